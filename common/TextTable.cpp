@@ -1,0 +1,24 @@
+#include "common/TextTable.h"
+
+#include <QFile>
+
+TextTable::TextTable(const QString& resourcePath)
+{
+    QFile file(resourcePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QString all = QString::fromUtf8(file.readAll());
+    for (QString line : all.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        bool ok = false;
+        const int id = line.left(eq).trimmed().toInt(&ok);
+        if (ok)
+            texts_.insert(id, line.mid(eq + 1));
+    }
+}

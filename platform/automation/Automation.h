@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+
+// Automation: classes created by name ("Server.Class") from a server
+// library loaded at run time, members called by name, events as signals.
+// An automation class is a QObject whose members are Q_INVOKABLE methods and
+// Q_PROPERTYs and whose events are signals (connected directly, so handlers
+// run nested inside the call that raised them).
+//
+// A server library "lib<Server>.so" exports
+//   extern "C" QObject* AutomationCreateObject(const char* className);
+// returning a new object (owned by the caller) or nullptr for an unknown
+// class. It is looked up in $VANTOR_SERVER_PATH, then the program's folder.
+namespace automation {
+
+// Creates an object by its ProgID. Unknown server or class: error 429.
+std::shared_ptr<QObject> CreateObject(const QString& progId);
+
+enum class CallType { Method, Get, Let };
+
+// Calls a member by name: a method with arguments, or a property get/let.
+// A member that does not exist raises error 438; a VbError raised inside the
+// member reaches the caller.
+QVariant CallByName(QObject* object, const QString& member, CallType type,
+                    const QVariantList& args = {});
+
+// True when the object has a method or property of that name.
+bool HasMember(QObject* object, const QString& member);
+
+} // namespace automation
+
+// The entry point a server library defines (see above).
+#define AUTOMATION_SERVER_EXPORT extern "C" __attribute__((visibility("default")))

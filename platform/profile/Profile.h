@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// INI files with the rules of the classic profile-string functions:
+//  - sections and keys match without regard to letter case and to blanks at
+//    either end; values are read without blanks at either end;
+//  - an absent key reads as the default; a read is cut to bufferSize - 1
+//    characters;
+//  - every write reaches the file at once, and the file is replaced
+//    atomically (temporary file and rename), so it is never half-written;
+//  - a new key goes at the end of its section, a new section at the end of
+//    the file; lines are written with CRLF; CRLF or LF is read;
+//  - a file is read as UTF-8 when its bytes are valid UTF-8, else as
+//    Windows-1252; it is written as UTF-8;
+//  - CR, LF and NUL never reach the file inside a key or value (each becomes
+//    a blank), nor "]", CR or LF inside a section name.
+// A bare file name (no folder) lies in the settings directory and matches
+// the file there without regard to letter case. Reads come from a parsed copy
+// that is refreshed when the file changes on disk.
+namespace platform::profile {
+
+// $VANTOR_HOME when set, else $XDG_CONFIG_HOME/vantor, else ~/.config/vantor.
+// Created when missing.
+QString SettingsDirectory();
+
+// Where the program's shipped default files lie (data/ beside the program,
+// or $VANTOR_DATA_DIR).
+QString DataDirectory();
+
+// Copies into the settings directory every default file of the data
+// directory that it does not hold yet (compared without regard to case).
+void InstallDefaultFiles();
+
+// The path a file name stands for: a bare name resolves into the settings
+// directory (to an existing file of any letter case, else to the name as
+// given); a name with a folder is used as it stands.
+QString ResolvePath(const QString& fileName);
+
+// Reads a value. Returns the number of characters copied into `result`
+// (at most bufferSize - 1); `result` gets the default when the section or
+// key is absent (also cut to the buffer).
+int GetString(const QString& section, const QString& key, const QString& defaultValue,
+              QString& result, int bufferSize, const QString& fileName);
+
+// Convenience form: the value, or the default; no buffer cut when
+// bufferSize is 0 or less.
+QString ReadValue(const QString& fileName, const QString& section, const QString& key,
+                  const QString& defaultValue = QString(), int bufferSize = 0);
+
+// Writes one value (creating file, section and key as needed). Returns false
+// when the file could not be written; `error` then says why.
+bool WriteString(const QString& section, const QString& key, const QString& value,
+                 const QString& fileName, QString* error = nullptr);
+
+// Removes one key, or a whole section. Returns false when the file could not
+// be written.
+bool DeleteKey(const QString& section, const QString& key, const QString& fileName,
+               QString* error = nullptr);
+bool DeleteSection(const QString& section, const QString& fileName, QString* error = nullptr);
+
+// Section names in file order; keys of one section in file order.
+QStringList SectionNames(const QString& fileName);
+QStringList KeyNames(const QString& section, const QString& fileName);
+
+// Writes `bytes` to `path` through a temporary file in the same folder and a
+// rename: either the new content is there whole or the old file is
+// untouched. Returns false with a reason in `error` on failure.
+bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// An INI file built (or edited) in memory and saved in one atomic step:
+// whole-file saves (tests, reports, coils, upgrades) build a document and
+// save it, so a failure leaves the old file as it was.
+class ProfileDocument {
+public:
+    ProfileDocument();
+    ~ProfileDocument();
+    ProfileDocument(const ProfileDocument&);
+    ProfileDocument& operator=(const ProfileDocument&);
+
+    // Loads a file (the profile rules above); a missing file gives an empty
+    // document and returns false.
+    bool Load(const QString& fileName);
+    // Reads as GetString does (bufferSize <= 0: no cut).
+    QString Value(const QString& section, const QString& key,
+                  const QString& defaultValue = QString(), int bufferSize = 0) const;
+    bool Contains(const QString& section, const QString& key) const;
+    void SetValue(const QString& section, const QString& key, const QString& value);
+    void RemoveKey(const QString& section, const QString& key);
+    void RemoveSection(const QString& section);
+    QStringList SectionNames() const;
+    QStringList KeyNames(const QString& section) const;
+    // The file's bytes: UTF-8, CRLF lines.
+    QByteArray ToBytes() const;
+    // Replaces the file atomically with this document.
+    bool Save(const QString& fileName, QString* error = nullptr) const;
+
+private:
+    struct Data;
+    Data* d;
+};
+
+} // namespace platform::profile

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+// Modal message boxes, the input box and the file dialogs, with the classic
+// flags and results, and the responder that answers them in tests.
+namespace ui {
+
+enum MsgBoxStyle {
+    vbOKOnly = 0,
+    vbOKCancel = 1,
+    vbAbortRetryIgnore = 2,
+    vbYesNoCancel = 3,
+    vbYesNo = 4,
+    vbRetryCancel = 5,
+    vbCritical = 16,
+    vbQuestion = 32,
+    vbExclamation = 48,
+    vbInformation = 64,
+    vbDefaultButton1 = 0,
+    vbDefaultButton2 = 256,
+    vbDefaultButton3 = 512,
+    vbApplicationModal = 0,
+    vbSystemModal = 4096,
+};
+
+enum MsgBoxResult { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7 };
+
+// Shows a modal message box (plain text) and returns the button pressed.
+// An empty title shows the application's name.
+int MsgBox(const QString& prompt, int buttons = vbOKOnly, const QString& title = QString());
+
+// Asks for a line of text; Cancel returns an empty text.
+QString InputBox(const QString& prompt, const QString& title = QString(),
+                 const QString& defaultText = QString());
+
+// The common file dialog. `filter` is in the classic form
+// "Test Files (*.PLS)|*.PLS"; patterns match without regard to letter case.
+// The chosen path keeps its case; Cancel returns an empty text.
+QString GetOpenFile(const QString& title, const QString& filter, const QString& fileName = QString());
+QString GetSaveFile(const QString& title, const QString& filter, const QString& fileName = QString());
+
+// Handles pending window events once.
+void DoEvents();
+
+// What a test saw of one dialog.
+struct DialogRecord {
+    QString kind; // "MsgBox", "InputBox", "OpenFile", "SaveFile"
+    QString prompt;
+    QString title;
+    int buttons = 0;
+    QString answer; // the result as text ("1", "6", the text, the path)
+};
+
+// In tests every dialog is answered from a queue instead of being shown.
+// A dialog with no queued answer is recorded, reported through the
+// unexpected-dialog hook (the test main makes it a test failure) and
+// answered with Cancel (or OK when the box has only OK), so a test never
+// hangs on a box.
+class TestResponder {
+public:
+    static TestResponder& Instance();
+
+    void Install();   // from now on dialogs are answered here
+    void Uninstall(); // dialogs are shown again
+    bool IsInstalled() const;
+
+    void QueueMsgBoxResult(int result);
+    void QueueInput(const QString& text);
+    void QueueFileName(const QString& path); // empty: Cancel
+
+    // Everything answered so far, oldest first; and the number still queued.
+    const QList<DialogRecord>& Shown() const;
+    int Pending() const;
+    void Clear(); // forgets the records and the queue
+
+    void SetUnexpectedHandler(std::function<void(const DialogRecord&)> handler);
+
+    // Used by the dialog functions.
+    bool Answer(DialogRecord& record);
+
+private:
+    TestResponder() = default;
+    struct Queued {
+        QString kind;
+        QString answer;
+    };
+    bool installed_ = false;
+    QList<Queued> queue_;
+    QList<DialogRecord> shown_;
+    std::function<void(const DialogRecord&)> unexpected_;
+};
+
+} // namespace ui

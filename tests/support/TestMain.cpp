@@ -1,0 +1,28 @@
+#include "platform/ui/Dialogs.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// Shared main of every test executable: a headless QApplication, a private
+// settings directory, and dialogs answered by the test responder (a dialog
+// that a test did not expect fails that test).
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
+                                                                   : qgetenv("QT_QPA_PLATFORM"));
+    QTemporaryDir home;
+    if (qgetenv("VANTOR_HOME").isEmpty())
+        qputenv("VANTOR_HOME", home.path().toUtf8());
+
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+
+    auto& responder = ui::TestResponder::Instance();
+    responder.Install();
+    responder.SetUnexpectedHandler([](const ui::DialogRecord& record) {
+        ADD_FAILURE() << "Unexpected " << record.kind.toStdString() << ": \""
+                      << record.title.toStdString() << "\" / \"" << record.prompt.toStdString() << "\"";
+    });
+    return RUN_ALL_TESTS();
+}

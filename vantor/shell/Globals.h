@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+// The main program's shared state: the state words and one reference to
+// each shared object. Each object has one creator; everyone else reads the
+// reference at each use.
+
+class CSetupParameters;
+
+extern int RunState;  // 0 stopped, 1 running, 3 finished, 4 paused
+extern int RunMode;   // 0 single step, 1 continuous, 2 step by step, 3 finished
+extern bool TestChanged;
+extern bool ReportChanged;
+extern bool TestFailed;
+extern bool CommunicationsOpen;
+extern bool RemoteControlActive;
+extern bool ApplicationLoaded;
+extern int LanguageOffset; // always 16: the English block of the texts
+
+extern std::shared_ptr<CSetupParameters> SetupParameters;
+
+// The main window, once it exists.
+extern QPointer<QWidget> Pulse1;
+
+extern const QString ProductName;      // "Vantor"
+extern const QString ProductCode;      // "Tavo"
+extern const QString VersionText;      // "Vantor Ver 6.00"
+extern const QString SettingsFileName; // "VANTOR.INI"
+extern const QString DefinitionsFileName;
+extern const QString PhaseToPhaseFileName;
