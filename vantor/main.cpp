@@ -1,3 +1,4 @@
+#include "platform/profile/Profile.h"
 #include "vantor/shell/Globals.h"
 
 #include <QApplication>
@@ -6,6 +7,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    platform::profile::InstallDefaultFiles();
     QApplication::setApplicationName(ProductName);
 
     // The start-up procedure and the main window come with the shell; until

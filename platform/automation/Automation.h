@@ -16,6 +16,8 @@
 //   extern "C" QObject* AutomationCreateObject(const char* className);
 // returning a new object (owned by the caller) or nullptr for an unknown
 // class. It is looked up in $VANTOR_SERVER_PATH, then the program's folder.
+// The factory receives the class part of the ProgID ("ACSRC" for
+// "Trelix32.ACSRC").
 namespace automation {
 
 // Creates an object by its ProgID. Unknown server or class: error 429.
@@ -28,6 +30,13 @@ enum class CallType { Method, Get, Let };
 // member reaches the caller.
 QVariant CallByName(QObject* object, const QString& member, CallType type,
                     const QVariantList& args = {});
+
+// The same, for members with in-out arguments: where the member takes a
+// parameter by reference (QVariant& or T&), the value it leaves there is
+// written back into `args`. A member name that exists only with another
+// number of arguments raises error 450; an argument that does not convert to
+// the parameter's type raises 13.
+QVariant CallByName(QObject* object, const QString& member, CallType type, QVariantList& args);
 
 // True when the object has a method or property of that name.
 bool HasMember(QObject* object, const QString& member);

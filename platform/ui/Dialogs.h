@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <functional>
 
+class QPrinter;
 class QWidget;
 
 // Modal message boxes, the input box and the file dialogs, with the classic
@@ -45,16 +46,26 @@ QString InputBox(const QString& prompt, const QString& title = QString(),
 QString GetOpenFile(const QString& title, const QString& filter, const QString& fileName = QString());
 QString GetSaveFile(const QString& title, const QString& filter, const QString& fileName = QString());
 
+// The Qt name filters of a classic filter: "Test Files (*.PLS)|*.PLS" gives
+// "Test Files (*.PLS *.pls)". Each pattern is given in its own, lower and
+// upper case, since file names on this system are case-sensitive.
+QStringList QtNameFilters(const QString& classicFilter);
+
+// The printer set-up dialog for this printer (a null printer: the dialog's
+// own). Returns false on Cancel.
+bool PrinterSetupDialog(QPrinter* printer, const QString& title = QString());
+
 // Handles pending window events once.
 void DoEvents();
 
 // What a test saw of one dialog.
 struct DialogRecord {
-    QString kind; // "MsgBox", "InputBox", "OpenFile", "SaveFile"
+    QString kind; // "MsgBox", "InputBox", "OpenFile", "SaveFile", "PrinterSetup"
     QString prompt;
     QString title;
     int buttons = 0;
     QString answer; // the result as text ("1", "6", the text, the path)
+    QString fileName; // file dialogs: the name the dialog opened with (prompt holds the filter)
 };
 
 // In tests every dialog is answered from a queue instead of being shown.
@@ -73,6 +84,7 @@ public:
     void QueueMsgBoxResult(int result);
     void QueueInput(const QString& text);
     void QueueFileName(const QString& path); // empty: Cancel
+    void QueuePrinterSetup(bool accepted);   // false: Cancel
 
     // Everything answered so far, oldest first; and the number still queued.
     const QList<DialogRecord>& Shown() const;

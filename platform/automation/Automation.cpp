@@ -1,0 +1,252 @@
+#include "platform/automation/Automation.h"
+
+#include "common/VbError.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QLibrary>
+#include <QMetaMethod>
+#include <QMetaProperty>
+#include <vector>
+
+namespace automation {
+namespace {
+
+using Factory = QObject* (*)(const char*);
+
+QStringList ServerFolders()
+{
+    QStringList folders;
+    const QString fromEnvironment = qEnvironmentVariable("VANTOR_SERVER_PATH");
+    for (const QString& folder : fromEnvironment.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        folders.append(folder);
+    folders.append(QCoreApplication::applicationDirPath());
+    return folders;
+}
+
+// Loads a server library once and keeps it loaded for the life of the
+// process: objects it created may live anywhere, so it is never unloaded.
+// A server that cannot be found is not remembered, so it may be installed
+// later.
+Factory FactoryOf(const QString& server)
+{
+    static QHash<QString, Factory> loaded;
+    const QString key = server.toLower();
+    if (const auto found = loaded.constFind(key); found != loaded.constEnd())
+        return found.value();
+
+    const QString fileName = QStringLiteral("lib") + server + QStringLiteral(".so");
+    for (const QString& folder : ServerFolders()) {
+        const QString path = QDir(folder).filePath(fileName);
+        if (!QFileInfo::exists(path))
+            continue;
+        auto* library = new QLibrary(path); // deliberately never deleted nor unloaded
+        const auto factory = reinterpret_cast<Factory>(library->resolve("AutomationCreateObject"));
+        if (!factory) {
+            delete library;
+            continue;
+        }
+        loaded.insert(key, factory);
+        return factory;
+    }
+    return nullptr;
+}
+
+QString DescribeCreateFailure(const QString& progId)
+{
+    return QStringLiteral("ActiveX component can't create object: ") + progId;
+}
+
+QVariant ConvertTo(const QVariant& value, QMetaType type)
+{
+    if (!type.isValid())
+        throw VbError(13); // a parameter type that automation cannot pass
+    if (type.id() == QMetaType::QVariant)
+        return value;
+    if (!value.isValid() || value.isNull())
+        // An empty argument is the type's empty value (0, "", false).
+        return QVariant(type);
+    if (value.metaType() == type)
+        return value;
+    QVariant converted = value;
+    if (!converted.convert(type))
+        throw VbError(13);
+    return converted;
+}
+
+// QObject's own members (objectName, deleteLater, ...) are not automation
+// members.
+int FindProperty(const QMetaObject* meta, const QString& name)
+{
+    for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i)
+        if (QString::fromLatin1(meta->property(i).name()).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+bool IsCallable(const QMetaMethod& method)
+{
+    return method.access() == QMetaMethod::Public
+        && (method.methodType() == QMetaMethod::Method || method.methodType() == QMetaMethod::Slot);
+}
+
+// The method of that name taking `count` arguments; -1 when there is none,
+// -2 when the name exists with other counts only.
+int FindMethod(const QMetaObject* meta, const QString& name, qsizetype count)
+{
+    bool nameSeen = false;
+    const int first = QObject::staticMetaObject.methodCount();
+    for (int i = meta->methodCount() - 1; i >= first; --i) { // most derived first
+        const QMetaMethod method = meta->method(i);
+        if (!IsCallable(method))
+            continue;
+        if (QString::fromLatin1(method.name()).compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        nameSeen = true;
+        if (method.parameterCount() == count)
+            return i;
+    }
+    return nameSeen ? -2 : -1;
+}
+
+bool IsReferenceParameter(const QMetaMethod& method, int index)
+{
+    return method.parameterTypeName(index).endsWith('&');
+}
+
+// The parameter's value type. moc records no meta-type for a reference
+// parameter (T&), so it is found by the name without the "&".
+QMetaType ParameterType(const QMetaMethod& method, int index)
+{
+    const QMetaType type = method.parameterMetaType(index);
+    if (type.isValid() || !IsReferenceParameter(method, index))
+        return type;
+    return QMetaType::fromName(method.parameterTypeName(index).chopped(1));
+}
+
+// Calls the method directly on this thread. The arguments live in
+// `storage`, so a parameter taken by reference writes into it.
+QVariant Invoke(QObject* object, const QMetaMethod& method, const QVariantList& args, QVariantList& storage)
+{
+    const int count = method.parameterCount();
+    storage.clear();
+    storage.reserve(count);
+    for (int i = 0; i < count; ++i)
+        storage.append(ConvertTo(args.at(i), ParameterType(method, i)));
+
+    std::vector<void*> argv(static_cast<size_t>(count) + 1, nullptr);
+    QVariant result;
+    const QMetaType returnType = method.returnMetaType();
+    if (returnType.id() == QMetaType::QVariant) {
+        argv[0] = &result;
+    } else if (returnType.isValid() && returnType.id() != QMetaType::Void) {
+        result = QVariant(returnType);
+        argv[0] = result.data();
+    }
+    for (int i = 0; i < count; ++i) {
+        QVariant& slot = storage[i];
+        argv[static_cast<size_t>(i) + 1] =
+            ParameterType(method, i).id() == QMetaType::QVariant ? static_cast<void*>(&slot) : slot.data();
+    }
+    // A direct meta-call: exceptions (VbError) thrown by the member pass
+    // through to our caller.
+    QMetaObject::metacall(object, QMetaObject::InvokeMetaMethod, method.methodIndex(), argv.data());
+    return result;
+}
+
+QVariant Call(QObject* object, const QString& member, CallType type, const QVariantList& args,
+              QVariantList* writeBack)
+{
+    if (!object)
+        throw VbError(91);
+    const QMetaObject* meta = object->metaObject();
+
+    if (type != CallType::Method) {
+        const int propertyIndex = FindProperty(meta, member);
+        if (propertyIndex >= 0) {
+            const QMetaProperty property = meta->property(propertyIndex);
+            if (type == CallType::Get && args.isEmpty()) {
+                if (!property.isReadable())
+                    throw VbError(438);
+                return property.read(object);
+            }
+            if (type == CallType::Let) {
+                if (args.size() != 1)
+                    throw VbError(450);
+                if (!property.isWritable())
+                    throw VbError(438);
+                if (!property.write(object, ConvertTo(args.constFirst(), property.metaType())))
+                    throw VbError(13);
+                return QVariant();
+            }
+        }
+        if (type == CallType::Let)
+            throw VbError(438);
+        // A get with arguments (an indexed property) is a method.
+    }
+
+    const int methodIndex = FindMethod(meta, member, args.size());
+    if (methodIndex == -1)
+        throw VbError(438);
+    if (methodIndex == -2)
+        throw VbError(450);
+    const QMetaMethod method = meta->method(methodIndex);
+    QVariantList storage;
+    const QVariant result = Invoke(object, method, args, storage);
+    if (writeBack) {
+        for (int i = 0; i < storage.size(); ++i)
+            if (IsReferenceParameter(method, i))
+                (*writeBack)[i] = storage.at(i);
+    }
+    return result;
+}
+
+} // namespace
+
+std::shared_ptr<QObject> CreateObject(const QString& progId)
+{
+    const int dot = progId.indexOf(QLatin1Char('.'));
+    if (dot <= 0 || dot == progId.size() - 1)
+        throw VbError(429, DescribeCreateFailure(progId));
+    const QString server = progId.left(dot);
+    const QString className = progId.mid(dot + 1);
+    const Factory factory = FactoryOf(server);
+    if (!factory)
+        throw VbError(429, DescribeCreateFailure(progId));
+    QObject* object = factory(className.toUtf8().constData());
+    if (!object)
+        throw VbError(429, DescribeCreateFailure(progId));
+    // Everything runs on the one thread, so the last reference deletes the
+    // object at once. A holder must not drop its last reference from inside
+    // one of the object's own signal handlers.
+    return std::shared_ptr<QObject>(object);
+}
+
+QVariant CallByName(QObject* object, const QString& member, CallType type, const QVariantList& args)
+{
+    return Call(object, member, type, args, nullptr);
+}
+
+QVariant CallByName(QObject* object, const QString& member, CallType type, QVariantList& args)
+{
+    return Call(object, member, type, args, &args);
+}
+
+bool HasMember(QObject* object, const QString& member)
+{
+    if (!object)
+        return false;
+    const QMetaObject* meta = object->metaObject();
+    if (FindProperty(meta, member) >= 0)
+        return true;
+    for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        if (IsCallable(method) && QString::fromLatin1(method.name()).compare(member, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace automation

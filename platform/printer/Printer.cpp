@@ -1,0 +1,296 @@
+#include "platform/printer/Printer.h"
+
+#include "common/VbError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPrinter>
+
+#include <cmath>
+#include <cstdio>
+
+namespace platform::printer {
+
+// ---------------------------------------------------------------- Printer
+
+Printer::~Printer() = default;
+
+void Printer::SetFontSize(double points)
+{
+    if (!(points > 0.0))
+        throw VbError(380, QStringLiteral("Invalid property value"));
+    font_.size = points;
+}
+
+void Printer::EnsureDocument()
+{
+    if (documentOpen_)
+        return;
+    BeginDocument();
+    documentOpen_ = true;
+    page_ = 1;
+}
+
+void Printer::AdvanceLine()
+{
+    x_ = 0.0;
+    y_ += LineHeight(font_);
+    LineEnded();
+}
+
+void Printer::Print(const QString& text, bool keepOnLine)
+{
+    EnsureDocument();
+    if (!text.isEmpty()) {
+        // A line that would cross the foot of the page goes to the next one.
+        if (y_ > 0.0 && y_ + LineHeight(font_) > PageHeight()) {
+            const double x = x_;
+            NewPage();
+            x_ = x;
+        }
+        DrawText(x_, y_, text, font_);
+        x_ += MeasureWidth(font_, text);
+    }
+    if (!keepOnLine)
+        AdvanceLine();
+}
+
+double Printer::TextWidth(const QString& text) const { return MeasureWidth(font_, text); }
+
+double Printer::TextHeight(const QString& text) const
+{
+    // Every line of the text counts, as the classic measure does.
+    const int lines = std::max<qsizetype>(1, text.count(QLatin1Char('\n')) + 1);
+    return LineHeight(font_) * lines;
+}
+
+double Printer::AverageCharWidth() const { return AverageWidth(font_); }
+double Printer::ScaleWidth() const { return PageWidth(); }
+double Printer::ScaleHeight() const { return PageHeight(); }
+
+void Printer::NewPage()
+{
+    EnsureDocument();
+    StartNextPage();
+    ++page_;
+    x_ = 0.0;
+    y_ = 0.0;
+}
+
+void Printer::EndDoc()
+{
+    x_ = 0.0;
+    y_ = 0.0;
+    if (!documentOpen_)
+        return;
+    documentOpen_ = false;
+    page_ = 1;
+    FinishDocument();
+}
+
+// ------------------------------------------------------------ PagePrinter
+
+namespace {
+
+QFont ToQFont(const PrintFont& font)
+{
+    QFont qfont(font.name);
+    qfont.setPointSizeF(font.size);
+    qfont.setBold(font.bold);
+    qfont.setUnderline(font.underline);
+    return qfont;
+}
+
+} // namespace
+
+struct PagePrinter::Data {
+    QPrinter printer{QPrinter::HighResolution};
+    QPainter painter;
+    QString pdfFile;
+    QString partFile;
+
+    double DevicePerTwip() const { return printer.resolution() / 1440.0; }
+};
+
+PagePrinter::PagePrinter() : d(std::make_unique<Data>()) {}
+
+PagePrinter::~PagePrinter()
+{
+    // A job still open when the printer goes is ended, not lost.
+    if (d->painter.isActive())
+        d->painter.end();
+}
+
+QPrinter& PagePrinter::Device() { return d->printer; }
+
+void PagePrinter::SetPdfFile(const QString& path)
+{
+    d->pdfFile = path;
+    if (path.isEmpty()) {
+        d->printer.setOutputFormat(QPrinter::NativeFormat);
+        d->printer.setOutputFileName(QString());
+    } else {
+        d->printer.setOutputFormat(QPrinter::PdfFormat);
+    }
+}
+
+QString PagePrinter::PdfFile() const { return d->pdfFile; }
+
+double PagePrinter::MeasureWidth(const PrintFont& font, const QString& text) const
+{
+    QFontMetricsF metrics(ToQFont(font), &d->printer);
+    return metrics.horizontalAdvance(text) / d->DevicePerTwip();
+}
+
+double PagePrinter::LineHeight(const PrintFont& font) const
+{
+    QFontMetricsF metrics(ToQFont(font), &d->printer);
+    return metrics.height() / d->DevicePerTwip();
+}
+
+double PagePrinter::AverageWidth(const PrintFont& font) const
+{
+    QFontMetricsF metrics(ToQFont(font), &d->printer);
+    return metrics.averageCharWidth() / d->DevicePerTwip();
+}
+
+double PagePrinter::PageWidth() const { return d->printer.width() / d->DevicePerTwip(); }
+double PagePrinter::PageHeight() const { return d->printer.height() / d->DevicePerTwip(); }
+
+QStringList PagePrinter::FontList() const { return QFontDatabase::families(); }
+
+void PagePrinter::BeginDocument()
+{
+    if (!d->pdfFile.isEmpty()) {
+        // The PDF is drawn into a file beside the chosen one and put in its
+        // place when the document ends, so a failed job leaves no half file.
+        d->partFile = d->pdfFile + QStringLiteral(".part");
+        d->printer.setOutputFormat(QPrinter::PdfFormat);
+        d->printer.setOutputFileName(d->partFile);
+    }
+    if (!d->painter.begin(&d->printer))
+        throw VbError(482, QStringLiteral("Printer error"));
+}
+
+void PagePrinter::DrawText(double x, double y, const QString& text, const PrintFont& font)
+{
+    const QFont qfont = ToQFont(font);
+    d->painter.setFont(qfont);
+    QFontMetricsF metrics(qfont, &d->printer);
+    const double scale = d->DevicePerTwip();
+    d->painter.drawText(QPointF(x * scale, y * scale + metrics.ascent()), text);
+}
+
+void PagePrinter::StartNextPage() { d->printer.newPage(); }
+
+void PagePrinter::FinishDocument()
+{
+    if (d->painter.isActive())
+        d->painter.end();
+    if (d->partFile.isEmpty())
+        return;
+    const QString part = d->partFile;
+    d->partFile.clear();
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(d->pdfFile).constData()) != 0) {
+        QFile::remove(part);
+        throw VbError(75, QStringLiteral("Path/File access error"));
+    }
+}
+
+// --------------------------------------------------------- CapturePrinter
+
+CapturePrinter::CapturePrinter() : fonts_{QStringLiteral("Arial"), QStringLiteral("Times New Roman")} {}
+
+void CapturePrinter::SetPageSize(double widthTwips, double heightTwips)
+{
+    width_ = widthTwips;
+    height_ = heightTwips;
+}
+
+void CapturePrinter::SetFonts(const QStringList& fonts) { fonts_ = fonts; }
+
+void CapturePrinter::Clear()
+{
+    texts_.clear();
+    document_ = 0;
+    page_ = 1;
+    line_ = 0;
+    documentsEnded_ = 0;
+    pagesStarted_ = 0;
+}
+
+double CapturePrinter::MeasureWidth(const PrintFont& font, const QString& text) const
+{
+    return AverageWidth(font) * text.size();
+}
+
+double CapturePrinter::LineHeight(const PrintFont& font) const { return font.size * 24.0; }
+double CapturePrinter::AverageWidth(const PrintFont& font) const { return font.size * 10.0; }
+
+void CapturePrinter::BeginDocument()
+{
+    ++document_;
+    page_ = 1;
+    line_ = 0;
+}
+
+void CapturePrinter::DrawText(double x, double y, const QString& text, const PrintFont& font)
+{
+    texts_.append(PrintedText{document_, page_, line_, x, y, text, font});
+}
+
+void CapturePrinter::StartNextPage()
+{
+    ++page_;
+    ++pagesStarted_;
+    line_ = 0;
+}
+
+void CapturePrinter::FinishDocument() { ++documentsEnded_; }
+
+QStringList CapturePrinter::RenderLines(int document, int page) const
+{
+    QStringList lines;
+    const double column = 110.0; // an 11-point character
+    for (const PrintedText& item : texts_) {
+        if (item.document != document || item.page != page)
+            continue;
+        while (lines.size() <= item.line)
+            lines.append(QString());
+        QString& line = lines[item.line];
+        const int at = std::max<int>(0, static_cast<int>(std::lround(item.x / column)));
+        if (line.size() < at)
+            line += QString(at - line.size(), QLatin1Char(' '));
+        line += item.text;
+    }
+    return lines;
+}
+
+// ---------------------------------------------------------- system printer
+
+namespace {
+
+std::shared_ptr<Printer>& SystemPrinterSlot()
+{
+    static std::shared_ptr<Printer> printer;
+    return printer;
+}
+
+} // namespace
+
+Printer& SystemPrinter()
+{
+    auto& slot = SystemPrinterSlot();
+    if (!slot)
+        slot = std::make_shared<PagePrinter>();
+    return *slot;
+}
+
+void SetSystemPrinter(std::shared_ptr<Printer> printer) { SystemPrinterSlot() = std::move(printer); }
+
+} // namespace platform::printer

@@ -1,0 +1,191 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QPrinter;
+
+// The classic printer object: a current position in twips (1440 to the
+// inch), a font state, text printed at the position, pages and documents.
+// A document begins with the first output and ends with EndDoc; printing
+// below the foot of a page starts the next page. Backends supply the page,
+// the text measures and the drawing.
+namespace platform::printer {
+
+struct PrintFont {
+    QString name = QStringLiteral("Arial");
+    double size = 10.0; // points
+    bool bold = false;
+    bool underline = false;
+};
+
+class Printer {
+public:
+    virtual ~Printer();
+
+    double CurrentX() const { return x_; }
+    void SetCurrentX(double twips) { x_ = twips; }
+    double CurrentY() const { return y_; }
+    void SetCurrentY(double twips) { y_ = twips; }
+
+    QString FontName() const { return font_.name; }
+    void SetFontName(const QString& name) { font_.name = name; }
+    double FontSize() const { return font_.size; }
+    void SetFontSize(double points);
+    bool FontBold() const { return font_.bold; }
+    void SetFontBold(bool bold) { font_.bold = bold; }
+    bool FontUnderline() const { return font_.underline; }
+    void SetFontUnderline(bool underline) { font_.underline = underline; }
+    const PrintFont& Font() const { return font_; }
+
+    // Prints the text at the current position in the current font. With
+    // keepOnLine the position moves right past the text; otherwise the line
+    // ends: X returns to the left edge and Y moves down one line of the
+    // current font. An empty text without keepOnLine only ends the line.
+    void Print(const QString& text, bool keepOnLine = false);
+    void EndLine() { Print(QString()); }
+
+    // Measures in twips, in the current font.
+    double TextWidth(const QString& text) const;
+    double TextHeight(const QString& text) const;
+    double AverageCharWidth() const;
+
+    // The printable area in twips.
+    double ScaleWidth() const;
+    double ScaleHeight() const;
+
+    // Ends the page and starts the next one (X and Y back to 0).
+    void NewPage();
+    // Ends the document: the job goes to the printer (or its file). Does
+    // nothing when no document was begun.
+    void EndDoc();
+    // 1 on the first page of a document.
+    int Page() const { return page_; }
+    bool DocumentOpen() const { return documentOpen_; }
+
+    // The font names this printer offers.
+    QStringList Fonts() const { return FontList(); }
+    int FontCount() const { return FontList().size(); }
+
+protected:
+    // Measures of a text in a font, in twips.
+    virtual double MeasureWidth(const PrintFont& font, const QString& text) const = 0;
+    virtual double LineHeight(const PrintFont& font) const = 0;
+    virtual double AverageWidth(const PrintFont& font) const = 0;
+    virtual double PageWidth() const = 0;
+    virtual double PageHeight() const = 0;
+    virtual QStringList FontList() const = 0;
+    // Output. BeginDocument may raise VbError 482 when there is no printer.
+    virtual void BeginDocument() = 0;
+    virtual void DrawText(double x, double y, const QString& text, const PrintFont& font) = 0;
+    virtual void StartNextPage() = 0;
+    virtual void FinishDocument() = 0;
+    // Told of every line end, after the position moved.
+    virtual void LineEnded() {}
+
+private:
+    void EnsureDocument();
+    void AdvanceLine();
+
+    PrintFont font_;
+    double x_ = 0.0;
+    double y_ = 0.0;
+    int page_ = 1;
+    bool documentOpen_ = false;
+};
+
+// The printer of the system, drawn with QPainter on a QPrinter: the chosen
+// printer, or a PDF file when one is chosen.
+class PagePrinter : public Printer {
+public:
+    PagePrinter();
+    ~PagePrinter() override;
+
+    // The device, for the print dialog to configure.
+    QPrinter& Device();
+    // Prints the following documents into this PDF file (replaced whole
+    // when the document ends); an empty path goes back to the printer.
+    void SetPdfFile(const QString& path);
+    QString PdfFile() const;
+
+protected:
+    double MeasureWidth(const PrintFont& font, const QString& text) const override;
+    double LineHeight(const PrintFont& font) const override;
+    double AverageWidth(const PrintFont& font) const override;
+    double PageWidth() const override;
+    double PageHeight() const override;
+    QStringList FontList() const override;
+    void BeginDocument() override;
+    void DrawText(double x, double y, const QString& text, const PrintFont& font) override;
+    void StartNextPage() override;
+    void FinishDocument() override;
+
+private:
+    struct Data;
+    std::unique_ptr<Data> d;
+};
+
+// One text as the capturing printer received it.
+struct PrintedText {
+    int document = 1; // counted from 1
+    int page = 1;     // within its document
+    int line = 0;     // line ends before it on its page
+    double x = 0.0;
+    double y = 0.0;
+    QString text;
+    PrintFont font;
+};
+
+// A printer that keeps what is printed instead of drawing it: for tests and
+// previews. Its measures are fixed: a character is size x 10 twips wide
+// (the average width too), a line size x 24 twips high.
+class CapturePrinter : public Printer {
+public:
+    CapturePrinter();
+
+    void SetPageSize(double widthTwips, double heightTwips);
+    void SetFonts(const QStringList& fonts);
+
+    const QList<PrintedText>& Texts() const { return texts_; }
+    int DocumentsEnded() const { return documentsEnded_; }
+    int PagesStarted() const { return pagesStarted_; }
+    void Clear();
+
+    // The texts of one page of one document as plain lines: a line per line
+    // end, each text at its character column (x divided by the width of an
+    // 11-point character), never overlapping the text before it.
+    QStringList RenderLines(int document = 1, int page = 1) const;
+
+protected:
+    double MeasureWidth(const PrintFont& font, const QString& text) const override;
+    double LineHeight(const PrintFont& font) const override;
+    double AverageWidth(const PrintFont& font) const override;
+    double PageWidth() const override { return width_; }
+    double PageHeight() const override { return height_; }
+    QStringList FontList() const override { return fonts_; }
+    void BeginDocument() override;
+    void DrawText(double x, double y, const QString& text, const PrintFont& font) override;
+    void StartNextPage() override;
+    void FinishDocument() override;
+    void LineEnded() override { ++line_; }
+
+private:
+    QList<PrintedText> texts_;
+    QStringList fonts_;
+    double width_ = 11000.0;
+    double height_ = 15800.0;
+    int document_ = 0;
+    int page_ = 1;
+    int line_ = 0;
+    int documentsEnded_ = 0;
+    int pagesStarted_ = 0;
+};
+
+// The printer object every printout uses. Created on first use as a
+// PagePrinter; tests and the print dialog may put another in its place.
+Printer& SystemPrinter();
+void SetSystemPrinter(std::shared_ptr<Printer> printer);
+
+} // namespace platform::printer

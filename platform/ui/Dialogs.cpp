@@ -1,0 +1,371 @@
+#include "platform/ui/Dialogs.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+
+namespace ui {
+namespace {
+
+const QString kMsgBox = QStringLiteral("MsgBox");
+const QString kInputBox = QStringLiteral("InputBox");
+const QString kOpenFile = QStringLiteral("OpenFile");
+const QString kSaveFile = QStringLiteral("SaveFile");
+const QString kAnyFile = QStringLiteral("File"); // a queued name answers either file dialog
+const QString kPrinterSetup = QStringLiteral("PrinterSetup");
+
+int ButtonSet(int buttons)
+{
+    return buttons & 7;
+}
+
+// The results a box with this button set can give, in button order.
+QList<int> ResultsOf(int buttons)
+{
+    switch (ButtonSet(buttons)) {
+    case vbOKCancel:
+        return {vbOK, vbCancel};
+    case vbAbortRetryIgnore:
+        return {vbAbort, vbRetry, vbIgnore};
+    case vbYesNoCancel:
+        return {vbYes, vbNo, vbCancel};
+    case vbYesNo:
+        return {vbYes, vbNo};
+    case vbRetryCancel:
+        return {vbRetry, vbCancel};
+    default:
+        return {vbOK};
+    }
+}
+
+// What an operator closing the box without a choice would get: Cancel where
+// there is one, otherwise the most cautious button.
+int EscapeResult(int buttons)
+{
+    switch (ButtonSet(buttons)) {
+    case vbOKCancel:
+    case vbYesNoCancel:
+    case vbRetryCancel:
+        return vbCancel;
+    case vbAbortRetryIgnore:
+        return vbAbort;
+    case vbYesNo:
+        return vbNo;
+    default:
+        return vbOK;
+    }
+}
+
+QString EffectiveTitle(const QString& title)
+{
+    return title.isEmpty() ? QCoreApplication::applicationName() : title;
+}
+
+QMessageBox::StandardButton StandardButtonOf(int result)
+{
+    switch (result) {
+    case vbCancel:
+        return QMessageBox::Cancel;
+    case vbAbort:
+        return QMessageBox::Abort;
+    case vbRetry:
+        return QMessageBox::Retry;
+    case vbIgnore:
+        return QMessageBox::Ignore;
+    case vbYes:
+        return QMessageBox::Yes;
+    case vbNo:
+        return QMessageBox::No;
+    default:
+        return QMessageBox::Ok;
+    }
+}
+
+QMessageBox::Icon IconOf(int buttons)
+{
+    switch (buttons & 0x70) {
+    case vbCritical:
+        return QMessageBox::Critical;
+    case vbQuestion:
+        return QMessageBox::Question;
+    case vbExclamation:
+        return QMessageBox::Warning;
+    case vbInformation:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+int ShowMessageBox(const QString& prompt, int buttons, const QString& title)
+{
+    QMessageBox box(IconOf(buttons), title, prompt, QMessageBox::NoButton, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    const QList<int> results = ResultsOf(buttons);
+    QList<QAbstractButton*> added;
+    for (int result : results)
+        added.append(box.addButton(StandardButtonOf(result)));
+    const int defaultIndex = (buttons & 0x300) >> 8;
+    if (defaultIndex < added.size())
+        box.setDefaultButton(qobject_cast<QPushButton*>(added.at(defaultIndex)));
+    // Escape closes the box only where the classic box allows it.
+    const int escape = EscapeResult(buttons);
+    if (escape == vbCancel || ButtonSet(buttons) == vbOKOnly)
+        box.setEscapeButton(added.at(results.indexOf(escape)));
+    box.exec();
+    const int index = added.indexOf(box.clickedButton());
+    return index >= 0 ? results.at(index) : escape;
+}
+
+// Splits "a;b" into patterns and adds the lower- and upper-case forms.
+QStringList CaseFreePatterns(const QString& patterns)
+{
+    QStringList out;
+    for (const QString& raw : patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString pattern = raw.trimmed();
+        if (pattern.isEmpty())
+            continue;
+        for (const QString& form : {pattern, pattern.toLower(), pattern.toUpper()})
+            if (!out.contains(form))
+                out.append(form);
+    }
+    return out;
+}
+
+// The description without a trailing "(...)", which Qt rebuilds from the
+// patterns.
+QString BareDescription(QString description)
+{
+    description = description.trimmed();
+    if (description.endsWith(QLatin1Char(')'))) {
+        const int open = description.lastIndexOf(QLatin1Char('('));
+        if (open >= 0)
+            description = description.left(open).trimmed();
+    }
+    return description;
+}
+
+bool HasWildcard(const QString& name)
+{
+    return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
+}
+
+QString ShowFileDialog(bool save, const QString& title, const QString& filter, const QString& fileName)
+{
+    QFileDialog dialog(QApplication::activeWindow(), title);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    const QStringList filters = QtNameFilters(filter);
+    if (!filters.isEmpty())
+        dialog.setNameFilters(filters);
+    // The classic dialog shows its start name; a pattern there only filters.
+    if (!fileName.isEmpty()) {
+        const QFileInfo info(fileName);
+        if (fileName.contains(QLatin1Char('/')))
+            dialog.setDirectory(info.absolutePath());
+        if (!HasWildcard(info.fileName()))
+            dialog.selectFile(info.fileName());
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+QString AskFile(const QString& kind, const QString& title, const QString& filter, const QString& fileName)
+{
+    DialogRecord record;
+    record.kind = kind;
+    record.prompt = filter;
+    record.title = title;
+    record.fileName = fileName;
+    if (TestResponder::Instance().Answer(record))
+        return record.answer;
+    return ShowFileDialog(kind == kSaveFile, title, filter, fileName);
+}
+
+} // namespace
+
+int MsgBox(const QString& prompt, int buttons, const QString& title)
+{
+    DialogRecord record;
+    record.kind = kMsgBox;
+    record.prompt = prompt;
+    record.title = EffectiveTitle(title);
+    record.buttons = buttons;
+    if (TestResponder::Instance().Answer(record))
+        return record.answer.toInt();
+    return ShowMessageBox(prompt, buttons, record.title);
+}
+
+QString InputBox(const QString& prompt, const QString& title, const QString& defaultText)
+{
+    DialogRecord record;
+    record.kind = kInputBox;
+    record.prompt = prompt;
+    record.title = EffectiveTitle(title);
+    if (TestResponder::Instance().Answer(record))
+        return record.answer;
+
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(record.title);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(defaultText);
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.textValue();
+}
+
+QString GetOpenFile(const QString& title, const QString& filter, const QString& fileName)
+{
+    return AskFile(kOpenFile, title, filter, fileName);
+}
+
+QString GetSaveFile(const QString& title, const QString& filter, const QString& fileName)
+{
+    return AskFile(kSaveFile, title, filter, fileName);
+}
+
+QStringList QtNameFilters(const QString& classicFilter)
+{
+    QStringList out;
+    const QStringList parts = classicFilter.split(QLatin1Char('|'));
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QStringList patterns = CaseFreePatterns(parts.at(i + 1));
+        if (patterns.isEmpty())
+            continue;
+        QString description = BareDescription(parts.at(i));
+        if (!description.isEmpty())
+            description += QLatin1Char(' ');
+        out.append(description + QLatin1Char('(') + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
+    }
+    return out;
+}
+
+bool PrinterSetupDialog(QPrinter* printer, const QString& title)
+{
+    DialogRecord record;
+    record.kind = kPrinterSetup;
+    record.title = EffectiveTitle(title);
+    if (TestResponder::Instance().Answer(record))
+        return !record.answer.isEmpty();
+
+    QPrinter own;
+    QPrintDialog dialog(printer ? printer : &own, QApplication::activeWindow());
+    dialog.setWindowTitle(record.title);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void DoEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+// ---------------------------------------------------------------------------
+
+TestResponder& TestResponder::Instance()
+{
+    static TestResponder responder;
+    return responder;
+}
+
+void TestResponder::Install()
+{
+    installed_ = true;
+}
+
+void TestResponder::Uninstall()
+{
+    installed_ = false;
+}
+
+bool TestResponder::IsInstalled() const
+{
+    return installed_;
+}
+
+void TestResponder::QueueMsgBoxResult(int result)
+{
+    queue_.append({kMsgBox, QString::number(result)});
+}
+
+void TestResponder::QueueInput(const QString& text)
+{
+    queue_.append({kInputBox, text});
+}
+
+void TestResponder::QueueFileName(const QString& path)
+{
+    queue_.append({kAnyFile, path});
+}
+
+void TestResponder::QueuePrinterSetup(bool accepted)
+{
+    queue_.append({kPrinterSetup, accepted ? QStringLiteral("1") : QString()});
+}
+
+const QList<DialogRecord>& TestResponder::Shown() const
+{
+    return shown_;
+}
+
+int TestResponder::Pending() const
+{
+    return static_cast<int>(queue_.size());
+}
+
+void TestResponder::Clear()
+{
+    queue_.clear();
+    shown_.clear();
+}
+
+void TestResponder::SetUnexpectedHandler(std::function<void(const DialogRecord&)> handler)
+{
+    unexpected_ = std::move(handler);
+}
+
+bool TestResponder::Answer(DialogRecord& record)
+{
+    if (!installed_)
+        return false;
+
+    const bool isFile = record.kind == kOpenFile || record.kind == kSaveFile;
+    bool fits = false;
+    if (!queue_.isEmpty()) {
+        const Queued& next = queue_.constFirst();
+        if (record.kind == kMsgBox)
+            fits = next.kind == kMsgBox && ResultsOf(record.buttons).contains(next.answer.toInt());
+        else if (isFile)
+            fits = next.kind == kAnyFile;
+        else
+            fits = next.kind == record.kind;
+    }
+
+    if (fits) {
+        record.answer = queue_.takeFirst().answer;
+        shown_.append(record);
+        return true;
+    }
+
+    // Not expected (nothing queued, or an answer this dialog cannot give):
+    // leave the queue as it is, so the test's own check of Pending() shows
+    // the mismatch too, and close the dialog as Cancel would.
+    record.answer = record.kind == kMsgBox ? QString::number(EscapeResult(record.buttons)) : QString();
+    shown_.append(record);
+    if (unexpected_)
+        unexpected_(record);
+    return true;
+}
+
+} // namespace ui

@@ -1,0 +1,274 @@
+#include "platform/ui/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace ui;
+
+namespace {
+
+// Each test starts with an empty responder and observes unexpected dialogs
+// itself; the shared handler (a test failure) is put back afterwards.
+class DialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        responder().Clear();
+        responder().SetUnexpectedHandler([this](const DialogRecord& record) { unexpected.append(record); });
+    }
+    void TearDown() override
+    {
+        responder().Clear();
+        responder().SetUnexpectedHandler([](const DialogRecord& record) {
+            ADD_FAILURE() << "Unexpected " << record.kind.toStdString() << ": \"" << record.title.toStdString()
+                          << "\" / \"" << record.prompt.toStdString() << "\"";
+        });
+    }
+    static TestResponder& responder() { return TestResponder::Instance(); }
+
+    QList<DialogRecord> unexpected;
+};
+
+} // namespace
+
+TEST_F(DialogsTest, QueuedAnswersAreGivenInOrderAndEveryDialogIsRecorded)
+{
+    responder().QueueMsgBoxResult(vbNo);
+    responder().QueueInput(QStringLiteral("typed"));
+    responder().QueueFileName(QStringLiteral("/data/Tests/MyTest.pls"));
+    responder().QueueFileName(QStringLiteral("/data/Out.PLS"));
+
+    EXPECT_EQ(MsgBox(QStringLiteral("Save?"), vbYesNoCancel + vbQuestion, QStringLiteral("Save Dialog")), vbNo);
+    EXPECT_EQ(InputBox(QStringLiteral("Name"), QStringLiteral("Ask")), QStringLiteral("typed"));
+    // The path comes back with its case as chosen.
+    EXPECT_EQ(GetOpenFile(QStringLiteral("Load Test"), QStringLiteral("Test Files (*.PLS)|*.PLS"),
+                          QStringLiteral("*.PLS")),
+              QStringLiteral("/data/Tests/MyTest.pls"));
+    EXPECT_EQ(GetSaveFile(QStringLiteral("Save Test"), QStringLiteral("Test Files (*.PLS)|*.PLS")),
+              QStringLiteral("/data/Out.PLS"));
+
+    EXPECT_EQ(responder().Pending(), 0);
+    EXPECT_TRUE(unexpected.isEmpty());
+    const auto& shown = responder().Shown();
+    ASSERT_EQ(shown.size(), 4);
+    EXPECT_EQ(shown[0].kind, QStringLiteral("MsgBox"));
+    EXPECT_EQ(shown[0].prompt, QStringLiteral("Save?"));
+    EXPECT_EQ(shown[0].title, QStringLiteral("Save Dialog"));
+    EXPECT_EQ(shown[0].buttons, vbYesNoCancel + vbQuestion);
+    EXPECT_EQ(shown[0].answer, QStringLiteral("7"));
+    EXPECT_EQ(shown[1].kind, QStringLiteral("InputBox"));
+    EXPECT_EQ(shown[2].kind, QStringLiteral("OpenFile"));
+    EXPECT_EQ(shown[2].title, QStringLiteral("Load Test"));
+    EXPECT_EQ(shown[2].prompt, QStringLiteral("Test Files (*.PLS)|*.PLS"));
+    EXPECT_EQ(shown[2].fileName, QStringLiteral("*.PLS"));
+    EXPECT_EQ(shown[3].kind, QStringLiteral("SaveFile"));
+}
+
+TEST_F(DialogsTest, AnEmptyTitleShowsTheApplicationName)
+{
+    responder().QueueMsgBoxResult(vbOK);
+    MsgBox(QStringLiteral("Hello"));
+    ASSERT_EQ(responder().Shown().size(), 1);
+    EXPECT_EQ(responder().Shown()[0].title, QCoreApplication::applicationName());
+    EXPECT_FALSE(responder().Shown()[0].title.isEmpty());
+}
+
+TEST_F(DialogsTest, AnUnexpectedBoxIsReportedAndClosedAsCancelWouldClose)
+{
+    struct Case {
+        int buttons;
+        int result;
+    };
+    const QList<Case> cases{
+        {vbOKOnly + vbCritical, vbOK},   {vbOKCancel, vbCancel},   {vbYesNoCancel, vbCancel},
+        {vbRetryCancel + 48, vbCancel},  {vbYesNo + 64, vbNo},     {vbAbortRetryIgnore, vbAbort},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.buttons);
+        unexpected.clear();
+        EXPECT_EQ(MsgBox(QStringLiteral("Surprise"), c.buttons, QStringLiteral("T")), c.result);
+        ASSERT_EQ(unexpected.size(), 1);
+        EXPECT_EQ(unexpected[0].prompt, QStringLiteral("Surprise"));
+        EXPECT_EQ(unexpected[0].answer, QString::number(c.result));
+    }
+    EXPECT_EQ(responder().Shown().size(), cases.size());
+
+    unexpected.clear();
+    EXPECT_EQ(InputBox(QStringLiteral("Name")), QString());
+    EXPECT_EQ(GetOpenFile(QStringLiteral("Load Test"), QStringLiteral("Test Files (*.PLS)|*.PLS")), QString());
+    ASSERT_EQ(unexpected.size(), 2);
+    EXPECT_EQ(unexpected[1].kind, QStringLiteral("OpenFile"));
+}
+
+TEST_F(DialogsTest, AQueuedAnswerOfTheWrongKindIsUnexpectedAndStaysQueued)
+{
+    // A file name does not answer a message box.
+    responder().QueueFileName(QStringLiteral("/tmp/a.PLS"));
+    EXPECT_EQ(MsgBox(QStringLiteral("Continue?"), vbOKCancel), vbCancel);
+    ASSERT_EQ(unexpected.size(), 1);
+    EXPECT_EQ(responder().Pending(), 1);
+    responder().Clear();
+
+    // Yes is no answer to a box that has only OK and Cancel.
+    unexpected.clear();
+    responder().QueueMsgBoxResult(vbYes);
+    EXPECT_EQ(MsgBox(QStringLiteral("Continue?"), vbOKCancel), vbCancel);
+    EXPECT_EQ(unexpected.size(), 1);
+
+    // A message-box answer does not answer an input box.
+    unexpected.clear();
+    responder().Clear();
+    responder().QueueMsgBoxResult(vbOK);
+    EXPECT_EQ(InputBox(QStringLiteral("Name")), QString());
+    EXPECT_EQ(unexpected.size(), 1);
+}
+
+TEST_F(DialogsTest, AQueuedEmptyFileNameIsCancel)
+{
+    responder().QueueFileName(QString());
+    EXPECT_EQ(GetSaveFile(QStringLiteral("Save Test"), QStringLiteral("Test Files (*.PLS)|*.PLS")), QString());
+    EXPECT_TRUE(unexpected.isEmpty());
+}
+
+TEST_F(DialogsTest, ClassicFiltersBecomeCaseFreeQtFilters)
+{
+    struct Case {
+        const char* classic;
+        QStringList qt;
+    };
+    const QList<Case> cases{
+        {"Test Files (*.PLS)|*.PLS", {QStringLiteral("Test Files (*.PLS *.pls)")}},
+        {"Test Files (*.bmp)|*.bmp", {QStringLiteral("Test Files (*.bmp *.BMP)")}},
+        {"Reports (*.rpf)|*.rpf;*.RPL|All Files (*.*)|*.*",
+         {QStringLiteral("Reports (*.rpf *.RPF *.RPL *.rpl)"), QStringLiteral("All Files (*.*)")}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.classic);
+        EXPECT_EQ(QtNameFilters(QString::fromLatin1(c.classic)), c.qt);
+    }
+}
+
+TEST_F(DialogsTest, TheConvertedPatternListsFilesWhateverTheCaseOfTheirExtension)
+{
+    QTemporaryDir dir;
+    for (const char* name : {"upper.PLS", "lower.pls", "other.txt"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QString filter = QtNameFilters(QStringLiteral("Test Files (*.PLS)|*.PLS")).constFirst();
+    const QString patterns = filter.mid(filter.indexOf(QLatin1Char('(')) + 1).chopped(1);
+    QStringList listed =
+        QDir(dir.path()).entryList(patterns.split(QLatin1Char(' ')), QDir::Files | QDir::CaseSensitive);
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("lower.pls"), QStringLiteral("upper.PLS")}));
+}
+
+TEST_F(DialogsTest, UninstalledResponderAnswersNothing)
+{
+    responder().Uninstall();
+    DialogRecord record;
+    record.kind = QStringLiteral("MsgBox");
+    const bool answered = responder().Answer(record);
+    responder().Install();
+    EXPECT_FALSE(answered);
+    EXPECT_TRUE(responder().Shown().isEmpty());
+}
+
+namespace {
+
+// What the real box looked like when it came up.
+struct SeenBox {
+    bool found = false;
+    Qt::TextFormat format = Qt::AutoText;
+    QString text;
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QList<QMessageBox::StandardButton> buttons;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+};
+
+// Waits (through the event loop, no clock involved) for the modal box and
+// presses `press` on it.
+void PressWhenShown(SeenBox& seen, QMessageBox::StandardButton press, int triesLeft = 1000)
+{
+    QTimer::singleShot(0, [&seen, press, triesLeft] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            if (triesLeft > 0)
+                PressWhenShown(seen, press, triesLeft - 1);
+            return;
+        }
+        seen.found = true;
+        seen.format = box->textFormat();
+        seen.text = box->text();
+        seen.title = box->windowTitle();
+        seen.icon = box->icon();
+        for (QAbstractButton* button : box->buttons())
+            seen.buttons.append(box->standardButton(button));
+        if (box->defaultButton())
+            seen.defaultButton = box->standardButton(box->defaultButton());
+        box->button(press)->click();
+    });
+}
+
+} // namespace
+
+TEST_F(DialogsTest, TheRealBoxShowsPlainTextWithTheClassicButtonsAndReturnsTheClassicCode)
+{
+    responder().Uninstall();
+    SeenBox seen;
+    PressWhenShown(seen, QMessageBox::No);
+    const int result = MsgBox(QStringLiteral("<b>Test has changed.</b>"), vbYesNoCancel + vbQuestion + vbDefaultButton2,
+                              QStringLiteral("Save Dialog"));
+    responder().Install();
+
+    ASSERT_TRUE(seen.found);
+    EXPECT_EQ(result, vbNo);
+    EXPECT_EQ(seen.format, Qt::PlainText);
+    EXPECT_EQ(seen.text, QStringLiteral("<b>Test has changed.</b>"));
+    EXPECT_EQ(seen.title, QStringLiteral("Save Dialog"));
+    EXPECT_EQ(seen.icon, QMessageBox::Question);
+    EXPECT_EQ(seen.buttons.size(), 3);
+    EXPECT_TRUE(seen.buttons.contains(QMessageBox::Yes));
+    EXPECT_TRUE(seen.buttons.contains(QMessageBox::No));
+    EXPECT_TRUE(seen.buttons.contains(QMessageBox::Cancel));
+    EXPECT_EQ(seen.defaultButton, QMessageBox::No);
+}
+
+TEST_F(DialogsTest, TheRealBoxMapsEachButtonSetAndIcon)
+{
+    struct Case {
+        int buttons;
+        QMessageBox::StandardButton press;
+        int result;
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButton first;
+    };
+    const QList<Case> cases{
+        {vbOKOnly + vbCritical, QMessageBox::Ok, vbOK, QMessageBox::Critical, QMessageBox::Ok},
+        {vbOKCancel + vbExclamation, QMessageBox::Cancel, vbCancel, QMessageBox::Warning, QMessageBox::Ok},
+        {vbAbortRetryIgnore, QMessageBox::Ignore, vbIgnore, QMessageBox::NoIcon, QMessageBox::Abort},
+        {vbYesNo + vbInformation, QMessageBox::Yes, vbYes, QMessageBox::Information, QMessageBox::Yes},
+        {vbRetryCancel + vbExclamation, QMessageBox::Retry, vbRetry, QMessageBox::Warning, QMessageBox::Retry},
+    };
+    responder().Uninstall();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.buttons);
+        SeenBox seen;
+        PressWhenShown(seen, c.press);
+        EXPECT_EQ(MsgBox(QStringLiteral("x"), c.buttons, QStringLiteral("t")), c.result);
+        EXPECT_TRUE(seen.found);
+        EXPECT_EQ(seen.icon, c.icon);
+        // The first button is the default unless another is asked for.
+        EXPECT_EQ(seen.defaultButton, c.first);
+    }
+    responder().Install();
+}

@@ -1,0 +1,200 @@
+#include "vantor/shell/ShellRoutines.h"
+
+#include "common/NumberText.h"
+#include "common/VbError.h"
+#include "platform/clock/Clock.h"
+#include "platform/printer/Printer.h"
+#include "platform/ui/Dialogs.h"
+#include "vantor/config/CSetupParameters.h"
+#include "vantor/shell/Globals.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QWidget>
+
+QString LastAcceptedText;
+std::function<void()> ConfigureSystemHook;
+std::function<void()> BeepHook;
+
+namespace {
+
+constexpr int kBackspace = 8;
+constexpr int kEnter = 13;
+
+QRect ScreenOf(const QWidget* form)
+{
+    const QScreen* screen = form->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect();
+}
+
+// Places the window with its frame at (left, top) relative to its screen.
+void PlaceForm(QWidget* form, double left, double top)
+{
+    const QRect screen = ScreenOf(form);
+    form->move(screen.left() + static_cast<int>(left), screen.top() + static_cast<int>(top));
+}
+
+bool PassesFilter(int key, bool decimalAllowed, const QString& text)
+{
+    if (key == kBackspace || key == kEnter || (key >= '0' && key <= '9'))
+        return true;
+    return decimalAllowed && key == '.' && !text.contains(QLatin1Char('.'));
+}
+
+// The mode setting in capitals; a missing setting (or no settings at all)
+// reads as empty.
+QString ModeSetting(const QString& key)
+{
+    if (!SetupParameters)
+        return QString();
+    try {
+        const auto parameter = SetupParameters->Item(key);
+        return parameter ? parameter->Value().toUpper() : QString();
+    } catch (const VbError&) {
+        return QString();
+    }
+}
+
+} // namespace
+
+double TimerSeconds()
+{
+    return static_cast<double>(platform::CurrentClock().NowMilliseconds()) / 1000.0;
+}
+
+void WaitMilliseconds(int ms, bool unused)
+{
+    Q_UNUSED(unused);
+    platform::Clock& clock = platform::CurrentClock();
+    const qint64 start = clock.NowMilliseconds();
+    for (;;) {
+        ui::DoEvents();
+        if (clock.NowMilliseconds() - start >= ms)
+            return;
+        // Let a millisecond pass instead of spinning (the virtual clock of
+        // the tests moves on here).
+        clock.Idle(1);
+    }
+}
+
+void CentreForm(QWidget* form)
+{
+    if (!form)
+        return;
+    const QRect screen = ScreenOf(form);
+    const QSize size = form->frameGeometry().size();
+    PlaceForm(form, (screen.width() - size.width()) / 2.0, (screen.height() - size.height()) / 2.0);
+}
+
+void CentreFormOffset(QWidget* form)
+{
+    if (!form)
+        return;
+    const QRect screen = ScreenOf(form);
+    const QSize size = form->frameGeometry().size();
+    PlaceForm(form, (screen.width() - size.width()) / 2.0 - size.width() / 1.5,
+              (screen.height() - size.height()) / 2.0);
+}
+
+void NumericKeyFilter(int& keyAscii, bool decimalAllowed, float minimum, float maximum, QLineEdit* box)
+{
+    Q_UNUSED(minimum);
+    Q_UNUSED(maximum);
+    const QString text = box ? box->text() : QString();
+    LastAcceptedText = text;
+    if (PassesFilter(keyAscii, decimalAllowed, text))
+        return;
+    keyAscii = 0;
+    Beep();
+}
+
+void CheckMaxValue(bool decimalAllowed, float minimum, float maximum, QLineEdit* box)
+{
+    Q_UNUSED(decimalAllowed);
+    Q_UNUSED(minimum);
+    if (!box)
+        return;
+    if (numtext::Val(box->text()) > static_cast<double>(maximum)) {
+        Beep();
+        box->setText(LastAcceptedText);
+    }
+}
+
+void SetMainCaption(const QString& name)
+{
+    if (!Pulse1)
+        return;
+    const QString shown = name.isEmpty() ? QStringLiteral("Untitled") : name;
+    Pulse1->setWindowTitle(ProductName + QStringLiteral("  < ") + shown + QStringLiteral(" > "));
+}
+
+bool RefreshMainWindow()
+{
+    ui::DoEvents();
+    if (ConfigureSystemHook)
+        ConfigureSystemHook();
+    if (Pulse1)
+        Pulse1->repaint();
+    return true;
+}
+
+bool IsAcSwitchMode()
+{
+    return !ModeSetting(QStringLiteral("AC_SWITCH_MODE")).contains(QLatin1String("NO"));
+}
+
+bool IsAcSourceMode()
+{
+    return !ModeSetting(QStringLiteral("AC_SOURCE_MODE")).contains(QLatin1String("NO"));
+}
+
+QString SetupTestFileDialog(const QString& title, int action, const QString& pattern)
+{
+    const QString filter = QStringLiteral("Test Files (") + pattern + QStringLiteral(")|") + pattern;
+    QString chosen;
+    bool accepted = false;
+    switch (action) {
+    case 1:
+        chosen = ui::GetOpenFile(title, filter, pattern);
+        accepted = !chosen.isEmpty();
+        break;
+    case 2:
+        chosen = ui::GetSaveFile(title, filter, pattern);
+        accepted = !chosen.isEmpty();
+        break;
+    case 5: {
+        auto* pagePrinter = dynamic_cast<platform::printer::PagePrinter*>(&platform::printer::SystemPrinter());
+        accepted = ui::PrinterSetupDialog(pagePrinter ? &pagePrinter->Device() : nullptr, title);
+        break;
+    }
+    default:
+        throw VbError(5);
+    }
+    if (!accepted)
+        throw VbError(32755, QStringLiteral("Cancel was selected."));
+    return chosen;
+}
+
+QString QueryInstrument(const QString& command, int unused, bool replyWanted)
+{
+    Q_UNUSED(command);
+    Q_UNUSED(unused);
+    Q_UNUSED(replyWanted);
+    return QString();
+}
+
+void BeepAfterTest() {}
+
+void SignalInvalidDrop() {}
+
+void Beep()
+{
+    if (BeepHook)
+        BeepHook();
+    else
+        QApplication::beep();
+}
