@@ -1,5 +1,11 @@
 #include "vantor/shell/Globals.h"
 
+#include "vantor/engines/CEngine.h"
+#include "vantor/engines/CRunTime.h"
+#include "vantor/model/CTestInfo.h"
+#include "vantor/model/CTime.h"
+#include "vantor/model/CTimeModes.h"
+
 int RunState = 0;
 int RunMode = 0;
 bool TestChanged = false;
@@ -19,3 +25,13 @@ const QString VersionText = QStringLiteral("Vantor Ver 6.00");
 const QString SettingsFileName = QStringLiteral("VANTOR.INI");
 const QString DefinitionsFileName = QStringLiteral("CONFTAVO.INI");
 const QString PhaseToPhaseFileName = QStringLiteral("TavoPtoP.INI");
+
+std::shared_ptr<CTestInfo> CurrentTest;
+std::shared_ptr<CTime> TestTiming;
+std::shared_ptr<CTimeModes> TestDurationModes;
+std::shared_ptr<CTimeModes> StepDurationModes;
+std::shared_ptr<CTimeModes> StepDelayModes;
+std::shared_ptr<CTimeModes> InitialWarmupModes;
+std::shared_ptr<CEngine> ActiveEngine;
+std::shared_ptr<CRunTime> TestRunTime;
+float MainsFrequency = 0;

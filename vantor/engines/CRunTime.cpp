@@ -1,0 +1,1 @@
+#include "vantor/engines/CRunTime.h"

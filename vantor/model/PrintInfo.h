@@ -1,0 +1,31 @@
+#pragma once
+
+#include "vantor/reports/PrintHelpers.h"
+
+#include <QtGlobal>
+
+class CTestInfo;
+class CMultiVariations;
+class CVariation;
+class CGenParam;
+class CTime;
+
+// The printed block of a test and its parts. Each prints on the printer
+// object, or into the open text file when nFileNum is above 0, and passes
+// both on unchanged. The block starts where the caller left the position
+// and ends with its line ended; it chooses no font name and starts no page.
+
+// The test's block: the full form (bFullReport) for reports, numbered
+// nTestNum; the short form for the set-up printout.
+void PrintInfo(const CTestInfo& test, PrinterObject* printerObject, qint16 nFileNum, qint16 nTestNum,
+               bool bFullReport);
+// One row of the parameter table.
+void PrintInfo(const CMultiVariations& parameter, PrinterObject* printerObject, qint16 nFileNum,
+               bool bFullReport);
+// The row of a NUMERIC parameter.
+void PrintInfo(const CVariation& variation, PrinterObject* printerObject, qint16 nFileNum, bool bFullReport);
+// One general parameter's line; the value stands at column nTab + 7.
+void PrintInfo(const CGenParam& parameter, PrinterObject* printerObject, qint16 nFileNum, qint16 nTab,
+               bool bUnits);
+// The delay and warm-up lines.
+void PrintInfo(const CTime& timing, PrinterObject* printerObject, qint16 nFileNum);

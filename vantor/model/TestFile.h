@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+class CTestInfo;
+class CTime;
+
+// Whole test files (.PLS): test block 1 and its time section.
+
+// Writes the test and its timing as a fresh file, replacing any old one
+// atomically. Returns false with the reason when nothing was written; the
+// old file is then as it was.
+bool WriteTestFile(const QString& path, const CTestInfo& test, const CTime& timing, QString* error = nullptr);
+
+// Reads a test file into the given (fresh) objects. Returns false with the
+// reason when the file is missing or not a valid test file.
+bool ReadTestFile(const QString& path, CTestInfo& test, CTime& timing, QString* error = nullptr);
+
+// Saves CurrentTest and TestTiming; a failure is shown to the operator and
+// leaves the old file.
+bool SaveTestFile(const QString& path);
+
+// Reads the file into new objects and, only when the whole file was read,
+// makes them CurrentTest and TestTiming (TestName = the path). A bad file is
+// shown to the operator and changes nothing.
+bool LoadTestFile(const QString& path);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "vantor/reports/PrintHelpers.h"
+
+#include <QString>
+#include <QtGlobal>
+
+// Prints a document on the system printer: kind 0 the set-up of the current
+// test (CurrentTest with TestTiming); any other kind prints nothing. The
+// print job is ended on every path; an error still reaches the caller.
+void PrintTestDocument(qint16 kind);
+
+// The set-up printout of the current test: title, the test's short block
+// and its timing lines, on the printer object or into the open text file.
+// Starts and ends no document.
+void PrintTestSetup(PrinterObject* printerObject, qint16 nFileNum);
+
+// Writes the set-up printout of the current test into a text file (created
+// anew, replaced whole). Returns false with the reason when it failed.
+bool PrintTestSetupToFile(const QString& path, QString* error = nullptr);
+
+// The font of a printout: "Times New Roman" when the printer offers it,
+// else "MS SAN SERIF" when it offers "Ms San Serif", else "Arial".
+QString ChoosePrintoutFont();

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+// The progress window of long waits (warm-up, delay between steps, report
+// export). It only shows what its caller sets and records a click on
+// Cancel; the caller's loop does the waiting.
+class frmProgress : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmProgress(QWidget* parent = nullptr);
+
+    QLabel* lblWarmup = nullptr;
+    QLabel* lblTotalTime = nullptr;
+    QLabel* lblElapsedTime = nullptr;
+    QProgressBar* pgbWarmup = nullptr;
+    QPushButton* cmdCancel = nullptr;
+
+    // False after loading, true after a click on Cancel.
+    bool bCancel = false;
+};
