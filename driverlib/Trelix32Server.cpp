@@ -1,5 +1,11 @@
 #include "platform/automation/Automation.h"
 
+#include "driverlib/acsource/ACSRC.h"
+#include "driverlib/acsource/ACSwitch.h"
+#include "driverlib/transport/CIEEE.h"
+#include "driverlib/transport/CRS232.h"
+#include "driverlib/transport/CRS232Pexa.h"
+
 #include <QByteArray>
 
 // The server's class factory: one entry per creatable class, added as the
@@ -8,5 +14,15 @@ AUTOMATION_SERVER_EXPORT QObject* AutomationCreateObject(const char* className)
 {
     const QByteArray name(className);
     Q_UNUSED(name);
+    if (name == "ACSwitch")
+        return new ACSwitch();
+    if (name == "ACSRC")
+        return new ACSRC();
+    if (name == "CIEEE")
+        return new CIEEE();
+    if (name == "CRS232")
+        return new CRS232();
+    if (name == "CRS232Pexa")
+        return new CRS232Pexa();
     return nullptr;
 }

@@ -1,0 +1,350 @@
+#include "driverlib/acsource/ACSwitch.h"
+
+#include "common/IniRoutines.h"
+#include "common/NumberText.h"
+#include "common/VbError.h"
+#include "driverlib/acsource/DriverServices.h"
+#include "driverlib/transport/TransportErrors.h"
+#include "platform/ui/Dialogs.h"
+
+#include <cmath>
+
+namespace {
+
+const QString kLabel = QStringLiteral("AC Switch");
+
+// The first keyword (in order) that the upper-cased text contains selects
+// its line; no keyword, no line.
+QString ChooseLine(const QString& text, std::initializer_list<std::pair<const char*, const char*>> table)
+{
+    const QString upper = text.toUpper();
+    for (const auto& [keyword, line] : table) {
+        if (upper.contains(QLatin1String(keyword)))
+            return QString::fromLatin1(line);
+    }
+    return QString();
+}
+
+// The phase members: "A" only as the whole text, the others anywhere in it.
+QString ChoosePhaseLine(const QString& text, const QString& command)
+{
+    const QString upper = text.toUpper();
+    if (upper == QLatin1String("A"))
+        return command + QStringLiteral(" PHA");
+    if (upper.contains(QLatin1Char('B')))
+        return command + QStringLiteral(" PHB");
+    if (upper.contains(QLatin1Char('C')))
+        return command + QStringLiteral(" PHC");
+    if (upper.contains(QLatin1String("ALL")))
+        return command + QStringLiteral(" ALLPH");
+    return QString();
+}
+
+// A value that goes into a command as a number.
+double NumberArgument(const QVariant& value)
+{
+    double number = 0;
+    if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray) {
+        number = numtext::ToDouble(value.toString());
+    } else {
+        bool ok = false;
+        number = value.toDouble(&ok);
+        if (!ok)
+            throw VbError(13);
+    }
+    if (!std::isfinite(number))
+        throw VbError(5);
+    return number;
+}
+
+qint16 IntegerArgument(const QVariant& value)
+{
+    return numtext::ToInteger(NumberArgument(value));
+}
+
+} // namespace
+
+ACSwitch::ACSwitch(QObject* parent)
+    : DriverFrame(Traits{kLabel, 2, {QStringLiteral("AC SWITCH"), QStringLiteral("SWITCH"),
+                                     QStringLiteral("KYVNUBO")}},
+                  false, false, parent)
+{
+}
+
+QString ACSwitch::Terminator() const
+{
+    return QStringLiteral("\r\n");
+}
+
+// ---------------------------------------------------------------- frame
+
+void ACSwitch::DoInitialise()
+{
+    StoreResult(CallTransport(QStringLiteral("VisaInit")));
+    linkIndex_ = 2;
+    CheckTheVisaError(true, false, QString());
+    setInstrumentFound(true);
+    OpenLink(2);
+    CheckTheVisaError(true, true, acdriver::PortNumber(VISAInstrumentName()));
+    setInstrumentFound(VisaErrorCode() == 0);
+}
+
+QVariant ACSwitch::DoCheckForInstrumentError(bool bEcho)
+{
+    Wait(2);
+    QVariant result;
+    if (AutoCheckForErrors()) {
+        const QString reply = SendRawLine(QStringLiteral(":SYST:ERR?\r\r"));
+        if (bEcho && !reply.isEmpty())
+            result = TranslateInstrumentErrorCode(reply);
+    }
+    CheckTheVisaError(false, false, QString());
+    return result;
+}
+
+QVariant ACSwitch::DoCloseComms()
+{
+    QVariantList args{linkIndex_};
+    const auto result = CallTransport(QStringLiteral("VISAInstrumentClose"), args);
+    if (result)
+        linkIndex_ = args.value(0);
+    emit ReflectCommsState(2);
+    setInstrumentFound(false);
+    return result.value_or(QVariant());
+}
+
+void ACSwitch::ACSetTimeout(qint32 lTimeout)
+{
+    QVariantList args{linkIndex_, lTimeout, VISAInstrumentName()};
+    StoreResult(CallTransport(QStringLiteral("SetTimeout"), args));
+}
+
+// ---------------------------------------------------------------- sending
+
+QString ACSwitch::SendChecked(const QString& line)
+{
+    const QString reply = SendLine(line);
+    CheckForInstrumentError(true);
+    CheckTheVisaError(false, false, QString());
+    return reply;
+}
+
+QString ACSwitch::SendChoice(const QString& line, int waitMs)
+{
+    QString reply;
+    if (!line.isEmpty())
+        reply = SendLine(line);
+    if (waitMs > 0)
+        Wait(waitMs);
+    CheckForInstrumentError(true);
+    CheckTheVisaError(false, false, QString());
+    return reply;
+}
+
+// ---------------------------------------------------------------- keyword setters
+
+void ACSwitch::SetOutputConds(int, const QString& sConditions)
+{
+    SendChoice(ChooseLine(sConditions, {{"MAINSON", ":OUTPUT:POWER MAINS"},
+                                        {"NODUTPOWER", ":OUTPUT:POWER ALLOFF"},
+                                        {"ACSOURCE", ":OUTPUT:POWER ACSOURCE"}}),
+               2);
+}
+
+QVariant ACSwitch::SelectPhaseToDisable(int, const QString& sConditions)
+{
+    return SendChoice(ChoosePhaseLine(sConditions, QStringLiteral(":PHASE:DISABLE")), 0);
+}
+
+void ACSwitch::SelectPhaseToEnable(int, const QString& sConditions)
+{
+    SendChoice(ChoosePhaseLine(sConditions, QStringLiteral(":PHASE:ENABLE")), 0);
+}
+
+QVariant ACSwitch::SetMode(int, const QString& sMode)
+{
+    return SendChoice(ChooseLine(sMode, {{"NORMAL", ":MODE NORMAL"},
+                                         {"INVERSE", ":MODE INVERSE"},
+                                         {"ALTERNATE", ":MODE ALTERNATE"}}),
+                      3);
+}
+
+void ACSwitch::SetOperation(int, const QString& sConditions)
+{
+    SendChoice(ChooseLine(sConditions, {{"INTERRUPTION", ":OPERATION INTERRUPTION"},
+                                        {"DIP", ":OPERATION DIPS"},
+                                        {"INRUSH", ":OPERATION INRUSH"}}),
+               2);
+}
+
+void ACSwitch::SetPhase(int, const QString& sConditions)
+{
+    const bool three = sConditions.toUpper().contains(QLatin1String("THREE"));
+    SendChoice(three ? QStringLiteral(":POWER:SOURCE THREE") : QStringLiteral(":POWER:SOURCE SINGLE"), 2);
+}
+
+void ACSwitch::SetStaticConds(int, const QString& sConditions)
+{
+    SendChoice(ChooseLine(sConditions, {{"MAINS", ":STAICPWR MAINS"}, {"ACSOURCE", ":STAICPWR ACSOURCE"}}), 2);
+}
+
+void ACSwitch::SetTrigger(int, const QString& sTriggerType)
+{
+    const QString line = ChooseLine(sTriggerType, {{"ASYNC", ":TRIG ASYNC"}, {"SYNC", ":TRIG SYNC"}});
+    // The switch may take a while to arm a synchronised trigger: its error
+    // query runs under a longer read timeout.
+    SetReadTimeout(5000);
+    if (!line.isEmpty())
+        SendLine(line);
+    CheckTheVisaError(false, false, QString());
+    Wait(2);
+    CheckForInstrumentError(true);
+    CheckTheVisaError(false, false, QString());
+    SetReadTimeout(3000);
+    CheckTheVisaError(false, false, QString());
+}
+
+void ACSwitch::Start(int, const QString& sConditions)
+{
+    const QString line = ChooseLine(sConditions, {{"IMMEDIATE", ":INIT"},
+                                                  {"DEFAULT", ":INIT DEFAULT"},
+                                                  {"CONTINUOUS", ":INIT:CONT 1"}});
+    if (!line.isEmpty())
+        SendLine(line);
+    CheckTheVisaError(false, false, QString());
+}
+
+// ---------------------------------------------------------------- value setters
+
+void ACSwitch::SetInterval(int, const QVariant& dInterval)
+{
+    const double interval = NumberArgument(dInterval);
+    SendChecked(QStringLiteral(":TREP ") + numtext::PlainText(interval));
+}
+
+void ACSwitch::SetNumofCounts(int, const QVariant& nNumberofCounts)
+{
+    const qint16 count = IntegerArgument(nNumberofCounts);
+    SendChoice(QStringLiteral(":TEST:COUNT ") + QString::number(count), 2);
+}
+
+void ACSwitch::SetPhaseAngle(int, const QVariant& nPhaseAngle)
+{
+    const qint16 angle = IntegerArgument(nPhaseAngle);
+    SendChoice(QStringLiteral(":TPHASE ") + numtext::SignedText(angle), 2);
+}
+
+void ACSwitch::SetDuration(int, const QVariant& dEvent)
+{
+    const double duration = NumberArgument(dEvent);
+    SendChecked(QStringLiteral(":TEVENT ") + numtext::SignedText(duration));
+}
+
+// ---------------------------------------------------------------- queries and others
+
+QVariant ACSwitch::IsSwitchComplete(int)
+{
+    return SendChecked(QStringLiteral("*OPC?"));
+}
+
+QVariant ACSwitch::GetFrequency()
+{
+    SetReadTimeout(5000);
+    const QString reply = SendLine(QStringLiteral(":MEASURE:FREQUENCY?"));
+    SetReadTimeout(3000);
+    const QString frequency = acdriver::ExtractTheString(reply);
+    CheckForInstrumentError(true);
+    CheckTheVisaError(false, false, QString());
+    return frequency;
+}
+
+void ACSwitch::StopTest(int)
+{
+    SendChecked(QStringLiteral(":ABORT"));
+}
+
+void ACSwitch::Clear()
+{
+    SendChecked(QStringLiteral("*CLS"));
+}
+
+void ACSwitch::Reset()
+{
+}
+
+// ---------------------------------------------------------------- identity
+
+QVariant ACSwitch::NAME(int)
+{
+    if (!InstrumentFound())
+        return QVariant();
+    SendLine(QStringLiteral("*CLS"));
+    const QString reply = SendLine(QStringLiteral("*IDN?"));
+    CheckTheVisaError(false, false, QString());
+    if (!reply.isEmpty())
+        Extractinfo(reply);
+    CheckForTheCorrectInstrument();
+    CheckForInstrumentError(true);
+    CheckTheVisaError(false, false, QString());
+    return reply;
+}
+
+void ACSwitch::Extractinfo(const QString& reply)
+{
+    QString text = reply;
+    int position = 0;
+    auto next = [&] {
+        QString field;
+        SkipOnError([&] { field = GetParameter(text, position, QStringLiteral(",")); });
+        return field;
+    };
+    Manufacturer_ = next();
+    Instrumentname_ = next();
+    InstrumentSerialNumber_ = next();
+    HardwareVersion_ = next();
+    FirmwareVersion_ = next().trimmed();
+}
+
+bool ACSwitch::CheckForTheCorrectInstrument()
+{
+    const QString model = Instrumentname_.toUpper();
+    if (model.contains(QLatin1String("AC SWITCH")) || model.contains(QLatin1String("SWITCH")))
+        return true;
+    setInstrumentFound(false);
+    if (!Instrumentname_.isEmpty()) {
+        SkipOnError([&] { ErrCommunicationErrors(5, Instrumentname_, kLabel); });
+        Instrumentname_.clear();
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- errors
+
+int ACSwitch::TranslateInstrumentErrorCode(const QString& reply)
+{
+    const QString text = acdriver::ExtractTheString(reply);
+    const int code = static_cast<int>(numtext::Val(text.left(4)));
+    switch (code) {
+    case -100:
+    case -300:
+    case -310:
+        return code;
+    case -200:
+        ErrTranslateExecutionErrors(text);
+        return -200;
+    case -360:
+        return -300;
+    default:
+        return 0;
+    }
+}
+
+void ACSwitch::ErrTranslateExecutionErrors(const QString& sError)
+{
+    if (!sError.toUpper().contains(QLatin1String("NO ZEROCROSS SIGNAL DETECTED")))
+        return;
+    ui::MsgBox(QStringLiteral("Error : No Zero Cross signal Detected.\r\r"
+                              "Please check that the Mains input at the rear of the\r"
+                              "AC Switch is connected and restart the software again.\r"),
+               ui::vbCritical | ui::vbOKOnly, QStringLiteral("Execution Error"));
+}

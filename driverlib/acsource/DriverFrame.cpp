@@ -1,0 +1,324 @@
+#include "driverlib/acsource/DriverFrame.h"
+
+#include "common/NumberText.h"
+#include "common/VbError.h"
+#include "driverlib/acsource/DriverServices.h"
+#include "driverlib/transport/TransportErrors.h"
+#include "platform/automation/Automation.h"
+
+namespace {
+
+constexpr int kBlack = 0;
+constexpr int kRed = 255;
+
+std::shared_ptr<QObject> NotOwned(QObject* object)
+{
+    return std::shared_ptr<QObject>(object, [](QObject*) {});
+}
+
+} // namespace
+
+DriverFrame::DriverFrame(Traits traits, bool foundAtStart, bool autoCheckAtStart, QObject* parent)
+    : QObject(parent)
+    , linkIndex_(traits.portControl)
+    , traits_(std::move(traits))
+    , InstrumentFound_(foundAtStart)
+    , AutoCheckForErrors_(autoCheckAtStart)
+{
+    // Every driver starts on a serial transport without set-up; nothing is
+    // opened or sent.
+    SetTransport(acdriver::CreateTransport(QStringLiteral("CRS232")));
+}
+
+// Releasing a driver only releases its transport: nothing is sent and the
+// link is not closed here.
+DriverFrame::~DriverFrame() = default;
+
+QObject* DriverFrame::mVisa() const
+{
+    return guard_.data();
+}
+
+void DriverFrame::setmVisa(QObject* transport)
+{
+    if (transport && mVisa_ && transport == mVisa_.get())
+        return;
+    SetTransport(transport ? NotOwned(transport) : nullptr);
+}
+
+void DriverFrame::SetTransport(std::shared_ptr<QObject> transport)
+{
+    mVisa_ = std::move(transport);
+    guard_ = mVisa_.get();
+}
+
+void DriverFrame::setCommsType(const QString& type)
+{
+    CommsType_ = type;
+    SetTransport(acdriver::CreateTransport(acdriver::TransportClassFor(type, QString())));
+}
+
+void DriverFrame::setVISAInstrumentName(const QString& name)
+{
+    VISAInstrumentName_ = name;
+    setCommsType(acdriver::CommsTypeForResourceName(name));
+}
+
+void DriverFrame::setVisaError(const QVariant& value)
+{
+    bool ok = false;
+    const qint32 code = value.toInt(&ok);
+    if (!ok && value.isValid() && !value.toString().trimmed().isEmpty())
+        throw VbError(13);
+    VisaError_ = ok ? code : 0;
+}
+
+// ---------------------------------------------------------------- transport
+
+std::optional<QVariant> DriverFrame::CallTransport(const QString& member, QVariantList& args)
+{
+    std::optional<QVariant> result;
+    SkipOnError([&] {
+        QObject* transport = guard_.data();
+        if (!transport)
+            throw VbError(91);
+        result = automation::CallByName(transport, member, automation::CallType::Method, args);
+    });
+    return result;
+}
+
+std::optional<QVariant> DriverFrame::CallTransport(const QString& member)
+{
+    QVariantList none;
+    return CallTransport(member, none);
+}
+
+void DriverFrame::StoreResult(const std::optional<QVariant>& result)
+{
+    if (result)
+        VisaError_ = result->toInt();
+}
+
+QString DriverFrame::SendRawLine(const QString& text)
+{
+    QVariantList args{text, VISAInstrumentName_, linkIndex_, QString(), traits_.label};
+    const auto result = CallTransport(QStringLiteral("VISASend"), args);
+    StoreResult(result);
+    if (!result)
+        return QString();
+    linkIndex_ = args.value(2);
+    return args.value(3).toString();
+}
+
+void DriverFrame::Wait(int milliseconds)
+{
+    QVariantList args{milliseconds, true};
+    CallTransport(QStringLiteral("DoWait"), args);
+}
+
+void DriverFrame::SetReadTimeout(qint32 milliseconds)
+{
+    QVariantList args{linkIndex_, milliseconds};
+    CallTransport(QStringLiteral("SetTimeout"), args);
+}
+
+void DriverFrame::OpenLink(int portControl)
+{
+    QVariantList args{VISAInstrumentName_, linkIndex_, portControl};
+    const auto result = CallTransport(QStringLiteral("VISAInstrumentInit"), args);
+    StoreResult(result);
+    if (result)
+        linkIndex_ = args.value(1);
+}
+
+void DriverFrame::SetSerialParameters(const QString& baud, const QString& parity,
+                                      const QString& stopBits, const QString& dataBits)
+{
+    auto number = [](const QString& text) {
+        return static_cast<qint32>(numtext::RoundHalfEven(numtext::Val(text)));
+    };
+    QVariantList args{linkIndex_, number(baud), number(parity), number(stopBits), number(dataBits)};
+    CallTransport(QStringLiteral("VISASetRS232"), args);
+}
+
+// ---------------------------------------------------------------- members
+
+void DriverFrame::QuickInitialise(const QString& sCommstype, const QString& nAddress,
+                                  bool bAutoErrorCheck, bool bTxRxlogging)
+{
+    const bool serial = sCommstype.toUpper().contains(QLatin1String("RS232"));
+    const QString name = serial ? QStringLiteral("ASRL") + nAddress + QStringLiteral("::INSTR")
+                                : QStringLiteral("GPIB0::") + nAddress + QStringLiteral("::INSTR");
+    setVISAInstrumentName(name);
+    CommsType_ = sCommstype;
+    // The transport follows the resource name just built, whatever the
+    // letter case of the type: a GPIB name gets a GPIB transport.
+    SetTransport(acdriver::CreateTransport(acdriver::TransportClassFor(sCommstype, name)));
+    AutoCheckForErrors_ = bAutoErrorCheck;
+    SetTXRXLOG(bTxRxlogging);
+    Initialise();
+}
+
+void DriverFrame::Initialise()
+{
+    DoInitialise();
+}
+
+QVariant DriverFrame::CheckForInstrumentError(bool bEcho)
+{
+    return DoCheckForInstrumentError(bEcho);
+}
+
+QVariant DriverFrame::CloseComms()
+{
+    return DoCloseComms();
+}
+
+void DriverFrame::CheckTheVisaError(bool bIgnorePreviousVisaError, bool bEcho,
+                                    const QString& sExtraString)
+{
+    if (InstrumentFound_) {
+        const bool gpib = guard_ && QLatin1String(guard_->metaObject()->className()) == QLatin1String("CIEEE");
+        SkipOnError([&] {
+            if (gpib || CommsType_ == QLatin1String("IEEE"))
+                ProcessTheIEEEError(VisaError_, traits_.label, bEcho, sExtraString);
+            else
+                ProcessTheRS232Error(VisaError_, traits_.label, bEcho, sExtraString);
+        });
+        if (bIgnorePreviousVisaError || VisaError_ != previousVisaError_) {
+            if (VisaError_ != 0) {
+                emit ReflectCommsState(2);
+                InstrumentFound_ = false;
+                QVariantList args{linkIndex_};
+                if (CallTransport(QStringLiteral("VISAInstrumentClose"), args))
+                    linkIndex_ = args.value(0);
+            } else {
+                emit ReflectCommsState(1);
+                InstrumentFound_ = true;
+            }
+        }
+    }
+    previousVisaError_ = VisaError_;
+}
+
+void DriverFrame::SetTXRXLOG(bool bStatus)
+{
+    SkipOnError([&] {
+        QObject* transport = guard_.data();
+        if (!transport)
+            throw VbError(91);
+        automation::CallByName(transport, QStringLiteral("TxRXlogStatus"), automation::CallType::Let,
+                               {bStatus});
+    });
+}
+
+void DriverFrame::CloseTXRXLOG()
+{
+    acdriver::UnloadTxRxLog();
+}
+
+// ---------------------------------------------------------------- communications test
+
+void DriverFrame::CommsTestLine(int index, const QString& text, bool failure)
+{
+    emit ReflectCommsTest(index, text, failure ? kRed : kBlack);
+}
+
+void DriverFrame::JudgeIdentity(const QString& reply, const QString& passText,
+                                const QString& failText)
+{
+    if (reply.isEmpty()) {
+        CommsTestLine(3, QStringLiteral("Unable to detect any instrument "), true);
+        return;
+    }
+    const QString upper = reply.toUpper();
+    bool found = false;
+    for (const QString& word : traits_.modelWords) {
+        if (upper.contains(word)) {
+            found = true;
+            break;
+        }
+    }
+    if (found) {
+        CommsTestLine(3, traits_.label + QStringLiteral(" was Found"), false);
+        CommsTestLine(4, passText, false);
+    } else {
+        CommsTestLine(3, traits_.label + QStringLiteral(" was not found"), true);
+        CommsTestLine(4, failText, true);
+    }
+}
+
+void DriverFrame::TestCommunications(const QString& sVISATestInstrumentName,
+                                     const QString& sTestBaudrate, const QString& sTestDatabits,
+                                     const QString& sTestStopbits, const QString& sTestParity,
+                                     const QString& stestCommsType)
+{
+    InstrumentFound_ = true;
+
+    const QString savedType = CommsType_;
+    const QVariant savedIndex = linkIndex_;
+    const QString savedClass = guard_ ? QString::fromLatin1(guard_->metaObject()->className())
+                                      : QStringLiteral("CRS232");
+
+    const bool gpibTest = stestCommsType.toUpper().contains(QLatin1String("IEEE"));
+    CommsType_ = stestCommsType;
+    // The test's transport is the one its steps need (a GPIB test on a GPIB
+    // transport whatever the letter case of the type).
+    SetTransport(acdriver::CreateTransport(gpibTest ? QStringLiteral("CIEEE")
+                                                    : acdriver::TransportClassFor(stestCommsType, QString())));
+
+    const QString port = numtext::SignedText(numtext::Val(acdriver::PortNumber(sVISATestInstrumentName)));
+    auto open = [&]() {
+        QVariantList args{sVISATestInstrumentName, linkIndex_, traits_.portControl};
+        const auto result = CallTransport(QStringLiteral("VISAInstrumentInit"), args);
+        StoreResult(result);
+        if (result)
+            linkIndex_ = args.value(1);
+    };
+    auto identify = [&](const QString& line) {
+        QVariantList args{line, sVISATestInstrumentName, linkIndex_, QString(), traits_.label};
+        const auto result = CallTransport(QStringLiteral("VISASend"), args);
+        StoreResult(result);
+        return result ? args.value(3).toString() : QString();
+    };
+
+    if (gpibTest) {
+        CommsTestLine(0, QStringLiteral("Setting up the Comms for IEEE : Address ") + port, false);
+        open();
+        if (VisaError_ != 0) {
+            CommsTestLine(1, QStringLiteral("Unable to Initialize the GPIB Card"), true);
+            return;
+        }
+        CommsTestLine(1, QStringLiteral("GPIB Card initialisation sucessful"), false);
+        CommsTestLine(2, QStringLiteral("Attempting to talk to the ") + traits_.label
+                             + QStringLiteral(" at Address ") + port,
+                      false);
+        const QString reply = identify(QStringLiteral("*IDN?\r\n"));
+        JudgeIdentity(reply, QStringLiteral("Communications Test has Passed"),
+                      QStringLiteral("Communications Test has Failed"));
+    } else {
+        CommsTestLine(0, QStringLiteral("Setting up the Comm Port ") + port, false);
+        SetSerialParameters(sTestBaudrate, sTestParity, sTestStopbits, sTestDatabits);
+        open();
+        if (VisaError_ != 0) {
+            CommsTestLine(1, QStringLiteral("Unable to Initialize the comm port"), true);
+            return;
+        }
+        CommsTestLine(1, QStringLiteral("Comm port initialisation sucessful"), false);
+        SetReadTimeout(3000);
+        CommsTestLine(2, QStringLiteral("Attempting to talk to the ") + traits_.label
+                             + QStringLiteral(" on Commport ") + port,
+                      false);
+        const QString reply = identify(QStringLiteral("*IDN?") + Terminator());
+        JudgeIdentity(reply, QStringLiteral("Comms Test has Passed"),
+                      QStringLiteral("Comms Test has Failed"));
+    }
+
+    // Back to the driver's own link type, on a new transport of the kind it had.
+    CommsType_ = savedType;
+    auto transport = acdriver::CreateTransport(savedClass);
+    if (!transport)
+        transport = acdriver::CreateTransport(acdriver::TransportClassFor(savedType, QString()));
+    SetTransport(std::move(transport));
+    linkIndex_ = savedIndex;
+}

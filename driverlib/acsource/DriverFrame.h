@@ -1,0 +1,150 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+#include <optional>
+
+// What the AC source and AC switch drivers share: the transport held in
+// `mVisa` and called by member name, the resource name and link type, the
+// result of the last transport call, the link state and its events, opening,
+// closing, the link check, the TX/RX log switch, the identity fields, the
+// serial line parameters and the communications test.
+//
+// No member reports an instrument or transport fault to its caller as an
+// error: results land in `VisaError`, messages come from the transport's
+// error routines, and the link state is reported by `ReflectCommsState`.
+// A transport call that fails (a member the transport lacks, a failure inside
+// it) is skipped and the driver goes on with its next statement.
+class DriverFrame : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject* mVisa READ mVisa WRITE setmVisa)
+    Q_PROPERTY(QString CommsType READ CommsType WRITE setCommsType)
+    Q_PROPERTY(QString VISAInstrumentName READ VISAInstrumentName WRITE setVISAInstrumentName)
+    Q_PROPERTY(QVariant VisaError READ VisaError WRITE setVisaError)
+    Q_PROPERTY(bool InstrumentFound READ InstrumentFound WRITE setInstrumentFound)
+    Q_PROPERTY(bool AutoCheckForErrors READ AutoCheckForErrors WRITE setAutoCheckForErrors)
+    Q_PROPERTY(QString Manufacturer MEMBER Manufacturer_)
+    Q_PROPERTY(QString Instrumentname MEMBER Instrumentname_)
+    Q_PROPERTY(QString InstrumentSerialNumber MEMBER InstrumentSerialNumber_)
+    Q_PROPERTY(QString HardwareVersion MEMBER HardwareVersion_)
+    Q_PROPERTY(QString FirmwareVersion MEMBER FirmwareVersion_)
+    Q_PROPERTY(QString Baudrate MEMBER Baudrate_)
+    Q_PROPERTY(QString DataBits MEMBER DataBits_)
+    Q_PROPERTY(QString StopBits MEMBER StopBits_)
+    Q_PROPERTY(QString Parity MEMBER Parity_)
+
+public:
+    ~DriverFrame() override;
+
+    // --- properties
+    QObject* mVisa() const;
+    // A client may hand the driver another transport; the driver does not own it.
+    void setmVisa(QObject* transport);
+    // The driver's own transport (shared ownership), for C++ callers.
+    std::shared_ptr<QObject> Transport() const { return mVisa_; }
+    void SetTransport(std::shared_ptr<QObject> transport);
+
+    QString CommsType() const { return CommsType_; }
+    void setCommsType(const QString& type);
+    QString VISAInstrumentName() const { return VISAInstrumentName_; }
+    void setVISAInstrumentName(const QString& name);
+    QVariant VisaError() const { return VisaError_; }
+    void setVisaError(const QVariant& value);
+    bool InstrumentFound() const { return InstrumentFound_; }
+    void setInstrumentFound(bool found) { InstrumentFound_ = found; }
+    bool AutoCheckForErrors() const { return AutoCheckForErrors_; }
+    void setAutoCheckForErrors(bool on) { AutoCheckForErrors_ = on; }
+
+    qint32 VisaErrorCode() const { return VisaError_; }
+    // The session the transport calls get (serial index or GPIB handle).
+    QVariant LinkIndex() const { return linkIndex_; }
+
+    // --- members shared by both drivers
+    Q_INVOKABLE void QuickInitialise(const QString& sCommstype, const QString& nAddress,
+                                     bool bAutoErrorCheck, bool bTxRxlogging);
+    Q_INVOKABLE void Initialise();
+    Q_INVOKABLE QVariant CheckForInstrumentError(bool bEcho);
+    Q_INVOKABLE void CheckTheVisaError(bool bIgnorePreviousVisaError = false, bool bEcho = false,
+                                       const QString& sExtraString = QString());
+    Q_INVOKABLE QVariant CloseComms();
+    Q_INVOKABLE void SetTXRXLOG(bool bStatus);
+    Q_INVOKABLE void CloseTXRXLOG();
+    Q_INVOKABLE void TestCommunications(const QString& sVISATestInstrumentName,
+                                        const QString& sTestBaudrate, const QString& sTestDatabits,
+                                        const QString& sTestStopbits, const QString& sTestParity,
+                                        const QString& stestCommsType = QString());
+
+signals:
+    void ReflectCommsState(int nState);
+    void ReflectCommsTest(int nIndex, const QString& sString, int nColour);
+    void StopTheTest(const QString& sComment);
+
+protected:
+    // Per-driver constants and differences.
+    struct Traits {
+        QString label;          // "AC Switch" / "AC Source"
+        int portControl = 0;    // serial port control of the transport form
+        QStringList modelWords; // accepted by the communications test, in order
+    };
+    DriverFrame(Traits traits, bool foundAtStart, bool autoCheckAtStart, QObject* parent);
+
+    const Traits& DriverTraits() const { return traits_; }
+
+    // What every command line ends with.
+    virtual QString Terminator() const = 0;
+    virtual void DoInitialise() = 0;
+    virtual QVariant DoCheckForInstrumentError(bool bEcho) = 0;
+    virtual QVariant DoCloseComms() = 0;
+
+    // Calls a transport member by name with in-out arguments; nothing (and
+    // the arguments as they were) when the call failed and was skipped.
+    std::optional<QVariant> CallTransport(const QString& member, QVariantList& args);
+    std::optional<QVariant> CallTransport(const QString& member);
+    // Stores a transport result in VisaError when the call happened.
+    void StoreResult(const std::optional<QVariant>& result);
+
+    // Sends `text` as it stands through VISASend and stores the result;
+    // returns the reply (empty for a command, or when the exchange failed).
+    QString SendRawLine(const QString& text);
+    // A command line: the text followed by the driver's terminator.
+    QString SendLine(const QString& command) { return SendRawLine(command + Terminator()); }
+    // The transport's busy wait.
+    void Wait(int milliseconds);
+    // The transport's read timeout for this link.
+    void SetReadTimeout(qint32 milliseconds);
+    // Opens the link with the transport's VISAInstrumentInit.
+    void OpenLink(int portControl);
+    // Serial port set-up (the serial transports only).
+    void SetSerialParameters(const QString& baud, const QString& parity, const QString& stopBits,
+                             const QString& dataBits);
+
+    QString Manufacturer_;
+    QString Instrumentname_;
+    QString InstrumentSerialNumber_;
+    QString HardwareVersion_;
+    QString FirmwareVersion_;
+    QString Baudrate_;
+    QString DataBits_;
+    QString StopBits_;
+    QString Parity_;
+    QVariant linkIndex_;
+
+private:
+    void CommsTestLine(int index, const QString& text, bool failure);
+    void JudgeIdentity(const QString& reply, const QString& passText, const QString& failText);
+
+    Traits traits_;
+    std::shared_ptr<QObject> mVisa_;
+    QPointer<QObject> guard_; // becomes null when a client-given transport is deleted
+    QString CommsType_;
+    QString VISAInstrumentName_;
+    qint32 VisaError_ = 0;
+    qint32 previousVisaError_ = -1;
+    bool InstrumentFound_ = false;
+    bool AutoCheckForErrors_ = false;
+};

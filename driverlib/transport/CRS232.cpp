@@ -1,0 +1,271 @@
+#include "driverlib/transport/CRS232.h"
+
+#include "common/VbError.h"
+#include "driverlib/transport/CRS232Routines.h"
+#include "driverlib/transport/frmTXRXLog.h"
+#include "platform/clock/Clock.h"
+#include "platform/serial/SerialPortControl.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+constexpr int kRetries = 2;
+
+bool HasLineEnd(const QString& text)
+{
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+
+} // namespace
+
+CRS232::CRS232(QObject* parent)
+    : QObject(parent)
+{
+    setObjectName(QStringLiteral("CRS232"));
+}
+
+void CRS232::DoWait(int msecs, bool)
+{
+    serialtx::DoWait(msecs);
+}
+
+QVariant CRS232::SetTimeout(QVariant&, int lTimeout, const QString&)
+{
+    timeout_ = lTimeout;
+    return QVariant();
+}
+
+QVariant CRS232::VisaClose()
+{
+    return QVariant();
+}
+
+QVariant CRS232::VisaInit()
+{
+    timeout_ = 3000;
+    slowdown_ = serialtx::SlowdownMilliseconds(GetSlowdown());
+    return 0;
+}
+
+QVariant CRS232::VISAInstrumentClose(QVariant& nIndex)
+{
+    serialtx::InstrumentClose(nIndex);
+    return QVariant();
+}
+
+QVariant CRS232::VISAInstrumentInit(const QString& sInstrument, QVariant& sesn)
+{
+    return serialtx::InstrumentInit(sInstrument, sesn, 0, nullptr);
+}
+
+QVariant CRS232::VISAInstrumentInit(const QString& sInstrument, QVariant& sesn, int& nIndex)
+{
+    return serialtx::InstrumentInit(sInstrument, sesn, nIndex, nullptr);
+}
+
+QVariant CRS232::VISAInstrumentInit(const QString& sInstrument, QVariant& sesn, int& nIndex, int& lTimeout)
+{
+    return serialtx::InstrumentInit(sInstrument, sesn, nIndex, &lTimeout);
+}
+
+QVariant CRS232::VISALock(QVariant&)
+{
+    return QVariant();
+}
+
+QVariant CRS232::VISAUnlock(QVariant&)
+{
+    return QVariant();
+}
+
+QVariant CRS232::VISASetAttributes(QVariant&, QString&)
+{
+    return QVariant();
+}
+
+QVariant CRS232::VISASend488(QString& sString, QString& sInstrument, QVariant& sesn, QString& sBuffer,
+                             const QString& sInstrumentName)
+{
+    return Send(sString, sInstrument, sesn, sBuffer, sInstrumentName, false);
+}
+
+QVariant CRS232::VISASend(QString& sString, QString& sInstrument, QVariant& sesn, QString& sBuffer,
+                          const QString& sInstrumentName)
+{
+    return Send(sString, sInstrument, sesn, sBuffer, sInstrumentName, true);
+}
+
+void CRS232::Write(int index, const QString& text, int* result)
+{
+    try {
+        serialtx::Port(index).Output(text);
+        if (result)
+            *result = 0;
+    } catch (const VbError& error) {
+        if (result)
+            *result = error.Number();
+    }
+}
+
+QVariant CRS232::Send(QString& sString, const QString& sInstrument, const QVariant& sesn, QString& sBuffer,
+                      const QString& sInstrumentName, bool processEvents)
+{
+    QString reply;
+    int index = 0;
+    SkipOnError([&] { index = serialtx::SessionIndex(sesn); });
+
+    // The instruments end a line with CR: the driver's CR LF goes out as CR.
+    if (sString.contains(QLatin1Char('\r')))
+        sString.chop(1);
+    LogTheCommands(sString, sInstrument, sInstrumentName, QStringLiteral("OUT"));
+
+    bool testFailed = false;
+    if (!serialtx::PortIsOpen(index, &testFailed) || testFailed) {
+        sBuffer.clear(); // a failed exchange never hands back an older reply
+        return 1;
+    }
+    const bool query = sString.contains(QLatin1Char('?'));
+    serialtx::WaitForCTS(index);
+    if (slowdown_ > 0)
+        serialtx::DoWait(slowdown_);
+    // A reply (or its trailing LF) left from an earlier exchange would be
+    // taken for this query's reply.
+    if (query)
+        serialtx::DiscardInput(index);
+    int result = 0;
+    Write(index, sString, &result);
+
+    if (query) {
+        result = Read(index, reply);
+        for (int retry = 0; retry < kRetries && reply.isEmpty(); ++retry) {
+            SkipOnError([&] {
+                auto& port = serialtx::Port(index);
+                if (port.PortOpen())
+                    port.SetPortOpen(false);
+            });
+            SkipOnError([&] {
+                auto& port = serialtx::Port(index);
+                if (!port.PortOpen())
+                    port.SetPortOpen(true);
+            });
+            LogTheCommands(sString, sInstrument, sInstrumentName, QStringLiteral("RETRY"));
+            serialtx::WaitForCTS(index);
+            Write(index, sString, nullptr);
+            serialtx::WaitForCTS(index);
+            result = Read(index, reply);
+            LogTheCommands(reply, sInstrument, sInstrumentName, QStringLiteral("RETRY"));
+        }
+        LogTheCommands(reply, sInstrument, sInstrumentName, QStringLiteral("IN"));
+    }
+
+    serialtx::WaitForCTS(index);
+    if (processEvents)
+        QCoreApplication::processEvents();
+    sBuffer = reply;
+    return result;
+}
+
+int CRS232::Read(int index, QString& reply)
+{
+    reply.clear();
+    const qint64 start = serialtx::Now();
+    qint64 elapsed = 0;
+    do {
+        elapsed = serialtx::Now() - start;
+        QString chunk;
+        try {
+            chunk = serialtx::Port(index).Input();
+        } catch (const VbError& error) {
+            return error.Number();
+        }
+        if (!chunk.isEmpty()) {
+            reply += chunk;
+            if (HasLineEnd(reply))
+                return 0;
+        } else {
+            platform::CurrentClock().Idle(1);
+        }
+    } while (elapsed <= timeout_);
+    reply.clear(); // partial text is no reply
+    return 2;
+}
+
+QVariant CRS232::VISASetRS232(int nIndex, int nBaudRate, int nParity, int nStopBits, int nDataBits)
+{
+    serialtx::SetRS232(nIndex, nBaudRate, nParity, nStopBits, nDataBits);
+    return QVariant();
+}
+
+QVariant CRS232::VISASetRS232Handshaking(int nIndex, int nHandshaking)
+{
+    serialtx::Port(nIndex).SetHandshaking(nHandshaking);
+    return QVariant();
+}
+
+int CRS232::VISAQuilCarrierDownload(QString& sBuffer, QString&, QVariant& sesn)
+{
+    int index = 0;
+    SkipOnError([&] { index = serialtx::SessionIndex(sesn); });
+    bool testFailed = false;
+    if (!serialtx::PortIsOpen(index, &testFailed) || testFailed)
+        return 1;
+    SkipOnError([&] { serialtx::Port(index).Output(sBuffer); });
+    return 0;
+}
+
+int CRS232::VISAQuilRead(QString&, QString& readback, QVariant& sesn)
+{
+    int index = 0;
+    SkipOnError([&] { index = serialtx::SessionIndex(sesn); });
+    QString text;
+    const qint64 start = serialtx::Now();
+    qint64 elapsed = 0;
+    do {
+        elapsed = serialtx::Now() - start;
+        bool took = false;
+        SkipOnError([&] {
+            auto& port = serialtx::Port(index);
+            if (port.PortOpen() && port.InBufferCount() > 0) {
+                text += port.Input();
+                took = true;
+            }
+        });
+        if (text.contains(QLatin1Char('\r'))) {
+            readback = text;
+            return 0;
+        }
+        if (!took)
+            platform::CurrentClock().Idle(1);
+    } while (elapsed <= timeout_);
+    readback.clear();
+    return 2;
+}
+
+void CRS232::LogTheCommands(const QString& sSendString, const QString& sInstrument,
+                            const QString& sInstrumentName, const QString& sDirection)
+{
+    ::LogTheCommands(logOn_, QStringLiteral("RS232"), sSendString, sInstrument, sInstrumentName, sDirection);
+}
+
+void CRS232::WaitForCTS(int nIndex)
+{
+    serialtx::WaitForCTS(nIndex);
+}
+
+QVariant CRS232::GetSlowdown()
+{
+    return serialtx::GetSlowdown();
+}
+
+int CRS232::VISADownload(QByteArray& byteSending, QString&, QVariant& sesn, QString& sBuffer, const QString&)
+{
+    int index = 0;
+    SkipOnError([&] { index = serialtx::SessionIndex(sesn); });
+    return serialtx::Download(index, byteSending, sBuffer, timeout_);
+}
+
+bool CRS232::ReadByte(int nIndex, int code, QString& sReturnStr)
+{
+    return serialtx::ReadByte(nIndex, code, sReturnStr, timeout_);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+// Serial transport of the driver library (automation class Trelix32.CRS232):
+// one line of text per command, one reply line per query, on one of the two
+// shared serial-port controls of frmCommsControl chosen by the serial index
+// (which is also the session). Drivers call it by member name; arguments
+// taken by reference are written back to the caller.
+class CRS232 : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(double Timeout READ Timeout WRITE SetTimeoutValue)
+    Q_PROPERTY(bool TxRXlogStatus READ TxRXlogStatus WRITE SetTxRXlogStatus)
+public:
+    explicit CRS232(QObject* parent = nullptr);
+
+    double Timeout() const { return timeout_; }
+    void SetTimeoutValue(double milliseconds) { timeout_ = milliseconds; }
+    bool TxRXlogStatus() const { return logOn_; }
+    void SetTxRXlogStatus(bool on) { logOn_ = on; }
+
+    Q_INVOKABLE void DoWait(int msecs, bool TurnOffHourGlass);
+    Q_INVOKABLE QVariant SetTimeout(QVariant& sesn, int lTimeout, const QString& sInstrument = QString());
+    Q_INVOKABLE QVariant VisaClose();
+    Q_INVOKABLE QVariant VisaInit();
+    Q_INVOKABLE QVariant VISAInstrumentClose(QVariant& nIndex);
+    Q_INVOKABLE QVariant VISAInstrumentInit(const QString& sInstrument, QVariant& sesn);
+    Q_INVOKABLE QVariant VISAInstrumentInit(const QString& sInstrument, QVariant& sesn, int& nIndex);
+    Q_INVOKABLE QVariant VISAInstrumentInit(const QString& sInstrument, QVariant& sesn, int& nIndex,
+                                            int& lTimeout);
+    Q_INVOKABLE QVariant VISALock(QVariant& sesn);
+    Q_INVOKABLE QVariant VISASend488(QString& sString, QString& sInstrument, QVariant& sesn,
+                                     QString& sBuffer, const QString& sInstrumentName = QString());
+    Q_INVOKABLE QVariant VISASend(QString& sString, QString& sInstrument, QVariant& sesn,
+                                  QString& sBuffer, const QString& sInstrumentName = QString());
+    Q_INVOKABLE QVariant VISASetAttributes(QVariant& sesn, QString& sInstrument);
+    Q_INVOKABLE QVariant VISASetRS232(int nIndex, int nBaudRate, int nParity, int nStopBits,
+                                      int nDataBits);
+    Q_INVOKABLE QVariant VISASetRS232Handshaking(int nIndex, int nHandshaking);
+    Q_INVOKABLE QVariant VISAUnlock(QVariant& sesn);
+    Q_INVOKABLE int VISAQuilCarrierDownload(QString& sBuffer, QString& sInstrument, QVariant& sesn);
+    Q_INVOKABLE int VISAQuilRead(QString& sInstrument, QString& readback, QVariant& sesn);
+    Q_INVOKABLE void LogTheCommands(const QString& sSendString, const QString& sInstrument,
+                                    const QString& sInstrumentName, const QString& sDirection);
+    Q_INVOKABLE void WaitForCTS(int nIndex);
+    Q_INVOKABLE QVariant GetSlowdown();
+    Q_INVOKABLE int VISADownload(QByteArray& byteSending, QString& sInstrument, QVariant& sesn,
+                                 QString& sBuffer, const QString& sInstrumentName = QString());
+    Q_INVOKABLE bool ReadByte(int nIndex, int code, QString& sReturnStr);
+
+private:
+    QVariant Send(QString& sString, const QString& sInstrument, const QVariant& sesn, QString& sBuffer,
+                  const QString& sInstrumentName, bool processEvents);
+    // One reply line: 0, 2 (timeout), or the error number of a failed read.
+    int Read(int index, QString& reply);
+    void Write(int index, const QString& text, int* result);
+
+    double timeout_ = 0;
+    bool logOn_ = false;
+    int slowdown_ = 0;
+};

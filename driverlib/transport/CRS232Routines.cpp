@@ -1,0 +1,189 @@
+#include "driverlib/transport/CRS232Routines.h"
+
+#include "common/IniRoutines.h"
+#include "common/NumberText.h"
+#include "common/VbError.h"
+#include "common/VisaTxRX.h"
+#include "driverlib/transport/frmCommsControl.h"
+#include "platform/clock/Clock.h"
+#include "platform/serial/SerialPortControl.h"
+
+#include <cmath>
+#include <limits>
+
+namespace serialtx {
+
+using platform::serial::SerialPortControl;
+
+SerialPortControl& Port(int index)
+{
+    return frmCommsControl::Instance().comRS232(index);
+}
+
+int SessionIndex(const QVariant& session)
+{
+    return numtext::ToInteger(session.toDouble());
+}
+
+bool PortIsOpen(int index, bool* failed)
+{
+    bool open = false;
+    const bool ok = SkipOnError([&] { open = Port(index).PortOpen(); });
+    if (failed)
+        *failed = !ok;
+    return open;
+}
+
+qint64 Now()
+{
+    return platform::CurrentClock().NowMilliseconds();
+}
+
+void DoWait(int msecs)
+{
+    const qint64 start = Now();
+    while (Now() - start < msecs)
+        platform::CurrentClock().Idle(1);
+}
+
+QString SettingsText(int baudRate, int parity, int stopBits, int dataBits)
+{
+    QString parityText;
+    switch (parity) {
+    case 0: parityText = QStringLiteral("N"); break;
+    case 1: parityText = QStringLiteral("O"); break;
+    case 2: parityText = QStringLiteral("E"); break;
+    default: break;
+    }
+    QString stopText;
+    switch (stopBits) {
+    case 10: stopText = QStringLiteral("1"); break;
+    case 15: stopText = QStringLiteral("1.5"); break;
+    case 20: stopText = QStringLiteral("2"); break;
+    default: break;
+    }
+    return numtext::SignedText(baudRate) + QLatin1Char(',') + parityText + QLatin1Char(',')
+        + QString::number(dataBits) + QLatin1Char(',') + stopText;
+}
+
+void SetRS232(int index, int baudRate, int parity, int stopBits, int dataBits)
+{
+    // A text the control refuses leaves the previous settings in force.
+    SkipOnError([&] { Port(index).SetSettings(SettingsText(baudRate, parity, stopBits, dataBits)); });
+}
+
+void WaitForCTS(int index)
+{
+    SkipOnError([&] {
+        SerialPortControl& port = Port(index);
+        if (port.Handshaking() != platform::serial::comRTS)
+            return;
+        const qint64 start = Now();
+        while (Now() - start < 1000) {
+            bool holding = false;
+            SkipOnError([&] { holding = port.CTSHolding(); });
+            if (holding)
+                return;
+            platform::CurrentClock().Idle(1);
+        }
+    });
+}
+
+void InstrumentClose(const QVariant& nIndex)
+{
+    SkipOnError([&] {
+        SerialPortControl& port = Port(SessionIndex(nIndex));
+        if (port.PortOpen())
+            port.SetPortOpen(false);
+    });
+}
+
+QVariant InstrumentInit(const QString& resourceName, QVariant& sesn, int nIndex, int* lTimeout)
+{
+    bool failed = false;
+    int portNumber = 0; // a name without a number keeps 0, which the control refuses
+    failed |= !SkipOnError([&] { portNumber = numtext::ToInteger(GetPortNumber(resourceName)); });
+    InstrumentClose(nIndex);
+    failed |= !SkipOnError([&] {
+        SerialPortControl& port = Port(nIndex);
+        if (!port.PortOpen()) {
+            port.SetCommPort(portNumber);
+            port.SetPortOpen(true);
+        }
+    });
+    if (lTimeout && *lTimeout == 0)
+        *lTimeout = 1000;
+    if (failed)
+        return 3;
+    sesn = nIndex;
+    return 0;
+}
+
+QVariant GetSlowdown()
+{
+    const QString text = GetIniString(QStringLiteral("SOURCES.INI"), QStringLiteral("GENERAL"),
+                                      QStringLiteral("SLOW_DOWN"));
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+int SlowdownMilliseconds(const QVariant& slowdown)
+{
+    const double value = numtext::RoundHalfEven(numtext::Val(slowdown.toString()));
+    if (!std::isfinite(value))
+        return 0;
+    return static_cast<int>(qBound<double>(std::numeric_limits<qint16>::min(), value,
+                                           std::numeric_limits<qint16>::max()));
+}
+
+void DiscardInput(int index)
+{
+    SkipOnError([&] {
+        SerialPortControl& port = Port(index);
+        if (!port.PortOpen())
+            return;
+        // Whatever InputLen another transport left, take it all.
+        for (int turn = 0; turn < 1000 && !port.Input().isEmpty(); ++turn) {
+        }
+    });
+}
+
+bool ReadByte(int index, int code, QString& sReturnStr, double timeoutMs)
+{
+    SerialPortControl& port = Port(index);
+    const QChar awaited(static_cast<char16_t>(code));
+    const qint64 start = Now();
+    qint64 elapsed = 0;
+    bool found = false;
+    do {
+        elapsed = Now() - start;
+        if (port.PortOpen() && port.InBufferCount() > 0) {
+            port.SetInputLen(0);
+            const QString chunk = port.Input();
+            sReturnStr += chunk;
+            // The awaited byte counts wherever it stands in the new input.
+            found = chunk.contains(awaited);
+        } else {
+            platform::CurrentClock().Idle(1);
+        }
+    } while (elapsed <= timeoutMs && !found);
+    return found;
+}
+
+int Download(int index, const QByteArray& bytes, QString& sBuffer, double timeoutMs)
+{
+    sBuffer.clear();
+    bool testFailed = false;
+    if (!PortIsOpen(index, &testFailed) || testFailed)
+        return 1;
+    DiscardInput(index);
+    SkipOnError([&] { Port(index).Output(bytes); });
+    bool acknowledged = false;
+    SkipOnError([&] { acknowledged = ReadByte(index, kAck, sBuffer, timeoutMs); });
+    if (!acknowledged)
+        return 21;
+    if (!sBuffer.isEmpty() && sBuffer.at(0) == QLatin1Char('2'))
+        return 20;
+    return 0;
+}
+
+} // namespace serialtx

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+class QSerialPort;
+
+// The serial-port control the driver library's transports drive: the
+// classic control's properties over QSerialPort. Reads never run an event
+// loop: Input and InBufferCount pull what the device holds at that moment.
+//
+// Port n is the device named by key COM<n> of section [PORTS] of SERIAL.INI
+// in the settings directory, else /dev/ttyS<n-1>.
+//
+// Failures raise VbError with the control's own numbers, so callers that run
+// "with errors ignored" skip the failing statement:
+//   380  invalid property value (Settings, Handshaking, InputLen)
+//   8000 operation not valid while the port is open (CommPort)
+//   8002 invalid port number (CommPort out of range, device missing)
+//   8005 port already open (PortOpen := true twice, device busy)
+//   8010 the hardware is not available (the device refused to open or write)
+//   8012 the device is not open (Output, Input, InBufferCount, CTSHolding)
+//   8015 could not set comm state (the device refused the line settings)
+namespace platform::serial {
+
+enum HandshakeCode { comNone = 0, comXOnXoff = 1, comRTS = 2, comRTSXOnXOff = 3 };
+
+class SerialPortControl {
+public:
+    SerialPortControl();
+    ~SerialPortControl();
+    SerialPortControl(const SerialPortControl&) = delete;
+    SerialPortControl& operator=(const SerialPortControl&) = delete;
+
+    int CommPort() const { return commPort_; }
+    void SetCommPort(int port);
+
+    bool PortOpen() const;
+    void SetPortOpen(bool open);
+
+    // "9600,n,8,1": baud, parity letter (N, O, E, M, S), data bits, stop
+    // bits (1, 1.5, 2); blanks around the fields are allowed.
+    QString Settings() const { return settings_; }
+    void SetSettings(const QString& settings);
+
+    int Handshaking() const { return handshaking_; }
+    void SetHandshaking(int code);
+
+    // The clear-to-send line; where the device's modem lines cannot be read
+    // (a pseudo-terminal) it counts as asserted.
+    bool CTSHolding() const;
+
+    // Writes text (one byte per character, codes 0-255) or raw bytes.
+    void Output(const QString& text);
+    void Output(const QByteArray& bytes);
+
+    // Takes at most InputLen waiting characters (0: all of them); "" when
+    // nothing waits.
+    QString Input();
+    int InputLen() const { return inputLen_; }
+    void SetInputLen(int length);
+
+    int InBufferCount() const;
+
+    // The device a port number stands for.
+    static QString DevicePath(int port);
+
+private:
+    void Pull() const;
+    void ApplySettings();
+
+    std::unique_ptr<QSerialPort> port_;
+    int commPort_ = 1;
+    QString settings_ = QStringLiteral("9600,n,8,1");
+    int handshaking_ = comNone;
+    int inputLen_ = 0;
+};
+
+} // namespace platform::serial

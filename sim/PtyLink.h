@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <atomic>
+#include <thread>
+
+namespace sim {
+
+class SimInstrument;
+
+// Connects a simulated instrument to a pseudo-terminal pair: the program
+// opens SlavePath() like a serial device (QSerialPort), the instrument sits
+// on the master side. A background thread pumps bytes both ways, because the
+// driver library's read loops do not process events: the instrument must
+// answer on its own.
+class PtyLink {
+public:
+    explicit PtyLink(SimInstrument& instrument);
+    ~PtyLink(); // stops the pump and closes both sides
+    PtyLink(const PtyLink&) = delete;
+    PtyLink& operator=(const PtyLink&) = delete;
+
+    bool IsOpen() const { return master_ >= 0; }
+    // The device path of the slave side ("/dev/pts/N"); empty when the pair
+    // could not be made (ErrorText() says why).
+    QString SlavePath() const { return slavePath_; }
+    QString ErrorText() const { return error_; }
+
+private:
+    void Pump();
+
+    SimInstrument& instrument_;
+    int master_ = -1;
+    int slaveKeeper_ = -1; // keeps the slave open so the master never sees a hang-up
+    QString slavePath_;
+    QString error_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+} // namespace sim

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "sim/SimInstrument.h"
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+
+namespace sim {
+
+// A simulated AC switch: it answers the switch's whole command language
+// (lines end with CR LF, CR, or CR CR for the error query), keeps the set-up
+// of its events, runs them on the current clock once started, and reports
+// faults through its error queue.
+//
+// Events run for count x interval seconds, multiplied by the time scale
+// (1 by default; a test on the real clock makes it small). While they run
+// "*OPC?" answers "NOT FINISHED", afterwards "FINISHED".
+class SimACSwitch : public SimInstrument {
+public:
+    SimACSwitch();
+
+    // ---- set-up as the switch holds it
+    QString Output() const;       // "MAINS", "ALLOFF", "ACSOURCE"
+    QSet<QString> EnabledPhases() const; // of "PHA", "PHB", "PHC"
+    QString Mode() const;
+    QString Operation() const;
+    QString PowerSource() const;  // "THREE", "SINGLE"
+    QString StaticPower() const;
+    QString Trigger() const;
+    double Interval() const;
+    int Count() const;
+    int PhaseAngle() const;
+    double Duration() const;
+    bool Busy() const;
+    int Starts() const;           // how many times events were started
+
+    // ---- behaviour and faults
+    // The reply to "*IDN?" (default "Harlund,AC Switch 3,SN1001,HW2,FW1.4").
+    void SetIdentity(const QByteArray& identity);
+    void SetFrequencyText(const QByteArray& text);
+    void SetTimeScale(double scale);
+    // No mains zero crossing: a start fails with the switch's execution
+    // error "NO ZEROCROSS SIGNAL DETECTED" and the events do not run.
+    void SetZeroCrossMissing(bool missing);
+    // XON and XOFF characters inside the frequency and error replies.
+    void SetFlowCharactersInReplies(bool on);
+
+protected:
+    std::optional<QByteArray> Respond(const QByteArray& message) override;
+
+private:
+    std::optional<QByteArray> Handle(const QByteArray& header, const QByteArray& value, bool& known);
+    void StartEvents(bool continuous);
+    void ClearErrors();
+    bool Choose(const QByteArray& value, std::initializer_list<const char*> words, QString& target);
+    bool ReadNumber(const QByteArray& value, double& target);
+    QByteArray WithFlowCharacters(const QByteArray& reply) const;
+
+    QByteArray identity_ = "Harlund,AC Switch 3,SN1001,HW2,FW1.4";
+    QByteArray frequency_ = "50.00";
+    double timeScale_ = 1.0;
+    bool zeroCrossMissing_ = false;
+    bool flowCharacters_ = false;
+
+    QString output_ = QStringLiteral("MAINS");
+    QSet<QString> enabled_{QStringLiteral("PHA"), QStringLiteral("PHB"), QStringLiteral("PHC")};
+    QString mode_ = QStringLiteral("NORMAL");
+    QString operation_ = QStringLiteral("INTERRUPTION");
+    QString powerSource_ = QStringLiteral("SINGLE");
+    QString staticPower_ = QStringLiteral("MAINS");
+    QString trigger_ = QStringLiteral("ASYNC");
+    double interval_ = 1;
+    double count_ = 1;
+    double phaseAngle_ = 0;
+    double duration_ = 0.01;
+    bool continuous_ = false;
+    qint64 busyUntil_ = 0;
+    int starts_ = 0;
+};
+
+} // namespace sim

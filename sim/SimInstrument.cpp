@@ -1,0 +1,342 @@
+#include "sim/SimInstrument.h"
+
+#include "platform/clock/Clock.h"
+
+namespace sim {
+namespace {
+
+constexpr char kXon = 17;
+constexpr char kXoff = 19;
+constexpr char kAck = 6;
+
+} // namespace
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+SimInstrument::SimInstrument() = default;
+SimInstrument::~SimInstrument() = default;
+
+qint64 SimInstrument::Now() const
+{
+    return platform::CurrentClock().NowMilliseconds();
+}
+
+void SimInstrument::SetTerminator(const QByteArray& terminator)
+{
+    Lock lock(mutex_);
+    terminator_ = terminator;
+    splitAnyOf_.clear();
+}
+
+void SimInstrument::SetSplitAtAnyOf(const QByteArray& bytes)
+{
+    Lock lock(mutex_);
+    splitAnyOf_ = bytes;
+}
+
+void SimInstrument::Feed(const QByteArray& bytes, bool endOfMessage)
+{
+    Lock lock(mutex_);
+    if (dropped_)
+        return;
+    raw_ += bytes;
+    if (downloading_) {
+        downloadData_ += bytes;
+        if (!downloadAnswered_ && !bytes.isEmpty()) {
+            downloadAnswered_ = true;
+            if (downloadAnswer_ == DownloadAnswer::Ack)
+                output_.push_back({QByteArray(1, kAck), Now(), false});
+            else if (downloadAnswer_ == DownloadAnswer::ErrorReply)
+                output_.push_back({downloadError_, Now(), false});
+        }
+        return;
+    }
+    pending_ += bytes;
+    SplitInput();
+    if (endOfMessage && !pending_.isEmpty()) {
+        const QByteArray message = pending_;
+        pending_.clear();
+        HandleMessage(message);
+    }
+}
+
+void SimInstrument::SplitInput()
+{
+    for (;;) {
+        if (!splitAnyOf_.isEmpty()) {
+            qsizetype end = -1;
+            for (qsizetype i = 0; i < pending_.size(); ++i) {
+                if (splitAnyOf_.contains(pending_.at(i))) {
+                    end = i;
+                    break;
+                }
+            }
+            if (end < 0)
+                return;
+            qsizetype next = end;
+            while (next < pending_.size() && splitAnyOf_.contains(pending_.at(next)))
+                ++next;
+            const QByteArray message = pending_.left(end);
+            pending_.remove(0, next);
+            if (!message.isEmpty())
+                HandleMessage(message);
+            continue;
+        }
+        if (terminator_.isEmpty())
+            return;
+        const qsizetype end = pending_.indexOf(terminator_);
+        if (end < 0)
+            return;
+        const QByteArray message = pending_.left(end);
+        pending_.remove(0, end + terminator_.size());
+        HandleMessage(message);
+    }
+}
+
+QList<QByteArray> SimInstrument::Received() const
+{
+    Lock lock(mutex_);
+    return received_;
+}
+
+QByteArray SimInstrument::RawInput() const
+{
+    Lock lock(mutex_);
+    return raw_;
+}
+
+void SimInstrument::ClearReceived()
+{
+    Lock lock(mutex_);
+    received_.clear();
+    raw_.clear();
+}
+
+void SimInstrument::SetReplyTerminator(const QByteArray& terminator)
+{
+    Lock lock(mutex_);
+    replyTerminator_ = terminator;
+}
+
+void SimInstrument::SetReply(const QByteArray& command, const QByteArray& reply)
+{
+    Lock lock(mutex_);
+    replies_[command] = reply;
+}
+
+void SimInstrument::SetHandler(Handler handler)
+{
+    Lock lock(mutex_);
+    handler_ = std::move(handler);
+}
+
+void SimInstrument::InjectOutput(const QByteArray& bytes)
+{
+    Lock lock(mutex_);
+    output_.push_back({bytes, Now(), false});
+}
+
+void SimInstrument::SetErrorQuery(const QByteArray& query)
+{
+    Lock lock(mutex_);
+    errorQuery_ = query;
+}
+
+void SimInstrument::PushError(int code, const QString& text)
+{
+    Lock lock(mutex_);
+    errors_.append({code, text});
+}
+
+int SimInstrument::ErrorCount() const
+{
+    Lock lock(mutex_);
+    return static_cast<int>(errors_.size());
+}
+
+void SimInstrument::SetSilent(bool silent)
+{
+    Lock lock(mutex_);
+    silent_ = silent;
+}
+
+void SimInstrument::SetReplyDelay(int milliseconds)
+{
+    Lock lock(mutex_);
+    replyDelay_ = milliseconds;
+}
+
+void SimInstrument::SetGarbage(const QByteArray& garbage)
+{
+    Lock lock(mutex_);
+    garbage_ = garbage;
+}
+
+void SimInstrument::SetSplitReply(int firstPartBytes, int gapMs)
+{
+    Lock lock(mutex_);
+    splitFirst_ = firstPartBytes;
+    splitGap_ = gapMs;
+}
+
+void SimInstrument::SetLinkDropped(bool dropped)
+{
+    Lock lock(mutex_);
+    dropped_ = dropped;
+    if (dropped) {
+        output_.clear();
+        pending_.clear();
+    }
+}
+
+bool SimInstrument::LinkDropped() const
+{
+    Lock lock(mutex_);
+    return dropped_;
+}
+
+void SimInstrument::SetXonXoffFraming(bool on, int xonDelayMs)
+{
+    Lock lock(mutex_);
+    xonXoff_ = on;
+    xonDelay_ = xonDelayMs;
+}
+
+void SimInstrument::ExpectDownload(DownloadAnswer answer, const QByteArray& errorReply)
+{
+    Lock lock(mutex_);
+    downloading_ = true;
+    downloadAnswered_ = false;
+    downloadAnswer_ = answer;
+    downloadError_ = errorReply;
+    downloadData_.clear();
+}
+
+void SimInstrument::EndDownload()
+{
+    Lock lock(mutex_);
+    downloading_ = false;
+}
+
+QByteArray SimInstrument::DownloadData() const
+{
+    Lock lock(mutex_);
+    return downloadData_;
+}
+
+std::optional<QByteArray> SimInstrument::Respond(const QByteArray& message)
+{
+    if (!errorQuery_.isEmpty() && message.trimmed().toUpper() == errorQuery_.toUpper()) {
+        if (errors_.isEmpty())
+            return QByteArray("0,\"No error\"");
+        const auto error = errors_.takeFirst();
+        return QByteArray::number(error.first) + ",\"" + error.second.toUtf8() + "\"";
+    }
+    const auto scripted = replies_.constFind(message);
+    if (scripted != replies_.constEnd())
+        return scripted.value();
+    if (handler_)
+        return handler_(message);
+    return std::nullopt;
+}
+
+void SimInstrument::HandleMessage(const QByteArray& message)
+{
+    received_.append(message);
+    const std::optional<QByteArray> reply = Respond(message);
+    if (silent_)
+        return;
+    QueueReply(reply ? *reply + replyTerminator_ : QByteArray(), reply.has_value());
+}
+
+void SimInstrument::QueueReply(const QByteArray& replyIn, bool hasReply)
+{
+    const qint64 at = Now() + replyDelay_;
+    if (!hasReply) {
+        if (xonXoff_) {
+            output_.push_back({QByteArray(1, kXoff), at, false});
+            output_.push_back({QByteArray(1, kXon), at + xonDelay_, false});
+        }
+        return;
+    }
+    const QByteArray reply = garbage_.isEmpty() ? replyIn : garbage_;
+    if (xonXoff_)
+        output_.push_back({QByteArray(1, kXoff), at, false});
+    if (splitFirst_ > 0 && splitFirst_ < reply.size()) {
+        output_.push_back({reply.left(splitFirst_), at, false});
+        output_.push_back({reply.mid(splitFirst_), at + splitGap_, true});
+    } else {
+        output_.push_back({reply, at, false});
+    }
+    if (xonXoff_)
+        output_.push_back({QByteArray(1, kXon), at + xonDelay_, false});
+}
+
+QByteArray SimInstrument::TakeOutput(int max, int stopAfter)
+{
+    Lock lock(mutex_);
+    QByteArray taken;
+    if (dropped_)
+        return taken;
+    const qint64 now = Now();
+    while (!output_.empty() && taken.size() < max) {
+        Chunk& chunk = output_.front();
+        if (chunk.availableAt > now)
+            break;
+        if (!taken.isEmpty() && chunk.separateRead)
+            break;
+        qsizetype count = qMin<qsizetype>(chunk.bytes.size(), max - taken.size());
+        if (stopAfter >= 0) {
+            const qsizetype at = chunk.bytes.left(count).indexOf(static_cast<char>(stopAfter));
+            if (at >= 0)
+                count = at + 1;
+        }
+        taken += chunk.bytes.left(count);
+        chunk.bytes.remove(0, count);
+        chunk.separateRead = false;
+        const bool stopped = stopAfter >= 0 && !taken.isEmpty()
+            && static_cast<unsigned char>(taken.back()) == static_cast<unsigned>(stopAfter);
+        if (chunk.bytes.isEmpty())
+            output_.pop_front();
+        if (stopped)
+            break;
+    }
+    return taken;
+}
+
+bool SimInstrument::HasOutput() const
+{
+    Lock lock(mutex_);
+    return !dropped_ && !output_.empty() && output_.front().availableAt <= Now();
+}
+
+int SimInstrument::PendingOutputBytes() const
+{
+    Lock lock(mutex_);
+    int total = 0;
+    for (const Chunk& chunk : output_)
+        total += static_cast<int>(chunk.bytes.size());
+    return total;
+}
+
+void SimInstrument::ClearOutput()
+{
+    Lock lock(mutex_);
+    output_.clear();
+}
+
+void SimInstrument::DeviceClear()
+{
+    Lock lock(mutex_);
+    output_.clear();
+    pending_.clear();
+    ++clears_;
+}
+
+int SimInstrument::DeviceClearCount() const
+{
+    Lock lock(mutex_);
+    return clears_;
+}
+
+} // namespace sim

@@ -1,0 +1,169 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QtGlobal>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+namespace sim {
+
+// A simulated instrument, independent of the link that carries its bytes
+// (a simulated GPIB bus, a pseudo-terminal). The controller's bytes are fed
+// in, split into messages at the terminator and kept in order; each message
+// may produce a reply, which waits in the output until the link takes it.
+//
+// Every public member locks the instrument, so a link may run on its own
+// thread (the pseudo-terminal pump) while the test thread configures and
+// inspects it. The lock is recursive: a subclass's Respond may call the
+// public members.
+class SimInstrument {
+public:
+    using Handler = std::function<std::optional<QByteArray>(const QByteArray& message)>;
+
+    // What the instrument answers to a download.
+    enum class DownloadAnswer { Ack, ErrorReply, Nothing };
+
+    SimInstrument();
+    virtual ~SimInstrument();
+    SimInstrument(const SimInstrument&) = delete;
+    SimInstrument& operator=(const SimInstrument&) = delete;
+
+    // ---- input framing
+    // A message ends where this byte sequence occurs (default "\n"). With
+    // SetSplitAtAnyOf instead, any of the given bytes ends a message and a
+    // run of them (CR LF) ends just one; empty messages are then not kept.
+    void SetTerminator(const QByteArray& terminator);
+    void SetSplitAtAnyOf(const QByteArray& bytes);
+
+    // Bytes from the controller. `endOfMessage` (GPIB EOI with the last byte)
+    // ends a pending message even without its terminator.
+    void Feed(const QByteArray& bytes, bool endOfMessage = false);
+
+    // Every complete message received, oldest first, without terminator.
+    QList<QByteArray> Received() const;
+    // Every byte received, exactly as it came.
+    QByteArray RawInput() const;
+    void ClearReceived();
+
+    // ---- replies
+    // Appended to every reply (default "\n"); "" sends replies as they stand.
+    void SetReplyTerminator(const QByteArray& terminator);
+    // The reply to exactly this message (compared without terminator).
+    void SetReply(const QByteArray& command, const QByteArray& reply);
+    // Asked for every message that has no scripted reply; std::nullopt: no
+    // reply.
+    void SetHandler(Handler handler);
+    // Puts a reply into the output as if the instrument had sent it on its
+    // own (a stale reply, an unsolicited line). No terminator is added.
+    void InjectOutput(const QByteArray& bytes);
+
+    // ---- error queue
+    // The query that pops the queue (default ":SYST:ERR?"; compared without
+    // regard to case). Answers "code,\"text\"", or 0,"No error" when empty.
+    void SetErrorQuery(const QByteArray& query);
+    void PushError(int code, const QString& text);
+    int ErrorCount() const;
+
+    // ---- faults
+    // No replies at all (messages are still received).
+    void SetSilent(bool silent);
+    // Each reply becomes available this many ms (of the current clock) after
+    // the message that caused it.
+    void SetReplyDelay(int milliseconds);
+    // Every reply is replaced by these bytes (empty: off).
+    void SetGarbage(const QByteArray& garbage);
+    // Every reply is split after `firstPartBytes` bytes: a read gets the
+    // first part only, the rest becomes available `gapMs` later, for the
+    // next read. 0: off.
+    void SetSplitReply(int firstPartBytes, int gapMs = 0);
+    // The link is down: input is lost, nothing is sent, the instrument is
+    // as absent (a GPIB device no longer listens).
+    void SetLinkDropped(bool dropped);
+    bool LinkDropped() const;
+    // XON/XOFF framing: a reply goes out as XOFF (19), reply, XON (17); a
+    // message without reply is acknowledged by XOFF, XON. The XON comes
+    // `xonDelayMs` after the rest.
+    void SetXonXoffFraming(bool on, int xonDelayMs = 0);
+    // The next input is a download: every byte goes to DownloadData() (not
+    // split into messages) until EndDownload(); the first input is answered
+    // once, by ACK (byte 6), by `errorReply`, or not at all.
+    void ExpectDownload(DownloadAnswer answer, const QByteArray& errorReply = "2 Error");
+    void EndDownload();
+    QByteArray DownloadData() const;
+
+    // ---- output side (the link)
+    // Takes at most `max` bytes that are available now (current clock). A
+    // read never runs past a split point of a split reply; with
+    // `stopAfter` >= 0 it also stops after that byte (GPIB end-of-string).
+    QByteArray TakeOutput(int max, int stopAfter = -1);
+    // True when some output is available now.
+    bool HasOutput() const;
+    // Bytes still waiting, available or not.
+    int PendingOutputBytes() const;
+    void ClearOutput();
+
+    // Device clear (GPIB selected device clear): drops pending output and a
+    // partial message. Counted for tests.
+    void DeviceClear();
+    int DeviceClearCount() const;
+
+protected:
+    // The reply to one message; the default answers the error query, the
+    // scripted replies and the handler. The returned bytes get the reply
+    // terminator. Subclasses (the AC switch, the AC source) override it.
+    virtual std::optional<QByteArray> Respond(const QByteArray& message);
+
+    // Lock for subclasses that keep their own state.
+    std::recursive_mutex& Mutex() const { return mutex_; }
+
+private:
+    struct Chunk {
+        QByteArray bytes;
+        qint64 availableAt = 0;
+        bool separateRead = false; // a read ends before this chunk
+    };
+
+    void HandleMessage(const QByteArray& message);
+    void QueueReply(const QByteArray& reply, bool hasReply);
+    void SplitInput();
+    qint64 Now() const;
+
+    mutable std::recursive_mutex mutex_;
+    QByteArray terminator_ = "\n";
+    QByteArray splitAnyOf_;
+    QByteArray pending_;
+    QByteArray raw_;
+    QList<QByteArray> received_;
+
+    QByteArray replyTerminator_ = "\n";
+    QMap<QByteArray, QByteArray> replies_;
+    Handler handler_;
+
+    QByteArray errorQuery_ = ":SYST:ERR?";
+    QList<QPair<int, QString>> errors_;
+
+    bool silent_ = false;
+    int replyDelay_ = 0;
+    QByteArray garbage_;
+    int splitFirst_ = 0;
+    int splitGap_ = 0;
+    bool dropped_ = false;
+    bool xonXoff_ = false;
+    int xonDelay_ = 0;
+
+    bool downloading_ = false;
+    bool downloadAnswered_ = false;
+    DownloadAnswer downloadAnswer_ = DownloadAnswer::Ack;
+    QByteArray downloadError_;
+    QByteArray downloadData_;
+
+    std::deque<Chunk> output_;
+    int clears_ = 0;
+};
+
+} // namespace sim

@@ -1,0 +1,58 @@
+#include "sim/PtyLink.h"
+#include "sim/SimInstrument.h"
+
+#include <QElapsedTimer>
+#include <QSerialPort>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Reads until `terminator` arrives; the wait is bounded only to keep a broken
+// link from hanging the run.
+QByteArray ReadLine(QSerialPort& port, char terminator)
+{
+    QByteArray got;
+    for (int turn = 0; turn < 500 && !got.contains(terminator); ++turn) {
+        if (port.waitForReadyRead(10) || port.bytesAvailable() > 0)
+            got += port.readAll();
+    }
+    return got;
+}
+
+} // namespace
+
+TEST(PtyLink, QSerialPortTalksToTheInstrument)
+{
+    sim::SimInstrument instrument;
+    instrument.SetSplitAtAnyOf("\r\n");
+    instrument.SetReplyTerminator("\r\n");
+    instrument.SetReply("*IDN?", "ACME,AC SWITCH,0,2.1");
+    sim::PtyLink link(instrument);
+    ASSERT_TRUE(link.IsOpen()) << link.ErrorText().toStdString();
+    ASSERT_FALSE(link.SlavePath().isEmpty());
+
+    QSerialPort port(link.SlavePath());
+    port.setBaudRate(115200);
+    ASSERT_TRUE(port.open(QIODevice::ReadWrite)) << port.errorString().toStdString();
+    port.write("*RST\r*IDN?\r");
+    port.waitForBytesWritten(100);
+    EXPECT_EQ(ReadLine(port, '\n'), QByteArray("ACME,AC SWITCH,0,2.1\r\n"));
+    EXPECT_EQ(instrument.Received(), (QList<QByteArray>{"*RST", "*IDN?"}));
+}
+
+TEST(PtyLink, CarriesRawBytesBothWays)
+{
+    sim::SimInstrument instrument;
+    instrument.ExpectDownload(sim::SimInstrument::DownloadAnswer::Ack);
+    sim::PtyLink link(instrument);
+    ASSERT_TRUE(link.IsOpen());
+    QSerialPort port(link.SlavePath());
+    ASSERT_TRUE(port.open(QIODevice::ReadWrite));
+    const QByteArray data("\x00\x01\x02\x13\x11\xff", 6);
+    port.write(data);
+    port.waitForBytesWritten(100);
+    EXPECT_EQ(ReadLine(port, '\x06'), QByteArray("\x06"));
+    for (int turn = 0; turn < 200 && instrument.DownloadData().size() < data.size(); ++turn)
+        port.waitForReadyRead(5);
+    EXPECT_EQ(instrument.DownloadData(), data);
+}

@@ -1,0 +1,356 @@
+#include "SerialTestSupport.h"
+
+#include "common/VbError.h"
+#include "driverlib/transport/CRS232.h"
+#include "platform/automation/Automation.h"
+#include "platform/serial/SerialPortControl.h"
+
+using namespace transporttest;
+
+namespace {
+
+class CRS232Test : public SerialFixture {
+protected:
+    void SetUp() override
+    {
+        SerialFixture::SetUp();
+        transport.VisaInit();
+    }
+
+    // Opens port 3 on serial index 1 and sets a short read timeout.
+    void Open(int timeoutMs = 300)
+    {
+        QVariant session;
+        int index = 1;
+        ASSERT_EQ(transport.VISAInstrumentInit(Resource(kPort), session, index).toInt(), 0);
+        sesn = session;
+        QVariant unused;
+        transport.SetTimeout(unused, timeoutMs);
+    }
+
+    int Send(QString command, QString& reply, const QString& label = QStringLiteral("AC Source"))
+    {
+        QString resource = Resource(kPort);
+        return transport.VISASend(command, resource, sesn, reply, label).toInt();
+    }
+
+    CRS232 transport;
+    QVariant sesn;
+};
+
+TEST_F(CRS232Test, OpeningGivesTheIndexAsSessionOrCode3)
+{
+    struct Case {
+        QString resource;
+        int index;
+        int expected;
+    };
+    const Case cases[] = {
+        {Resource(kPort), 1, 0},
+        {Resource(kPort), 2, 0},
+        {QStringLiteral("ASRL::INSTR"), 1, 3},  // no port number: port 0 is refused
+        {Resource(kPort), 3, 3},                // no third port control
+        {QStringLiteral("ASRL99::INSTR"), 1, 3}, // no such device
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.resource.toStdString() + " index " + std::to_string(c.index));
+        QVariant session = QStringLiteral("before");
+        int index = c.index;
+        int timeout = 0;
+        EXPECT_EQ(transport.VISAInstrumentInit(c.resource, session, index, timeout).toInt(), c.expected);
+        EXPECT_EQ(timeout, 1000);
+        if (c.expected == 0) {
+            EXPECT_EQ(session.toInt(), c.index);
+            EXPECT_TRUE(serialtx::Port(c.index).PortOpen());
+        } else {
+            EXPECT_EQ(session.toString(), QStringLiteral("before"));
+        }
+        CloseAll();
+    }
+}
+
+TEST_F(CRS232Test, ReopeningClosesFirstAndCloseClosesThePort)
+{
+    Open();
+    Open(); // the port was open: closed and opened again, no error
+    EXPECT_TRUE(serialtx::Port(1).PortOpen());
+    QVariant index = 1;
+    transport.VISAInstrumentClose(index);
+    EXPECT_FALSE(serialtx::Port(1).PortOpen());
+}
+
+TEST_F(CRS232Test, CommandsAreWrittenWithTheirTerminatorRuleAndNotRead)
+{
+    Open();
+    instrument.SetReply("*RST", "UNEXPECTED");
+    struct Case {
+        QString command;
+        QByteArray onTheLine;
+    };
+    const Case cases[] = {
+        {QStringLiteral("*RST\r\n"), "*RST\r"},
+        {QStringLiteral("*RST\n"), "*RST\n"},
+        {QStringLiteral("VOLT 5\r\r"), "VOLT 5\r"},
+        {QStringLiteral("OUTP ON"), "OUTP ON"},
+    };
+    QByteArray expected;
+    for (const Case& c : cases) {
+        QString command = c.command;
+        QString resource = Resource(kPort);
+        QString reply = QStringLiteral("old");
+        EXPECT_EQ(transport.VISASend(command, resource, sesn, reply).toInt(), 0);
+        EXPECT_EQ(reply, QString());
+        EXPECT_EQ(command.toLatin1(), c.onTheLine); // the caller sees the shortened text
+        expected += c.onTheLine;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    while (instrument.RawInput().size() < expected.size() && timer.elapsed() < 2000)
+        QThread::msleep(1);
+    EXPECT_EQ(instrument.RawInput(), expected);
+}
+
+TEST_F(CRS232Test, QueryHandsBackTheRawReplyAndLogsIt)
+{
+    Open();
+    transport.SetTxRXlogStatus(true);
+    instrument.SetReply("*IDN?", "VANTOR,SIM,1");
+    instrument.SetReply("VOLT? 1?2", "230");
+    QString reply;
+    EXPECT_EQ(Send(QStringLiteral("*IDN?\r\n"), reply), 0);
+    EXPECT_EQ(reply, QStringLiteral("VANTOR,SIM,1\r\n"));
+    // A "?" anywhere makes a query.
+    EXPECT_EQ(Send(QStringLiteral("VOLT? 1?2\r\n"), reply, QString()), 0);
+    EXPECT_EQ(reply, QStringLiteral("230\r\n"));
+
+    const QString gap6(6, QLatin1Char(' '));
+    const QString gap10(10, QLatin1Char(' '));
+    EXPECT_EQ(LogLines(),
+              QStringList({QStringLiteral("[0]") + gap10 + "TX >>" + gap6 + "RS232" + gap6 + "AC Source" + gap6 + "*IDN?\r",
+                           QStringLiteral("[1]") + gap10 + " RX <<" + gap6 + "RS232" + gap6 + "AC Source" + gap6
+                               + "VANTOR,SIM,1\r\n",
+                           QStringLiteral("[2]") + gap10 + "TX >>" + gap6 + "RS232" + gap6 + Resource(kPort) + gap6
+                               + "VOLT? 1?2\r",
+                           QStringLiteral("[3]") + gap10 + " RX <<" + gap6 + "RS232" + gap6 + Resource(kPort) + gap6
+                               + "230\r\n"}));
+}
+
+TEST_F(CRS232Test, UnansweredQueryIsSentThreeTimesAndReportsTwo)
+{
+    FastClock fast(10);
+    ScopedClock useFast(fast);
+    Open(1000); // 100 ms of real time per read
+    transport.SetTxRXlogStatus(true);
+    instrument.SetSilent(true);
+    QString reply = QStringLiteral("stale reply");
+    EXPECT_EQ(Send(QStringLiteral("MEAS?\r\n"), reply), 2);
+    EXPECT_EQ(reply, QString());
+    WaitForMessages(3);
+    EXPECT_EQ(instrument.Received(), QList<QByteArray>({"MEAS?", "MEAS?", "MEAS?"}));
+    QStringList directions;
+    for (const QString& line : LogLines())
+        directions << line.mid(line.indexOf(']') + 11, 7).trimmed();
+    EXPECT_EQ(directions, QStringList({"TX >>", "RETRY", "RETRY", "RETRY", "RETRY", "RX <<"}));
+    const QStringList lines = LogLines();
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("MEAS?\r")));
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral("AC Source      ")));
+    EXPECT_TRUE(serialtx::Port(1).PortOpen()); // reopened for each repeat
+}
+
+TEST_F(CRS232Test, LateReplyWithinTheTimeoutIsTaken)
+{
+    FastClock fast(10);
+    ScopedClock useFast(fast);
+    Open(3000);
+    instrument.SetReply("MEAS?", "1.5");
+    instrument.SetReplyDelay(1500);
+    QString reply;
+    EXPECT_EQ(Send(QStringLiteral("MEAS?\r\n"), reply), 0);
+    EXPECT_EQ(reply, QStringLiteral("1.5\r\n"));
+    EXPECT_EQ(instrument.Received().size(), 1);
+}
+
+TEST_F(CRS232Test, ReplySplitOverTwoReadsIsJoinedUntilItsTerminator)
+{
+    Open();
+    instrument.SetReply("MEAS?", "1.23");
+    instrument.SetSplitReply(4, 20); // "1.23", then CR LF
+    QString reply;
+    EXPECT_EQ(Send(QStringLiteral("MEAS?\r\n"), reply), 0);
+    EXPECT_EQ(reply, QStringLiteral("1.23\r\n"));
+}
+
+TEST_F(CRS232Test, LeftoverLineFeedDoesNotAnswerTheNextQuery)
+{
+    Open();
+    instrument.SetReply("A?", "1.23");
+    instrument.SetReply("B?", "4.56");
+    instrument.SetSplitReply(5, 20); // "1.23" CR, then the LF on its own
+    QString reply;
+    EXPECT_EQ(Send(QStringLiteral("A?\r\n"), reply), 0);
+    EXPECT_EQ(reply, QStringLiteral("1.23\r"));
+    QThread::msleep(60); // the LF is now waiting in the port
+    EXPECT_EQ(Send(QStringLiteral("B?\r\n"), reply), 0);
+    EXPECT_EQ(reply, QStringLiteral("4.56\r"));
+}
+
+TEST_F(CRS232Test, SendOnAClosedPortReportsOneAndHandsBackNoReply)
+{
+    transport.SetTxRXlogStatus(true);
+    sesn = 1; // never opened
+    QString reply = QStringLiteral("previous reply");
+    EXPECT_EQ(Send(QStringLiteral("*IDN?\r\n"), reply), 1);
+    EXPECT_EQ(reply, QString());
+    ASSERT_EQ(LogLines().size(), 1);
+    EXPECT_TRUE(LogLines().first().contains(QStringLiteral("TX >>")));
+    QThread::msleep(30);
+    EXPECT_TRUE(instrument.RawInput().isEmpty());
+
+    sesn = 7; // a session without a port control
+    EXPECT_EQ(Send(QStringLiteral("*IDN?\r\n"), reply), 1);
+}
+
+TEST_F(CRS232Test, LoggingOffShowsNoWindow)
+{
+    Open();
+    instrument.SetReply("*IDN?", "X");
+    QString reply;
+    EXPECT_EQ(Send(QStringLiteral("*IDN?\r\n"), reply), 0);
+    EXPECT_EQ(frmTXRXLog::Existing(), nullptr);
+}
+
+TEST_F(CRS232Test, DownloadResults)
+{
+    Open(300);
+    struct Case {
+        const char* name;
+        sim::SimInstrument::DownloadAnswer answer;
+        QByteArray errorReply;
+        int expected;
+        QString buffer;
+    };
+    const Case cases[] = {
+        {"ACK", sim::SimInstrument::DownloadAnswer::Ack, {}, 0, QStringLiteral("\x06")},
+        {"error reply, then ACK", sim::SimInstrument::DownloadAnswer::ErrorReply, "2 Error\x06", 20,
+         QStringLiteral("2 Error\x06")},
+        {"ACK behind other text", sim::SimInstrument::DownloadAnswer::ErrorReply, "OK\x06", 0, QStringLiteral("OK\x06")},
+        {"no answer", sim::SimInstrument::DownloadAnswer::Nothing, {}, 21, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        instrument.ExpectDownload(c.answer, c.errorReply);
+        QByteArray data("\x01\x02:10000000FF\r\n", 16);
+        QString resource = Resource(kPort);
+        QString buffer = QStringLiteral("old");
+        EXPECT_EQ(transport.VISADownload(data, resource, sesn, buffer), c.expected);
+        EXPECT_EQ(buffer, c.buffer);
+        QElapsedTimer timer;
+        timer.start();
+        while (instrument.DownloadData().size() < data.size() && timer.elapsed() < 2000)
+            QThread::msleep(1);
+        EXPECT_EQ(instrument.DownloadData(), data);
+        instrument.EndDownload();
+    }
+    CloseAll();
+    QByteArray data("x");
+    QString resource = Resource(kPort);
+    QString buffer;
+    EXPECT_EQ(transport.VISADownload(data, resource, sesn, buffer), 1);
+}
+
+TEST_F(CRS232Test, CarrierDownloadWritesRawAndReadsUntilCarriageReturn)
+{
+    Open(300);
+    instrument.SetReplyTerminator("");
+    instrument.SetReply("S1", "OK\r");
+    QString record = QStringLiteral("S1\r");
+    QString resource = Resource(kPort);
+    EXPECT_EQ(transport.VISAQuilCarrierDownload(record, resource, sesn), 0);
+    QString readback;
+    EXPECT_EQ(transport.VISAQuilRead(resource, readback, sesn), 0);
+    EXPECT_EQ(readback, QStringLiteral("OK\r"));
+    EXPECT_EQ(transport.VISAQuilRead(resource, readback, sesn), 2); // nothing more comes
+    EXPECT_EQ(readback, QString());
+    CloseAll();
+    EXPECT_EQ(transport.VISAQuilCarrierDownload(record, resource, sesn), 1);
+}
+
+TEST_F(CRS232Test, LineSettingsTextAndRefusedCodes)
+{
+    EXPECT_EQ(serialtx::SettingsText(9600, 0, 10, 8), QStringLiteral(" 9600,N,8,1"));
+    EXPECT_EQ(serialtx::SettingsText(19200, 2, 20, 7), QStringLiteral(" 19200,E,7,2"));
+    EXPECT_EQ(serialtx::SettingsText(4800, 1, 15, 8), QStringLiteral(" 4800,O,8,1.5"));
+    transport.VISASetRS232(1, 19200, 2, 20, 7);
+    EXPECT_EQ(serialtx::Port(1).Settings(), QStringLiteral("19200,E,7,2"));
+    transport.VISASetRS232(1, 9600, 3, 10, 8); // parity code 3: refused
+    transport.VISASetRS232(1, 9600, 0, 12, 8); // stop-bit code 12: refused
+    EXPECT_EQ(serialtx::Port(1).Settings(), QStringLiteral("19200,E,7,2"));
+    transport.VISASetRS232(1, 9600, 0, 10, 8);
+    EXPECT_EQ(serialtx::Port(1).Settings(), QStringLiteral("9600,N,8,1"));
+}
+
+TEST_F(CRS232Test, RtsCtsOnAPseudoTerminalDoesNotHoldTheLine)
+{
+    transport.VISASetRS232Handshaking(1, 2);
+    Open();
+    EXPECT_EQ(serialtx::Port(1).Handshaking(), 2);
+    EXPECT_TRUE(serialtx::Port(1).CTSHolding());
+    instrument.SetReply("*IDN?", "X");
+    QString reply;
+    EXPECT_EQ(Send(QStringLiteral("*IDN?\r\n"), reply), 0);
+    EXPECT_EQ(reply, QStringLiteral("X\r\n"));
+    transport.VISASetRS232Handshaking(1, 0);
+}
+
+TEST_F(CRS232Test, SlowDownFromSourcesIni)
+{
+    struct Case {
+        QString value;
+        bool present;
+        int milliseconds;
+    };
+    const Case cases[] = {
+        {QString(), false, 0},
+        {QStringLiteral("250"), true, 250},
+        {QStringLiteral("abc"), true, 0},
+        {QStringLiteral("2.5 ms"), true, 2},
+        {QStringLiteral("3.5"), true, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        if (c.present)
+            platform::profile::WriteString("GENERAL", "SLOW_DOWN", c.value, "SOURCES.INI");
+        else
+            platform::profile::DeleteKey("GENERAL", "SLOW_DOWN", "SOURCES.INI");
+        const QVariant slowdown = transport.GetSlowdown();
+        EXPECT_EQ(slowdown.isValid(), c.present);
+        EXPECT_EQ(serialtx::SlowdownMilliseconds(slowdown), c.milliseconds);
+    }
+    platform::profile::DeleteKey("GENERAL", "SLOW_DOWN", "SOURCES.INI");
+}
+
+TEST_F(CRS232Test, ReachedByNameThroughAutomationWithArgumentsWrittenBack)
+{
+    auto object = automation::CreateObject(QStringLiteral("Trelix32.CRS232"));
+    ASSERT_TRUE(object);
+    using automation::CallType;
+    automation::CallByName(object.get(), "VisaInit", CallType::Method);
+    EXPECT_EQ(automation::CallByName(object.get(), "Timeout", CallType::Get).toDouble(), 3000.0);
+    QVariantList open{Resource(kPort), QVariant(), 2, 0};
+    EXPECT_EQ(automation::CallByName(object.get(), "VISAInstrumentInit", CallType::Method, open).toInt(), 0);
+    EXPECT_EQ(open[1].toInt(), 2);
+    EXPECT_EQ(open[3].toInt(), 1000);
+
+    instrument.SetReply("*IDN?", "SIM");
+    QVariantList send{QStringLiteral("*IDN?\r\n"), Resource(kPort), 2, QString(), QStringLiteral("AC Switch")};
+    EXPECT_EQ(automation::CallByName(object.get(), "VISASend", CallType::Method, send).toInt(), 0);
+    EXPECT_EQ(send[0].toString(), QStringLiteral("*IDN?\r"));
+    EXPECT_EQ(send[3].toString(), QStringLiteral("SIM\r\n"));
+
+    // The oscilloscope drivers' GPIB-style Timeout(session, ms) is no member here.
+    EXPECT_THROW(automation::CallByName(object.get(), "Timeout", CallType::Method, QVariantList{2, 500}), VbError);
+    EXPECT_EQ(automation::CallByName(object.get(), "Timeout", CallType::Get).toDouble(), 3000.0);
+}
+
+} // namespace
