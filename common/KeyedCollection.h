@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/NumberText.h"
 #include "common/VbError.h"
 
 #include <QHash>
@@ -132,23 +133,7 @@ private:
 
     static QString Fold(const QString& key) { return key.toCaseFolded(); }
 
-    static bool IsPosition(const QVariant& v)
-    {
-        switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Long:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Double:
-        case QMetaType::Float:
-            return true;
-        default:
-            return false;
-        }
-    }
+    static bool IsPosition(const QVariant& v) { return numtext::IsNumberValue(v); }
 
     void CheckPosition(int position) const
     {

@@ -437,4 +437,37 @@ QString Format(double value, const QString& pattern)
     return result;
 }
 
+bool IsNumberValue(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString ValueText(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double:
+        return PlainText(value.toDouble());
+    case QMetaType::Float:
+        return PlainSingleText(value.toFloat());
+    default:
+        // Whole numbers and texts convert the same in every locale.
+        return value.toString();
+    }
+}
+
 } // namespace numtext

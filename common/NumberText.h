@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <QtGlobal>
 
 // Numbers held as text, as the model keeps them, and their conversions.
@@ -52,5 +53,14 @@ QString PlainSingleText(float value);
 // does: "###0.0#", "#####0.####", "######0", "00", "##,##0", ...
 // Digits round half away from zero as Format does.
 QString Format(double value, const QString& pattern);
+
+// True when an automation value holds a number (any integer or floating
+// type); such a value selects by position, or is stored as its number text.
+bool IsNumberValue(const QVariant& value);
+
+// The text a simple value is stored as: numbers as their plain text (single
+// precision with 7 digits), truth values "True"/"False", anything else its
+// own text.
+QString ValueText(const QVariant& value);
 
 } // namespace numtext

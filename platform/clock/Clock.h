@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <atomic>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -31,7 +32,8 @@ void SetClock(Clock* clock);
 // Listeners run on each move, so simulated instruments can act on time.
 class VirtualClock : public Clock {
 public:
-    qint64 NowMilliseconds() const override { return now_; }
+    // Simulated instruments may read the time from their own thread.
+    qint64 NowMilliseconds() const override { return now_.load(); }
     void Idle(int ms) override { Advance(ms < 1 ? 1 : ms); }
     void Advance(qint64 ms);
     void SetNow(qint64 ms) { now_ = ms; }
@@ -40,7 +42,7 @@ public:
     void RemoveListener(int id);
 
 private:
-    qint64 now_ = 1000;
+    std::atomic<qint64> now_{1000};
     int nextId_ = 1;
     std::vector<std::pair<int, std::function<void(qint64)>>> listeners_;
 };

@@ -4,17 +4,7 @@
 
 QString CSetupParameter::TextOf(const QVariant& value)
 {
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::Double:
-        return numtext::PlainText(value.toDouble());
-    case QMetaType::Float:
-        return numtext::PlainSingleText(value.toFloat());
-    default:
-        // Whole numbers and texts convert the same in every locale.
-        return value.toString();
-    }
+    return numtext::ValueText(value);
 }
 
 void CSetupParameter::SetName(const QVariant& name)

@@ -1,5 +1,7 @@
 #include "vantor/config/CSetupParameters.h"
 
+#include "common/NumberText.h"
+
 #include "common/VbError.h"
 
 std::shared_ptr<CSetupParameter> CSetupParameters::Add(const QVariant& sNewParameter, const QString& sNewValue,
@@ -19,11 +21,7 @@ std::shared_ptr<CSetupParameter> CSetupParameters::Add(const QVariant& sNewParam
 std::shared_ptr<CSetupParameter> CSetupParameters::Item(const QVariant& key) const
 {
     // Anything but a number is a name; an empty or missing one finds nothing.
-    const bool number = key.typeId() == QMetaType::Int || key.typeId() == QMetaType::UInt ||
-                        key.typeId() == QMetaType::Short || key.typeId() == QMetaType::UShort ||
-                        key.typeId() == QMetaType::Long || key.typeId() == QMetaType::LongLong ||
-                        key.typeId() == QMetaType::ULongLong || key.typeId() == QMetaType::Double ||
-                        key.typeId() == QMetaType::Float;
+    const bool number = numtext::IsNumberValue(key);
     if (!number && key.toString().isEmpty())
         return nullptr;
     return parameters_.Item(key);
