@@ -1,0 +1,379 @@
+// ACSRC: output, voltage, frequency, ranges, current, phases and the members
+// that only run the driver's checks.
+#include "driverlib/acsource/ACSRC.h"
+
+#include "common/NumberText.h"
+#include "common/VbError.h"
+#include "driverlib/acsource/ACSRCTexts.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int kNormalTimeout = 3000;
+constexpr int kLongTimeout = 5000;
+constexpr int kRangeSettling = 4000;
+constexpr int kPhaseSettling = 500;
+constexpr int kOutputSettling = 20;
+
+// The models whose range pairs are fixed, so they get no pair line.
+bool HasFixedRangePairs(const QString& model)
+{
+    return model.contains(QLatin1String("KYVULVI-45")) || model.contains(QLatin1String("KYVULVI-90"))
+        || model.contains(QLatin1String("KYVULVI-135"));
+}
+
+} // namespace
+
+QString ACSRC::SendChecked(const QString& line)
+{
+    const QString reply = SendLine(line);
+    Check();
+    LinkCheck();
+    return reply;
+}
+
+bool ACSRC::IsThreePhase() const
+{
+    return SourceType_.toUpper().contains(QLatin1String("THREE"));
+}
+
+// ---------------------------------------------------------------- output
+
+QVariant ACSRC::Off(int, int)
+{
+    SendChecked(QStringLiteral(":OUTP 0"));
+    emit ReflectOutputState(0);
+    return QVariant();
+}
+
+QVariant ACSRC::ON_(int, int)
+{
+    // One try: the callers expect exactly one switch-on line per call.
+    SendLine(QStringLiteral(":OUTP 1;*WAI"));
+    Wait(kOutputSettling);
+    Check();
+    LinkCheck();
+    IsOutputOn();
+    emit ReflectOutputState(1);
+    return QVariant();
+}
+
+int ACSRC::IsOutputOn()
+{
+    const QString reply = SendLine(QStringLiteral(":OUTP?"));
+    const int state = numtext::ToInteger(numtext::RoundHalfEven(numtext::Val(reply)));
+    Check();
+    LinkCheck();
+    return state;
+}
+
+// ---------------------------------------------------------------- voltage
+
+void ACSRC::Voltage(int, int, const QVariant& value)
+{
+    const QString text = acsrc::VoltageText(acsrc::NumberValue(value));
+    SetReadTimeout(kLongTimeout);
+    SendChecked(QStringLiteral(":SOUR:VOLT ") + text);
+    SetReadTimeout(kNormalTimeout);
+}
+
+void ACSRC::SetPhaseVoltage(int nValue, int nPhase)
+{
+    SetReadTimeout(kLongTimeout);
+    SelectPhase(nPhase);
+    SendLine(QStringLiteral(":SOUR:VOLT ") + acsrc::VoltageText(nValue));
+    LinkCheck();
+    SetReadTimeout(kNormalTimeout);
+}
+
+QVariant ACSRC::Voltage(int, int)
+{
+    return SendChecked(QStringLiteral(":MEAS:VOLT?"));
+}
+
+// ---------------------------------------------------------------- current
+
+double ACSRC::Current(int, int nPhase)
+{
+    SetReadTimeout(MeasureCurrentTimeout());
+    SelectPhase(nPhase);
+    const QString mode = SendLine(QStringLiteral(":MODE?"));
+    const QString reply = SendLine(mode.contains(QLatin1String("DC")) ? QStringLiteral(":MEAS:CURR:DC?;*WAI")
+                                                                        : QStringLiteral(":MEAS:CURR?;*WAI"));
+    const double amperes = numtext::Val(reply);
+    LinkCheck();
+    SetReadTimeout(kNormalTimeout);
+    return amperes;
+}
+
+QVariant ACSRC::limit(int, int)
+{
+    return SendChecked(QStringLiteral(":MEAS:CURR?"));
+}
+
+void ACSRC::limit(int, int, const QVariant& value)
+{
+    SendChecked(QStringLiteral(":CURR ") + acsrc::BlankSigned(value));
+}
+
+void ACSRC::SetCurrentLimit(double dCurrentLimit)
+{
+    const QString text = numtext::SignedText(acsrc::FiniteNumber(dCurrentLimit));
+    SetReadTimeout(kLongTimeout);
+    SendLine(QStringLiteral("SOUR:CURR ") + text);
+    Wait(kOutputSettling);
+    Check();
+    LinkCheck();
+}
+
+void ACSRC::SetCurrentProtectionState(const QString& sState)
+{
+    acsrc::CheckCommandText(sState, QStringLiteral("sState"));
+    SendChecked(QStringLiteral("CURR:PROT:STAT ") + sState);
+}
+
+void ACSRC::SetCurrentProtectionDelay(float fDelayTime)
+{
+    acsrc::FiniteNumber(fDelayTime);
+    QString text;
+    if (fDelayTime < 0.1f)
+        text = QStringLiteral("0.1");
+    else if (fDelayTime > 5.0f)
+        text = QStringLiteral("5");
+    else
+        text = numtext::SignedSingleText(fDelayTime);
+    SendChecked(QStringLiteral("CURR:PROT:DELAY ") + text);
+}
+
+// ---------------------------------------------------------------- frequency and mode
+
+QVariant ACSRC::Frequency(const QVariant& vNewValue)
+{
+    const double hertz = acsrc::NumberValue(vNewValue);
+    if (hertz == 0) {
+        SendLine(QStringLiteral(":MODE DC"));
+    } else {
+        const QString mode = SendChecked(QStringLiteral(":MODE?"));
+        if (mode.contains(QLatin1String("DC")))
+            SendChecked(QStringLiteral(":MODE AC"));
+        SendLine(QStringLiteral(":FREQ ") + acsrc::BlankSigned(vNewValue));
+    }
+    Check();
+    LinkCheck();
+    return QVariant();
+}
+
+QVariant ACSRC::Mode(const QString& sMode)
+{
+    acsrc::CheckCommandText(sMode, QStringLiteral("sMode"));
+    SendChecked(QStringLiteral(":MODE ") + sMode);
+    return QVariant();
+}
+
+QString ACSRC::GetACDCMode()
+{
+    return SendChecked(QStringLiteral(":MODE?"));
+}
+
+void ACSRC::MainSync(bool bOn)
+{
+    SendLine(bOn ? QStringLiteral("FREQ:MODE SENS") : QStringLiteral("FREQ:MODE FIX"));
+}
+
+QVariant ACSRC::GetFrequency()
+{
+    const double hertz = numtext::Val(SendLine(QStringLiteral(":MEAS:FREQ?")));
+    Check();
+    LinkCheck();
+    return hertz;
+}
+
+// ---------------------------------------------------------------- ranges
+
+QString ACSRC::PairLineFor(const QString& range) const
+{
+    if (range.contains(QLatin1String("135")) || range.contains(QLatin1String("270")))
+        return QStringLiteral("VOLT:RANG:PAIR 135/270");
+    return QStringLiteral("VOLT:RANG:PAIR 150/300");
+}
+
+void ACSRC::ChangeRange(const QString& range, const QString& pairLine)
+{
+    const QString present = SendLine(QStringLiteral("VOLT:RANG?"));
+    if (present.contains(range))
+        return;
+    if (!HasFixedRangePairs(Instrumentname_))
+        SendLine(pairLine);
+    SendLine(QStringLiteral("VOLT:RANG ") + range);
+    maxVoltage_ = static_cast<float>(numtext::Val(range));
+    Wait(kRangeSettling);
+}
+
+QVariant ACSRC::SetVRange(const QString& sVoltageRange)
+{
+    acsrc::CheckNumberText(sVoltageRange, QStringLiteral("sVoltageRange"));
+    ChangeRange(sVoltageRange, PairLineFor(sVoltageRange));
+    Check();
+    LinkCheck();
+    return QVariant();
+}
+
+QVariant ACSRC::RangeDuringMagTest(const QString& range, const QString& pairLine)
+{
+    Off(1, 1);
+    ChangeRange(range, pairLine);
+    Check();
+    ON_(1, 1);
+    LinkCheck();
+    return QVariant();
+}
+
+QVariant ACSRC::SetVRangeDuringMagTest(const QString& sVoltageRange)
+{
+    acsrc::CheckNumberText(sVoltageRange, QStringLiteral("sVoltageRange"));
+    return RangeDuringMagTest(sVoltageRange, PairLineFor(sVoltageRange));
+}
+
+QVariant ACSRC::SetVRangeDuringMagTest_DC(const QString& sVoltageRange)
+{
+    acsrc::CheckNumberText(sVoltageRange, QStringLiteral("sVoltageRange"));
+    return RangeDuringMagTest(sVoltageRange, QStringLiteral("VOLT:RANG:PAIR 200/400"));
+}
+
+QVariant ACSRC::GetVRange()
+{
+    const double range = numtext::Val(SendLine(QStringLiteral("VOLT:RANG?")));
+    maxVoltage_ = static_cast<float>(range);
+    Check();
+    LinkCheck();
+    return range;
+}
+
+// ---------------------------------------------------------------- phases
+
+QVariant ACSRC::SelectPhase(int nValue)
+{
+    if (!IsThreePhase())
+        return QVariant();
+    if (nValue == 4) {
+        SendLine(QStringLiteral("INST:COUP ALL"));
+        Wait(kPhaseSettling);
+    } else {
+        SendLine(QStringLiteral("INST:COUP?"));
+        SendLine(QStringLiteral("INST:COUP NONE"));
+        Wait(kPhaseSettling);
+        Check();
+        SendLine(QStringLiteral("INST:NSEL ") + numtext::SignedText(nValue));
+        Check();
+        SendLine(QStringLiteral("INST:SEL?"));
+    }
+    Check();
+    LinkCheck();
+    return QVariant();
+}
+
+QVariant ACSRC::oldSelectPhase(const QString& sValue)
+{
+    if (!IsThreePhase())
+        return QVariant();
+    const QString upper = sValue.toUpper();
+    if (upper.contains(QLatin1String("ALL"))) {
+        SendLine(QStringLiteral("INST:COUP ALL"));
+        Wait(kPhaseSettling);
+    } else {
+        SendLine(QStringLiteral("INST:COUP NONE"));
+        Wait(kPhaseSettling);
+        Check();
+        QString phase = QStringLiteral("1");
+        if (upper.contains(QLatin1Char('A')))
+            phase = QStringLiteral("1");
+        else if (upper.contains(QLatin1Char('B')))
+            phase = QStringLiteral("2");
+        else if (upper.contains(QLatin1Char('C')))
+            phase = QStringLiteral("3");
+        SendLine(QStringLiteral("INST:NSEL ") + phase);
+        Check();
+        SendLine(QStringLiteral("INST:SEL?"));
+    }
+    Check();
+    LinkCheck();
+    return QVariant();
+}
+
+void ACSRC::SetPhaseAngle(int nValue, int nPhase)
+{
+    SelectPhase(nPhase);
+    SendLine(QStringLiteral(":PHAS ") + QString::number(nValue));
+    LinkCheck();
+}
+
+// ---------------------------------------------------------------- the rest
+
+QVariant ACSRC::ACSetTimeout(qint32 lTimeout)
+{
+    QVariantList args{LinkIndex(), lTimeout, VISAInstrumentName()};
+    StoreResult(CallTransport(QStringLiteral("SetTimeout"), args));
+    LinkCheck();
+    return QVariant();
+}
+
+QVariant ACSRC::Reset()
+{
+    SendChecked(QStringLiteral("*RST"));
+    return QVariant();
+}
+
+void ACSRC::StopTest(int)
+{
+    SendChecked(QStringLiteral("ABORT"));
+}
+
+QVariant ACSRC::status()
+{
+    Check();
+    return QVariant();
+}
+
+void ACSRC::status(const QVariant&)
+{
+    Check();
+}
+
+QVariant ACSRC::Phases()
+{
+    Check();
+    LinkCheck();
+    return QVariant();
+}
+
+QVariant ACSRC::Power()
+{
+    return Phases();
+}
+
+QVariant ACSRC::Range()
+{
+    return Phases();
+}
+
+QVariant ACSRC::DelayStart()
+{
+    LinkCheck();
+    return QVariant();
+}
+
+QVariant ACSRC::DropOut()
+{
+    return DelayStart();
+}
+
+QVariant ACSRC::Identify()
+{
+    return DelayStart();
+}
+
+QVariant ACSRC::count()
+{
+    return QVariant();
+}
