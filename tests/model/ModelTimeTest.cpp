@@ -259,3 +259,36 @@ TEST_F(TimeComputationTest, OtherFamilyUsesOneWhenTheIntervalIsAGeneralParameter
     // R = 2*1*3 = 6; T = 6/1 * 1 * 4 = 24
     EXPECT_DOUBLE_EQ(TotalTestTime(0), 24);
 }
+
+TEST_F(TimeComputationTest, VariationsFamilyStepTimesAndCountedDelay)
+{
+    // Three static times and an interval ramp of two values (10 s, 20 s).
+    CurrentTest->SetPulseType("AC VOLTAGE VARIATIONS");
+    Ramp("T1", 0, "1", "1", "", "1", "s");
+    Ramp("T2", 0, "2", "2", "", "2", "s");
+    Ramp("T3", 0, "3", "3", "", "3", "s");
+    Ramp("TINTERVAL", 1, "10", "20", "10", "10", "s");
+    Ramp("Number of Events", 0, "3", "3", "", "3");
+    EXPECT_EQ(IntervalVariationId(), "TINTERVAL");
+    TestTiming->SetStepDurationMode(3);
+    // The whole grid: 1*1*1*2 + 2*1*1*2 + 3*1*1*2 + (10+20)*1*1*1 = 42.
+    ASSERT_TRUE(GetStepTime().has_value());
+    EXPECT_NEAR(*GetStepTime(), 42, 1e-5);
+    // The step about to run: (1 + 2 + 3 + 10) x 3 events = 48.
+    ASSERT_TRUE(GetStepDuration().has_value());
+    EXPECT_NEAR(*GetStepDuration(), 48, 1e-9);
+    // One step of the grid: 42 / n(TINTERVAL) = 21.
+    EXPECT_NEAR(StepDurationSeconds(), 21, 1e-5);
+    // A counted delay: N (2) x StepDuration (2) x TestDuration (3) = 12.
+    TestTiming->SetStepDuration(2);
+    TestTiming->SetTestDuration(3);
+    TestTiming->SetStepDelayMode(3);
+    EXPECT_EQ(StepDelaySeconds(), 12);
+    TestTiming->SetStepDelayMode(7);
+    EXPECT_EQ(StepDelaySeconds(), 0);
+
+    // An interval in milliseconds is turned into seconds.
+    CurrentTest->Item("TINTERVAL")->Item(1)->SetUnits("ms");
+    EXPECT_NEAR(VariationTimeSeconds("TINTERVAL"), 0.03, 1e-12);
+    EXPECT_NEAR(*GetStepDuration(), 0.048, 1e-12);
+}

@@ -362,3 +362,38 @@ TEST(CTestInfoTest, CopyInfoSharesTheCoilAndCopiesTheRest)
     copy.CopyInfo(noCoil);
     EXPECT_EQ(copy.SpecialObject, kept);
 }
+
+TEST(CTestInfoTest, AddMultiVariationObjectRebuildsAStateList)
+{
+    // Prepared one-entry parameters, as the editor builds them; the first
+    // has no initial value, the second a signed one.
+    std::vector<std::shared_ptr<CMultiVariations>> prepared;
+    const std::pair<const char*, const char*> states[] = {{"PHASE A", ""}, {"PHASE B", " .5"}, {"PHASE C", "2"}};
+    for (auto [name, initial] : states) {
+        auto p = std::make_shared<CMultiVariations>();
+        p->SetVariationType("STATE");
+        p->Add(name, 0, "", "10", initial, "", "", "", "", "V", false);
+        prepared.push_back(p);
+    }
+    CTestInfo t;
+    auto added = t.AddMultiVariationObject("PHASE", "STATE", prepared, 3, 9);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(t.Item("phase"), added);
+    EXPECT_EQ(added->VariationType(), "STATE");
+    ASSERT_EQ(added->Count(), 3);
+    EXPECT_EQ(added->Item(2)->Name(), "PHASE B");
+    EXPECT_EQ(added->Item(3)->Units(), "V");
+    // The start state is clamped into the list, the run state follows it.
+    EXPECT_EQ(added->CurrentStateIndex(), 3);
+    EXPECT_EQ(added->RunStateIndex(), 3);
+    // Initial values are taken as the numbers they read.
+    EXPECT_EQ(added->Item(1)->InitialValueText(), "0");
+    EXPECT_EQ(added->Item(2)->InitialValueText(), "0.5");
+    EXPECT_EQ(added->Item(3)->InitialValueText(), "2");
+
+    // An identifier already held (any letter case) gives nothing and
+    // changes nothing.
+    EXPECT_EQ(t.AddMultiVariationObject("Phase", "STATE", prepared, 1, 1), nullptr);
+    EXPECT_EQ(t.Count(), 1);
+    EXPECT_EQ(t.Item("PHASE")->Count(), 3);
+}

@@ -135,7 +135,10 @@ std::shared_ptr<CMultiVariations> CTestInfo::AddMultiVariationObject(
             if (i > static_cast<int>(aVariationObject.size()) || !aVariationObject[i - 1])
                 throw VbError(9);
             const auto e = aVariationObject[i - 1]->VarCollection.Item(1);
-            parameter->Add(e->Name(), e->Mode(), e->MinValue(), e->MaxValue(), e->InitialValueText(),
+            // The initial value is taken as the number it reads (as CopyInfo
+            // does), so an empty start becomes 0 in the rebuilt entry.
+            parameter->Add(e->Name(), e->Mode(), e->MinValue(), e->MaxValue(),
+                           numtext::PlainText(e->InitialValue()),
                            e->FinalValue(), e->StepValue(), e->MinStepValue(), e->CurrValue(), e->Units(),
                            e->Float());
         });
