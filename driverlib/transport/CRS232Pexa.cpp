@@ -288,8 +288,9 @@ QVariant CRS232Pexa::VISASetRS232(int nIndex, int nBaudRate, int nParity, int nS
 QVariant CRS232Pexa::VISASetRS232Handshaking(int nIndex, int)
 {
     // The acknowledge characters must reach the transport: no flow control,
-    // whatever the driver asks for.
-    serialtx::Port(nIndex).SetHandshaking(platform::serial::comNone);
+    // whatever the driver asks for. Like every member of this class that
+    // touches a port, a failure is skipped.
+    SkipOnError([&] { serialtx::Port(nIndex).SetHandshaking(platform::serial::comNone); });
     return QVariant();
 }
 

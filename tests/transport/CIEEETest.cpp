@@ -416,3 +416,61 @@ TEST_F(CIEEETest, ReachableByNameWithInOutArguments)
                                         automation::CallType::Method, serial),
                  VbError);
 }
+
+TEST_F(CIEEETest, ReadByteDecidesByTheFirstCharacterOfWhatItCollected)
+{
+    struct Case {
+        const char* incoming;
+        bool result;
+    };
+    const Case cases[] = {{"\x06", true}, {"\x06" "OK", true}, {"OK\x06", false}, {"", false}};
+    Open();
+    for (const Case& c : cases) {
+        instrument.ClearOutput();
+        instrument.InjectOutput(c.incoming);
+        QString collected = QStringLiteral("");
+        EXPECT_EQ(transport.ReadByte(session, 6, collected), c.result) << c.incoming;
+        EXPECT_TRUE(collected.startsWith(QString::fromLatin1(c.incoming))) << c.incoming;
+    }
+}
+
+TEST_F(CIEEETest, TimeoutMethodSetsTheReadTimeoutAndTheDeviceTimeout)
+{
+    Open();
+    instrument.SetSilent(true);
+    transport.Timeout(session, 300);
+    EXPECT_DOUBLE_EQ(transport.ReadTimeout(), 300);
+    QString reply;
+    const qint64 start = time.clock().NowMilliseconds();
+    EXPECT_EQ(Send(QStringLiteral("Q?\n"), reply), -32768);
+    EXPECT_GE(time.clock().NowMilliseconds() - start, 300);
+    EXPECT_LT(time.clock().NowMilliseconds() - start, 400);
+}
+
+TEST_F(CIEEETest, SlowDownAlsoPrecedesTheBoardLevelAndLengthSends)
+{
+    ASSERT_TRUE(platform::profile::WriteString(QStringLiteral("GENERAL"), QStringLiteral("SLOW_DOWN"),
+                                               QStringLiteral("100"), QStringLiteral("SOURCES.INI")));
+    transport.VisaInit();
+    platform::profile::DeleteKey(QStringLiteral("GENERAL"), QStringLiteral("SLOW_DOWN"),
+                                 QStringLiteral("SOURCES.INI"));
+    Open();
+    QList<qint64> arrivals;
+    instrument.SetHandler([&](const QByteArray&) -> std::optional<QByteArray> {
+        arrivals.append(time.clock().NowMilliseconds());
+        return std::nullopt;
+    });
+    QString resource = kResource;
+    QString reply;
+    QString label;
+    qint64 start = time.clock().NowMilliseconds();
+    QString command = QStringLiteral("OUTP ON");
+    EXPECT_EQ(transport.VISASend488(command, resource, session, reply).toInt(), 0);
+    ASSERT_EQ(arrivals.size(), 1);
+    EXPECT_EQ(arrivals[0] - start, 100);
+    start = time.clock().NowMilliseconds();
+    command = QStringLiteral("CONF\n");
+    EXPECT_EQ(transport.VISASendLength(command, resource, session, reply, label).toInt(), 0);
+    ASSERT_EQ(arrivals.size(), 2);
+    EXPECT_EQ(arrivals[1] - start, 100);
+}

@@ -216,3 +216,27 @@ TEST_F(CRS232PexaTest, LogLinesGoToTheLogLink)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CRS232PexaTest, ReplyWhoseCarriageReturnComesAtTheFourthSecondKeepsIt)
+{
+    // "12" at once, CR LF 3.5 s later: the CR arrives while the second
+    // counter stands at 4, so it stays in the reply.
+    instrument.SetReply("VOLT?", "12");
+    instrument.SetSplitReply(2, 3500);
+    QString reply;
+    EXPECT_EQ(Send(QStringLiteral("VOLT?\r\n"), reply), 0);
+    EXPECT_EQ(reply, QStringLiteral("12\r"));
+}
+
+TEST_F(CRS232PexaTest, LineSettingMembersIgnoreAMissingPortControl)
+{
+    EXPECT_NO_THROW(transport.VISASetRS232Handshaking(3, 2));
+    EXPECT_NO_THROW(transport.VISASetRS232Handshaking(-1, 1));
+    EXPECT_NO_THROW(transport.VISASetRS232(3, 9600, 0, 10, 8));
+    QVariant index = 3;
+    EXPECT_NO_THROW(transport.VISAInstrumentClose(index));
+}
+
+} // namespace

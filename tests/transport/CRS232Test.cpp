@@ -354,3 +354,25 @@ TEST_F(CRS232Test, ReachedByNameThroughAutomationWithArgumentsWrittenBack)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CRS232Test, ReadOnAPortThatCouldNotBeReopenedReportsItsError)
+{
+    Open(100);
+    instrument.SetSilent(true);
+    // The device goes away: the reopen before the first repeat fails, so the
+    // port is closed when the repeat reads.
+    ASSERT_TRUE(platform::profile::WriteString(QStringLiteral("PORTS"), QStringLiteral("COM%1").arg(kPort),
+                                               QStringLiteral("/dev/vantor-no-such-device"),
+                                               QStringLiteral("SERIAL.INI")));
+    QString reply = QStringLiteral("previous reply");
+    const int result = Send(QStringLiteral("MEAS?\r\n"), reply);
+    EXPECT_NE(result, 0);
+    EXPECT_NE(result, 2);
+    EXPECT_EQ(result, 8012); // the device is not open
+    EXPECT_EQ(reply, QString());
+    EXPECT_FALSE(serialtx::Port(1).PortOpen());
+}
+
+} // namespace
