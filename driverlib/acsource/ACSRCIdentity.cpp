@@ -102,8 +102,11 @@ bool ACSRC::CheckForTheCorrectInstrument()
 QVariant ACSRC::GetMaxCurrentLimit()
 {
     const double range = numtext::Val(SendLine(QStringLiteral("VOLT:RANG?")));
+    // The rating counts as the number it reads as (3.3, not the nearest
+    // single-precision value), so a listed rating gives its exact limit.
     // A source that reports no range has no current to offer.
-    const double limit = range == 0 ? 0.0 : double(maxCurrent_) * 1000.0 / range;
+    const double rating = numtext::Val(MaxCurrent());
+    const double limit = range == 0 ? 0.0 : rating * 1000.0 / range;
     Check();
     LinkCheck();
     return limit;
