@@ -88,6 +88,10 @@ TEST(ACSRCIntegration, DipsListByProgIdOnTheSimulatedSourceOverAPseudoTerminal)
 
     Call(driver, "Off", {1, 1});
     Call(driver, "CloseComms");
+    // The last lines need no reply, so the call returns once they are
+    // written: give the link's own thread time to hand them over.
+    for (int wait = 0; wait < 500 && source.Remote(); ++wait)
+        QThread::msleep(10);
     EXPECT_FALSE(source.OutputOn());
     EXPECT_FALSE(source.Remote());
     QList<int> events;

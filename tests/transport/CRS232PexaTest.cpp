@@ -222,7 +222,11 @@ namespace {
 TEST_F(CRS232PexaTest, ReplyWhoseCarriageReturnComesAtTheFourthSecondKeepsIt)
 {
     // "12" at once, CR LF 3.5 s later: the CR arrives while the second
-    // counter stands at 4, so it stays in the reply.
+    // counter stands at 4, so it stays in the reply. The window is one
+    // second wide: run this test's clock slower, so a busy machine cannot
+    // move the CR out of it.
+    FastClock slower{2};
+    ScopedClock useSlower{slower};
     instrument.SetReply("VOLT?", "12");
     instrument.SetSplitReply(2, 3500);
     QString reply;

@@ -177,10 +177,14 @@ TEST_F(ViewerStartTest, ViewerIsStartedOnceWhileItRuns)
         QThread::msleep(5);
     QThread::msleep(50);
     EXPECT_EQ(Starts(), 1);
-    ::kill(handle, SIGTERM); // the process this test had started
+    // Leave no viewer behind: stop the one this test started, and remove
+    // its file so that the next call cannot start another.
+    QFile::remove(folder.filePath("mirtel32.exe"));
+    ::kill(handle, SIGTERM);
     timer.restart();
-    while (InitialiseMirtel32() == handle && timer.elapsed() < 3000)
+    while (InitialiseMirtel32() != 0 && timer.elapsed() < 3000)
         QThread::msleep(5);
+    EXPECT_EQ(InitialiseMirtel32(), 0);
 }
 
 TEST_F(ViewerStartTest, FileThatMayNotRunIsNotStarted)
