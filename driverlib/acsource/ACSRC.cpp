@@ -2,7 +2,7 @@
 
 #include "common/IniRoutines.h"
 #include "common/NumberText.h"
-#include "driverlib/acsource/DriverServices.h"
+#include "common/VisaTxRX.h"
 #include "platform/ui/Dialogs.h"
 
 #include <algorithm>
@@ -40,7 +40,7 @@ void ACSRC::DoInitialise()
         CallTransport(QStringLiteral("VISASetRS232Handshaking"), args);
     }
     OpenLink(1);
-    CheckTheVisaError(true, true, acdriver::PortNumber(VISAInstrumentName()));
+    CheckTheVisaError(true, true, GetPortNumber(VISAInstrumentName()));
     setInstrumentFound(VisaErrorCode() == 0);
     SetReadTimeout(3000);
     CheckTheVisaError(true, false, QString());

@@ -2,6 +2,9 @@
 
 #include "driverlib/acsource/DriverFrame.h"
 
+#include <initializer_list>
+#include <utility>
+
 // The AC source driver (Trelix32.ACSRC): the driver frame with the source's
 // line terminator (a line feed once Initialise has run), its raw Send, the
 // translation of the source's error queue with the stop request
@@ -130,6 +133,9 @@ private:
     void ChangeRange(const QString& range, const QString& pairLine);
     QString PairLineFor(const QString& range) const;
     QVariant RangeDuringMagTest(const QString& range, const QString& pairLine);
+    // List lines, each followed by its settling time (0: none) and the error
+    // check.
+    void SendListLines(std::initializer_list<std::pair<QString, int>> lines);
 
     QString lineTerminator_;
     int CommsError_ = 0;

@@ -35,6 +35,16 @@ QString SlewText(const QString& from, const QString& to, const QString& seconds)
 
 } // namespace
 
+void ACSRC::SendListLines(std::initializer_list<std::pair<QString, int>> lines)
+{
+    for (const auto& [line, settling] : lines) {
+        SendLine(line);
+        if (settling > 0)
+            Wait(settling);
+        Check();
+    }
+}
+
 QString ACSRC::TransientProgress()
 {
     const QString reply = SendLine(QStringLiteral("TRIG:STAT?"));
@@ -56,38 +66,22 @@ QVariant ACSRC::VoltageDips(const QString& Unom, const QString& sVoltage, const 
                   {&sPhaseAngle, "sPhaseAngle"}});
     const QString comma = QStringLiteral(",");
     SendLine(QStringLiteral("*CLS"));
-    SendLine(QStringLiteral(":SOUR:VOLT ") + Unom);
-    Check();
-    SendLine(QStringLiteral("TRIG:SYNC:SOURCE PHASE"));
-    Check();
-    SendLine(QStringLiteral("TRIG:COUN ALL"));
-    Check();
-    SendLine(QStringLiteral("VOLT:MODE LIST"));
-    Check();
-    SendLine(QStringLiteral("FREQ:MODE LIST"));
-    Check();
-    SendLine(QStringLiteral("LIST:VOLT ") + sVoltage + comma + Unom);
-    Check();
-    SendLine(QStringLiteral("LIST:FREQ ") + sFrequency + comma + sFrequency);
-    Wait(kListSettling);
-    Check();
-    SendLine(QStringLiteral("LIST:DWELL ") + sTEvent + comma + sTInterval);
-    Wait(kListSettling);
-    Check();
-    SendLine(QStringLiteral("LIST:VOLT:SLEW MAX,MAX"));
-    Wait(kListSettling);
-    Check();
-    // The angle keeps its own sign position: " 90" gives "TRIG:SYNC:PHASE 90".
-    SendLine(QStringLiteral("TRIG:SYNC:PHASE") + sPhaseAngle);
-    Check();
-    SendLine(QStringLiteral("LIST:COUNT ") + sNumEvents);
-    Wait(kStartSettling);
-    Check();
-    SendLine(QStringLiteral("LIST:STEP AUTO"));
-    Check();
-    SendLine(QStringLiteral("INIT:IMM"));
-    Wait(kStartSettling);
-    Check();
+    SendListLines({
+        {QStringLiteral(":SOUR:VOLT ") + Unom, 0},
+        {QStringLiteral("TRIG:SYNC:SOURCE PHASE"), 0},
+        {QStringLiteral("TRIG:COUN ALL"), 0},
+        {QStringLiteral("VOLT:MODE LIST"), 0},
+        {QStringLiteral("FREQ:MODE LIST"), 0},
+        {QStringLiteral("LIST:VOLT ") + sVoltage + comma + Unom, 0},
+        {QStringLiteral("LIST:FREQ ") + sFrequency + comma + sFrequency, kListSettling},
+        {QStringLiteral("LIST:DWELL ") + sTEvent + comma + sTInterval, kListSettling},
+        {QStringLiteral("LIST:VOLT:SLEW MAX,MAX"), kListSettling},
+        // The angle keeps its own sign position: " 90" gives "TRIG:SYNC:PHASE 90".
+        {QStringLiteral("TRIG:SYNC:PHASE") + sPhaseAngle, 0},
+        {QStringLiteral("LIST:COUNT ") + sNumEvents, kStartSettling},
+        {QStringLiteral("LIST:STEP AUTO"), 0},
+        {QStringLiteral("INIT:IMM"), kStartSettling},
+    });
     LinkCheck();
     return QVariant();
 }
@@ -114,34 +108,19 @@ QVariant ACSRC::VoltageVariations(const QString& V1, const QString& V2, const QS
     const QString comma = QStringLiteral(",");
 
     SendLine(QStringLiteral("*CLS"));
-    SendLine(QStringLiteral("VOLT:MODE LIST"));
-    Check();
-    SendLine(QStringLiteral("FREQ:MODE LIST"));
-    Wait(kListSettling);
-    Check();
-    SendLine(QStringLiteral("VOLT:SLEW:MODE LIST"));
-    Wait(kListSettling);
-    Check();
-    SendLine(QStringLiteral("LIST:VOLT ") + QStringList{V1, V1, V2, V2, V3, V3}.join(comma));
-    Check();
-    SendLine(QStringLiteral("LIST:FREQ ") + sFrequency);
-    Wait(kListSettling);
-    Check();
-    SendLine(QStringLiteral("LIST:DWELL ") + QStringList{T1, T2, T3, T4, T5, T6}.join(comma));
-    Wait(kListSettling);
-    Check();
-    SendLine(QStringLiteral("LIST:VOLT:SLEW MAX,MAX,") + s1 + QStringLiteral(",MAX,") + s2
-             + QStringLiteral(",MAX"));
-    Wait(kListSettling);
-    Check();
-    SendLine(QStringLiteral("LIST:VOLT:SLEW?"));
-    Check();
-    SendLine(QStringLiteral("LIST:COUNT ") + sNumCounts);
-    Wait(kStartSettling);
-    Check();
-    SendLine(QStringLiteral("INIT:IMM"));
-    Wait(kStartSettling);
-    Check();
+    SendListLines({
+        {QStringLiteral("VOLT:MODE LIST"), 0},
+        {QStringLiteral("FREQ:MODE LIST"), kListSettling},
+        {QStringLiteral("VOLT:SLEW:MODE LIST"), kListSettling},
+        {QStringLiteral("LIST:VOLT ") + QStringList{V1, V1, V2, V2, V3, V3}.join(comma), 0},
+        {QStringLiteral("LIST:FREQ ") + sFrequency, kListSettling},
+        {QStringLiteral("LIST:DWELL ") + QStringList{T1, T2, T3, T4, T5, T6}.join(comma), kListSettling},
+        {QStringLiteral("LIST:VOLT:SLEW MAX,MAX,") + s1 + QStringLiteral(",MAX,") + s2 + QStringLiteral(",MAX"),
+         kListSettling},
+        {QStringLiteral("LIST:VOLT:SLEW?"), 0},
+        {QStringLiteral("LIST:COUNT ") + sNumCounts, kStartSettling},
+        {QStringLiteral("INIT:IMM"), kStartSettling},
+    });
     LinkCheck();
     return QVariant();
 }

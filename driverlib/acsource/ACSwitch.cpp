@@ -3,7 +3,7 @@
 #include "common/IniRoutines.h"
 #include "common/NumberText.h"
 #include "common/VbError.h"
-#include "driverlib/acsource/DriverServices.h"
+#include "common/VisaTxRX.h"
 #include "driverlib/transport/TransportErrors.h"
 #include "platform/ui/Dialogs.h"
 
@@ -85,7 +85,7 @@ void ACSwitch::DoInitialise()
     CheckTheVisaError(true, false, QString());
     setInstrumentFound(true);
     OpenLink(2);
-    CheckTheVisaError(true, true, acdriver::PortNumber(VISAInstrumentName()));
+    CheckTheVisaError(true, true, GetPortNumber(VISAInstrumentName()));
     setInstrumentFound(VisaErrorCode() == 0);
 }
 
@@ -252,7 +252,7 @@ QVariant ACSwitch::GetFrequency()
     SetReadTimeout(5000);
     const QString reply = SendLine(QStringLiteral(":MEASURE:FREQUENCY?"));
     SetReadTimeout(3000);
-    const QString frequency = acdriver::ExtractTheString(reply);
+    const QString frequency = ExtractTheString(reply);
     CheckForInstrumentError(true);
     CheckTheVisaError(false, false, QString());
     return frequency;
@@ -322,7 +322,7 @@ bool ACSwitch::CheckForTheCorrectInstrument()
 
 int ACSwitch::TranslateInstrumentErrorCode(const QString& reply)
 {
-    const QString text = acdriver::ExtractTheString(reply);
+    const QString text = ExtractTheString(reply);
     const int code = static_cast<int>(numtext::Val(text.left(4)));
     switch (code) {
     case -100:

@@ -2,8 +2,10 @@
 
 #include "common/NumberText.h"
 #include "common/VbError.h"
+#include "common/VisaTxRX.h"
 #include "driverlib/acsource/DriverServices.h"
 #include "driverlib/transport/TransportErrors.h"
+#include "driverlib/transport/TransportSelection.h"
 #include "platform/automation/Automation.h"
 
 namespace {
@@ -61,7 +63,7 @@ void DriverFrame::setCommsType(const QString& type)
 void DriverFrame::setVISAInstrumentName(const QString& name)
 {
     VISAInstrumentName_ = name;
-    setCommsType(acdriver::CommsTypeForResourceName(name));
+    setCommsType(CommsTypeForResourceName(name));
 }
 
 void DriverFrame::setVisaError(const QVariant& value)
@@ -267,7 +269,7 @@ void DriverFrame::TestCommunications(const QString& sVISATestInstrumentName,
     SetTransport(acdriver::CreateTransport(gpibTest ? QStringLiteral("CIEEE")
                                                     : acdriver::TransportClassFor(stestCommsType, QString())));
 
-    const QString port = numtext::SignedText(numtext::Val(acdriver::PortNumber(sVISATestInstrumentName)));
+    const QString port = numtext::SignedText(numtext::Val(GetPortNumber(sVISATestInstrumentName)));
     auto open = [&]() {
         QVariantList args{sVISATestInstrumentName, linkIndex_, traits_.portControl};
         const auto result = CallTransport(QStringLiteral("VISAInstrumentInit"), args);

@@ -1,6 +1,5 @@
 #include "driverlib/acsource/DriverServices.h"
 
-#include "common/VisaTxRX.h"
 #include "driverlib/transport/TransportSelection.h"
 #include "driverlib/transport/frmTXRXLog.h"
 
@@ -22,21 +21,6 @@ std::shared_ptr<QObject> CreateTransport(const QString& className)
 {
     QObject* object = AutomationCreateObject(className.toLatin1().constData());
     return std::shared_ptr<QObject>(object);
-}
-
-QString CommsTypeForResourceName(const QString& resourceName)
-{
-    return ::CommsTypeForResourceName(resourceName);
-}
-
-QString PortNumber(const QString& resourceName)
-{
-    return GetPortNumber(resourceName);
-}
-
-QString ExtractTheString(const QString& text)
-{
-    return ::ExtractTheString(text);
 }
 
 void UnloadTxRxLog()

@@ -73,6 +73,23 @@ qint64 Now()
     return platform::CurrentClock().NowMilliseconds();
 }
 
+// Reads of at most `count` bytes from an open device.
+auto DeviceChunks(int ud, qint32 count)
+{
+    return [ud, count](QByteArray& buffer) { gpib::ibrd(ud, buffer, count); };
+}
+
+// Reads of at most `count` bytes from a primary address at board level: the
+// bus is cleared of talkers and listeners and the device made talker first.
+auto BoardChunks(short address, qint32 count)
+{
+    return [address, count](QByteArray& buffer) {
+        gpib::SendCmds(0, kUntalkUnlisten, 3);
+        gpib::ReceiveSetup(0, address);
+        gpib::RcvRespMsg(0, buffer, count, '\n');
+    };
+}
+
 } // namespace
 
 CIEEE::CIEEE(QObject* parent)
@@ -177,20 +194,11 @@ QVariant CIEEE::SendText(QString& sString, QString& sInstrument, QVariant& sesn,
     }
     QString reply;
     if (sString.contains(QLatin1Char('?'))) {
-        if (Read(ud, reply) != 0) {
+        const auto read = [&](QString& text) { return Read(ud, text); };
+        if (read(reply) != 0 || !RetryEmptyReply(sString, sInstrument, label, ud, read, reply)) {
             sBuffer.clear();
             return kFailed;
         }
-        for (int resend = 0; resend < 2 && reply.isEmpty(); ++resend) {
-            Log(sString, sInstrument, label, QStringLiteral("RETRY"));
-            gpib::ibwrt(ud, Bytes(sString), static_cast<qint32>(sString.size()));
-            if (Read(ud, reply) != 0) {
-                sBuffer.clear();
-                return kFailed;
-            }
-            Log(reply, sInstrument, label, QStringLiteral("RETRY"));
-        }
-        Log(reply, sInstrument, label, QStringLiteral("IN"));
     }
     ui::DoEvents();
     sBuffer = reply;
@@ -227,20 +235,11 @@ QVariant CIEEE::Send488(QString& sString, QString& sInstrument, QVariant& sesn, 
     }
     QString reply;
     if (sString.contains(QLatin1Char('?'))) {
-        if (Read488(address, reply) != 0) {
+        const auto read = [&](QString& text) { return Read488(address, text); };
+        if (read(reply) != 0 || !RetryEmptyReply(sString, sInstrument, label, Descriptor(sesn), read, reply)) {
             sBuffer.clear();
             return kFailed;
         }
-        for (int resend = 0; resend < 2 && reply.isEmpty(); ++resend) {
-            Log(sString, sInstrument, label, QStringLiteral("RETRY"));
-            gpib::ibwrt(Descriptor(sesn), Bytes(sString), static_cast<qint32>(sString.size()));
-            if (Read488(address, reply) != 0) {
-                sBuffer.clear();
-                return kFailed;
-            }
-            Log(reply, sInstrument, label, QStringLiteral("RETRY"));
-        }
-        Log(reply, sInstrument, label, QStringLiteral("IN"));
     }
     gpib::EnableLocal(0, list);
     // Board 0 only: a descriptor numbered like the address may belong to
@@ -291,30 +290,42 @@ QVariant CIEEE::SendLength(QString& sString, QString& sInstrument, QVariant& ses
         return kFailed;
     }
     gpib::ibeot(ud, 1);
-    for (int resend = 0; resend < 2 && reply.isEmpty(); ++resend) {
-        Log(sString, sInstrument, label, QStringLiteral("RETRY"));
-        gpib::ibwrt(ud, Bytes(sString), static_cast<qint32>(sString.size()));
-        if (Read(ud, reply) != 0) {
-            sBuffer.clear();
-            return kFailed;
-        }
-        Log(reply, sInstrument, label, QStringLiteral("RETRY"));
+    if (!RetryEmptyReply(sString, sInstrument, label, ud, [&](QString& text) { return Read(ud, text); }, reply)) {
+        sBuffer.clear();
+        return kFailed;
     }
-    Log(reply, sInstrument, label, QStringLiteral("IN"));
     sBuffer = reply;
     return 0;
 }
 
+// An empty reply to a query is asked for again, at most twice; the reply is
+// logged once it is in. False when a read fails.
+bool CIEEE::RetryEmptyReply(const QString& sString, const QString& sInstrument, const QString& label, int ud,
+                            const std::function<int(QString&)>& read, QString& reply)
+{
+    for (int resend = 0; resend < 2 && reply.isEmpty(); ++resend) {
+        Log(sString, sInstrument, label, QStringLiteral("RETRY"));
+        gpib::ibwrt(ud, Bytes(sString), static_cast<qint32>(sString.size()));
+        if (read(reply) != 0)
+            return false;
+        Log(reply, sInstrument, label, QStringLiteral("RETRY"));
+    }
+    Log(reply, sInstrument, label, QStringLiteral("IN"));
+    return true;
+}
+
 // ---- reading
 
-int CIEEE::ReadWhole(int ud, QString& text)
+// Pieces are read until one holds a line end: 0, or 2 (text cleared) when
+// the read timeout passed first, kFailed when a read failed.
+int CIEEE::ReadLine(const ChunkReader& readChunk, QString& text)
 {
     const qint64 start = Now();
     QString got;
     for (;;) {
         const qint64 elapsed = Now() - start;
         QByteArray buffer;
-        gpib::ibrd(ud, buffer, kReplyBuffer);
+        readChunk(buffer);
         if (Failed())
             return kFailed;
         got += Received(buffer);
@@ -327,6 +338,11 @@ int CIEEE::ReadWhole(int ud, QString& text)
     }
     text = got;
     return 0;
+}
+
+int CIEEE::ReadWhole(int ud, QString& text)
+{
+    return ReadLine(DeviceChunks(ud, kReplyBuffer), text);
 }
 
 int CIEEE::Read(int ud, QString& reply)
@@ -351,26 +367,7 @@ int CIEEE::Read(int ud, QString& reply)
 
 int CIEEE::Read488(int address, QString& reply)
 {
-    const qint64 start = Now();
-    QString got;
-    for (;;) {
-        const qint64 elapsed = Now() - start;
-        QByteArray buffer;
-        gpib::SendCmds(0, kUntalkUnlisten, 3);
-        gpib::ReceiveSetup(0, static_cast<short>(address));
-        gpib::RcvRespMsg(0, buffer, kReplyBuffer, '\n');
-        if (Failed())
-            return kFailed;
-        got += Received(buffer);
-        if (HasLineEnd(got))
-            break;
-        if (elapsed > readTimeout_) {
-            reply.clear();
-            return 2;
-        }
-    }
-    reply = got;
-    return 0;
+    return ReadLine(BoardChunks(static_cast<short>(address), kReplyBuffer), reply);
 }
 
 int CIEEE::ReadLength(int ud, QString& reply, qint32 readLength)
@@ -412,15 +409,15 @@ QVariant CIEEE::VISARead(qint16& nIndex, QString& sBuffer, QVariant& sesn)
     return code;
 }
 
-bool CIEEE::ReadByte(QVariant nSesn, int code, QString& sReturnStr)
+// Pieces are read until the text starts with the character `code`; false
+// when a read fails or the read timeout passes first.
+bool CIEEE::ReadUntilByte(const ChunkReader& readChunk, int code, QString& sReturnStr)
 {
-    BeforeGpibCall();
-    const int ud = Descriptor(nSesn);
     const qint64 start = Now();
     for (;;) {
         const qint64 elapsed = Now() - start;
         QByteArray buffer;
-        gpib::ibrd(ud, buffer, kByteBuffer);
+        readChunk(buffer);
         if (Failed())
             return false;
         sReturnStr += Received(buffer);
@@ -431,25 +428,16 @@ bool CIEEE::ReadByte(QVariant nSesn, int code, QString& sReturnStr)
     }
 }
 
+bool CIEEE::ReadByte(QVariant nSesn, int code, QString& sReturnStr)
+{
+    BeforeGpibCall();
+    return ReadUntilByte(DeviceChunks(Descriptor(nSesn), kByteBuffer), code, sReturnStr);
+}
+
 bool CIEEE::ReadByte488(QVariant nSesn, int code, QString& sReturnStr)
 {
     BeforeGpibCall();
-    const short address = static_cast<short>(Descriptor(nSesn));
-    const qint64 start = Now();
-    for (;;) {
-        const qint64 elapsed = Now() - start;
-        QByteArray buffer;
-        gpib::SendCmds(0, kUntalkUnlisten, 3);
-        gpib::ReceiveSetup(0, address);
-        gpib::RcvRespMsg(0, buffer, kByteBuffer, '\n');
-        if (Failed())
-            return false;
-        sReturnStr += Received(buffer);
-        if (!sReturnStr.isEmpty() && sReturnStr.at(0).unicode() == code)
-            return true;
-        if (elapsed > readTimeout_)
-            return false;
-    }
+    return ReadUntilByte(BoardChunks(static_cast<short>(Descriptor(nSesn)), kByteBuffer), code, sReturnStr);
 }
 
 // ---- downloads

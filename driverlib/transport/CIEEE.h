@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 // The GPIB transport (Trelix32.CIEEE): the transport vocabulary over the
 // NI-488.2 calls of platform/gpib, board 0. Drivers call the members by
@@ -79,6 +80,13 @@ private:
     int Read488(int address, QString& reply);
     int ReadLength(int ud, QString& reply, qint32 readLength);
     int ReadWhole(int ud, QString& text);
+    // One read of a piece of the reply into the buffer; the status tells how
+    // it went.
+    using ChunkReader = std::function<void(QByteArray&)>;
+    int ReadLine(const ChunkReader& readChunk, QString& text);
+    bool ReadUntilByte(const ChunkReader& readChunk, int code, QString& sReturnStr);
+    bool RetryEmptyReply(const QString& sString, const QString& sInstrument, const QString& label, int ud,
+                         const std::function<int(QString&)>& read, QString& reply);
     QVariant SendText(QString& sString, QString& sInstrument, QVariant& sesn, QString& sBuffer,
                       const QString& label);
     QVariant Send488(QString& sString, QString& sInstrument, QVariant& sesn, QString& sBuffer,

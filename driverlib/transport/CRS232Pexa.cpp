@@ -51,6 +51,38 @@ void IdleWhenNothingCame(const QString& character)
         platform::CurrentClock().Idle(1);
 }
 
+// Characters until `terminator` comes or the count of seconds passes
+// `limit`; the terminator is dropped when it came within the limit.
+QString CollectUntil(int index, int terminator, double limit)
+{
+    QString text;
+    const QChar end(static_cast<char16_t>(terminator));
+    SecondCounter seconds;
+    int counter = 0;
+    for (;;) {
+        counter = seconds.Step();
+        const QString character = TakeOneCharacter(index);
+        text += character;
+        if ((character.size() == 1 && character.at(0) == end) || counter > limit)
+            break;
+        IdleWhenNothingCame(character);
+    }
+    if (counter < limit)
+        text.chop(1);
+    return text;
+}
+
+// A read from a port that is not open (or whose state cannot be read)
+// answers "Port Closed".
+bool PortClosed(int index, QString& text)
+{
+    bool testFailed = false;
+    if (serialtx::PortIsOpen(index, &testFailed) && !testFailed)
+        return false;
+    text = QStringLiteral("Port Closed");
+    return true;
+}
+
 } // namespace
 
 CRS232Pexa::CRS232Pexa(QObject* parent)
@@ -207,11 +239,8 @@ int CRS232Pexa::CommRead(int index, QString& text)
 {
     if (index == kClosedLink)
         return 0;
-    bool testFailed = false;
-    if (!serialtx::PortIsOpen(index, &testFailed) || testFailed) {
-        text = QStringLiteral("Port Closed");
+    if (PortClosed(index, text))
         return 1;
-    }
     text = GetString(index, kCr);
     if (text == TimeOutText() || text.contains(QLatin1Char('-')))
         return 2;
@@ -220,48 +249,18 @@ int CRS232Pexa::CommRead(int index, QString& text)
 
 QString CRS232Pexa::GetString(int index, int terminator)
 {
-    QString text;
     if (index == kClosedLink)
-        return text;
-    const QChar end(static_cast<char16_t>(terminator));
-    SecondCounter seconds;
-    int counter = 0;
-    for (;;) {
-        counter = seconds.Step();
-        const QString character = TakeOneCharacter(index);
-        text += character;
-        if ((character.size() == 1 && character.at(0) == end) || counter > 4)
-            break;
-        IdleWhenNothingCame(character);
-    }
-    if (counter < 4)
-        text.chop(1);
-    return text;
+        return QString();
+    return CollectUntil(index, terminator, 4);
 }
 
 void CRS232Pexa::ReadString(int index, int terminator, double limit, QString& text)
 {
     if (index == kClosedLink)
         return;
-    bool testFailed = false;
-    if (!serialtx::PortIsOpen(index, &testFailed) || testFailed) {
-        text = QStringLiteral("Port Closed");
+    if (PortClosed(index, text))
         return;
-    }
-    text.clear();
-    const QChar end(static_cast<char16_t>(terminator));
-    SecondCounter seconds;
-    int counter = 0;
-    for (;;) {
-        counter = seconds.Step();
-        const QString character = TakeOneCharacter(index);
-        text += character;
-        if ((character.size() == 1 && character.at(0) == end) || counter > limit)
-            break;
-        IdleWhenNothingCame(character);
-    }
-    if (counter < limit)
-        text.chop(1);
+    text = CollectUntil(index, terminator, limit);
 }
 
 QVariant CRS232Pexa::VISARead(int& nIndex, QString& sInstrument, double& dTimeout, QVariant& sReturn)

@@ -58,6 +58,41 @@ GpibBus* Board()
     return bus && bus->Available() ? bus : nullptr;
 }
 
+// The bus for a board-level call: EDVR without an open board, ENEB for any
+// board but the one there is.
+GpibBus* BoardZero(int board)
+{
+    GpibBus* bus = Board();
+    if (!bus) {
+        Fail(EDVR);
+        return nullptr;
+    }
+    if (board != 0) {
+        Fail(ENEB);
+        return nullptr;
+    }
+    return bus;
+}
+
+// The bus and the open descriptor `ud` for a device-level call; EDVR without
+// an open board or for a descriptor that is not open.
+struct DeviceCall {
+    GpibBus* bus = nullptr;
+    DeviceDescriptor* descriptor = nullptr;
+    explicit operator bool() const { return descriptor != nullptr; }
+};
+
+DeviceCall OpenDevice(int ud)
+{
+    GpibBus* bus = Board();
+    const auto found = D().devices.find(ud);
+    if (!bus || found == D().devices.end()) {
+        Fail(EDVR);
+        return {};
+    }
+    return {bus, &found->second};
+}
+
 GpibDevice* Listener(GpibBus* bus, int pad)
 {
     GpibDevice* device = bus->DeviceAt(pad);
@@ -143,14 +178,8 @@ qint64 TimeoutMilliseconds(int code)
 int ibdev(int board, int pad, int sad, int tmo, int eot, int eos)
 {
     Q_UNUSED(sad);
-    if (!Board()) {
-        Fail(EDVR);
+    if (!BoardZero(board))
         return -1;
-    }
-    if (board != 0) {
-        Fail(ENEB);
-        return -1;
-    }
     if (pad < 0 || pad > 30 || tmo < TNONE || tmo > T1000s) {
         Fail(EARG);
         return -1;
@@ -163,30 +192,24 @@ int ibdev(int board, int pad, int sad, int tmo, int eot, int eos)
 
 int ibwrt(int ud, const QByteArray& data, qint32 count)
 {
-    GpibBus* bus = Board();
-    if (!bus)
-        return Fail(EDVR);
-    const auto found = D().devices.find(ud);
-    if (found == D().devices.end())
-        return Fail(EDVR);
-    GpibDevice* device = Listener(bus, found->second.pad);
+    const DeviceCall call = OpenDevice(ud);
+    if (!call)
+        return D().sta;
+    GpibDevice* device = Listener(call.bus, call.descriptor->pad);
     if (!device)
         return Fail(ENOL);
     const QByteArray bytes = data.left(qMax(0, count));
-    device->Write(bytes, found->second.eot != 0);
+    device->Write(bytes, call.descriptor->eot != 0);
     return Ok(0, static_cast<qint32>(bytes.size()));
 }
 
 int ibrd(int ud, QByteArray& buffer, qint32 count)
 {
-    GpibBus* bus = Board();
-    if (!bus)
-        return Fail(EDVR);
-    const auto found = D().devices.find(ud);
-    if (found == D().devices.end())
-        return Fail(EDVR);
-    const DeviceDescriptor descriptor = found->second;
-    return ReadFrom(bus, descriptor.pad, buffer, count, EosByteOf(descriptor.eos), descriptor.tmo);
+    const DeviceCall call = OpenDevice(ud);
+    if (!call)
+        return D().sta;
+    const DeviceDescriptor descriptor = *call.descriptor;
+    return ReadFrom(call.bus, descriptor.pad, buffer, count, EosByteOf(descriptor.eos), descriptor.tmo);
 }
 
 int ibtmo(int ud, int code)
@@ -199,44 +222,37 @@ int ibtmo(int ud, int code)
         D().boardTmo = code;
         return Ok();
     }
-    const auto found = D().devices.find(ud);
-    if (found == D().devices.end())
-        return Fail(EDVR);
-    found->second.tmo = code;
+    const DeviceCall call = OpenDevice(ud);
+    if (!call)
+        return D().sta;
+    call.descriptor->tmo = code;
     return Ok();
 }
 
 int ibeos(int ud, int value)
 {
-    if (!Board())
-        return Fail(EDVR);
-    const auto found = D().devices.find(ud);
-    if (found == D().devices.end())
-        return Fail(EDVR);
-    found->second.eos = value;
+    const DeviceCall call = OpenDevice(ud);
+    if (!call)
+        return D().sta;
+    call.descriptor->eos = value;
     return Ok();
 }
 
 int ibeot(int ud, int value)
 {
-    if (!Board())
-        return Fail(EDVR);
-    const auto found = D().devices.find(ud);
-    if (found == D().devices.end())
-        return Fail(EDVR);
-    found->second.eot = value;
+    const DeviceCall call = OpenDevice(ud);
+    if (!call)
+        return D().sta;
+    call.descriptor->eot = value;
     return Ok();
 }
 
 int ibclr(int ud)
 {
-    GpibBus* bus = Board();
-    if (!bus)
-        return Fail(EDVR);
-    const auto found = D().devices.find(ud);
-    if (found == D().devices.end())
-        return Fail(EDVR);
-    GpibDevice* device = Listener(bus, found->second.pad);
+    const DeviceCall call = OpenDevice(ud);
+    if (!call)
+        return D().sta;
+    GpibDevice* device = Listener(call.bus, call.descriptor->pad);
     if (!device)
         return Fail(ENOL);
     device->Clear();
@@ -253,25 +269,18 @@ int ibonl(int ud, int value)
         D().talker = -1;
         return Ok();
     }
-    const auto found = D().devices.find(ud);
-    if (found == D().devices.end())
-        return Fail(EDVR);
+    if (!OpenDevice(ud))
+        return D().sta;
     if (value == 0)
-        D().devices.erase(found);
+        D().devices.erase(ud);
     return Ok();
 }
 
 void SendIFC(int board)
 {
-    GpibBus* bus = Board();
-    if (!bus) {
-        Fail(EDVR);
+    GpibBus* bus = BoardZero(board);
+    if (!bus)
         return;
-    }
-    if (board != 0) {
-        Fail(ENEB);
-        return;
-    }
     bus->InterfaceClear();
     D().listeners.clear();
     D().talker = -1;
@@ -280,14 +289,8 @@ void SendIFC(int board)
 
 void SendCmds(int board, const QByteArray& commands, qint32 count)
 {
-    if (!Board()) {
-        Fail(EDVR);
+    if (!BoardZero(board))
         return;
-    }
-    if (board != 0) {
-        Fail(ENEB);
-        return;
-    }
     const QByteArray bytes = commands.left(qMax(0, count));
     for (char c : bytes) {
         const int command = static_cast<unsigned char>(c);
@@ -305,15 +308,9 @@ void SendCmds(int board, const QByteArray& commands, qint32 count)
 
 void SendSetup(int board, const QList<short>& addresses)
 {
-    GpibBus* bus = Board();
-    if (!bus) {
-        Fail(EDVR);
+    GpibBus* bus = BoardZero(board);
+    if (!bus)
         return;
-    }
-    if (board != 0) {
-        Fail(ENEB);
-        return;
-    }
     D().listeners.clear();
     bool anyone = false;
     for (short address : Addresses(addresses)) {
@@ -329,15 +326,9 @@ void SendSetup(int board, const QList<short>& addresses)
 
 void SendDataBytes(int board, const QByteArray& data, qint32 count, int eotMode)
 {
-    GpibBus* bus = Board();
-    if (!bus) {
-        Fail(EDVR);
+    GpibBus* bus = BoardZero(board);
+    if (!bus)
         return;
-    }
-    if (board != 0) {
-        Fail(ENEB);
-        return;
-    }
     QByteArray bytes = data.left(qMax(0, count));
     if (eotMode == NLend)
         bytes += '\n';
@@ -368,29 +359,17 @@ void Send(int board, short address, const QByteArray& data, qint32 count, int eo
 
 void ReceiveSetup(int board, short address)
 {
-    if (!Board()) {
-        Fail(EDVR);
+    if (!BoardZero(board))
         return;
-    }
-    if (board != 0) {
-        Fail(ENEB);
-        return;
-    }
     D().talker = address;
     Ok();
 }
 
 void RcvRespMsg(int board, QByteArray& buffer, qint32 count, int termination)
 {
-    GpibBus* bus = Board();
-    if (!bus) {
-        Fail(EDVR);
+    GpibBus* bus = BoardZero(board);
+    if (!bus)
         return;
-    }
-    if (board != 0) {
-        Fail(ENEB);
-        return;
-    }
     if (D().talker < 0) {
         Fail(EADR);
         return;
@@ -409,15 +388,9 @@ void Receive(int board, short address, QByteArray& buffer, qint32 count, int ter
 
 static void SetRemote(int board, const QList<short>& addresses, bool remote)
 {
-    GpibBus* bus = Board();
-    if (!bus) {
-        Fail(EDVR);
+    GpibBus* bus = BoardZero(board);
+    if (!bus)
         return;
-    }
-    if (board != 0) {
-        Fail(ENEB);
-        return;
-    }
     for (short address : Addresses(addresses)) {
         if (GpibDevice* device = Listener(bus, address))
             device->SetRemote(remote);

@@ -4,31 +4,14 @@
 #include "platform/ui/Dialogs.h"
 #include "sim/PtyLink.h"
 #include "sim/SimACSource.h"
+#include "tests/support/FastClock.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
-
-// Real time run faster, safe to read from the pty pump thread: the 5.5 s of
-// the dips' own waits and the list's seconds pass in a fraction of that.
-class FastClock : public platform::Clock {
-public:
-    explicit FastClock(int factor)
-        : factor_(factor)
-    {
-        timer_.start();
-    }
-    qint64 NowMilliseconds() const override { return 1000 + timer_.nsecsElapsed() * factor_ / 1000000; }
-    void Idle(int ms) override { QThread::usleep(static_cast<unsigned long>((ms < 1 ? 1 : ms) * 1000 / factor_)); }
-
-private:
-    QElapsedTimer timer_;
-    int factor_;
-};
 
 QVariant Call(const std::shared_ptr<QObject>& object, const char* member, const QVariantList& args = {})
 {
@@ -40,11 +23,10 @@ QVariant Call(const std::shared_ptr<QObject>& object, const char* member, const 
 TEST(ACSRCIntegration, DipsListByProgIdOnTheSimulatedSourceOverAPseudoTerminal)
 {
     ui::TestResponder::Instance().Clear();
-    FastClock fast(20);
-    platform::SetClock(&fast);
-    struct Restore {
-        ~Restore() { platform::SetClock(nullptr); }
-    } restore;
+    // The 5.5 s of the dips' own waits and the list's seconds pass in a
+    // fraction of that.
+    testsupport::FastClock fast(20);
+    testsupport::ScopedClock useFast(fast);
 
     sim::SimACSource source;
     source.SetTimeScale(0.5); // 3 x 2.02 s of list in about 3 s of clock time

@@ -55,6 +55,29 @@ protected:
     qsizetype rawMark = 0;
 };
 
+// One line a driver reported through its progress signal (index, text,
+// colour).
+struct Line {
+    int index;
+    QString text;
+    int colour;
+    bool operator==(const Line& o) const { return index == o.index && text == o.text && colour == o.colour; }
+};
+
+inline void PrintTo(const Line& line, std::ostream* os)
+{
+    *os << line.index << " \"" << line.text.toStdString() << "\" " << line.colour;
+}
+
+// The lines a driver reported, in order.
+inline QList<Line> Lines(const QSignalSpy& spy)
+{
+    QList<Line> lines;
+    for (const auto& call : spy)
+        lines.append({call.at(0).toInt(), call.at(1).toString(), call.at(2).toInt()});
+    return lines;
+}
+
 // The states a driver reported through ReflectCommsState, in order.
 inline QList<int> States(const QSignalSpy& spy)
 {

@@ -9,26 +9,6 @@
 
 namespace {
 
-struct Line {
-    int index;
-    QString text;
-    int colour;
-    bool operator==(const Line& o) const { return index == o.index && text == o.text && colour == o.colour; }
-};
-
-void PrintTo(const Line& line, std::ostream* os)
-{
-    *os << line.index << " \"" << line.text.toStdString() << "\" " << line.colour;
-}
-
-QList<Line> Lines(const QSignalSpy& spy)
-{
-    QList<Line> lines;
-    for (const auto& call : spy)
-        lines.append({call.at(0).toInt(), call.at(1).toString(), call.at(2).toInt()});
-    return lines;
-}
-
 constexpr int kBlack = 0;
 constexpr int kRed = 255;
 

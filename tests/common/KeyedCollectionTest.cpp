@@ -1,5 +1,6 @@
 #include "common/KeyedCollection.h"
 #include "common/VbError.h"
+#include "tests/support/ErrorOf.h"
 
 #include <QStringList>
 #include <functional>
@@ -10,16 +11,7 @@ namespace {
 
 using Items = KeyedCollection<std::shared_ptr<QString>>;
 
-template <typename Call>
-int ErrorOf(Call&& call)
-{
-    try {
-        call();
-    } catch (const VbError& e) {
-        return e.Number();
-    }
-    return 0;
-}
+using testsupport::ErrorOf;
 
 std::shared_ptr<QString> Text(const char* text)
 {

@@ -1,5 +1,6 @@
 #include "common/NumberText.h"
 #include "common/VbError.h"
+#include "tests/support/ErrorOf.h"
 
 #include <QLocale>
 #include <cmath>
@@ -11,17 +12,7 @@ using namespace numtext;
 
 namespace {
 
-// Runs `call` and returns the VbError number it raised, or 0 when it raised none.
-template <typename Call>
-int ErrorOf(Call&& call)
-{
-    try {
-        call();
-    } catch (const VbError& e) {
-        return e.Number();
-    }
-    return 0;
-}
+using testsupport::ErrorOf;
 
 struct ValCase {
     const char* text;

@@ -1,4 +1,5 @@
 #include "common/VbError.h"
+#include "tests/support/ErrorOf.h"
 #include "vantor/config/CAValue.h"
 #include "vantor/config/CSetupParameter.h"
 #include "vantor/config/CSetupParameters.h"
@@ -8,16 +9,7 @@
 
 namespace {
 
-template <typename Call>
-int ErrorOf(Call&& call)
-{
-    try {
-        call();
-    } catch (const VbError& e) {
-        return e.Number();
-    }
-    return 0;
-}
+using testsupport::ErrorOf;
 
 TEST(SetupParameters, AddReturnsTheNewItemWithItsFields)
 {

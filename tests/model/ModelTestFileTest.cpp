@@ -1,5 +1,6 @@
 #include "platform/profile/Profile.h"
 #include "platform/ui/Dialogs.h"
+#include "tests/support/FileBytes.h"
 #include "vantor/engines/CCoil.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
@@ -16,18 +17,8 @@ namespace {
 
 QString Fixture(const QString& name) { return QStringLiteral(VANTOR_TEST_FIXTURES "/model/fixtures/") + name; }
 
-QByteArray ReadBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
 
 class TestFileTest : public ::testing::Test {
 protected:

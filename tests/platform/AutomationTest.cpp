@@ -1,6 +1,7 @@
 #include "platform/automation/Automation.h"
 
 #include "common/VbError.h"
+#include "tests/support/ErrorOf.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -38,15 +39,7 @@ public slots:
     }
 };
 
-int ErrorNumberOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const VbError& error) {
-        return error.Number();
-    }
-    return 0;
-}
+using testsupport::ErrorOf;
 
 } // namespace
 
@@ -72,7 +65,7 @@ TEST_F(AutomationTest, UnknownServerOrClassOrMalformedNameRaises429)
 {
     for (const char* progId : {"NoSuchServer.Counter", "TestServer.NoSuchClass", "TestServer", "TestServer.", ".Counter", ""}) {
         SCOPED_TRACE(progId);
-        EXPECT_EQ(ErrorNumberOf([&] { CreateObject(QString::fromLatin1(progId)); }), 429);
+        EXPECT_EQ(ErrorOf([&] { CreateObject(QString::fromLatin1(progId)); }), 429);
     }
 }
 
@@ -166,9 +159,9 @@ TEST_F(AutomationTest, MissingMembersRaise438AndWrongArgumentCountsRaise450)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.member);
-        EXPECT_EQ(ErrorNumberOf([&] { CallByName(object, QString::fromLatin1(c.member), c.type, c.args); }), c.error);
+        EXPECT_EQ(ErrorOf([&] { CallByName(object, QString::fromLatin1(c.member), c.type, c.args); }), c.error);
     }
-    EXPECT_EQ(ErrorNumberOf([] { CallByName(nullptr, QStringLiteral("Add"), CallType::Method, {1}); }), 91);
+    EXPECT_EQ(ErrorOf([] { CallByName(nullptr, QStringLiteral("Add"), CallType::Method, {1}); }), 91);
     EXPECT_TRUE(automation::HasMember(object, QStringLiteral("add")));
     EXPECT_TRUE(automation::HasMember(object, QStringLiteral("LABEL")));
     EXPECT_FALSE(automation::HasMember(object, QStringLiteral("objectName")));

@@ -1,4 +1,5 @@
 #include "platform/profile/Profile.h"
+#include "tests/support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,18 +39,8 @@ private:
     QByteArray old_;
 };
 
-QByteArray ReadBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
 
 // Every test works in a settings directory of its own.
 class ProfileTest : public ::testing::Test {

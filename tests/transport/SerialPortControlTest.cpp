@@ -2,21 +2,14 @@
 
 #include "common/VbError.h"
 #include "platform/serial/SerialPortControl.h"
+#include "tests/support/ErrorOf.h"
 
 using namespace transporttest;
 using platform::serial::SerialPortControl;
 
 namespace {
 
-int ErrorOf(const std::function<void()>& statement)
-{
-    try {
-        statement();
-    } catch (const VbError& error) {
-        return error.Number();
-    }
-    return 0;
-}
+using testsupport::ErrorOf;
 
 class SerialPortControlTest : public SerialFixture {};
 

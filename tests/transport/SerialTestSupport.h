@@ -5,6 +5,7 @@
 #include "driverlib/transport/frmTXRXLog.h"
 #include "platform/clock/Clock.h"
 #include "platform/profile/Profile.h"
+#include "tests/support/FastClock.h"
 #include "sim/PtyLink.h"
 #include "sim/SimInstrument.h"
 
@@ -18,33 +19,8 @@
 
 namespace transporttest {
 
-// Real time, run faster: Now() counts `factor` milliseconds per real one
-// and Idle() sleeps accordingly. Safe to read from the pseudo-terminal pump
-// thread, so a simulated instrument on a pty can be late by "seconds"
-// while the test takes a fraction of that.
-class FastClock : public platform::Clock {
-public:
-    explicit FastClock(int factor)
-        : factor_(factor)
-    {
-        timer_.start();
-    }
-    qint64 NowMilliseconds() const override { return 1000 + timer_.nsecsElapsed() * factor_ / 1000000; }
-    void Idle(int ms) override
-    {
-        QThread::usleep(static_cast<unsigned long>((ms < 1 ? 1 : ms) * 1000 / factor_));
-    }
-
-private:
-    QElapsedTimer timer_;
-    int factor_;
-};
-
-class ScopedClock {
-public:
-    explicit ScopedClock(platform::Clock& clock) { platform::SetClock(&clock); }
-    ~ScopedClock() { platform::SetClock(nullptr); }
-};
+using testsupport::FastClock;
+using testsupport::ScopedClock;
 
 // Closes the log window and lets Qt delete it, so each test starts without
 // one.

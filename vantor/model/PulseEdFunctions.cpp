@@ -130,6 +130,54 @@ qint32 Checked32(double value)
 
 double GenParamIntervalValue() { return Val(Test().GenParamItem(2)->Value()); }
 
+// A time given in seconds, minutes or hours (modes 0 to 2) as whole
+// seconds; overflow raises error 6. Any other mode counts nothing.
+qint32 WholeSeconds(qint32 value, qint16 mode)
+{
+    switch (mode) {
+    case 0:
+        return value;
+    case 1:
+        return CTime::MinutesToSeconds(value);
+    case 2:
+        return CTime::HoursToSeconds(value);
+    default:
+        return 0;
+    }
+}
+
+// The same in single precision, where a large value loses digits instead
+// of raising an error.
+float SingleSeconds(qint32 value, qint16 mode)
+{
+    switch (mode) {
+    case 0:
+        return static_cast<float>(value);
+    case 1:
+        return static_cast<float>(value) * 60.0f;
+    case 2:
+        return static_cast<float>(value) * 3600.0f;
+    default:
+        return 0;
+    }
+}
+
+// The step time that needs no sum over the variations: the general
+// parameter's interval, or a step duration in seconds, minutes or hours
+// (none for an unknown mode). False for a counted step, which the caller sums.
+bool FixedStepTime(const QString& interval, std::optional<double>& time)
+{
+    if (Test().IsGenParam(interval)) {
+        time = GenParamIntervalValue();
+        return true;
+    }
+    const qint16 mode = Timing().StepDurationMode();
+    if (mode == 3)
+        return false;
+    time = mode >= 0 && mode <= 2 ? Timing().StepDurationTime() : std::nullopt;
+    return true;
+}
+
 } // namespace
 
 double MainsPeriod()
@@ -205,49 +253,22 @@ double VariationTimeSeconds(const QString& X)
 qint32 InitialWarmupSeconds()
 {
     const CTime& t = Timing();
-    switch (t.InitialWarmupMode()) {
-    case 0:
-        return t.InitialWarmup();
-    case 1:
-        return CTime::MinutesToSeconds(t.InitialWarmup());
-    case 2:
-        return CTime::HoursToSeconds(t.InitialWarmup());
-    default:
-        return 0;
-    }
+    return WholeSeconds(t.InitialWarmup(), t.InitialWarmupMode());
 }
 
 qint32 StepDelaySeconds()
 {
     const CTime& t = Timing();
-    switch (t.StepDelayMode()) {
-    case 3:
+    if (t.StepDelayMode() == 3)
         return numtext::ToLong(
             Finite(Test().lNumberofEvents() * static_cast<double>(t.StepDuration()) * t.TestDuration()));
-    case 0:
-        return t.StepDelay();
-    case 1:
-        return CTime::MinutesToSeconds(t.StepDelay());
-    case 2:
-        return CTime::HoursToSeconds(t.StepDelay());
-    default:
-        return 0;
-    }
+    return WholeSeconds(t.StepDelay(), t.StepDelayMode());
 }
 
 float TestDurationSeconds()
 {
     const CTime& t = Timing();
-    switch (t.TestDurationMode()) {
-    case 0:
-        return static_cast<float>(t.TestDuration());
-    case 1:
-        return static_cast<float>(t.TestDuration()) * 60.0f;
-    case 2:
-        return static_cast<float>(t.TestDuration()) * 3600.0f;
-    default:
-        return 0;
-    }
+    return SingleSeconds(t.TestDuration(), t.TestDurationMode());
 }
 
 float StepDurationSeconds()
@@ -255,30 +276,16 @@ float StepDurationSeconds()
     if (Test().NumDynamic() == 0)
         return static_cast<float>(GetStepTime().value_or(0));
     const CTime& t = Timing();
-    switch (t.StepDurationMode()) {
-    case 3:
+    if (t.StepDurationMode() == 3)
         return static_cast<float>(Divide(GetStepTime().value_or(0), nByPosition(IntervalVariationId())));
-    case 0:
-        return static_cast<float>(t.StepDuration());
-    case 1:
-        return static_cast<float>(t.StepDuration()) * 60.0f;
-    case 2:
-        return static_cast<float>(t.StepDuration()) * 3600.0f;
-    default:
-        return 0;
-    }
+    return SingleSeconds(t.StepDuration(), t.StepDurationMode());
 }
 
 std::optional<double> GetStepTime()
 {
     const QString I = IntervalVariationId();
-    if (Test().IsGenParam(I))
-        return GenParamIntervalValue();
-    const qint16 mode = Timing().StepDurationMode();
-    if (mode >= 0 && mode <= 2)
-        return Timing().StepDurationTime();
-    if (mode != 3)
-        return std::nullopt;
+    if (std::optional<double> fixed; FixedStepTime(I, fixed))
+        return fixed;
     const QString type = TypeText();
     const bool varying = Test().NumDynamic() != 0;
     const QString tevent = QStringLiteral("TEVENT");
@@ -305,13 +312,8 @@ std::optional<double> GetStepTime()
 std::optional<double> GetStepDuration()
 {
     const QString I = IntervalVariationId();
-    if (Test().IsGenParam(I))
-        return GenParamIntervalValue();
-    const qint16 mode = Timing().StepDurationMode();
-    if (mode >= 0 && mode <= 2)
-        return Timing().StepDurationTime();
-    if (mode != 3)
-        return std::nullopt;
+    if (std::optional<double> fixed; FixedStepTime(I, fixed))
+        return fixed;
     auto C = [](const QString& X) { return ConvertPeriodsToTime(X, EntryOf(X)->RunValue()); };
     const QString type = TypeText();
     double result;
@@ -347,11 +349,7 @@ qint32 CalculateTestRepetitions()
     case 0:
     case 1:
     case 2: {
-        qint32 T = t.TestDuration();
-        if (t.TestDurationMode() == 1)
-            T = CTime::MinutesToSeconds(T);
-        else if (t.TestDurationMode() == 2)
-            T = CTime::HoursToSeconds(T);
+        const qint32 T = WholeSeconds(t.TestDuration(), t.TestDurationMode());
         if (t.PulseTime() == 0)
             return 0;
         const double span = static_cast<double>(T) - t.StepDelay();

@@ -190,6 +190,19 @@ int WrapText(const QString& text, int width, QStringList& lines, std::optional<i
         line = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
         word.clear();
     };
+    // The word joins the line where it fits; otherwise the line goes out and
+    // the word begins the next one. True once the lines are full.
+    auto joinOrBreak = [&] {
+        if (fits()) {
+            join();
+            return false;
+        }
+        if (store(line))
+            return true;
+        line = word;
+        word.clear();
+        return false;
+    };
     const QChar cr(13);
     const QChar lf(10);
 
@@ -219,13 +232,8 @@ int WrapText(const QString& text, int width, QStringList& lines, std::optional<i
                     } else {
                         leadingBlank = true;
                     }
-                } else if (fits()) {
-                    join();
-                } else {
-                    if (store(line))
-                        return stored;
-                    line = word;
-                    word.clear();
+                } else if (joinOrBreak()) {
+                    return stored;
                 }
             } else if (c == cr || (c == lf && !lineFeedSwitch)) {
                 if (fits()) {
@@ -242,14 +250,8 @@ int WrapText(const QString& text, int width, QStringList& lines, std::optional<i
                 continue;
             } else if (c == QLatin1Char('-')) {
                 word += c;
-                if (fits()) {
-                    join();
-                } else {
-                    if (store(line))
-                        return stored;
-                    line = word;
-                    word.clear();
-                }
+                if (joinOrBreak())
+                    return stored;
             } else {
                 word += c;
             }

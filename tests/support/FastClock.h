@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/clock/Clock.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace testsupport {
+
+// Real time, run faster: Now() counts `factor` milliseconds per real one
+// and Idle() sleeps accordingly. Safe to read from the pseudo-terminal pump
+// thread, so a simulated instrument on a pty can be late by "seconds"
+// while the test takes a fraction of that.
+class FastClock : public platform::Clock {
+public:
+    explicit FastClock(int factor)
+        : factor_(factor)
+    {
+        timer_.start();
+    }
+    qint64 NowMilliseconds() const override { return 1000 + timer_.nsecsElapsed() * factor_ / 1000000; }
+    void Idle(int ms) override
+    {
+        QThread::usleep(static_cast<unsigned long>((ms < 1 ? 1 : ms) * 1000 / factor_));
+    }
+
+private:
+    QElapsedTimer timer_;
+    int factor_;
+};
+
+// Makes `clock` the one clock until the end of the scope.
+class ScopedClock {
+public:
+    explicit ScopedClock(platform::Clock& clock) { platform::SetClock(&clock); }
+    ~ScopedClock() { platform::SetClock(nullptr); }
+    ScopedClock(const ScopedClock&) = delete;
+    ScopedClock& operator=(const ScopedClock&) = delete;
+};
+
+} // namespace testsupport
