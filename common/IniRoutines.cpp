@@ -62,16 +62,24 @@ QString EncodeIniText(const QString& text)
     return stored;
 }
 
+// The pieces between separators, each ended with CR LF, as a walk with
+// NextField gives them; found directly, since a whole-file value may hold a
+// line longer than NextField's 16-bit positions reach.
 QString DecodeIniText(const QString& stored)
 {
-    QString rest = stored;
     QString result;
-    int position = 0;
+    qsizetype from = 0;
     do {
-        result += NextField(rest, position, kStoredLineBreak) + kLineBreak;
-        // Skips the other three characters of the separator too.
-        position += 3;
-    } while (rest.size() - position > 0);
+        const qsizetype found = stored.indexOf(kStoredLineBreak, from, Qt::CaseSensitive);
+        if (found < 0) {
+            result += QStringView(stored).mid(from);
+            result += kLineBreak;
+            break;
+        }
+        result += QStringView(stored).mid(from, found - from);
+        result += kLineBreak;
+        from = found + kStoredLineBreak.size();
+    } while (stored.size() - from > 0);
     return result;
 }
 

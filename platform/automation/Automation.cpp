@@ -1,5 +1,6 @@
 #include "platform/automation/Automation.h"
 
+#include "common/NumberText.h"
 #include "common/VbError.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,9 @@
 #include <QLibrary>
 #include <QMetaMethod>
 #include <QMetaProperty>
+#include <cmath>
+#include <limits>
+#include <optional>
 #include <vector>
 
 namespace automation {
@@ -59,6 +63,77 @@ QString DescribeCreateFailure(const QString& progId)
     return QStringLiteral("ActiveX component can't create object: ") + progId;
 }
 
+// The number an argument stands for: a number as it is, a text through the
+// strict number-text conversion (not a number: error 13). Nullopt for
+// anything else, which takes Qt's own conversion.
+std::optional<double> NumberOf(const QVariant& value)
+{
+    if (numtext::IsNumberValue(value))
+        return value.toDouble();
+    if (value.typeId() == QMetaType::QString)
+        return numtext::ToDouble(value.toString());
+    return std::nullopt;
+}
+
+// A whole-number parameter: rounded half to even, and a value outside the
+// type is an overflow (error 6) rather than a number wrapped into range.
+template <typename Whole>
+QVariant WholeNumberArgument(double number)
+{
+    const double rounded = numtext::RoundHalfEven(number);
+    if (std::isnan(rounded) || rounded < static_cast<double>(std::numeric_limits<Whole>::min())
+        || rounded >= std::ldexp(1.0, std::numeric_limits<Whole>::digits))
+        throw VbError(6);
+    return QVariant::fromValue(static_cast<Whole>(rounded));
+}
+
+// Numbers and truth values reach text, whole-number and floating parameters
+// as the number-text module converts them (15 significant digits, "True",
+// half-to-even rounding, overflow checked); other pairs take Qt's conversion.
+std::optional<QVariant> ConvertNumber(const QVariant& value, QMetaType type)
+{
+    switch (type.id()) {
+    case QMetaType::QString:
+        if (numtext::IsNumberValue(value) || value.typeId() == QMetaType::Bool)
+            return QVariant(numtext::ValueText(value));
+        return std::nullopt;
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        break;
+    default:
+        return std::nullopt;
+    }
+    const std::optional<double> number = NumberOf(value);
+    if (!number)
+        return std::nullopt;
+    switch (type.id()) {
+    case QMetaType::Short:
+        return WholeNumberArgument<qint16>(*number);
+    case QMetaType::UShort:
+        return WholeNumberArgument<quint16>(*number);
+    case QMetaType::Int:
+        return WholeNumberArgument<int>(*number);
+    case QMetaType::UInt:
+        return WholeNumberArgument<uint>(*number);
+    case QMetaType::Long:
+        return WholeNumberArgument<long>(*number);
+    case QMetaType::LongLong:
+        return WholeNumberArgument<qlonglong>(*number);
+    case QMetaType::Float:
+        if (std::isfinite(*number) && std::fabs(*number) > static_cast<double>(std::numeric_limits<float>::max()))
+            throw VbError(6);
+        return QVariant(static_cast<float>(*number));
+    default:
+        return QVariant(*number);
+    }
+}
+
 QVariant ConvertTo(const QVariant& value, QMetaType type)
 {
     if (!type.isValid())
@@ -70,6 +145,8 @@ QVariant ConvertTo(const QVariant& value, QMetaType type)
         return QVariant(type);
     if (value.metaType() == type)
         return value;
+    if (std::optional<QVariant> number = ConvertNumber(value, type))
+        return *number;
     QVariant converted = value;
     if (!converted.convert(type))
         throw VbError(13);
