@@ -1,10 +1,24 @@
 #include "common/TextTable.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 TextTable::TextTable(const QString& resourcePath)
 {
-    QFile file(resourcePath);
+    // A folder holds one file per subsystem; each adds its own texts.
+    if (QFileInfo(resourcePath).isDir()) {
+        const QDir dir(resourcePath);
+        for (const QString& name : dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name))
+            Load(dir.filePath(name));
+        return;
+    }
+    Load(resourcePath);
+}
+
+void TextTable::Load(const QString& path)
+{
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
     const QString all = QString::fromUtf8(file.readAll());

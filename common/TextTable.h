@@ -6,6 +6,7 @@
 // A table of numbered texts compiled in as a Qt resource: one "id=text"
 // line per text, UTF-8; blank lines and lines starting with "#" are
 // skipped. The text is everything after the first "=", as it stands.
+// The path may also name a resource folder: every "*.txt" file in it is read.
 class TextTable {
 public:
     explicit TextTable(const QString& resourcePath);
@@ -15,5 +16,7 @@ public:
     QString Text(int id) const { return texts_.value(id); }
 
 private:
+    void Load(const QString& path);
+
     QHash<int, QString> texts_;
 };

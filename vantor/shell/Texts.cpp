@@ -5,6 +5,8 @@
 
 QString LoadResString(int number)
 {
-    static const TextTable table(QStringLiteral(":/vantor/texts.txt"));
+    // Every subsystem adds a file of its own texts to the resource folder
+    // ":/vantor/texts" (a .qrc of its own with that prefix).
+    static const TextTable table(QStringLiteral(":/vantor/texts"));
     return table.Text(number + LanguageOffset);
 }
