@@ -1,5 +1,6 @@
 #include "vantor/shell/Globals.h"
 
+#include "vantor/config/CCDNCoupler.h"
 #include "vantor/engines/CEngine.h"
 #include "vantor/engines/CRunTime.h"
 #include "vantor/model/CTestInfo.h"
@@ -35,3 +36,7 @@ std::shared_ptr<CTimeModes> InitialWarmupModes;
 std::shared_ptr<CEngine> ActiveEngine;
 std::shared_ptr<CRunTime> TestRunTime;
 float MainsFrequency = 0;
+
+std::shared_ptr<QObject> ConfiguredSystem;
+std::shared_ptr<CCDNCoupler> CDNCoupler;
+std::array<qint16, 9> SlotModels{};

@@ -2,7 +2,9 @@
 
 #include <QPointer>
 #include <QString>
+#include <QObject>
 #include <QWidget>
+#include <array>
 #include <memory>
 
 // The main program's shared state: the state words and one reference to
@@ -53,3 +55,14 @@ extern std::shared_ptr<CEngine> ActiveEngine;
 extern std::shared_ptr<CRunTime> TestRunTime;
 // Measured mains frequency in hertz; 0 until known.
 extern float MainsFrequency;
+
+// System configuration. ConfiguredSystem is the configured system, reached
+// by member name (a CTavoSYSTEM; a composed pulse-generator system has the
+// shape of CRaskSystem). CDNCoupler is the coupling network of a stored
+// composed system, or null. SlotModels holds the model code of the unit in
+// each slot of a composed system (0 the base unit, 1 to 5 the networks;
+// 10000 an empty slot).
+class CCDNCoupler;
+extern std::shared_ptr<QObject> ConfiguredSystem;
+extern std::shared_ptr<CCDNCoupler> CDNCoupler;
+extern std::array<qint16, 9> SlotModels;
