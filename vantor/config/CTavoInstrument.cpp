@@ -6,10 +6,10 @@
 std::shared_ptr<CAParameter> CTavoInstrument::AddParameter(const QString& sParameter, const QString& sModeName,
                                                            const QString& sDisplayName, const QVariant& nModeIndex)
 {
-    if (parameters_.Contains(sParameter)) {
+    if (auto held = parameters_.Find(sParameter)) {
         // The loader gives a parameter its modes after creating it by name.
         if (!sModeName.isEmpty())
-            SkipOnError([&] { parameters_.Item(sParameter)->AddMode(sModeName, sDisplayName, nModeIndex); });
+            SkipOnError([&] { held->AddMode(sModeName, sDisplayName, nModeIndex); });
         return nullptr;
     }
     auto parameter = std::make_shared<CAParameter>();

@@ -30,7 +30,19 @@ public:
     }
     Pointer Item(int position) const { return items_.Item(position); }
 
-    bool Contains(const QString& key) const { return items_.Contains(key); }
+    // An empty key is a key too: at most one item is held under it, found
+    // by position only (Item with an empty text gives nullptr).
+    bool Contains(const QString& key) const { return Find(key) != nullptr; }
+
+    Pointer Find(const QString& key) const
+    {
+        if (!key.isEmpty())
+            return items_.Contains(key) ? items_.Item(key) : nullptr;
+        for (int i = 1; i <= items_.Count(); ++i)
+            if (items_.KeyAt(i).isEmpty())
+                return items_.Item(i);
+        return nullptr;
+    }
 
     // Adds `item` under `key` unless the key is held; an empty key is
     // accepted (such an item is found by position only).
