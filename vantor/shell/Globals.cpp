@@ -6,6 +6,8 @@
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
 #include "vantor/model/CTimeModes.h"
+#include "vantor/links/CCommunications.h"
+#include "vantor/mainwindow/Pulse1.h"
 
 int RunState = 0;
 int RunMode = 0;
@@ -18,7 +20,7 @@ bool ApplicationLoaded = false;
 int LanguageOffset = 16;
 
 std::shared_ptr<CSetupParameters> SetupParameters;
-QPointer<QWidget> Pulse1;
+QPointer<Pulse1Form> Pulse1;
 
 const QString ProductName = QStringLiteral("Vantor");
 const QString ProductCode = QStringLiteral("Tavo");
@@ -37,6 +39,12 @@ std::shared_ptr<CEngine> ActiveEngine;
 std::shared_ptr<CRunTime> TestRunTime;
 float MainsFrequency = 0;
 
+// --- Instrument links and their messages.
+std::shared_ptr<CCommunications> Communications;
 std::shared_ptr<QObject> ConfiguredSystem;
+QString PulseResultText = QStringLiteral("PASS");
+QString CommandLine;
+
+// --- System configuration.
 std::shared_ptr<CCDNCoupler> CDNCoupler;
 std::array<qint16, 9> SlotModels{};
