@@ -5,9 +5,19 @@
 #include "common/VbError.h"
 #include "platform/profile/Profile.h"
 #include "platform/ui/Dialogs.h"
+#include "vantor/config/AutoConfigRask.h"
 #include "vantor/config/MembersByName.h"
+#include "vantor/config/SystemControls.h"
+#include "vantor/config/frmAutoConfigure.h"
+#include "vantor/links/CCommunications.h"
+#include "vantor/links/InstrumentLinks.h"
+#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/shell/ShellRoutines.h"
 #include "vantor/shell/Globals.h"
 #include "vantor/shell/Texts.h"
+
+#include <QComboBox>
+#include <QLabel>
 
 namespace {
 
@@ -73,6 +83,85 @@ bool IsNoIni(const QString& value) { return value.toUpper().contains(QStringLite
 } // namespace
 
 QString DefinitionsFile() { return DefinitionsFileName; }
+
+QVariant ConfigureSystem()
+{
+    Pulse1Form* form = LoadPulse1();
+    form->cmbPulseList->clear();
+    ui::DoEvents();
+    if (!DetectLiveSystem()) {
+        const QString option = SetupValue(QStringLiteral("COMMUNICATIONS_OPTION_NON_LIVE")).toUpper();
+        if (option.contains(QLatin1String("LAST LIVE"))) {
+            if (ReadSystemConfiguration(0) == 0 && ReadSystemConfiguration(1) == 0) {
+                UnloadAutoConfigure();
+                return 0;
+            }
+        } else if (ReadSystemConfiguration(1) == 0) {
+            return 0;
+        }
+    }
+    // The window may have gone while events ran.
+    if (QLabel* panel = SetupConfigPanel(Pulse1))
+        panel->setText(SystemText(QStringLiteral("SystemType")));
+    FillPulseListAndMenu();
+    return QVariant();
+}
+
+bool DetectLiveSystem()
+{
+    CallMember(ConfiguredSystemObject(), QStringLiteral("Flush"));
+    // The previous drivers go with the previous Communications, links open.
+    // This call keeps its own reference: a configuration run nested in one
+    // of the calls below replaces Communications without pulling the
+    // drivers from under it.
+    const auto communications = std::make_shared<CCommunications>();
+    Communications = communications;
+    LetMember(communications->mAcSwitch().get(), QStringLiteral("AutoCheckForErrors"), true);
+    LetMember(communications->mACSource().get(), QStringLiteral("AutoCheckForErrors"), true);
+    if (IsAcSwitchMode())
+        OpenSourceCommunications(QStringLiteral("AC SWITCH"));
+    else
+        CloseSourceCommunications(QStringLiteral("AC SWITCH"));
+    if (IsAcSourceMode())
+        OpenSourceCommunications(QStringLiteral("AC SOURCE"));
+    else
+        CloseSourceCommunications(QStringLiteral("AC SOURCE"));
+    ui::DoEvents();
+    const QString key = DetermineSystemType();
+    platform::profile::WriteString(QStringLiteral("System_Configuration"), QStringLiteral("System"), key,
+                                   SettingsFileName);
+    LoadStandardTypes(key.toUpper());
+    return true;
+}
+
+QString DetermineSystemType()
+{
+    const std::shared_ptr<CCommunications> communications = Communications;
+    if (!communications)
+        throw VbError(91);
+    QObject* system = ConfiguredSystemObject();
+    QString key;
+    if (!GetMember(communications->mACSource().get(), QStringLiteral("Instrumentname")).toString().isEmpty()) {
+        LetMember(system, QStringLiteral("SystemType"), QStringLiteral("AC Source Live"));
+        key = QStringLiteral("SOURCE");
+    }
+    const QString switchName =
+        GetMember(communications->mAcSwitch().get(), QStringLiteral("Instrumentname")).toString();
+    if (!switchName.isEmpty()) {
+        if (!key.isEmpty()) {
+            key += QStringLiteral("_AND_") + switchName.toUpper();
+            LetMember(system, QStringLiteral("SystemType"), QStringLiteral("System Live"));
+        } else {
+            key = switchName.toUpper();
+            LetMember(system, QStringLiteral("SystemType"), QStringLiteral("AC Switch Live"));
+        }
+    }
+    if (key.isEmpty()) {
+        LetMember(system, QStringLiteral("SystemType"), QStringLiteral("Non Live"));
+        key = QStringLiteral("DEMO");
+    }
+    return key;
+}
 
 bool TakeFixedField(QString& rest, QString& field)
 {
