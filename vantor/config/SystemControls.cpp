@@ -36,6 +36,8 @@ QLabel* MakePictureImage(QWidget* parent, const QString& name, int leftTwips, in
     auto* image = new QLabel(parent);
     image->setObjectName(name);
     image->setGeometry(Twips(leftTwips, topTwips, widthTwips, heightTwips));
+    image->setProperty("LeftTwips", leftTwips);
+    image->setProperty("TopTwips", topTwips);
     image->setScaledContents(stretched);
     if (bordered)
         image->setFrameShape(QFrame::Box);
@@ -56,10 +58,32 @@ void SetImagePicture(QLabel* image, int number)
 
 int ImagePicture(const QLabel* image) { return image->property("Picture").toInt(); }
 
-void SetLeftTwips(QWidget* widget, int twips) { widget->move(TwipsToPixels(twips), widget->y()); }
-void SetTopTwips(QWidget* widget, int twips) { widget->move(widget->x(), TwipsToPixels(twips)); }
-int LeftTwips(const QWidget* widget) { return widget->x() * 15; }
-int TopTwips(const QWidget* widget) { return widget->y() * 15; }
+// The pixel place loses the twips below 15; the exact twips are kept beside
+// it for as long as the pixel place agrees with them.
+void SetLeftTwips(QWidget* widget, int twips)
+{
+    widget->move(TwipsToPixels(twips), widget->y());
+    widget->setProperty("LeftTwips", twips);
+}
+
+void SetTopTwips(QWidget* widget, int twips)
+{
+    widget->move(widget->x(), TwipsToPixels(twips));
+    widget->setProperty("TopTwips", twips);
+}
+
+namespace {
+
+int KeptTwips(const QWidget* widget, const char* name, int pixels)
+{
+    const QVariant kept = widget->property(name);
+    return kept.isValid() && TwipsToPixels(kept.toInt()) == pixels ? kept.toInt() : pixels * 15;
+}
+
+} // namespace
+
+int LeftTwips(const QWidget* widget) { return KeptTwips(widget, "LeftTwips", widget->x()); }
+int TopTwips(const QWidget* widget) { return KeptTwips(widget, "TopTwips", widget->y()); }
 
 void BuildSystemControls(Pulse1Form* form)
 {

@@ -179,6 +179,7 @@ frmSystemDetails::frmSystemDetails(QWidget* parent)
     setObjectName(QStringLiteral("frmSystemDetails"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFixedSize(9540 / 15, 6885 / 15);
+    setFont(SansSerif(8, false));
     Instance() = this;
     BuildControls();
 
