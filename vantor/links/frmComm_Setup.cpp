@@ -330,12 +330,12 @@ void frmComm_Setup::LoadCommSettings(const QString& device)
 {
     const DevicePage page = Page(device);
     if (page.source) {
-        SelectByData(cmbBaudrate, SetupValue(QStringLiteral("ACSOURCE_BAUDRATE")));
-        SelectByData(cmbDataBits, SetupValue(QStringLiteral("ACSOURCE_DATABITS")));
-        SelectByData(cmbStopBits, SetupValue(QStringLiteral("ACSOURCE_STOPBITS")));
-        SelectByData(cmbParity, SetupValue(QStringLiteral("ACSOURCE_PARITY")));
+        SelectByData(cmbBaudrate, LinkSetting(QStringLiteral("ACSOURCE_BAUDRATE")));
+        SelectByData(cmbDataBits, LinkSetting(QStringLiteral("ACSOURCE_DATABITS")));
+        SelectByData(cmbStopBits, LinkSetting(QStringLiteral("ACSOURCE_STOPBITS")));
+        SelectByData(cmbParity, LinkSetting(QStringLiteral("ACSOURCE_PARITY")));
     }
-    if (SetupValue(page.prefix + QStringLiteral("_INTERFACE_TYPE")).toUpper().contains(QLatin1String("RS232"))) {
+    if (LinkSetting(page.prefix + QStringLiteral("_INTERFACE_TYPE")).toUpper().contains(QLatin1String("RS232"))) {
         page.interfaceOptions[0]->setChecked(true);
         ShowSerialSettings(page.prefix);
     } else {
@@ -344,11 +344,11 @@ void frmComm_Setup::LoadCommSettings(const QString& device)
     }
     // A stored port without an option (outside 1 to 8) leaves all unset; it
     // then stays as stored unless the operator picks one.
-    const double port = numtext::Val(SetupValue(page.prefix + QStringLiteral("_PORT")));
+    const double port = numtext::Val(LinkSetting(page.prefix + QStringLiteral("_PORT")));
     ClearOptions(page.portOptions);
     if (port >= 1 && port <= 8 && port == static_cast<int>(port))
         page.portOptions[static_cast<int>(port)]->setChecked(true);
-    page.address->setText(SetupValue(page.prefix + QStringLiteral("_ADDRESS")));
+    page.address->setText(LinkSetting(page.prefix + QStringLiteral("_ADDRESS")));
 }
 
 void frmComm_Setup::ShowSerialSettings(const QString& device)
