@@ -262,4 +262,12 @@ int SerialPortControl::InBufferCount() const
     return static_cast<int>(port_->bytesAvailable());
 }
 
+void SerialPortControl::WaitForInput(qint64 deadline) const
+{
+    const bool open = port_->isOpen();
+    if (open && port_->bytesAvailable() > 0)
+        return;
+    SleepUntil(deadline, WakeOn::Readable(open ? static_cast<int>(port_->handle()) : -1));
+}
+
 } // namespace platform::serial
