@@ -63,6 +63,17 @@ protected:
         return ud;
     }
 
+    // Writes the query and reads its reply on the current clock; the
+    // milliseconds the read took.
+    qint64 Query(int ud, QByteArray& reply)
+    {
+        ibwrt(ud, "MEAS?\n", 6);
+        platform::Clock& clock = platform::CurrentClock();
+        const qint64 start = clock.NowMilliseconds();
+        ibrd(ud, reply, 100);
+        return clock.NowMilliseconds() - start;
+    }
+
     ScopedSimulatedGpibBus bus;
 };
 
@@ -104,13 +115,8 @@ TEST_F(GpibWaitTest, RealReadWakesForALateReplyWithoutWaitingOutTheTimeout)
     sim::GpibAttachment attachment(bus.bus(), 5, instrument);
     instrument.SetReply("MEAS?", "7");
     instrument.SetReplyDelay(20);
-    const int ud = Open(T10s);
-    ibwrt(ud, "MEAS?\n", 6);
-    platform::Clock& clock = platform::CurrentClock();
-    const qint64 start = clock.NowMilliseconds();
     QByteArray reply;
-    ibrd(ud, reply, 100);
-    const qint64 elapsed = clock.NowMilliseconds() - start;
+    const qint64 elapsed = Query(Open(T10s), reply);
     EXPECT_EQ(reply, QByteArray("7\n"));
     EXPECT_FALSE(ibsta() & ERR);
     EXPECT_GE(elapsed, 19); // not before the reply was due (whole milliseconds)
@@ -121,15 +127,11 @@ TEST_F(GpibWaitTest, RealReadWakesWhenTheDevicesThreadAnswers)
 {
     ThreadedDevice device(bus.bus());
     bus.bus().Attach(5, &device);
-    const int ud = Open(T10s);
-    ibwrt(ud, "MEAS?\n", 6);
-    platform::Clock& clock = platform::CurrentClock();
-    const qint64 start = clock.NowMilliseconds();
     QByteArray reply;
-    ibrd(ud, reply, 100);
+    const qint64 elapsed = Query(Open(T10s), reply);
     EXPECT_EQ(reply, QByteArray("42\n"));
     EXPECT_TRUE(ibsta() & END);
-    EXPECT_LT(clock.NowMilliseconds() - start, 10000);
+    EXPECT_LT(elapsed, 10000);
     bus.bus().Detach(5);
 }
 
