@@ -106,6 +106,7 @@ struct Figures {
     double bareWallUs = 0;
     double queryWallUs = 0;
     double queryCpuUs = 0;
+    double bareCpuUs = 0;
     double timeoutCpuPercent = -1;
     double eventLatencyMs = -1;
 };
@@ -170,11 +171,14 @@ void BM_QueryExchange(benchmark::State& state)
     std::vector<double> bareUs;
     std::vector<double> queryUs;
     std::vector<double> queryCpuUs;
+    std::vector<double> bareCpuUs;
     for (auto _ : state) {
+        double cpuStart = ThreadCpuSeconds();
         auto start = SteadyClock::now();
         failures += !bare.Run();
         bareUs.push_back(SecondsSince(start) * 1e6);
-        const double cpuStart = ThreadCpuSeconds();
+        bareCpuUs.push_back((ThreadCpuSeconds() - cpuStart) * 1e6);
+        cpuStart = ThreadCpuSeconds();
         start = SteadyClock::now();
         failures += bench.Query() != 0 || bench.reply != QString::fromLatin1(kReply);
         queryUs.push_back(SecondsSince(start) * 1e6);
@@ -183,10 +187,12 @@ void BM_QueryExchange(benchmark::State& state)
     figures.bareWallUs = Median(bareUs);
     figures.queryWallUs = Median(queryUs);
     figures.queryCpuUs = Median(queryCpuUs);
+    figures.bareCpuUs = Median(bareCpuUs);
     state.counters["bare_wall_us"] = figures.bareWallUs;
     state.counters["query_wall_us"] = figures.queryWallUs;
     state.counters["wall_ratio"] = figures.queryWallUs / figures.bareWallUs;
     state.counters["cpu_us_per_exchange"] = figures.queryCpuUs;
+    state.counters["bare_cpu_us"] = figures.bareCpuUs;
     state.counters["failures"] = failures;
 }
 BENCHMARK(BM_QueryExchange)->Iterations(2000)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -247,9 +253,9 @@ void PrintFigures()
     std::printf("\nFigures (one run, one pseudo-terminal pair):\n");
     std::printf("  1. CPU inside a 1 s read timeout without reply: %.3f %% of the second (limit 0.5 %%)\n",
                 figures.timeoutCpuPercent);
-    std::printf("  2. query exchange (median): %.1f us wall, %.1f us CPU; bare exchange %.1f us wall;"
-                " ratio %.2f (limits 1.5 and 30 us CPU)\n",
-                figures.queryWallUs, figures.queryCpuUs, figures.bareWallUs, ratio);
+    std::printf("  2. query exchange (median): %.1f us wall, %.1f us CPU; bare exchange %.1f us wall,"
+                " %.1f us CPU; wall ratio %.2f (limits 1.5 and 30 us CPU)\n",
+                figures.queryWallUs, figures.queryCpuUs, figures.bareWallUs, figures.bareCpuUs, ratio);
     std::printf("  3. event posted during a 1 s WaitMilliseconds served after %.3f ms (limit 2 ms)\n",
                 figures.eventLatencyMs);
 }
