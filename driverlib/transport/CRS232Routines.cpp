@@ -52,10 +52,12 @@ void DoWait(int msecs)
 
 qint64 ReadDeadline(qint64 start, double timeoutMs)
 {
-    // Far enough for any timeout a driver sets; NaN ends the loop at its
-    // first test anyway.
+    // A timeout that is not a number ends the loop after its first pass; a
+    // deadline this far covers any timeout a driver sets.
     constexpr double kLongest = 1e15;
-    if (!(timeoutMs < kLongest))
+    if (std::isnan(timeoutMs))
+        return start;
+    if (timeoutMs >= kLongest)
         return start + static_cast<qint64>(kLongest);
     return start + static_cast<qint64>(std::floor(qMax(timeoutMs, -1.0))) + 1;
 }

@@ -189,6 +189,9 @@ bool SerialPortControl::CTSHolding() const
 {
     if (!port_->isOpen())
         throw VbError(8012, QStringLiteral("The device is not open"));
+    // An error the port object noted earlier (its own reads while the event
+    // loop ran) must not pass for a line that cannot be read.
+    port_->clearError();
     const QSerialPort::PinoutSignals lines = port_->pinoutSignals();
     if (port_->error() != QSerialPort::NoError) {
         // The modem lines cannot be read (a pseudo-terminal): nothing holds

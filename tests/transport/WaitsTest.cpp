@@ -6,6 +6,7 @@
 #include "platform/serial/SerialPortControl.h"
 
 #include <QTimer>
+#include <cmath>
 #include <functional>
 #include <thread>
 
@@ -185,6 +186,22 @@ TEST_F(TransportWaitsTest, RealReadsWakeWhenTheReplyComes)
     EXPECT_EQ(serial.VISADownload(data, resource, sesn, buffer), 0);
     EXPECT_LT(timer.elapsed(), 10000);
     instrument.EndDownload();
+}
+
+// A timeout that leaves no time (negative, not a number) gives one pass and
+// no sleep beyond it on the real clock either.
+TEST_F(TransportWaitsTest, RealReadWithoutTimeEndsAfterOnePass)
+{
+    instrument.SetSilent(true);
+    for (const double timeout : {-5.0, std::nan("")}) {
+        serial.SetTimeoutValue(timeout);
+        QElapsedTimer timer;
+        timer.start();
+        QString resource;
+        QString readback;
+        EXPECT_EQ(serial.VISAQuilRead(resource, readback, sesn), 2);
+        EXPECT_LT(timer.elapsed(), 5000) << timeout;
+    }
 }
 
 TEST_F(TransportWaitsTest, RealPortWaitSleepsUntilInputAndKeepsItsOrder)
