@@ -4,6 +4,8 @@
 #include "sim/GpibAttachment.h"
 #include "sim/SimInstrument.h"
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -100,10 +102,14 @@ TEST_F(GpibWaitTest, VirtualReadEndsAtTheTimeoutOrWhenTheLateReplyIsDue)
         instrument.SetSilent(c.silent);
         instrument.SetReplyDelay(c.delay);
         ibwrt(ud, "MEAS?\n", 6);
+        bool served = false;
+        QTimer::singleShot(0, [&] { served = true; });
         const qint64 start = time.clock().NowMilliseconds();
         QByteArray reply;
         ibrd(ud, reply, 100);
         EXPECT_EQ(time.clock().NowMilliseconds() - start, c.elapsed) << c.delay;
+        EXPECT_FALSE(served); // a read runs no window events
+        QCoreApplication::processEvents();
         EXPECT_EQ((ibsta() & TIMO) != 0, c.timedOut) << c.delay;
         EXPECT_EQ(reply, c.timedOut ? QByteArray() : QByteArray("7\n"));
     }
