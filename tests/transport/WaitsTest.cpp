@@ -120,8 +120,24 @@ TEST_F(TransportWaitsTest, ReadsEndAtTheirTimeoutWhenNothingComes)
              QString collected;
              EXPECT_FALSE(serial.ReadByte(1, 6, collected));
          }},
+        // A query read and its two re-sends, each read as long.
+        {"VISASend488 (Read)", 3 * 302, [&] {
+             QString command = QStringLiteral("LEVEL?\r\n");
+             QString resource = Resource(kPort);
+             QString reply = QStringLiteral("old");
+             EXPECT_EQ(serial.VISASend488(command, resource, sesn, reply).toInt(), 2);
+             EXPECT_EQ(reply, QString());
+         }},
         // The counted seconds pass 4 at the fourth whole second.
         {"WaitForChar", 4000, [&] { EXPECT_FALSE(pexa.WaitForChar(1, serialtx::kXoff)); }},
+        {"VISARead (2 counted seconds)", 2000, [&] {
+             int index = 1;
+             QString resource;
+             double limit = 2;
+             QVariant text;
+             pexa.VISARead(index, resource, limit, text);
+             EXPECT_EQ(text.toString(), QString());
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
