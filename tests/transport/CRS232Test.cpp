@@ -190,7 +190,13 @@ TEST_F(CRS232Test, LeftoverLineFeedDoesNotAnswerTheNextQuery)
     QString reply;
     EXPECT_EQ(Send(QStringLiteral("A?\r\n"), reply), 0);
     EXPECT_EQ(reply, QStringLiteral("1.23\r"));
-    QThread::msleep(60); // the LF is now waiting in the port
+    // Until the LF is waiting in the port (a loaded machine may hold the
+    // link's thread back well past the 20 ms).
+    QElapsedTimer timer;
+    timer.start();
+    while (serialtx::Port(1).InBufferCount() < 1 && timer.elapsed() < 2000)
+        QThread::msleep(1);
+    ASSERT_EQ(serialtx::Port(1).InBufferCount(), 1);
     EXPECT_EQ(Send(QStringLiteral("B?\r\n"), reply), 0);
     EXPECT_EQ(reply, QStringLiteral("4.56\r"));
 }
