@@ -90,7 +90,7 @@ QVariant ConfigureSystem()
     form->cmbPulseList->clear();
     ui::DoEvents();
     if (!DetectLiveSystem()) {
-        const QString option = SetupValue(QStringLiteral("COMMUNICATIONS_OPTION_NON_LIVE")).toUpper();
+        const QString option = LinkSetting(QStringLiteral("COMMUNICATIONS_OPTION_NON_LIVE")).toUpper();
         if (option.contains(QLatin1String("LAST LIVE"))) {
             if (ReadSystemConfiguration(0) == 0 && ReadSystemConfiguration(1) == 0) {
                 UnloadAutoConfigure();

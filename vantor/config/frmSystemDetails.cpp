@@ -185,7 +185,8 @@ frmSystemDetails::frmSystemDetails(QWidget* parent)
 
     // The load sequence.
     LoadSystemDetailsResource();
-    lblVersion->setText(QStringLiteral("6.00"));
+    // The version number is the last word of the version text ("6.00").
+    lblVersion->setText(VersionText.section(QLatin1Char(' '), -1));
     SkipOnError([&] { lblSystemType->setText(SystemText(QStringLiteral("SystemType"))); });
     if (CommunicationsOpen) {
         SetImagePicture(picCommunications, 2226);
