@@ -1,17 +1,19 @@
-#include "platform/profile/Profile.h"
-#include "vantor/mainwindow/Pulse1.h"
 #include "vantor/shell/Globals.h"
+#include "vantor/shell/Main.h"
 
 #include <QApplication>
+#include <QStringList>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    platform::profile::InstallDefaultFiles();
     QApplication::setApplicationName(ProductName);
+    // The window's close runs the close-down; the program ends with it.
+    QApplication::setQuitOnLastWindowClosed(true);
+    CommandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));
 
-    // The start-up procedure comes with the shell; until then the program
-    // shows the main window's frame.
-    LoadPulse1()->show();
+    const int exitCode = Main();
+    if (!ApplicationLoaded)
+        return exitCode;
     return app.exec();
 }

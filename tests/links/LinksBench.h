@@ -16,6 +16,7 @@
 #include "vantor/mainwindow/StatusBarPanel.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/shell/Globals.h"
+#include "vantor/shell/OptionsSettings.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -32,42 +33,11 @@ inline void PrintTo(const QString& text, std::ostream* os)
 
 namespace linkstest {
 
-// The settings the links read, as the start-up loads them: each key of the
-// fixture's sections, or its default when the file lacks it.
+// The settings the links read, loaded as the start-up loads them.
 inline void LoadCommSettings()
 {
-    struct Key {
-        const char* section;
-        const char* name;
-        const char* fallback;
-    };
-    const Key keys[] = {
-        {"OPTIONS", "AC_SWITCH_MODE", "LIVE"},
-        {"OPTIONS", "AC_SOURCE_MODE", "LIVE"},
-        {"OPTIONS", "TXRXLOG", "0"},
-        {"ACSWITCH_COMMUNICATIONS", "ACSWITCH_INTERFACE_TYPE", "RS232"},
-        {"ACSWITCH_COMMUNICATIONS", "ACSWITCH_PORT", "2"},
-        {"ACSWITCH_COMMUNICATIONS", "ACSWITCH_BAUDRATE", "9600"},
-        {"ACSWITCH_COMMUNICATIONS", "ACSWITCH_STOPBITS", "10"},
-        {"ACSWITCH_COMMUNICATIONS", "ACSWITCH_DATABITS", "8"},
-        {"ACSWITCH_COMMUNICATIONS", "ACSWITCH_PARITY", "0"},
-        {"ACSWITCH_COMMUNICATIONS", "ACSWITCH_ADDRESS", "3"},
-        {"ACSWITCH_COMMUNICATIONS", "ACSWITCH_COMMSNAME", "3"},
-        {"ACSOURCE_COMMUNICATIONS", "ACSOURCE_INTERFACE_TYPE", "RS232"},
-        {"ACSOURCE_COMMUNICATIONS", "ACSOURCE_PORT", "1"},
-        {"ACSOURCE_COMMUNICATIONS", "ACSOURCE_ADDRESS", "1"},
-        {"ACSOURCE_COMMUNICATIONS", "ACSOURCE_BAUDRATE", "9600"},
-        {"ACSOURCE_COMMUNICATIONS", "ACSOURCE_STOPBITS", "10"},
-        {"ACSOURCE_COMMUNICATIONS", "ACSOURCE_DATABITS", "8"},
-        {"ACSOURCE_COMMUNICATIONS", "ACSOURCE_PARITY", "0"},
-    };
     SetupParameters = std::make_shared<CSetupParameters>();
-    for (const Key& key : keys) {
-        QString value = ReadIniString(SettingsFileName, QString::fromLatin1(key.section), QString::fromLatin1(key.name));
-        if (value.isEmpty())
-            value = QString::fromLatin1(key.fallback);
-        SetupParameters->Add(QString::fromLatin1(key.name), value, QString::fromLatin1(key.section));
-    }
+    LoadOptionsSettings();
 }
 
 inline void SetSetting(const QString& name, const QString& value)

@@ -9,6 +9,7 @@
 #include "vantor/mainwindow/Pulse1.h"
 #include "vantor/shell/Globals.h"
 #include "vantor/shell/Texts.h"
+#include "vantor/shell/OptionRules.h"
 
 #include <QLabel>
 
@@ -34,10 +35,10 @@ std::shared_ptr<QObject> Driver(bool acSwitch)
 // link type and its settings, the quick initialisation, the identify call.
 void OpenLink(const std::shared_ptr<QObject>& driver, const QString& prefix, const QString& resourceDevice)
 {
-    const bool logging = LinkSetting(QStringLiteral("TXRXLOG")).toUpper().contains(QLatin1Char('1'));
+    const bool logging = IsLoggingOn(LinkSetting(QStringLiteral("TXRXLOG")));
     QString interfaceType;
     QString address;
-    if (LinkSetting(prefix + QStringLiteral("_INTERFACE_TYPE")).toUpper().contains(QLatin1String("RS232"))) {
+    if (IsSerialInterface(LinkSetting(prefix + QStringLiteral("_INTERFACE_TYPE")))) {
         interfaceType = QStringLiteral("RS232");
         CallByName(driver.get(), QStringLiteral("VISAInstrumentName"), CallType::Let,
                    {BuildVisaResourceName(resourceDevice)});
@@ -98,7 +99,7 @@ QString BuildVisaResourceName(const QString& device)
 {
     const QString prefix = device.toUpper().contains(QLatin1String("ACSWITCH")) ? QStringLiteral("ACSWITCH")
                                                                                  : QStringLiteral("ACSOURCE");
-    if (LinkSetting(prefix + QStringLiteral("_INTERFACE_TYPE")).toUpper().contains(QLatin1String("RS232")))
+    if (IsSerialInterface(LinkSetting(prefix + QStringLiteral("_INTERFACE_TYPE"))))
         return QStringLiteral("ASRL") + LinkSetting(prefix + QStringLiteral("_PORT")).trimmed() +
                QStringLiteral("::INSTR");
     return QStringLiteral("GPIB0::") + LinkSetting(prefix + QStringLiteral("_ADDRESS")).trimmed() +

@@ -14,6 +14,7 @@
 #include "vantor/links/ReconfigureSystem.h"
 #include "vantor/shell/Globals.h"
 #include "vantor/shell/ShellRoutines.h"
+#include "vantor/shell/OptionRules.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -335,7 +336,7 @@ void frmComm_Setup::LoadCommSettings(const QString& device)
         SelectByData(cmbStopBits, LinkSetting(QStringLiteral("ACSOURCE_STOPBITS")));
         SelectByData(cmbParity, LinkSetting(QStringLiteral("ACSOURCE_PARITY")));
     }
-    if (LinkSetting(page.prefix + QStringLiteral("_INTERFACE_TYPE")).toUpper().contains(QLatin1String("RS232"))) {
+    if (IsSerialInterface(LinkSetting(page.prefix + QStringLiteral("_INTERFACE_TYPE")))) {
         page.interfaceOptions[0]->setChecked(true);
         ShowSerialSettings(page.prefix);
     } else {

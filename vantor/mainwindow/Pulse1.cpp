@@ -85,6 +85,7 @@ Pulse1Form::Pulse1Form(QWidget* parent) : QMainWindow(parent)
     BuildViews(central);
     BuildStatusBar();
     BuildSystemControls(this);
+    BuildShellControls();
 
     // Design size of the window: 14040 by 8115 twips; the client area takes
     // what the menu and the frame leave.

@@ -8,6 +8,11 @@
 
 class QAction;
 class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QSpinBox;
+class QTabWidget;
+class QTimer;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -30,6 +35,16 @@ public:
     // Marks the current test failed: fail values from the run values, status
     // "FAIL", the EUT verdict in red, the run stopped, TestFailed set.
     void FailTest();
+
+    // --- The shell's part of the window (Pulse1Shell.cpp).
+    // The load handler: a fresh test and timing, the main-information view
+    // current, the test unchanged.
+    void LoadHandler();
+    // Makes the test-editor view current.
+    void ShowTestEditorView();
+    // Hides the window and unloads its run-time pages and the test picture;
+    // errors are ignored.
+    void UnloadTheControls();
 
     // The status-bar panel with that key, or at that position (1..6).
     StatusBarPanel* Panel(const QString& key) const;
@@ -62,12 +77,54 @@ public:
     QLabel* lblEUTIndicator = nullptr;
     QPushButton* cmdEUTIndicator = nullptr;
 
+    // The editor's controls that the user rights enable and disable. The
+    // control arrays hold their design element 0; the editor builder loads
+    // the elements from 1 up.
+    QTabWidget* Tab1 = nullptr;
+    QLineEdit* txtDuration = nullptr;
+    QLineEdit* txtInitialWarmup = nullptr;
+    QLineEdit* txtStepDuration = nullptr;
+    QLineEdit* txtStepDelay = nullptr;
+    QSpinBox* spnTestDuration = nullptr;
+    QSpinBox* spnStepDuration = nullptr;
+    QSpinBox* spnDelay = nullptr;
+    QComboBox* cmbTestDurationMode = nullptr;
+    QComboBox* cmbStepDurationMode = nullptr;
+    QComboBox* DelayMode = nullptr;
+    QMap<int, QFrame*> SeqFrame;
+    QMap<int, QSpinBox*> SeqSpin;
+    QMap<int, QLineEdit*> txtInitialValue;
+    QMap<int, QLineEdit*> txtFinalValue;
+    QMap<int, QLineEdit*> txtStepValue;
+    QAction* mnuSave = nullptr;
+    QAction* mnuSaveAs = nullptr;
+    QPushButton* cmdGOButton = nullptr;
+    QPushButton* cmdSinglePulse = nullptr;
+    QPushButton* cmdStepPulse = nullptr;
+
+    // The report view: the test name and the report comment (at most 1000
+    // characters typed).
+    QFrame* Report = nullptr;
+    QLabel* TestName = nullptr;
+    QPlainTextEdit* ReportComment = nullptr;
+
+    // The run display's time panels and the status timer (50 ms while a
+    // test runs).
+    QLabel* TestTime = nullptr;
+    QLabel* TimeGone = nullptr;
+    QTimer* tmrStatusBar = nullptr;
+
     // Status bar: panels 1 hint, 2 version, 3 date, 4 time, 5 AC switch
     // (key ACSWITCHCOMMS), 6 AC source (key ACSOURCECOMMS).
     QStatusBar* sbStatusBar = nullptr;
     QMap<int, StatusBarPanel*> sbPanels;
 
+protected:
+    // Closing the window runs the close-down.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void BuildShellControls();
     void BuildMenus();
     void BuildToolBar(QWidget* central);
     void BuildViews(QWidget* central);

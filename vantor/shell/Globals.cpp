@@ -48,3 +48,8 @@ QString CommandLine;
 // --- System configuration.
 std::shared_ptr<CCDNCoupler> CDNCoupler;
 std::array<qint16, 9> SlotModels{};
+
+// --- Start-up and user rights.
+QString VersionNumber;
+std::shared_ptr<QObject> UserAccessServer;
+bool UamMissingReported = false;

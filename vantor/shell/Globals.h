@@ -82,3 +82,11 @@ extern QString CommandLine;
 class CCDNCoupler;
 extern std::shared_ptr<CCDNCoupler> CDNCoupler;
 extern std::array<qint16, 9> SlotModels;
+
+// --- Start-up and user rights. VersionNumber ("6.00") is set by the
+// start-up with the other application constants. UserAccessServer is the
+// user-access manager, or null when it is not used or could not be created;
+// UamMissingReported keeps the "not available" message to once per run.
+extern QString VersionNumber;
+extern std::shared_ptr<QObject> UserAccessServer;
+extern bool UamMissingReported;

@@ -9,6 +9,7 @@
 #include "vantor/config/configureTavo.h"
 #include "vantor/mainwindow/Pulse1.h"
 #include "vantor/shell/Globals.h"
+#include "vantor/shell/OptionRules.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -45,20 +46,6 @@ bool PassesFilter(int key, bool decimalAllowed, const QString& text)
     if (key == kBackspace || key == kEnter || (key >= '0' && key <= '9'))
         return true;
     return decimalAllowed && key == '.' && !text.contains(QLatin1Char('.'));
-}
-
-// The mode setting in capitals; a missing setting (or no settings at all)
-// reads as empty.
-QString ModeSetting(const QString& key)
-{
-    if (!SetupParameters)
-        return QString();
-    try {
-        const auto parameter = SetupParameters->Item(key);
-        return parameter ? parameter->Value().toUpper() : QString();
-    } catch (const VbError&) {
-        return QString();
-    }
 }
 
 } // namespace
@@ -141,12 +128,12 @@ bool RefreshMainWindow()
 
 bool IsAcSwitchMode()
 {
-    return !ModeSetting(QStringLiteral("AC_SWITCH_MODE")).contains(QLatin1String("NO"));
+    return !IsNonLiveMode(OptionValue(QStringLiteral("AC_SWITCH_MODE")));
 }
 
 bool IsAcSourceMode()
 {
-    return !ModeSetting(QStringLiteral("AC_SOURCE_MODE")).contains(QLatin1String("NO"));
+    return !IsNonLiveMode(OptionValue(QStringLiteral("AC_SOURCE_MODE")));
 }
 
 QString SetupTestFileDialog(const QString& title, int action, const QString& pattern)

@@ -1,0 +1,84 @@
+#include "vantor/mainwindow/CloseDownSystem.h"
+
+#include "common/VbError.h"
+#include "platform/automation/Automation.h"
+#include "vantor/config/CSetupParameters.h"
+#include "vantor/engines/CEngine.h"
+#include "vantor/engines/CRunTime.h"
+#include "vantor/links/CCommunications.h"
+#include "vantor/links/InstrumentLinks.h"
+#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/model/CTestInfo.h"
+#include "vantor/model/CTime.h"
+#include "vantor/model/CTimeModes.h"
+#include "vantor/shell/Globals.h"
+#include "vantor/shell/Main.h"
+
+#include <QApplication>
+
+namespace {
+
+using automation::CallType;
+
+// The switch driver held by Communications, kept alive for the call.
+std::shared_ptr<QObject> AcSwitch()
+{
+    if (!Communications)
+        throw VbError(91);
+    auto driver = Communications->mAcSwitch();
+    if (!driver)
+        throw VbError(91);
+    return driver;
+}
+
+void UnloadOtherWindows()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window == Pulse1.data() || window->objectName() == QLatin1String("Pulse1"))
+            continue;
+        SkipOnError([window] {
+            window->close();
+            window->deleteLater();
+        });
+    }
+}
+
+} // namespace
+
+void PutBenchSafe()
+{
+    const auto acSwitch = AcSwitch();
+    automation::CallByName(acSwitch.get(), QStringLiteral("SelectPhaseToEnable"), CallType::Method,
+                           {1, QStringLiteral("ALL")});
+    automation::CallByName(acSwitch.get(), QStringLiteral("SetOutputConds"), CallType::Method,
+                           {1, QStringLiteral("ACSOURCE")});
+    CloseSourceCommunications(QStringLiteral("AC SOURCE"));
+    CloseSourceCommunications(QStringLiteral("AC SWITCH"));
+}
+
+void CloseDownSystem()
+{
+    PutBenchSafe();
+    automation::CallByName(AcSwitch().get(), QStringLiteral("CloseTXRXLOG"), CallType::Method);
+    if (Pulse1)
+        Pulse1->UnloadTheControls();
+
+    CurrentTest.reset();
+    TestTiming.reset();
+    SetupParameters.reset();
+    TestDurationModes.reset();
+    StepDurationModes.reset();
+    StepDelayModes.reset();
+    InitialWarmupModes.reset();
+    ActiveEngine.reset();
+    TestRunTime.reset();
+    if (Communications) {
+        Communications->setmACSource(nullptr);
+        Communications->setmAcSwitch(nullptr);
+    }
+    Communications.reset();
+    CDNCoupler.reset();
+
+    UnloadOtherWindows();
+    ReleaseInstanceLock();
+}

@@ -1,0 +1,204 @@
+#include "vantor/shell/Main.h"
+
+#include "common/VbError.h"
+#include "platform/profile/Profile.h"
+#include "platform/ui/Dialogs.h"
+#include "vantor/config/CSetupParameters.h"
+#include "vantor/config/CTavoSYSTEM.h"
+#include "vantor/engines/CRunTime.h"
+#include "vantor/links/InstrumentErrors.h"
+#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/mainwindow/StatusBarPanel.h"
+#include "vantor/shell/Globals.h"
+#include "vantor/shell/OptionRules.h"
+#include "vantor/shell/OptionsSettings.h"
+#include "vantor/shell/ShellRoutines.h"
+#include "vantor/shell/UserAccess.h"
+#include "vantor/shell/frmSplash.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+
+bool ProgramEnded = false;
+std::function<void(int)> EndProgramHook = [](int exitCode) {
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+};
+
+namespace {
+
+std::unique_ptr<QLockFile> instanceLock;
+
+// True when this process now holds the lock; false when another running
+// instance holds it.
+bool TakeInstanceLock()
+{
+    auto lock = std::make_unique<QLockFile>(
+        QDir(platform::profile::SettingsDirectory()).filePath(QStringLiteral(".vantor.lock")));
+    // Only a lock whose process has gone is stale, however old it is.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0))
+        return false;
+    instanceLock = std::move(lock);
+    return true;
+}
+
+// The hourglass from step 12 on; the normal pointer comes back however
+// start-up ends.
+class Hourglass {
+public:
+    void Show()
+    {
+        if (!shown_)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        shown_ = true;
+    }
+    void Restore()
+    {
+        if (shown_)
+            QApplication::restoreOverrideCursor();
+        shown_ = false;
+    }
+    ~Hourglass() { Restore(); }
+
+private:
+    bool shown_ = false;
+};
+
+QString InstrumentLanguageCode(int number)
+{
+    switch (number) {
+    case 1: return QStringLiteral("ENGL");
+    case 2: return QStringLiteral("FREN");
+    case 3: return QStringLiteral("GERM");
+    case 4: return QStringLiteral("ITAL");
+    default: return QString();
+    }
+}
+
+// The temporary results log of the last run, removed at every start.
+void DeleteTemporaryResultsLog()
+{
+    QFile::remove(platform::profile::ResolvePath(QStringLiteral("TTTT.RRR")));
+}
+
+// Steps 2 to 19 of the start-up.
+void StartUp(Hourglass& hourglass)
+{
+    InitialiseApplicationConstants();
+
+    std::unique_ptr<frmSplash> splash(new frmSplash);
+    CentreForm(splash.get());
+    splash->repaint();
+    splash->show();
+    splash->repaint();
+
+    LoadSoftwareLanguage();
+
+    SetupParameters = std::make_shared<CSetupParameters>();
+    TestRunTime = std::make_shared<CRunTime>();
+    // The default engine comes with the power-quality engines.
+    ActiveEngine.reset();
+
+    LoadOptionsSettings();
+    InitialiseUserAccessManager();
+    if (ProgramEnded)
+        return;
+
+    Pulse1Form* form = LoadPulse1();
+    CentreForm(form);
+    form->repaint();
+    form->Panel(2)->SetText(VersionText);
+    form->setWindowTitle(QStringLiteral("Pelmar"));
+    DeleteTemporaryResultsLog();
+
+    form->hide();
+    hourglass.Show();
+    RefreshMainWindow();
+
+    splash->hide();
+    splash.reset();
+    form->show();
+    form->ShowTestEditorView();
+    hourglass.Restore();
+    ApplicationLoaded = true;
+}
+
+} // namespace
+
+int Main()
+{
+    ProgramEnded = false;
+    ApplicationLoaded = false;
+    if (!TakeInstanceLock()) {
+        ui::MsgBox(QStringLiteral("Vantor is already running"), ui::vbOKOnly);
+        return 0;
+    }
+    platform::profile::InstallDefaultFiles();
+
+    Hourglass hourglass;
+    try {
+        StartUp(hourglass);
+    } catch (const VbError& error) {
+        hourglass.Restore();
+        ShowRunTimeError(error);
+        ReleaseInstanceLock();
+        return 1;
+    } catch (const std::exception& error) {
+        hourglass.Restore();
+        ShowRunTimeError(QString::fromLocal8Bit(error.what()));
+        ReleaseInstanceLock();
+        return 1;
+    }
+    return 0;
+}
+
+void InitialiseApplicationConstants()
+{
+    VersionNumber = QStringLiteral("6.00");
+    ConfiguredSystem = std::make_shared<CTavoSYSTEM>();
+}
+
+void LoadSoftwareLanguage()
+{
+    LanguageOffset = 16;
+}
+
+void SetInstrumentLanguage()
+{
+    const QString code = InstrumentLanguageCode(LanguageNumber(OptionValue(QStringLiteral("INSTRUMENT_LANGUAGE"))));
+    const QString reply = QueryInstrument(QStringLiteral(":SYST:LANG ") + code, 0, false);
+    // The error check judges the query's reply; the query reaches no
+    // instrument, so there is never one to judge.
+    if (!reply.isEmpty())
+        CheckInstrumentError(false);
+}
+
+void ShowRunTimeError(const VbError& error)
+{
+    ShowRunTimeError(QStringLiteral("Run-time error '%1':\r\r%2").arg(error.Number()).arg(error.Description()));
+}
+
+void ShowRunTimeError(const QString& description)
+{
+    ui::MsgBox(description, ui::vbOKOnly + ui::vbCritical, ProductName);
+}
+
+void EndProgram(int exitCode)
+{
+    ProgramEnded = true;
+    ReleaseInstanceLock();
+    if (EndProgramHook)
+        EndProgramHook(exitCode);
+}
+
+void ReleaseInstanceLock()
+{
+    instanceLock.reset();
+}
