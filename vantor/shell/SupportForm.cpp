@@ -28,24 +28,24 @@ struct Office {
 const Office kOffices[] = {
     {"Harlund HeadQuarters", "Harlund Test Systems (Head Office)", "Tel: +44 20 7946 0100",
      "Fax: +44 20 7946 0101", {}},
-    {"China", "Harlund Test Systems (China) Co.", "Tel: +86 10 0000 0102", "service.china@example.com", {452, 122}},
+    {"China", "Harlund Test Systems (China) Co.", "Tel: +86 10 0000 0102", "service.china@example.com", {513, 122}},
     {"France", "Harlund Test Systems France SARL", "Tel: +33 1 99 00 01 03", "service.france@example.com",
-     {283, 104}},
-    {"Germany", "Harlund Test Systems GmbH", "Tel: +49 30 23125 104", "service.germany@example.com", {303, 88}},
+     {321, 104}},
+    {"Germany", "Harlund Test Systems GmbH", "Tel: +49 30 23125 104", "service.germany@example.com", {343, 88}},
     {"Italy", "Harlund Test Systems Italia S.r.l.", "Tel: +39 02 0000 0105", "service.italy@example.com",
-     {309, 114}},
-    {"Japan", "Harlund Test Systems K.K.", "Tel: +81 3 0000 0106", "service.japan@example.com", {508, 112}},
-    {"Singapore", "Harlund Test Systems Asia Pte.", "Tel: +65 0000 0107", "service.asia@example.com", {460, 172}},
-    {"Switzerland", "Harlund Test Systems AG", "Tel: +41 44 000 01 08", "service.swiss@example.com", {296, 101}},
+     {350, 114}},
+    {"Japan", "Harlund Test Systems K.K.", "Tel: +81 3 0000 0106", "service.japan@example.com", {576, 112}},
+    {"Singapore", "Harlund Test Systems Asia Pte.", "Tel: +65 0000 0107", "service.asia@example.com", {520, 150}},
+    {"Switzerland", "Harlund Test Systems AG", "Tel: +41 44 000 01 08", "service.swiss@example.com", {335, 100}},
     {"United Kingdom", "Harlund Test Systems UK Ltd", "Tel: +44 20 7946 0109", "service.uk@example.com",
-     {284, 84}},
-    {"United States", "Harlund Test Systems Inc.", "Tel: +1 202 555 0110", "service.us@example.com", {140, 110}},
+     {322, 84}},
+    {"United States", "Harlund Test Systems Inc.", "Tel: +1 202 555 0110", "service.us@example.com", {159, 110}},
 };
 const QString kTollFree = QStringLiteral("Toll free: +1 800 555 0199");
 
 constexpr int kMapTop = 34;
 constexpr int kMapHeight = 230;
-constexpr int kWidth = 600;
+constexpr int kWidth = 680;
 
 QLabel* Panel3D(QWidget* parent, const QString& name, const QString& caption, const QRect& place)
 {
@@ -175,9 +175,9 @@ SupportForm::SupportForm(QWidget* parent)
     PanTitle.insert(5, Panel3D(PanTitle[1], QStringLiteral("PanTitle_5"), QStringLiteral("Service Offices"),
                                QRect(8, 5, 180, 24)));
     PanTitle.insert(2, Panel3D(PanTitle[1], QStringLiteral("PanTitle_2"), QStringLiteral("Office Address"),
-                               QRect(196, 5, 180, 24)));
+                               QRect(196, 5, 270, 24)));
     PanTitle.insert(6, Panel3D(PanTitle[1], QStringLiteral("PanTitle_6"), QStringLiteral("Phone / Fax"),
-                               QRect(384, 5, 160, 24)));
+                               QRect(474, 5, 150, 24)));
     for (int i : {2, 5, 6})
         PanTitle[i]->setAlignment(Qt::AlignCenter);
     ImgAniWorld = new QLabel(PanTitle[1]);
@@ -192,10 +192,10 @@ SupportForm::SupportForm(QWidget* parent)
 
     // Details: 0 company, 1-2 address lines, 6 mail or fax, 7 web in the
     // address column; 3 phone, 4 toll-free line, 5 spare in the phone column.
-    const QRect places[] = {{196, lowerTop, 180, 24},       {196, lowerTop + 28, 180, 24},
-                            {196, lowerTop + 56, 180, 24},  {384, lowerTop, 208, 24},
-                            {384, lowerTop + 28, 208, 24},  {384, lowerTop + 56, 208, 24},
-                            {196, lowerTop + 84, 180, 24},  {196, lowerTop + 112, 180, 24}};
+    const QRect places[] = {{196, lowerTop, 270, 24},       {196, lowerTop + 28, 270, 24},
+                            {196, lowerTop + 56, 270, 24},  {474, lowerTop, 198, 24},
+                            {474, lowerTop + 28, 198, 24},  {474, lowerTop + 56, 198, 24},
+                            {196, lowerTop + 84, 270, 24},  {196, lowerTop + 112, 270, 24}};
     for (int i = 0; i <= 7; ++i) {
         auto* detail = Panel3D(this, QStringLiteral("Support_%1").arg(i), QString(), places[i]);
         detail->setFrameShadow(QFrame::Sunken);

@@ -137,7 +137,7 @@ frmSystemSetup::frmSystemSetup(QWidget* parent)
     tabSystemConfig->setTabEnabled(3, false);
     SkipOnError([this] { LoadSystemSetupResource(); });
     SkipOnError([this] { ShowSystemSetup(); });
-    setFixedSize(sizeHint().expandedTo(QSize(440, 300)));
+    setFixedSize(sizeHint().expandedTo(QSize(560, 320)));
 }
 
 void frmSystemSetup::BuildGeneralTab()

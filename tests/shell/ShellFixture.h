@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/profile/Profile.h"
+#include "platform/ui/Dialogs.h"
+#include "vantor/config/CSetupParameters.h"
+#include "vantor/shell/Globals.h"
+#include "vantor/shell/Main.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace shelltest {
+
+// A settings directory of its own for each test, the dialogs answered by
+// the test responder, and the end of the program recorded instead of done.
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedHome_ = qgetenv("VANTOR_HOME");
+        qputenv("VANTOR_HOME", home_.path().toUtf8());
+        ui::TestResponder::Instance().Clear();
+        savedEnd_ = EndProgramHook;
+        EndProgramHook = [this](int code) { endedWith = code; };
+        ProgramEnded = false;
+        CommandLine.clear();
+        RunState = 0;
+    }
+    void TearDown() override
+    {
+        EndProgramHook = savedEnd_;
+        ProgramEnded = false;
+        CommandLine.clear();
+        RunState = 0;
+        EXPECT_EQ(ui::TestResponder::Instance().Pending(), 0);
+        ui::TestResponder::Instance().Clear();
+        qputenv("VANTOR_HOME", savedHome_);
+    }
+
+    static void WriteSettings(const QByteArray& text)
+    {
+        ASSERT_TRUE(platform::profile::ReplaceFileAtomically(platform::profile::ResolvePath(SettingsFileName), text));
+    }
+    static QString Setting(const char* section, const char* key)
+    {
+        return platform::profile::ReadValue(SettingsFileName, QString::fromLatin1(section), QString::fromLatin1(key));
+    }
+    static QString Parameter(const char* name)
+    {
+        return SetupParameters->Item(QString::fromLatin1(name))->Value();
+    }
+    // A box that no test expects fails the test again (as the test main
+    // sets it up), after a test answered boxes itself.
+    static void FailOnUnexpectedBoxes()
+    {
+        ui::TestResponder::Instance().SetUnexpectedHandler([](const ui::DialogRecord& record) {
+            ADD_FAILURE() << "Unexpected " << record.kind.toStdString() << ": \"" << record.title.toStdString()
+                          << "\" / \"" << record.prompt.toStdString() << "\"";
+        });
+    }
+    static const QList<ui::DialogRecord>& Shown() { return ui::TestResponder::Instance().Shown(); }
+
+    QTemporaryDir home_;
+    int endedWith = -1;
+
+private:
+    QByteArray savedHome_;
+    std::function<void(int)> savedEnd_;
+};
+
+} // namespace shelltest

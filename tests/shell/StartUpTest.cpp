@@ -1,0 +1,246 @@
+#include "ShellFixture.h"
+#include "common/VbError.h"
+#include "platform/automation/Automation.h"
+#include "vantor/config/configureTavo.h"
+#include "sim/PtyLink.h"
+#include "sim/SimACSource.h"
+#include "sim/SimACSwitch.h"
+#include "tests/support/FastClock.h"
+#include "vantor/config/SystemControls.h"
+#include "vantor/engines/CRunTime.h"
+#include "vantor/links/CCommunications.h"
+#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/mainwindow/StatusBarPanel.h"
+#include "vantor/model/CTestInfo.h"
+#include "vantor/shell/ShellRoutines.h"
+#include "vantor/shell/UserAccess.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLockFile>
+
+namespace {
+
+using shelltest::ShellTest;
+
+// Main in process, on a settings directory of its own.
+class StartUp : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        ApplicationLoaded = false;
+        delete Pulse1.data();
+        ConfigureSystemHook = [] { ConfigureSystem(); };
+    }
+    void TearDown() override
+    {
+        if (Pulse1 && Communications)
+            Pulse1->close();
+        delete Pulse1.data();
+        ConfigureSystemHook = [] { ConfigureSystem(); };
+        ApplicationLoaded = false;
+        Communications.reset();
+        SetupParameters.reset();
+        ShellTest::TearDown();
+    }
+    static bool TopLevelSplash()
+    {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->objectName() == QLatin1String("frmSplash"))
+                return true;
+        return false;
+    }
+    QString LockPath() const { return QDir(home_.path()).filePath(QStringLiteral(".vantor.lock")); }
+    bool LockIsFree() const
+    {
+        QLockFile lock(LockPath());
+        lock.setStaleLockTime(0);
+        return lock.tryLock(0);
+    }
+};
+
+// The switch and the source of the simulated bench on pseudo-terminals,
+// mapped to the ports the default settings name (switch 2, source 1).
+class OnTheSimulatedBench : public StartUp {
+protected:
+    void SetUp() override
+    {
+        StartUp::SetUp();
+        ASSERT_TRUE(switchLink.IsOpen());
+        ASSERT_TRUE(sourceLink.IsOpen());
+        ASSERT_TRUE(platform::profile::WriteString(QStringLiteral("PORTS"), QStringLiteral("COM2"),
+                                                   switchLink.SlavePath(), QStringLiteral("SERIAL.INI")));
+        ASSERT_TRUE(platform::profile::WriteString(QStringLiteral("PORTS"), QStringLiteral("COM1"),
+                                                   sourceLink.SlavePath(), QStringLiteral("SERIAL.INI")));
+    }
+    // Lines sent after the start-up, in order.
+    static QList<QByteArray> After(const sim::SimInstrument& instrument, qsizetype from)
+    {
+        return instrument.Received().mid(from);
+    }
+
+    testsupport::FastClock fast{20};
+    testsupport::ScopedClock useFast{fast};
+    sim::SimACSwitch acSwitch;
+    sim::SimACSource acSource;
+    sim::PtyLink switchLink{acSwitch};
+    sim::PtyLink sourceLink{acSource};
+};
+
+TEST_F(OnTheSimulatedBench, StartsShowsTheSystemAndClosesDownSafely)
+{
+    EXPECT_EQ(Main(), 0);
+    EXPECT_TRUE(ApplicationLoaded);
+    EXPECT_TRUE(Shown().isEmpty());
+    EXPECT_FALSE(TopLevelSplash());
+    ASSERT_TRUE(Pulse1);
+    EXPECT_TRUE(Pulse1->isVisible());
+    EXPECT_EQ(Pulse1->windowTitle(), "Pelmar");
+    EXPECT_EQ(Pulse1->Panel(2)->Text(), "Vantor Ver 6.00");
+    EXPECT_EQ(SetupConfigPanel(Pulse1)->text(), "System Live");
+    EXPECT_EQ(Pulse1->PanSetupComm->text(), "Active");
+    EXPECT_EQ(Pulse1->cmbPulseList->count(), 9);
+    EXPECT_EQ(Pulse1->cmbPulseList->itemText(0), "AC VOLTAGE DIPS");
+    EXPECT_EQ(Pulse1->cmbPulseList->currentIndex(), 0);
+    // The test-editor view is current.
+    EXPECT_TRUE(Pulse1->picPulse->isVisible());
+    EXPECT_FALSE(Pulse1->pnlMainInfo->isVisible());
+    EXPECT_FALSE(Pulse1->Report->isVisible());
+    Pulse1->grab().save(QStringLiteral("/tmp/Pulse1.png"));
+    EXPECT_EQ(VersionNumber, "6.00");
+    EXPECT_EQ(LanguageOffset, 16);
+    EXPECT_TRUE(CurrentTest);
+    EXPECT_TRUE(TestRunTime);
+    EXPECT_FALSE(TestChanged);
+    // Default files copied, the system key stored, the options loaded.
+    EXPECT_TRUE(QFile::exists(QDir(home_.path()).filePath(QStringLiteral("CONFTAVO.INI"))));
+    EXPECT_TRUE(QFile::exists(QDir(home_.path()).filePath(QStringLiteral("SOURCES.INI"))));
+    EXPECT_EQ(Setting("System_Configuration", "System"), "SOURCE_AND_AC SWITCH 3");
+    EXPECT_EQ(SetupParameters->Count(), 26);
+    EXPECT_FALSE(LockIsFree());
+
+    const qsizetype switchFrom = acSwitch.Received().size();
+    const qsizetype sourceFrom = acSource.Received().size();
+    ASSERT_TRUE(Pulse1->close());
+    const QList<QByteArray> switchLines = After(acSwitch, switchFrom);
+    const qsizetype phases = switchLines.indexOf(":PHASE:ENABLE ALLPH");
+    const qsizetype output = switchLines.indexOf(":OUTPUT:POWER ACSOURCE");
+    ASSERT_GE(phases, 0);
+    EXPECT_GT(output, phases);
+    EXPECT_TRUE(After(acSource, sourceFrom).contains(":SYST:LOC"));
+    EXPECT_FALSE(CommunicationsOpen);
+    EXPECT_FALSE(Communications);
+    EXPECT_FALSE(CurrentTest);
+    EXPECT_FALSE(TestTiming);
+    EXPECT_FALSE(SetupParameters);
+    EXPECT_FALSE(TestRunTime);
+    EXPECT_FALSE(Pulse1->isVisible());
+    EXPECT_TRUE(LockIsFree());
+    EXPECT_TRUE(Shown().isEmpty());
+}
+
+TEST_F(OnTheSimulatedBench, NoRightsDuringARunPutsTheBenchSafeAndEnds)
+{
+    WriteSettings("[GENERAL]\r\nUAM=TRUE\r\n");
+    const QByteArray savedPath = qgetenv("VANTOR_SERVER_PATH");
+    qputenv("VANTOR_SERVER_PATH", QByteArray(VANTOR_UAM_SERVER_DIR) + ':' + savedPath);
+    qputenv("VANTOR_TEST_UAM_RIGHTS", "7");
+    EXPECT_EQ(Main(), 0);
+    ASSERT_TRUE(ApplicationLoaded);
+
+    RunState = 1;
+    qputenv("VANTOR_TEST_UAM_RIGHTS", "0");
+    UserAccessServer.reset();
+    UserAccessServer = automation::CreateObject(QStringLiteral("Dorvam32.uamserver"));
+    const qsizetype switchFrom = acSwitch.Received().size();
+    ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
+    ApplyUserRights();
+    EXPECT_TRUE(ProgramEnded);
+    EXPECT_EQ(RunState, 0);
+    const QList<QByteArray> switchLines = After(acSwitch, switchFrom);
+    EXPECT_GE(switchLines.indexOf(":PHASE:ENABLE ALLPH"), 0);
+    EXPECT_GT(switchLines.indexOf(":OUTPUT:POWER ACSOURCE"), switchLines.indexOf(":PHASE:ENABLE ALLPH"));
+    EXPECT_FALSE(CommunicationsOpen);
+    EXPECT_TRUE(LockIsFree());
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_TRUE(Shown()[0].prompt.startsWith("Error No 1 : No Rights Assigned"));
+
+    UserAccessServer.reset();
+    qunsetenv("VANTOR_TEST_UAM_RIGHTS");
+    qputenv("VANTOR_SERVER_PATH", savedPath);
+}
+
+TEST_F(StartUp, WithoutTheBenchTheDemoSystemIsShown)
+{
+    ASSERT_TRUE(platform::profile::WriteString(QStringLiteral("PORTS"), QStringLiteral("COM1"),
+                                               QStringLiteral("/nonexistent/vantor-port-1"),
+                                               QStringLiteral("SERIAL.INI")));
+    ASSERT_TRUE(platform::profile::WriteString(QStringLiteral("PORTS"), QStringLiteral("COM2"),
+                                               QStringLiteral("/nonexistent/vantor-port-2"),
+                                               QStringLiteral("SERIAL.INI")));
+    // The drivers report the ports they cannot open.
+    auto& responder = ui::TestResponder::Instance();
+    int driverMessages = 0;
+    responder.SetUnexpectedHandler([&](const ui::DialogRecord&) { ++driverMessages; });
+    EXPECT_EQ(Main(), 0);
+    FailOnUnexpectedBoxes();
+    EXPECT_GT(driverMessages, 0);
+    EXPECT_TRUE(ApplicationLoaded);
+    EXPECT_EQ(Setting("System_Configuration", "System"), "DEMO");
+    EXPECT_EQ(SetupConfigPanel(Pulse1)->text(), "Non Live");
+    EXPECT_TRUE(Pulse1->isVisible());
+    Pulse1->close();
+    responder.Clear();
+}
+
+TEST_F(StartUp, AServerThatCannotBeCreatedEndsWithTheErrorReport)
+{
+    ConfigureSystemHook = [] { throw VbError(429, QStringLiteral("ActiveX component can't create object")); };
+    ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
+    EXPECT_EQ(Main(), 1);
+    EXPECT_FALSE(ApplicationLoaded);
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_EQ(Shown()[0].prompt, "Run-time error '429':\r\rActiveX component can't create object");
+    EXPECT_FALSE(TopLevelSplash());
+    EXPECT_FALSE(Pulse1 && Pulse1->isVisible());
+    EXPECT_TRUE(LockIsFree());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(StartUp, ASecondInstanceEndsBeforeTheSettingsAreRead)
+{
+    QLockFile first(LockPath());
+    ASSERT_TRUE(first.tryLock(0));
+    ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
+    EXPECT_EQ(Main(), 0);
+    EXPECT_FALSE(ApplicationLoaded);
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_EQ(Shown()[0].prompt, "Vantor is already running");
+    EXPECT_EQ(Shown()[0].buttons, ui::vbOKOnly);
+    // Nothing was read, copied or written.
+    EXPECT_EQ(QDir(home_.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_FALSE(SetupParameters);
+    EXPECT_FALSE(Pulse1);
+}
+
+TEST_F(StartUp, UserAccessManagerMissingIsReportedOnceAndTheWindowShows)
+{
+    WriteSettings("[GENERAL]\r\nUAM=TRUE\r\n[OPTIONS]\r\nAC_SWITCH_MODE=NON_LIVE\r\nAC_SOURCE_MODE=NON_LIVE\r\n");
+    qputenv("VANTOR_TEST_UAM_ABSENT", "1");
+    UamMissingReported = false;
+    UserAccessServer.reset();
+    ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
+    EXPECT_EQ(Main(), 0);
+    qunsetenv("VANTOR_TEST_UAM_ABSENT");
+    EXPECT_TRUE(ApplicationLoaded);
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_EQ(Shown()[0].title, "User Access Manager");
+    ApplyUserRights();
+    EXPECT_EQ(Shown().size(), 1);
+    UamMissingReported = false;
+}
+
+} // namespace
