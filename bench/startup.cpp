@@ -1,0 +1,104 @@
+// Start-up to ApplicationLoaded on the simulated bench: the simulated AC
+// switch and AC source on pseudo-terminals, in real time, the program's
+// Main in process. The time spent asleep on the clock (the waits the
+// instrument exchanges prescribe and the waits for the instruments' replies)
+// is reported apart from the program's own time.
+#include "platform/clock/Clock.h"
+#include "platform/profile/Profile.h"
+#include "platform/ui/Dialogs.h"
+#include "sim/PtyLink.h"
+#include "sim/SimACSource.h"
+#include "sim/SimACSwitch.h"
+#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/shell/Globals.h"
+#include "vantor/shell/Main.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// The real clock, with the time spent sleeping on it counted.
+class CountingClock : public platform::Clock {
+public:
+    explicit CountingClock(platform::Clock& real) : real_(real) {}
+    qint64 NowMilliseconds() const override { return real_.NowMilliseconds(); }
+    void Idle(int ms) override
+    {
+        QElapsedTimer timer;
+        timer.start();
+        real_.Idle(ms);
+        asleepNs += timer.nsecsElapsed();
+    }
+    void SleepUntil(qint64 deadline, const platform::WakeOn& wake) override
+    {
+        QElapsedTimer timer;
+        timer.start();
+        real_.SleepUntil(deadline, wake);
+        asleepNs += timer.nsecsElapsed();
+    }
+    qint64 asleepNs = 0;
+
+private:
+    platform::Clock& real_;
+};
+
+void BM_StartUpOnTheSimulatedBench(benchmark::State& state)
+{
+    sim::SimACSwitch acSwitch;
+    sim::SimACSource acSource;
+    sim::PtyLink switchLink(acSwitch);
+    sim::PtyLink sourceLink(acSource);
+    platform::profile::WriteString(QStringLiteral("PORTS"), QStringLiteral("COM2"), switchLink.SlavePath(),
+                                   QStringLiteral("SERIAL.INI"));
+    platform::profile::WriteString(QStringLiteral("PORTS"), QStringLiteral("COM1"), sourceLink.SlavePath(),
+                                   QStringLiteral("SERIAL.INI"));
+    CountingClock clock(platform::CurrentClock());
+    platform::SetClock(&clock);
+
+    double totalMs = 0;
+    double asleepMs = 0;
+    for (auto _ : state) {
+        clock.asleepNs = 0;
+        QElapsedTimer timer;
+        timer.start();
+        Main();
+        const qint64 elapsed = timer.nsecsElapsed();
+        state.SetIterationTime(static_cast<double>(elapsed) / 1e9);
+        totalMs += static_cast<double>(elapsed) / 1e6;
+        asleepMs += static_cast<double>(clock.asleepNs) / 1e6;
+        if (!ApplicationLoaded)
+            state.SkipWithError("the start-up did not complete");
+        state.PauseTiming();
+        if (Pulse1)
+            Pulse1->close();
+        delete Pulse1.data();
+        ApplicationLoaded = false;
+        state.ResumeTiming();
+    }
+    platform::SetClock(nullptr);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["total_ms"] = totalMs / n;
+    state.counters["instrument_waits_ms"] = asleepMs / n;
+    state.counters["own_ms"] = (totalMs - asleepMs) / n;
+}
+
+} // namespace
+
+BENCHMARK(BM_StartUpOnTheSimulatedBench)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir home;
+    qputenv("VANTOR_HOME", home.path().toUtf8());
+    // A box that nobody can answer must not stop the run.
+    ui::TestResponder::Instance().Install();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,67 @@
+#include "platform/profile/Profile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// vantor-simbench and the program as processes of their own, on a settings
+// directory of their own: the program configures the live system the
+// simulator serves and runs on until it is ended.
+TEST(SimulatedBenchProcess, TheProgramRunsOnTheSimulatedBench)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VANTOR_HOME"), home.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.remove(QStringLiteral("VANTOR_SERVER_PATH"));
+    const QString bin = QCoreApplication::applicationDirPath();
+
+    QProcess simbench;
+    simbench.setProcessEnvironment(environment);
+    simbench.start(bin + QStringLiteral("/vantor-simbench"), {});
+    ASSERT_TRUE(simbench.waitForStarted(5000));
+    QByteArray served;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            served += simbench.readAllStandardOutput();
+            return served.contains("ready") || simbench.state() == QProcess::NotRunning;
+        },
+        10000));
+    ASSERT_TRUE(served.contains("ready")) << served.toStdString();
+    EXPECT_TRUE(served.contains("AC switch on COM2 = /dev/"));
+    EXPECT_TRUE(served.contains("AC source on COM1 = /dev/"));
+    EXPECT_EQ(platform::profile::ReadValue(QDir(home.path()).filePath(QStringLiteral("VANTOR.INI")),
+                                           QStringLiteral("ACSWITCH_COMMUNICATIONS"),
+                                           QStringLiteral("ACSWITCH_INTERFACE_TYPE")),
+              "RS232");
+
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(bin + QStringLiteral("/vantor"), {});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    const QString settings = QDir(home.path()).filePath(QStringLiteral("VANTOR.INI"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return platform::profile::ReadValue(settings, QStringLiteral("System_Configuration"),
+                                                QStringLiteral("System")) == QLatin1String("SOURCE_AND_AC SWITCH 3");
+        },
+        20000));
+    // The program runs on after its start-up.
+    QTest::qWait(200);
+    EXPECT_EQ(program.state(), QProcess::Running);
+
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(5000));
+    simbench.terminate();
+    EXPECT_TRUE(simbench.waitForFinished(5000));
+    EXPECT_EQ(simbench.exitStatus(), QProcess::NormalExit);
+    EXPECT_TRUE(simbench.readAllStandardOutput().contains("ended"));
+}
+
+} // namespace
