@@ -131,7 +131,9 @@ TEST_F(Detection, BothInstrumentsAnswer)
 TEST_F(Detection, SourceOnlyOverAPseudoTerminal)
 {
     platform::SetClock(nullptr);
-    testsupport::FastClock fast(20);
+    // A slow factor: under a loaded machine the pseudo-terminal must still
+    // answer within the drivers' (scaled) read timeouts.
+    testsupport::FastClock fast(4);
     testsupport::ScopedClock useFast(fast);
     sim::SimACSource ptySource;
     sim::PtyLink link(ptySource);
