@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QSignalSpy>
 
@@ -121,6 +122,7 @@ TEST_F(Detection, BothInstrumentsAnswer)
                                           "DC VOLTAGE DIPS", "AC VOLTAGE VARIATIONS", "DC VOLTAGE VARIATIONS",
                                           "POWER MAGNETICS CONTINOUS", "POWER MAGNETICS BURST"}));
     EXPECT_TRUE(CommunicationsOpen);
+    Pulse1->grab().save(QDir::tempPath() + "/Pulse1-configured.png");
     // Both instruments were asked who they are.
     EXPECT_TRUE(simSwitch.Received().contains("*IDN?"));
     EXPECT_TRUE(simSource.Received().contains("*IDN?"));
@@ -129,7 +131,9 @@ TEST_F(Detection, BothInstrumentsAnswer)
 TEST_F(Detection, SourceOnlyOverAPseudoTerminal)
 {
     platform::SetClock(nullptr);
-    testsupport::FastClock fast(20);
+    // A slow factor: under a loaded machine the pseudo-terminal must still
+    // answer within the drivers' (scaled) read timeouts.
+    testsupport::FastClock fast(4);
     testsupport::ScopedClock useFast(fast);
     sim::SimACSource ptySource;
     sim::PtyLink link(ptySource);

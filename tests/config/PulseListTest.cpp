@@ -5,10 +5,12 @@
 #include "vantor/config/SystemControls.h"
 #include "vantor/config/SystemModels.h"
 #include "vantor/config/SystemPicture.h"
+#include "vantor/config/frmSystemDetails.h"
 #include "vantor/mainwindow/Pulse1.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
@@ -255,6 +257,26 @@ TEST_F(ComposedPicture, CouplerPictures)
     EXPECT_FALSE(MainImage("imgCoupler")->isVisibleTo(Pulse1));
     EXPECT_FALSE(MainImage("imgCDNHolder")->isVisibleTo(Pulse1));
     EXPECT_EQ(Left("imgBox1"), 1400);
+}
+
+TEST_F(ComposedPicture, DetailsWindowDrawsTheSlotPart)
+{
+    rask_->SetNetworkCount(3);
+    SlotModels[1] = ModelByTag("RASK")->code;
+    SlotModels[2] = ModelByTag("GILO")->code;
+    SlotModels[3] = ModelByTag("BELM")->code;
+    Coupler("EXT", "CDN WEM");
+    frmSystemDetails window;
+    EXPECT_TRUE(window.imgBox1->isVisibleTo(&window));
+    EXPECT_TRUE(window.imgBox2->isVisibleTo(&window));
+    EXPECT_FALSE(window.imgBox3->isVisibleTo(&window));
+    EXPECT_EQ(ImagePicture(window.imgSlot[0]), kBaseUnitPicture);
+    EXPECT_EQ(ImagePicture(window.imgSlot[2]), ModelByTag("GILO")->code);
+    EXPECT_TRUE(window.imgSlot[3]->isVisibleTo(&window));
+    EXPECT_FALSE(window.imgSlot[4]->isVisibleTo(&window));
+    EXPECT_EQ(ImagePicture(window.imgCoupler), ModelByTag("CDNWEM")->code);
+    EXPECT_TRUE(window.imgCoupler->isVisibleTo(&window));
+    window.grab().save(QDir::tempPath() + "/frmSystemDetails-composed.png");
 }
 
 TEST_F(ComposedPicture, WindowNames)
