@@ -35,3 +35,6 @@ std::shared_ptr<CTimeModes> InitialWarmupModes;
 std::shared_ptr<CEngine> ActiveEngine;
 std::shared_ptr<CRunTime> TestRunTime;
 float MainsFrequency = 0;
+
+// Test preview graph.
+bool PreviewRedrawEnabled = false;

@@ -53,3 +53,7 @@ extern std::shared_ptr<CEngine> ActiveEngine;
 extern std::shared_ptr<CRunTime> TestRunTime;
 // Measured mains frequency in hertz; 0 until known.
 extern float MainsFrequency;
+
+// Test preview graph: the graph draws only while this is True (the editor
+// clears it around bulk updates of its fields). False at start.
+extern bool PreviewRedrawEnabled;
