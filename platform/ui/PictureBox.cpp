@@ -153,6 +153,16 @@ void PictureBox::ResetImage() const
 const QImage& PictureBox::Image() const
 {
     EnsureImage();
+    // Raster operations work on the whole pixel, the unused alpha byte of
+    // RGB32 included; painting would take a cleared byte for transparency.
+    if (opacityLost_) {
+        for (int y = 0; y < image_.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+            for (int x = 0; x < image_.width(); ++x)
+                line[x] |= 0xff000000u;
+        }
+        opacityLost_ = false;
+    }
     return image_;
 }
 
@@ -214,6 +224,8 @@ void PictureBox::BeginPainting(QPainter& painter, bool forText) const
     painter.begin(&image_);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setCompositionMode(RasterOperation(drawMode_));
+    if (drawMode_ != CopyPen)
+        opacityLost_ = true;
     if (forText)
         return;
     QPen pen(QColor::fromRgb(foreColor_));
@@ -302,13 +314,11 @@ void PictureBox::paintEvent(QPaintEvent* event)
 void PictureBox::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
-    EnsureImage();
-    // A hidden picture gets its resize event when it is shown; its image
-    // may have been rebuilt before that, so the size last announced counts.
-    if (announcedSize_ != InnerSize()) {
-        announcedSize_ = InnerSize();
+    // A hidden picture gets its resize event only when it is shown or
+    // grabbed; an image already rebuilt for the new size (and drawn into
+    // since) is not a change.
+    if (EnsureImage())
         emit Resized();
-    }
 }
 
 } // namespace ui

@@ -121,7 +121,7 @@ private:
 
     int borderStyle_ = 1;
     mutable QImage image_;
-    QSize announcedSize_;
+    mutable bool opacityLost_ = false;
     QPixmap picture_;
     QList<PrintedText> printed_;
     double currentX_ = 0;

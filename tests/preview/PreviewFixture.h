@@ -11,6 +11,8 @@
 #include "vantor/shell/Globals.h"
 
 #include <QImage>
+#include <QLabel>
+#include <QRadioButton>
 #include <QMap>
 #include <QStringList>
 #include <gtest/gtest.h>
