@@ -5,33 +5,6 @@
 namespace previewtest {
 namespace {
 
-// Where the level-axis layout puts things in the test picture (twips).
-struct Layout {
-    double plotLeft, plotRight, plotTop, plotBottom, mid, ys;
-    // The x reached after n segments of 18 twips from the plot's left edge.
-    double After(int segments) const { return plotLeft + 18.0 * segments; }
-    double Level(double percent) const { return mid - ys * percent; }
-};
-
-Layout ExpectedLayout(const PicPulseGraph& picture)
-{
-    const double column = std::nearbyint((picture.ScaleWidth() - 200) / 11);
-    const double row = std::nearbyint((picture.ScaleHeight() - 160) / 7);
-    const double plotHeight = row * 6;
-    return {column + 100, column * 11 + 100, row, row * 7, plotHeight / 2 + row,
-            std::nearbyint(plotHeight / 2 / 120)};
-}
-
-// The columns (pixels) that hold yellow.
-QList<int> YellowColumns(const QImage& image)
-{
-    QList<int> columns;
-    for (int x = 0; x < image.width(); ++x)
-        if (!RowsOf(image, Yellow, x).isEmpty())
-            columns << x;
-    return columns;
-}
-
 class DipsGraphTest : public PreviewTest {
 protected:
     void SetUp() override
