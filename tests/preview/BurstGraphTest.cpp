@@ -198,6 +198,30 @@ TEST_F(PulseOutlineTest, StartPointsFollowThePolarity)
     EXPECT_EQ(At(image, second, H() - 50), Green);
 }
 
+TEST_F(PulseOutlineTest, InterruptionLevelsAreOneAndTheNominalVoltage)
+{
+    // Current 1 and top UNOM, edited or run: the second outline rises to
+    // the UNOM level; a UNOM that is no number leaves the top at 0.
+    Type("DC SHORT INTERRUPTIONS");
+    MaxVoltage("8000");
+    CurrentTest->AddGenParam("UNOM", "V");
+    RampSelector(1);
+    const double second = C() * 7 + 100;
+    const double peak = B() - 125 - 2000 * Scale();
+    for (bool run : {false, true}) {
+        SCOPED_TRACE(run);
+        CurrentTest->GenParamItem("UNOM")->SetValue("2000");
+        QImage image = Draw(run);
+        EXPECT_NEAR(Span(image, Green, Px(second) + 1, Px(second + 300)).first, Px(peak), 1);
+        // The first outline is one volt high: almost flat.
+        EXPECT_NEAR(Span(image, Yellow, Px(C() + 100) + 1, Px(C() + 400)).first, Px(B() - 50 - 125), 1);
+
+        CurrentTest->GenParamItem("UNOM")->SetValue("230 V");
+        image = Draw(run);
+        EXPECT_NEAR(Span(image, Green, Px(second) + 1, Px(second + 300)).first, Px(B() - 125), 1);
+    }
+}
+
 TEST_F(PulseOutlineTest, NothingWithoutAMaximumVoltage)
 {
     OutlineTest("500", "1000");
