@@ -43,3 +43,6 @@ std::shared_ptr<CCommunications> Communications;
 std::shared_ptr<QObject> ConfiguredSystem;
 QString PulseResultText = QStringLiteral("PASS");
 QString CommandLine;
+
+// Test preview graph.
+bool PreviewRedrawEnabled = false;

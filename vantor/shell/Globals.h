@@ -71,3 +71,7 @@ extern QString PulseResultText;
 // The program's command line after the program's name ("/DDE" when another
 // program started it); set by the start-up.
 extern QString CommandLine;
+
+// Test preview graph: the graph draws only while this is True (the editor
+// clears it around bulk updates of its fields). False at start.
+extern bool PreviewRedrawEnabled;
