@@ -1,3 +1,4 @@
+#include "vantor/mainwindow/Pulse1.h"
 #include "PreviewFixture.h"
 
 #include "vantor/model/TestFile.h"
@@ -63,8 +64,7 @@ TEST_F(EndToEndTest, TheDipFollowsTheRunValuesStepByStep)
 
 TEST_F(EndToEndTest, MainWindowPictureIsTheOneDrawnInto)
 {
-    QWidget window;
-    window.setObjectName("Pulse1");
+    Pulse1Form window;
     auto* holder = new QFrame(&window);
     holder->setObjectName("pnlPictureHolder");
     auto* held = new PicPulseGraph(holder);

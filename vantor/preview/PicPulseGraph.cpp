@@ -1,5 +1,6 @@
 #include "vantor/preview/PicPulseGraph.h"
 
+#include "vantor/mainwindow/Pulse1.h"
 #include "vantor/preview/DrawPulseGraph.h"
 #include "vantor/shell/Globals.h"
 
