@@ -1,5 +1,6 @@
 #include "vantor/shell/Globals.h"
 
+#include "vantor/config/CCDNCoupler.h"
 #include "vantor/engines/CEngine.h"
 #include "vantor/engines/CRunTime.h"
 #include "vantor/model/CTestInfo.h"
@@ -46,3 +47,7 @@ QString CommandLine;
 
 // Test preview graph.
 bool PreviewRedrawEnabled = false;
+
+// --- System configuration.
+std::shared_ptr<CCDNCoupler> CDNCoupler;
+std::array<qint16, 9> SlotModels{};
