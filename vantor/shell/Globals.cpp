@@ -1,5 +1,6 @@
 #include "vantor/shell/Globals.h"
 
+#include "vantor/engines/CCoils.h"
 #include "vantor/engines/CEngine.h"
 #include "vantor/engines/CRunTime.h"
 #include "vantor/model/CTestInfo.h"
@@ -35,3 +36,7 @@ std::shared_ptr<CTimeModes> InitialWarmupModes;
 std::shared_ptr<CEngine> ActiveEngine;
 std::shared_ptr<CRunTime> TestRunTime;
 float MainsFrequency = 0;
+
+// The coil database (subsystem 7).
+std::shared_ptr<CCoils> CoilList;
+const QString CoilsFileName = QStringLiteral("COILS.INI");
