@@ -1,16 +1,74 @@
 #include "platform/clock/Clock.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
+
+#include <limits>
+#include <thread>
+
+#include <poll.h>
 
 namespace platform {
 namespace {
+
+// The longest single block; a longer wait simply sleeps again.
+constexpr qint64 kLongestBlockMs = std::numeric_limits<int>::max();
+
+bool CanRunEventLoop()
+{
+    return QCoreApplication::instance() && QAbstractEventDispatcher::instance(QThread::currentThread());
+}
+
+// Serves events until one arrives after the waiting ones are done, or the
+// time is up: a precise timer (never early) ends the block at the deadline.
+void SleepInEventLoop(qint64 ms)
+{
+    QTimer deadline;
+    deadline.setTimerType(Qt::PreciseTimer);
+    deadline.setSingleShot(true);
+    deadline.start(static_cast<int>(ms));
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
 
 class RealClock : public Clock {
 public:
     RealClock() { timer_.start(); }
     qint64 NowMilliseconds() const override { return timer_.elapsed(); }
     void Idle(int ms) override { QThread::msleep(static_cast<unsigned long>(ms < 1 ? 1 : ms)); }
+
+    void SleepUntil(qint64 deadline, const WakeOn& wake) override
+    {
+        // The reading is whole milliseconds cut down, so sleeping the
+        // difference never ends before the clock reads the deadline.
+        const qint64 ms = qMin(deadline - NowMilliseconds(), kLongestBlockMs);
+        if (ms <= 0)
+            return;
+        switch (wake.kind()) {
+        case WakeOn::Kind::Deadline:
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            break;
+        case WakeOn::Kind::Readable: {
+            pollfd fd {wake.fd(), POLLIN, 0};
+            ::poll(&fd, 1, static_cast<int>(ms)); // an interrupted poll only ends the sleep early
+            break;
+        }
+        case WakeOn::Kind::Signal:
+            if (wake.signal())
+                wake.signal()->WaitSince(wake.mark(), std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            break;
+        case WakeOn::Kind::Events:
+            if (CanRunEventLoop())
+                SleepInEventLoop(ms);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            break;
+        }
+    }
 
 private:
     QElapsedTimer timer_;
@@ -26,6 +84,64 @@ Clock* installed = nullptr;
 
 } // namespace
 
+quint64 WakeSignal::Mark() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return count_;
+}
+
+void WakeSignal::Raise()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++count_;
+    }
+    raised_.notify_all();
+}
+
+bool WakeSignal::WaitSince(quint64 mark, std::chrono::steady_clock::time_point until) const
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return raised_.wait_until(lock, until, [&] { return count_ != mark; });
+}
+
+WakeOn WakeOn::Readable(int fd)
+{
+    WakeOn wake;
+    wake.kind_ = Kind::Readable;
+    wake.fd_ = fd;
+    return wake;
+}
+
+WakeOn WakeOn::Signal(WakeSignal& signal)
+{
+    WakeOn wake;
+    wake.kind_ = Kind::Signal;
+    wake.signal_ = &signal;
+    wake.mark_ = signal.Mark();
+    return wake;
+}
+
+WakeOn WakeOn::Events()
+{
+    WakeOn wake;
+    wake.kind_ = Kind::Events;
+    return wake;
+}
+
+void WakeOn::Rearm()
+{
+    if (signal_)
+        mark_ = signal_->Mark();
+}
+
+void Clock::SleepUntil(qint64, const WakeOn& wake)
+{
+    Idle(1);
+    if (wake.kind() == WakeOn::Kind::Events && CanRunEventLoop())
+        QCoreApplication::processEvents();
+}
+
 Clock& CurrentClock()
 {
     return installed ? *installed : Real();
@@ -34,6 +150,26 @@ Clock& CurrentClock()
 void SetClock(Clock* clock)
 {
     installed = clock;
+}
+
+void SleepUntil(qint64 deadline, const WakeOn& wake)
+{
+    CurrentClock().SleepUntil(deadline, wake);
+}
+
+bool WaitUntil(qint64 deadline, const std::function<bool()>& ready, WakeOn wake)
+{
+    for (;;) {
+        // The mark comes before the look: a raise between the look and the
+        // sleep ends the sleep at once.
+        wake.Rearm();
+        if (ready())
+            return true;
+        Clock& clock = CurrentClock();
+        if (clock.NowMilliseconds() >= deadline)
+            return false;
+        clock.SleepUntil(deadline, wake);
+    }
 }
 
 void VirtualClock::Advance(qint64 ms)
