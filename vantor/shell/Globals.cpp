@@ -6,6 +6,8 @@
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
 #include "vantor/model/CTimeModes.h"
+#include "vantor/links/CCommunications.h"
+#include "vantor/mainwindow/Pulse1.h"
 
 int RunState = 0;
 int RunMode = 0;
@@ -18,7 +20,7 @@ bool ApplicationLoaded = false;
 int LanguageOffset = 16;
 
 std::shared_ptr<CSetupParameters> SetupParameters;
-QPointer<QWidget> Pulse1;
+QPointer<Pulse1Form> Pulse1;
 
 const QString ProductName = QStringLiteral("Vantor");
 const QString ProductCode = QStringLiteral("Tavo");
@@ -40,3 +42,9 @@ float MainsFrequency = 0;
 // The coil database (subsystem 7).
 std::shared_ptr<CCoils> CoilList;
 const QString CoilsFileName = QStringLiteral("COILS.INI");
+
+// --- Instrument links and their messages.
+std::shared_ptr<CCommunications> Communications;
+std::shared_ptr<QObject> ConfiguredSystem;
+QString PulseResultText = QStringLiteral("PASS");
+QString CommandLine;
