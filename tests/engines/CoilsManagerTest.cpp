@@ -310,7 +310,14 @@ TEST_F(CoilsManagerTest, AnIncompleteCoilStopsTheSaveAndLeavesTheFileByteForByte
     form.txtCoilName->setText("New coil");
     form.cmbCoilSelect->setCurrentIndex(0);
     emit form.cmbCoilSelect->activated(0);
+    ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
     form.cmdOK->click();
+    ASSERT_EQ(ui::TestResponder::Instance().Shown().size(), 1);
+    const ui::DialogRecord box = ui::TestResponder::Instance().Shown().first();
+    EXPECT_EQ(box.title, "Instrument System Error");
+    EXPECT_EQ(box.buttons, ui::vbOKOnly | ui::vbInformation);
+    EXPECT_EQ(box.prompt, "Coil Error No 3: Insufficient Coil Details\r\rThe Coil Factor has not been specified.\r"
+                          "This is a required field.  Please enter the data");
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.cmbCoilSelect->currentIndex(), 3); // the incomplete coil is shown
     EXPECT_EQ(form.txtCoilName->text(), "New coil");

@@ -8,6 +8,7 @@
 #include "vantor/engines/CCoil.h"
 #include "vantor/engines/CCoils.h"
 #include "vantor/engines/CoilDatabase.h"
+#include "vantor/links/InstrumentErrors.h"
 #include "vantor/shell/Globals.h"
 #include "vantor/shell/ShellRoutines.h"
 
@@ -321,7 +322,7 @@ bool frmCoilsManager::SaveCoilsToIni()
         const QString missing = MissingField(*CoilList->Item(n));
         if (missing.isEmpty())
             continue;
-        // ShowCoilError(3, missing) once the links have landed.
+        ShowCoilError(3, missing, QString());
         SelectCoil(n - 1);
         return false;
     }
