@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <ostream>
 
 namespace enginetest {
 
@@ -51,3 +52,13 @@ inline QString SettingsPath(const QString& name)
 void WriteSettingsFile(const QString& name, const QStringList& lines);
 
 } // namespace enginetest
+
+// Readable failure messages for Qt texts.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList& list, std::ostream* os)
+{
+    *os << "{ ";
+    for (const QString& text : list)
+        *os << '"' << text.toStdString() << "\" ";
+    *os << '}';
+}
