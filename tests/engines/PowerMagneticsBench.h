@@ -74,7 +74,7 @@ protected:
     platform::ScopedVirtualClock clock;
     gpib::ScopedSimulatedGpibBus bus;
     ScriptedSource source{sim::SimACSource::Model{"PM SOURCE 5", 1, 5.0, true}};
-    std::shared_ptr<sim::SimCoil> coil = std::make_shared<sim::SimCoil>(2.2222222, 0.0);
+    std::shared_ptr<sim::SimCoil> coil = std::make_shared<sim::SimCoil>(2.222, 0.0);
     std::unique_ptr<sim::GpibAttachment> link;
     CTavo_PowerMagnetics_Engine engine;
     RecordedWindow window;
