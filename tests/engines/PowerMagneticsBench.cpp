@@ -12,6 +12,7 @@ void PowerMagneticsBench::SetUp()
 {
     ui::TestResponder::Instance().Clear();
     QFile::remove(SettingsPath("TTTT.RRR"));
+    QFile::remove(SettingsPath("CONFTAVO.INI"));
     WriteSettingsFile("SOURCES.INI", {"[SOURCES]", "PM SOURCE 5=5,SINGLE", "[GENERAL]", "MEASURE_CURRENT_TIMEOUT=1000"});
     WriteSettingsFile("COILS.INI", {"[GENERAL]", "TOTAL_NUMBER_OF_COILS= 0", "ADJUSTMENT_FACTOR=100"});
     clock.clock().SetNow(100000);

@@ -10,6 +10,7 @@
 #include "vantor/engines/CCoil.h"
 #include "vantor/engines/CRunTime.h"
 #include "vantor/engines/CheckTestState.h"
+#include "vantor/engines/CreateEngineForPulse.h"
 #include "vantor/engines/EngineDrivers.h"
 #include "vantor/engines/EngineHooks.h"
 #include "vantor/engines/StepWaits.h"
@@ -142,6 +143,9 @@ void Refuse(const QString& reason)
 {
     throw VbError(5, QStringLiteral("The power magnetics test cannot run: ") + reason);
 }
+
+const bool registered = RegisterEngineClass(QStringLiteral("CTavo_PowerMagnetics_Engine"),
+                                            [] { return std::make_shared<CTavo_PowerMagnetics_Engine>(); });
 
 } // namespace
 
