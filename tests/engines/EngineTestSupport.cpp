@@ -1,5 +1,10 @@
 #include "EngineTestSupport.h"
 
+#include "common/NumberText.h"
+#include "vantor/engines/CRunTime.h"
+#include "vantor/shell/Globals.h"
+#include "vantor/shell/ShellRoutines.h"
+
 #include <QFile>
 
 namespace enginetest {
@@ -7,7 +12,13 @@ namespace enginetest {
 RecordedWindow::RecordedWindow()
 {
     auto& h = EngineWindowHooks();
-    h.StartTest = [this] { calls << QStringLiteral("StartTest"); };
+    // The window's start of a run: the run clock and the run state.
+    h.StartTest = [this] {
+        calls << QStringLiteral("StartTest");
+        if (TestRunTime)
+            TestRunTime->SetStartTime(numtext::ToLong(TimerSeconds()));
+        RunState = 1;
+    };
     h.KillTemporaryFile = [this] { calls << QStringLiteral("KillTemporaryFile"); };
     h.SetVisible = [this](const QString& c, bool v) {
         visible[c] = v;
