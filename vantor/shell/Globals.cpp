@@ -5,6 +5,7 @@
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
 #include "vantor/model/CTimeModes.h"
+#include "vantor/reports/CReportInfo.h"
 
 int RunState = 0;
 int RunMode = 0;
@@ -35,3 +36,6 @@ std::shared_ptr<CTimeModes> InitialWarmupModes;
 std::shared_ptr<CEngine> ActiveEngine;
 std::shared_ptr<CRunTime> TestRunTime;
 float MainsFrequency = 0;
+
+std::shared_ptr<CReportInfo> CurrentReport;
+bool FullReportAvailable = false;

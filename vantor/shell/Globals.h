@@ -15,6 +15,7 @@ class CTime;
 class CTimeModes;
 class CEngine;
 class CRunTime;
+class CReportInfo;
 
 extern int RunState;  // 0 stopped, 1 running, 3 finished, 4 paused
 extern int RunMode;   // 0 single step, 1 continuous, 2 step by step, 3 finished
@@ -53,3 +54,8 @@ extern std::shared_ptr<CEngine> ActiveEngine;
 extern std::shared_ptr<CRunTime> TestRunTime;
 // Measured mains frequency in hertz; 0 until known.
 extern float MainsFrequency;
+
+// The report (made by InitReportInfo) and whether the report view holds the
+// results table of the last run, whose log a report save then writes.
+extern std::shared_ptr<CReportInfo> CurrentReport;
+extern bool FullReportAvailable;
