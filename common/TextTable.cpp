@@ -16,6 +16,34 @@ TextTable::TextTable(const QString& resourcePath)
     Load(resourcePath);
 }
 
+QString TextTable::Unescape(const QString& stored)
+{
+    if (!stored.contains(QLatin1Char('\\')))
+        return stored;
+    QString text;
+    text.reserve(stored.size());
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        const QChar c = stored.at(i);
+        if (c != QLatin1Char('\\') || i + 1 == stored.size()) {
+            text += c;
+            continue;
+        }
+        const QChar next = stored.at(i + 1);
+        if (next == QLatin1Char('n'))
+            text += QLatin1Char('\n');
+        else if (next == QLatin1Char('r'))
+            text += QLatin1Char('\r');
+        else if (next == QLatin1Char('\\'))
+            text += QLatin1Char('\\');
+        else {
+            text += c;
+            continue;
+        }
+        ++i;
+    }
+    return text;
+}
+
 void TextTable::Load(const QString& path)
 {
     QFile file(path);
@@ -33,6 +61,6 @@ void TextTable::Load(const QString& path)
         bool ok = false;
         const int id = line.left(eq).trimmed().toInt(&ok);
         if (ok)
-            texts_.insert(id, line.mid(eq + 1));
+            texts_.insert(id, Unescape(line.mid(eq + 1)));
     }
 }

@@ -1,8 +1,8 @@
 #include "platform/profile/Profile.h"
+#include "vantor/mainwindow/Pulse1.h"
 #include "vantor/shell/Globals.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char* argv[])
 {
@@ -10,12 +10,8 @@ int main(int argc, char* argv[])
     platform::profile::InstallDefaultFiles();
     QApplication::setApplicationName(ProductName);
 
-    // The start-up procedure and the main window come with the shell; until
-    // then the program shows an empty main window.
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("Pulse1"));
-    window.setWindowTitle(ProductName);
-    window.resize(800, 600);
-    window.show();
+    // The start-up procedure comes with the shell; until then the program
+    // shows the main window's frame.
+    LoadPulse1()->show();
     return app.exec();
 }

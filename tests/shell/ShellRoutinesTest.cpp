@@ -4,6 +4,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/ui/Dialogs.h"
 #include "vantor/config/CSetupParameters.h"
+#include "vantor/mainwindow/Pulse1.h"
 #include "vantor/shell/Globals.h"
 
 #include <QCoreApplication>
@@ -134,7 +135,7 @@ TEST(NumericKeyFilter, ANullBoxIsIgnored)
 
 TEST(ShellRoutines, SetMainCaptionNamesTheTestOrUntitled)
 {
-    QMainWindow window;
+    Pulse1Form window;
     Pulse1 = &window;
     SetMainCaption(QString());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Vantor  < Untitled > "));

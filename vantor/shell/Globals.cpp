@@ -1,11 +1,14 @@
 #include "vantor/shell/Globals.h"
 
+#include "vantor/config/CCDNCoupler.h"
 #include "vantor/engines/CEngine.h"
 #include "vantor/engines/CRunTime.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
 #include "vantor/model/CTimeModes.h"
 #include "vantor/reports/CReportInfo.h"
+#include "vantor/links/CCommunications.h"
+#include "vantor/mainwindow/Pulse1.h"
 
 int RunState = 0;
 int RunMode = 0;
@@ -18,7 +21,7 @@ bool ApplicationLoaded = false;
 int LanguageOffset = 16;
 
 std::shared_ptr<CSetupParameters> SetupParameters;
-QPointer<QWidget> Pulse1;
+QPointer<Pulse1Form> Pulse1;
 
 const QString ProductName = QStringLiteral("Vantor");
 const QString ProductCode = QStringLiteral("Tavo");
@@ -39,3 +42,13 @@ float MainsFrequency = 0;
 
 std::shared_ptr<CReportInfo> CurrentReport;
 bool FullReportAvailable = false;
+
+// --- Instrument links and their messages.
+std::shared_ptr<CCommunications> Communications;
+std::shared_ptr<QObject> ConfiguredSystem;
+QString PulseResultText = QStringLiteral("PASS");
+QString CommandLine;
+
+// --- System configuration.
+std::shared_ptr<CCDNCoupler> CDNCoupler;
+std::array<qint16, 9> SlotModels{};

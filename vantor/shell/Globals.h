@@ -2,7 +2,9 @@
 
 #include <QPointer>
 #include <QString>
+#include <QObject>
 #include <QWidget>
+#include <array>
 #include <memory>
 
 // The main program's shared state: the state words and one reference to
@@ -30,7 +32,8 @@ extern int LanguageOffset; // always 16: the English block of the texts
 extern std::shared_ptr<CSetupParameters> SetupParameters;
 
 // The main window, once it exists.
-extern QPointer<QWidget> Pulse1;
+class Pulse1Form;
+extern QPointer<Pulse1Form> Pulse1;
 
 extern const QString ProductName;      // "Vantor"
 extern const QString ProductCode;      // "Tavo"
@@ -59,3 +62,28 @@ extern float MainsFrequency;
 // results table of the last run, whose log a report save then writes.
 extern std::shared_ptr<CReportInfo> CurrentReport;
 extern bool FullReportAvailable;
+// --- Instrument links and their messages.
+class CCommunications;
+// The owner of the two driver objects; replaced at every configuration.
+// Callers that make a driver call keep their own copy of the reference, so a
+// configuration run nested inside the call never destroys a running driver.
+extern std::shared_ptr<CCommunications> Communications;
+// The configured system: an automation object read by member name (Count,
+// Item, SystemType, and the items' IDNumber, PulseDescription, ...). Created
+// once at start-up and filled by every configuration.
+extern std::shared_ptr<QObject> ConfiguredSystem;
+// The result text of the current pulse, written into the temporary results
+// log ("PASS", "FAIL", or a text beginning "ABORTED : ").
+extern QString PulseResultText;
+// The program's command line after the program's name ("/DDE" when another
+// program started it); set by the start-up.
+extern QString CommandLine;
+
+// --- System configuration. ConfiguredSystem (above) is a CTavoSYSTEM; a
+// composed pulse-generator system has the shape of CRaskSystem. CDNCoupler
+// is the coupling network of a stored composed system, or null. SlotModels
+// holds the model code of the unit in each slot of a composed system (0 the
+// base unit, 1 to 5 the networks; 10000 an empty slot).
+class CCDNCoupler;
+extern std::shared_ptr<CCDNCoupler> CDNCoupler;
+extern std::array<qint16, 9> SlotModels;

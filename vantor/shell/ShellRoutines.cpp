@@ -6,6 +6,7 @@
 #include "platform/printer/Printer.h"
 #include "platform/ui/Dialogs.h"
 #include "vantor/config/CSetupParameters.h"
+#include "vantor/mainwindow/Pulse1.h"
 #include "vantor/shell/Globals.h"
 
 #include <QApplication>

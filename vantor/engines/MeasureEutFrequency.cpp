@@ -1,0 +1,17 @@
+#include "vantor/engines/MeasureEutFrequency.h"
+
+#include "common/NumberText.h"
+#include "vantor/engines/SelectedPulseId.h"
+#include "vantor/links/InstrumentErrors.h"
+#include "vantor/shell/ShellRoutines.h"
+
+using namespace numtext;
+
+double MeasureEutFrequency()
+{
+    QueryInstrument(QStringLiteral(":INST:NSEL 4"), 0, false);
+    const QString reply = QueryInstrument(QStringLiteral(":MEAS:INP:EUTF?"), 0, true);
+    CheckInstrumentError(true);
+    QueryInstrument(QStringLiteral(":INST:NSEL ") + PlainText(Val(ValueText(SelectedPulseId()))), 0, false);
+    return Val(reply);
+}

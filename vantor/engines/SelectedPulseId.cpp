@@ -1,0 +1,25 @@
+#include "vantor/engines/SelectedPulseId.h"
+
+#include "platform/automation/Automation.h"
+#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/shell/Globals.h"
+
+#include <QComboBox>
+
+using automation::CallByName;
+using automation::CallType;
+
+QVariant SelectedPulseId()
+{
+    const std::shared_ptr<QObject> system = ConfiguredSystem;
+    if (!Pulse1 || !system)
+        return QVariant();
+    const QComboBox* list = Pulse1->cmbPulseList;
+    const QVariant position = list->currentIndex() < 0 ? QVariant() : list->itemData(list->currentIndex());
+    if (!position.isValid())
+        return QVariant();
+    QObject* item = CallByName(system.get(), QStringLiteral("Item"), CallType::Method, {position}).value<QObject*>();
+    if (!item)
+        return QVariant();
+    return CallByName(item, QStringLiteral("IDNumber"), CallType::Get);
+}

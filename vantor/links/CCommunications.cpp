@@ -1,0 +1,199 @@
+#include "vantor/links/CCommunications.h"
+
+#include "platform/automation/Automation.h"
+#include "platform/ui/VbColour.h"
+#include "vantor/links/InstrumentLinks.h"
+#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/mainwindow/StatusBarPanel.h"
+#include "vantor/model/CTestInfo.h"
+#include "vantor/shell/Globals.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPointer>
+
+using automation::CallByName;
+using automation::CallType;
+
+namespace {
+
+constexpr int kGreen = 0x8000;
+constexpr int kRed = 0xFF;
+constexpr int kLinkGoodPicture = 2228;
+constexpr int kLinkLostPicture = 2229;
+
+// What one link-state event changes: the device's Control menu item and
+// status-bar panel, the shared communications field and flag.
+void ShowLinkState(int nState, int menuItem, const QString& panelKey, const QString& device)
+{
+    if (nState != 1 && nState != 2)
+        return;
+    const bool good = nState == 1;
+    if (Pulse1) {
+        if (QAction* item = Pulse1->mnuCCommopenclose.value(menuItem))
+            item->setText((good ? QStringLiteral("&Close ") : QStringLiteral("&Open ")) + device +
+                          QStringLiteral(" Communications"));
+        Pulse1->PanSetupComm->setText(good ? QStringLiteral("Active") : QStringLiteral("Inactive"));
+        ui::SetForeColor(Pulse1->PanSetupComm, good ? kGreen : kRed);
+        if (StatusBarPanel* panel = Pulse1->Panel(panelKey)) {
+            panel->SetPicture(good ? kLinkGoodPicture : kLinkLostPicture);
+            panel->SetBevel(good ? 1 : 2);
+        }
+    }
+    CommunicationsOpen = good;
+}
+
+// A test line of the communications test, into the open dialog.
+void ShowTestLine(const QString& title, int nIndex, const QString& sString, int nColour)
+{
+    QWidget* dialog = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QLatin1String("frmComm_Setup"))
+            dialog = widget;
+    if (!dialog)
+        return;
+    if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("lblTitle")))
+        label->setText(title);
+    if (auto* line = dialog->findChild<QLabel*>(QStringLiteral("lblMessage_%1").arg(nIndex))) {
+        ui::SetForeColor(line, nColour);
+        line->setText(sString);
+    }
+    dialog->repaint();
+}
+
+// The stop request's common part: the run ends at its next state check,
+// marked aborted with the comment as received.
+void AbortRunningTest(const QString& sComment)
+{
+    RunState = 0;
+    if (CurrentTest) {
+        CurrentTest->SetCOMMENTS(sComment);
+        CurrentTest->SetStatus(QStringLiteral("ABORTED"));
+    }
+}
+
+} // namespace
+
+CCommunications::CCommunications()
+{
+    setmACSource(automation::CreateObject(QStringLiteral("Trelix32.ACSRC")));
+    setmAcSwitch(automation::CreateObject(QStringLiteral("Trelix32.ACSwitch")));
+}
+
+CCommunications::~CCommunications()
+{
+    // Events of drivers that outlive this object (a caller still holds one)
+    // must not reach a destroyed receiver.
+    if (acSource_)
+        acSource_->disconnect(this);
+    if (acSwitch_)
+        acSwitch_->disconnect(this);
+}
+
+void CCommunications::Connect(QObject* driver, const char* signal, const char* slot)
+{
+    // SIGNAL() adds a leading code digit; the meta-object wants the bare signature.
+    const QByteArray normalized = QMetaObject::normalizedSignature(signal + 1);
+    if (driver->metaObject()->indexOfSignal(normalized.constData()) >= 0)
+        connect(driver, signal, this, slot, Qt::DirectConnection);
+}
+
+void CCommunications::setmAcSwitch(std::shared_ptr<QObject> driver)
+{
+    if (acSwitch_)
+        acSwitch_->disconnect(this);
+    acSwitch_ = std::move(driver);
+    if (!acSwitch_)
+        return;
+    Connect(acSwitch_.get(), SIGNAL(ReflectCommsState(int)), SLOT(mAcSwitch_ReflectCommsState(int)));
+    Connect(acSwitch_.get(), SIGNAL(ReflectCommsTest(int, QString, int)),
+            SLOT(mAcSwitch_ReflectCommsTest(int, QString, int)));
+    Connect(acSwitch_.get(), SIGNAL(StopTheTest(QString)), SLOT(mAcSwitch_StopTheTest(QString)));
+}
+
+void CCommunications::setmACSource(std::shared_ptr<QObject> driver)
+{
+    if (acSource_)
+        acSource_->disconnect(this);
+    acSource_ = std::move(driver);
+    if (!acSource_)
+        return;
+    Connect(acSource_.get(), SIGNAL(ReflectCommsState(int)), SLOT(mACSource_ReflectCommsState(int)));
+    Connect(acSource_.get(), SIGNAL(ReflectCommsTest(int, QString, int)),
+            SLOT(mACSource_ReflectCommsTest(int, QString, int)));
+    Connect(acSource_.get(), SIGNAL(ReflectOutputState(int)), SLOT(mACSource_ReflectOutputState(int)));
+    Connect(acSource_.get(), SIGNAL(StopTheTest(QString)), SLOT(mACSource_StopTheTest(QString)));
+}
+
+void CCommunications::mACSource_ReflectCommsState(int nState)
+{
+    ShowLinkState(nState, 1, QStringLiteral("ACSOURCECOMMS"), QStringLiteral("AC Source"));
+}
+
+void CCommunications::mACSource_ReflectCommsTest(int nIndex, const QString& sString, int nColour)
+{
+    ShowTestLine(QStringLiteral("AC Source Test"), nIndex, sString, nColour);
+}
+
+void CCommunications::mACSource_ReflectOutputState(int nState)
+{
+    RefreshEUTPowerState(nState);
+}
+
+void CCommunications::mACSource_StopTheTest(const QString& sComment)
+{
+    if (!sComment.toUpper().contains(QLatin1String("UNDEFINED HEADER"))) {
+        AbortRunningTest(sComment);
+        return;
+    }
+    // The source rejected a command. On a three-phase source during a
+    // power-magnetics test that means it needs a phase selected; the test
+    // goes on either way.
+    if (selectingPhase_ || !Pulse1)
+        return;
+    if (!Pulse1->cmbPulseList->currentText().toUpper().contains(QLatin1String("POWER")))
+        return;
+    const std::shared_ptr<CCommunications> holder = Communications;
+    const std::shared_ptr<QObject> source = holder ? holder->mACSource() : acSource_;
+    if (!source)
+        return;
+    const QString sourceType = CallByName(source.get(), QStringLiteral("SourceType"), CallType::Get).toString();
+    if (!sourceType.toUpper().contains(QLatin1String("THREE")))
+        return;
+    // The selection runs nested event handling; this object may be replaced
+    // and destroyed meanwhile.
+    QPointer<CCommunications> self(this);
+    selectingPhase_ = true;
+    try {
+        CallByName(source.get(), QStringLiteral("SelectPhase"), CallType::Method, {1});
+    } catch (...) {
+        if (self)
+            selectingPhase_ = false;
+        throw;
+    }
+    if (self)
+        selectingPhase_ = false;
+}
+
+void CCommunications::mAcSwitch_ReflectCommsState(int nState)
+{
+    ShowLinkState(nState, 2, QStringLiteral("ACSWITCHCOMMS"), QStringLiteral("AC Switch"));
+    if (nState != 2)
+        return;
+    const std::shared_ptr<CCommunications> holder = Communications;
+    const std::shared_ptr<QObject> acSwitch = holder ? holder->mAcSwitch() : acSwitch_;
+    if (acSwitch)
+        CallByName(acSwitch.get(), QStringLiteral("ACSetTimeout"), CallType::Method, {500});
+}
+
+void CCommunications::mAcSwitch_ReflectCommsTest(int nIndex, const QString& sString, int nColour)
+{
+    ShowTestLine(QStringLiteral("AC Switch Test"), nIndex, sString, nColour);
+}
+
+void CCommunications::mAcSwitch_StopTheTest(const QString& sComment)
+{
+    AbortRunningTest(sComment);
+}

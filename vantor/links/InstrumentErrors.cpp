@@ -1,0 +1,467 @@
+#include "vantor/links/InstrumentErrors.h"
+
+#include "common/NumberText.h"
+#include "common/VbError.h"
+#include "platform/automation/Automation.h"
+#include "platform/ui/Dialogs.h"
+#include "vantor/engines/CheckTestState.h"
+#include "vantor/engines/MeasureEutFrequency.h"
+#include "vantor/engines/SelectedPulseId.h"
+#include "vantor/links/CCommunications.h"
+#include "vantor/links/InstrumentLinks.h"
+#include "vantor/links/ReconfigureSystem.h"
+#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/model/CTestInfo.h"
+#include "vantor/shell/Globals.h"
+#include "vantor/shell/ShellRoutines.h"
+#include "vantor/shell/Texts.h"
+
+#include <QStringList>
+
+using namespace numtext;
+
+using ui::MsgBox;
+
+namespace {
+
+const QString CR = QStringLiteral("\r");
+const QString LF = QStringLiteral("\n");
+
+QString T(int number)
+{
+    return LoadResString(number);
+}
+
+// Lines joined by CR, with a CR after the last.
+QString Lines(const QStringList& lines)
+{
+    return lines.join(CR) + CR;
+}
+
+void SetStatus(const QString& status)
+{
+    if (CurrentTest)
+        CurrentTest->SetStatus(status);
+}
+
+void SetStatusAndResult(const QString& status)
+{
+    SetStatus(status);
+    PulseResultText = status;
+}
+
+void ShowEutOff()
+{
+    ShowEUTPowerState(0);
+}
+
+// The reconfiguration asked for by device errors 206 and 208: the main
+// window is hidden while the system is configured anew, and shown again
+// afterwards so the operator can go on.
+void RerunConfiguration()
+{
+    QPointer<Pulse1Form> window = Pulse1;
+    const bool wasVisible = window && window->isVisible();
+    if (window)
+        window->hide();
+    ReconfigureSystem();
+    if (Pulse1 && (wasVisible || ApplicationLoaded))
+        Pulse1->show();
+}
+
+QString SelectedChannelCommand()
+{
+    return QStringLiteral(":INST:NSEL ") + PlainText(Val(ValueText(SelectedPulseId())));
+}
+
+} // namespace
+
+void ShowSequenceError(int code, const QString& text)
+{
+    QString prompt;
+    switch (code) {
+    case 1:
+        prompt = T(181) + T(182) + text + T(183) + T(184) + text;
+        break;
+    case 2:
+        prompt = T(187) + T(188) + T(189);
+        break;
+    case 3:
+        prompt = T(190) + text + QStringLiteral(" ") + T(191) + text + T(192);
+        break;
+    default:
+        return;
+    }
+    MsgBox(prompt, ui::vbOKOnly + ui::vbCritical, T(180));
+    RunState = 0;
+}
+
+int ShowCommsMessage(int code, const QString& text)
+{
+    const QString title = T(135);
+    switch (code) {
+    case 1:
+        MsgBox(T(136) + T(137) + T(138), ui::vbRetryCancel + ui::vbExclamation, title);
+        RunState = 0;
+        return 0;
+    case 2:
+        return MsgBox(T(141) + T(142) + T(143), ui::vbRetryCancel + ui::vbQuestion, title);
+    case 3:
+        MsgBox(T(144) + T(145) + T(146) + text + T(147) + T(148) + text + T(149), ui::vbOKOnly + ui::vbExclamation,
+               title);
+        return 0;
+    case 4:
+        MsgBox(T(154) + T(155) + text + QStringLiteral(".") + CR + LF + T(156) + text + CR,
+               ui::vbOKOnly + ui::vbInformation, title);
+        return 0;
+    case 5:
+        MsgBox(T(158) + T(159) + T(160) + text + CR, ui::vbOKOnly + ui::vbInformation, title);
+        return 0;
+    case 6:
+        MsgBox(QStringLiteral("Comms Operational Error") + CR + CR +
+                   QStringLiteral("Communications cannot be opened while in non-live mode.") + CR +
+                   QStringLiteral("Live mode can be selected in System Setup.") + CR,
+               ui::vbOKOnly + ui::vbInformation, title);
+        RunState = 0;
+        return 0;
+    case 10:
+        MsgBox(T(151) + T(152), ui::vbOKOnly + ui::vbInformation, title);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+QVariant ShowTestSetupWarning(int code, const QString& text)
+{
+    const QString invalidSetup = T(171) + CR + CR + T(172) + CR + text + CR;
+    QString prompt;
+    int style = ui::vbOKOnly + ui::vbCritical;
+    switch (code) {
+    case 1:
+    case 6:
+    case 7:
+        prompt = invalidSetup;
+        style = ui::vbOKOnly + ui::vbInformation;
+        break;
+    case 2:
+        prompt = invalidSetup;
+        style = ui::vbYesNo + ui::vbInformation;
+        break;
+    case 3:
+        prompt = T(174) + CR + CR + T(175) + CR + text + QStringLiteral("Please increase the Test duration to be equal") +
+                 CR + QStringLiteral("or greater than the Rep Rate or Step Duration") + CR;
+        break;
+    case 4:
+        prompt = QStringLiteral("RepRate must be greater than T1+ T2 + T3") + CR + QStringLiteral(" ") + CR + text + CR;
+        break;
+    case 5:
+        prompt = QStringLiteral("The test will stop within 1 Minute") + CR + QStringLiteral(" ") + CR +
+                 QStringLiteral("Please press Pause or run") + CR + QStringLiteral("to resume the test");
+        break;
+    case 8:
+        prompt = QStringLiteral("An invalid data entry exists.") + CR + QStringLiteral("The file will not be saved.") +
+                 CR + QStringLiteral("Please change the invalid data") + CR +
+                 QStringLiteral("and retry saving the test.");
+        break;
+    case 9:
+        prompt = invalidSetup;
+        break;
+    default:
+        return 0;
+    }
+    const int answer = MsgBox(prompt, style, T(170));
+    if (code != 5)
+        RunState = 0;
+    return answer;
+}
+
+QVariant ShowPowerMagneticsError(int code, const QString& first, const QString& second, const QString& third,
+                                 const QString& fourth)
+{
+    // The source goes off for every code, before anything is shown. With no
+    // driver there is no output to switch off.
+    if (const std::shared_ptr<CCommunications> holder = Communications) {
+        if (const std::shared_ptr<QObject> source = holder->mACSource())
+            automation::CallByName(source.get(), QStringLiteral("Off"), automation::CallType::Method, {1, 1});
+    }
+
+    QString heading;
+    QString firstLine;
+    QStringList details;
+    QString comment;
+    switch (code) {
+    case 1:
+        heading = comment = QStringLiteral("No Current Reading");
+        firstLine = QStringLiteral("No Current reading available from the source");
+        details = {QStringLiteral("Please check for the following:"), QStringLiteral("  1. The source is turned on "),
+                   QStringLiteral("  2. The Coil is connected ")};
+        break;
+    case 2:
+        heading = comment = QStringLiteral("Hardware not capable of producing desired Current");
+        firstLine = QStringLiteral("Your hardware configuration is incapable") + CR +
+                    QStringLiteral("of producing the desired current.");
+        details = {QStringLiteral("The current you require is ") + first,
+                   QStringLiteral("The software calculates that the Voltage must be approx") + third,
+                   QStringLiteral("The max current available in the ") + fourth + QStringLiteral(" range is ") + second};
+        break;
+    case 3:
+        heading = comment = QStringLiteral("Voltage Setting too large");
+        firstLine = QStringLiteral("The Voltage the test requires is too large for you current hardware.");
+        details = {QStringLiteral("The Voltage the test requires is ") + first,
+                   QStringLiteral("Unable to continue the test") + second};
+        break;
+    case 4:
+        heading = QStringLiteral("Incorrect Voltage Calculation");
+        comment = QStringLiteral("Negative Voltage calculation");
+        firstLine = QStringLiteral("The regression test has performed an erroneous calculation ");
+        details = {QStringLiteral("Please try and perform the test again") + first,
+                   QStringLiteral("Please contact your local support office if problem persists") + second};
+        break;
+    case 5:
+        heading = comment = QStringLiteral("Coil Voltage Variation error");
+        firstLine = QStringLiteral("The Coil Voltage has varied by 20%");
+        details = {QStringLiteral("Please check the following") + first,
+                   QStringLiteral("1. Check connection to the coil"),
+                   QStringLiteral("2. Check circuit breakers have not tripped."),
+                   QStringLiteral("3. Check that the transmit buffer is set to one "),
+                   QStringLiteral("Refer to manual for point 3."),
+                   QString(),
+                   QStringLiteral("Please try and perform the test again."),
+                   QStringLiteral("Please contact your local support office if problem persists.")};
+        break;
+    default:
+        return QVariant();
+    }
+    MsgBox(heading + CR + CR + firstLine + CR + Lines(details), ui::vbOKOnly + ui::vbInformation,
+           QStringLiteral("Power Magnetics Error"));
+    SetStatus(QStringLiteral("ABORTED"));
+    if (CurrentTest)
+        CurrentTest->SetCOMMENTS(comment);
+    RunState = 0;
+    return QVariant();
+}
+
+QVariant ShowCoilError(int code, const QString& first, const QString& second)
+{
+    QString prompt;
+    bool stopsRun = true;
+    switch (code) {
+    case 1:
+        prompt = QStringLiteral("Coil Error No 1: Unable to find Coil") + CR + CR +
+                 QStringLiteral("Unable to find the coil '") + first + QStringLiteral("' used in this test file.") + CR +
+                 QStringLiteral("The software will default to the first coil in the list.") + CR;
+        break;
+    case 2:
+        prompt = QStringLiteral("Coil Information No 2 : Coil factor changed") + CR + CR +
+                 QStringLiteral("The coil factor has changed for this coil") + CR +
+                 QStringLiteral("The coil factor when this test was saved was ") + first + CR +
+                 QStringLiteral("The coil factor is now ") + second + CR + CR;
+        stopsRun = false;
+        break;
+    case 3:
+    case 4:
+        prompt = QStringLiteral("Coil Error No 3: Insufficient Coil Details") + CR + CR + QStringLiteral("The ") +
+                 first + QStringLiteral(" has not been specified.") + CR +
+                 QStringLiteral("This is a required field.  Please enter the data");
+        break;
+    default:
+        return 0;
+    }
+    const int answer = MsgBox(prompt, ui::vbOKOnly + ui::vbInformation, T(180));
+    if (stopsRun)
+        RunState = 0;
+    return answer;
+}
+
+QVariant CheckInstrumentError(bool echo)
+{
+    const QString reply = QueryInstrument(QStringLiteral(":SYST:ERR?"), 0, true);
+    if (echo && !reply.isEmpty()) {
+        bool classifyEcho = false;
+        return ClassifyInstrumentError(reply, classifyEcho);
+    }
+    return QVariant();
+}
+
+int ClassifyInstrumentError(const QString& reply, bool& echo)
+{
+    const int number = ToInteger(Val(reply.left(4)));
+    switch (number) {
+    case 0:
+        echo = false;
+        return 0;
+    case -100:
+        return -100;
+    case -200:
+        HandleExecutionError(reply);
+        return -200;
+    case -300:
+    case -360:
+        return -300;
+    case -310:
+        HandleDeviceError(reply);
+        return -310;
+    default:
+        return 0;
+    }
+}
+
+QVariant HandleExecutionError(const QString& reply)
+{
+    const QString upper = reply.toUpper();
+    if (upper.contains(QLatin1String("INIT NOT EXECUTED"))) {
+        SetStatus(MeasureEutFrequency() != 0 ? QStringLiteral("ABORTED : Init Not Executed") : QStringLiteral("FAIL"));
+    } else if (upper.contains(QLatin1String("DEVICE NOT IN STOP MODE"))) {
+        MsgBox(QStringLiteral("Error : DEVICE NOT IN STOP MODE") + CR + CR +
+                   QStringLiteral("This error may be caused by the Instrument") + CR +
+                   QStringLiteral(" being executed in standby mode") + CR +
+                   QStringLiteral("The software shall attempt to switch on the Instrument") + CR +
+                   QStringLiteral(" Please run the test again. "),
+               ui::vbOKOnly + ui::vbCritical, QStringLiteral("Execution Error"));
+        SetStatusAndResult(QStringLiteral("ABORTED : Device not in stop mode"));
+        RunState = 0;
+        for (const QString& command :
+             {QStringLiteral(":INST:SEL POWER"), QStringLiteral(":INST:STAT ON"), SelectedChannelCommand()}) {
+            QueryInstrument(command, 0, false);
+            CheckInstrumentError(true);
+        }
+    }
+    return QVariant();
+}
+
+void HandleDeviceError(const QString& reply)
+{
+    const QString runningQuestion = QStringLiteral("Shall I end the current test and rerun the Autoconfiguration");
+    const QString idleQuestion = QStringLiteral("Shall I rerun the Autoconfiguration");
+    const auto question = [&](const QString& running, const QString& idle) {
+        return CheckTestState() == 1 ? running : idle;
+    };
+
+    // The first row any of whose numbers occurs in the reply applies.
+    const QList<QStringList> numbers = {
+        {QStringLiteral("006")}, {QStringLiteral("106")}, {QStringLiteral("115")}, {QStringLiteral("200")},
+        {QStringLiteral("206")}, {QStringLiteral("207")}, {QStringLiteral("208")}, {QStringLiteral("209")},
+        {QStringLiteral("103"), QStringLiteral("104"), QStringLiteral("105"), QStringLiteral("107"),
+         QStringLiteral("108"), QStringLiteral("125"), QStringLiteral("127"), QStringLiteral("128")},
+        {QStringLiteral("201"), QStringLiteral("202"), QStringLiteral("203"), QStringLiteral("204"),
+         QStringLiteral("205")},
+        {QStringLiteral("210")}, {QStringLiteral("211")}, {QStringLiteral("122")}, {QStringLiteral("212")}};
+    int row = -1;
+    for (int i = 0; i < numbers.size() && row < 0; ++i)
+        for (const QString& number : numbers[i])
+            if (reply.contains(number)) {
+                row = i;
+                break;
+            }
+    if (row < 0)
+        return;
+
+    const QString title = T(200);
+    const int stop = ui::vbOKOnly + ui::vbCritical;
+    const int stopQuestion = ui::vbYesNo + ui::vbCritical;
+    switch (row) {
+    case 0: // interlock open
+        MsgBox(T(201) + T(202) + T(203), stop, title);
+        SetStatusAndResult(T(205));
+        RunState = 0;
+        ShowEutOff();
+        break;
+    case 1: // sync signal missing
+        MsgBox(T(207) + T(208) + T(210), stop, title);
+        SetStatusAndResult(T(212));
+        RunState = 0;
+        break;
+    case 2: // the EUT signalled a failure
+        if (!CommandLine.toUpper().contains(QLatin1String("/DDE")))
+            MsgBox(T(214) + T(215) + T(216), stop, title);
+        RunState = 0;
+        if (Pulse1)
+            Pulse1->FailTest();
+        break;
+    case 3: // EUT SEC switch
+        MsgBox(T(217) + T(218) + T(216), stopQuestion, title);
+        SetStatusAndResult(T(219));
+        RunState = 0;
+        ShowEutOff();
+        break;
+    case 4: // system configuration changed
+        MsgBox(T(220) + T(221) + question(T(222), T(223)), stop, title);
+        RunState = 0;
+        RerunConfiguration();
+        SetStatusAndResult(T(224));
+        ShowEutOff();
+        break;
+    case 5: // CDN fault
+        MsgBox(T(225) + T(226) + T(227), stopQuestion, title);
+        SetStatusAndResult(T(229));
+        RunState = 0;
+        break;
+    case 6: // CDN changed
+        MsgBox(T(230) + T(231) + question(runningQuestion, idleQuestion), stop, title);
+        RunState = 0;
+        RerunConfiguration();
+        SetStatusAndResult(T(232));
+        break;
+    case 7: // no pulse network
+        MsgBox(T(233) + T(234) + T(235), stop, title);
+        SetStatusAndResult(T(236));
+        RunState = 0;
+        ShowEutOff();
+        break;
+    case 8: // instrument failure
+        MsgBox(T(237) + T(238) + T(239), stop, title);
+        SetStatusAndResult(T(240));
+        RunState = 0;
+        break;
+    case 9: // instrument failure, firmware
+        MsgBox(T(241) + T(242) + T(243), stop, title);
+        SetStatusAndResult(T(244));
+        RunState = 0;
+        break;
+    case 10: // external trigger missing
+        MsgBox(T(245) + T(246) + T(247), stop, title);
+        SetStatusAndResult(T(248));
+        RunState = 0;
+        break;
+    case 11: // fault detected
+        MsgBox(T(249) + T(250) + T(251), stop, title);
+        SetStatusAndResult(T(252));
+        RunState = 0;
+        QueryEUTPowerStatus();
+        break;
+    case 12: // repetition rate too small
+        MsgBox(T(484) + T(485) + T(486), stop, title);
+        SetStatusAndResult(T(487));
+        RunState = 0;
+        break;
+    case 13: // repetition rate against the event time
+        MsgBox(T(484) + T(485) + QStringLiteral("Rep Rate - TEvent > 1") + CR + T(486), stop, title);
+        SetStatusAndResult(T(487));
+        RunState = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+QVariant QueryEUTPowerStatus()
+{
+    SkipOnError([] { QueryInstrument(QStringLiteral(":INST:SEL EUTP"), 0, false); });
+    SkipOnError([] { CheckInstrumentError(true); });
+    QString reply;
+    SkipOnError([&] { reply = QueryInstrument(QStringLiteral(":INST:STAT?"), 0, true); });
+    SkipOnError([] { CheckInstrumentError(true); });
+    if (reply.isEmpty())
+        return QVariant();
+    SkipOnError([&] {
+        const double state = Val(reply);
+        if (state == 0)
+            ShowEUTPowerState(0);
+        else if (state == 1)
+            ShowEUTPowerState(1);
+    });
+    SkipOnError([] { QueryInstrument(SelectedChannelCommand(), 0, false); });
+    SkipOnError([] { CheckInstrumentError(true); });
+    return QVariant();
+}

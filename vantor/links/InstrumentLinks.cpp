@@ -1,0 +1,129 @@
+#include "vantor/links/InstrumentLinks.h"
+
+#include "common/IniRoutines.h"
+#include "common/NumberText.h"
+#include "common/VbError.h"
+#include "platform/automation/Automation.h"
+#include "vantor/config/CSetupParameters.h"
+#include "vantor/links/CCommunications.h"
+#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/shell/Globals.h"
+#include "vantor/shell/Texts.h"
+
+#include <QLabel>
+
+using namespace numtext;
+
+using automation::CallByName;
+using automation::CallType;
+
+namespace {
+
+std::shared_ptr<QObject> Driver(bool acSwitch)
+{
+    const std::shared_ptr<CCommunications> holder = Communications;
+    if (!holder)
+        throw VbError(91);
+    std::shared_ptr<QObject> driver = acSwitch ? holder->mAcSwitch() : holder->mACSource();
+    if (!driver)
+        throw VbError(91);
+    return driver;
+}
+
+// Steps 1 to 4 of an opening, the same for both devices: logging flag,
+// link type and its settings, the quick initialisation, the identify call.
+void OpenLink(const std::shared_ptr<QObject>& driver, const QString& prefix, const QString& resourceDevice)
+{
+    const bool logging = SetupValue(QStringLiteral("TXRXLOG")).toUpper().contains(QLatin1Char('1'));
+    QString interfaceType;
+    QString address;
+    if (SetupValue(prefix + QStringLiteral("_INTERFACE_TYPE")).toUpper().contains(QLatin1String("RS232"))) {
+        interfaceType = QStringLiteral("RS232");
+        CallByName(driver.get(), QStringLiteral("VISAInstrumentName"), CallType::Let,
+                   {BuildVisaResourceName(resourceDevice)});
+        for (const char* name : {"Baudrate", "StopBits", "DataBits", "Parity"})
+            CallByName(driver.get(), QString::fromLatin1(name), CallType::Let,
+                       {SetupValue(prefix + QLatin1Char('_') + QString::fromLatin1(name).toUpper())});
+        address = SetupValue(prefix + QStringLiteral("_PORT"));
+    } else {
+        interfaceType = QStringLiteral("IEEE");
+        address = SetupValue(prefix + QStringLiteral("_ADDRESS"));
+    }
+    CallByName(driver.get(), QStringLiteral("QuickInitialise"), CallType::Method,
+               {interfaceType, address, true, logging});
+    CallByName(driver.get(), QStringLiteral("NAME"), CallType::Method, {1});
+}
+
+} // namespace
+
+QString SetupValue(const QString& name)
+{
+    if (!SetupParameters)
+        throw VbError(91);
+    const auto parameter = SetupParameters->Item(name);
+    if (!parameter)
+        throw VbError(91);
+    return parameter->Value();
+}
+
+void OpenSourceCommunications(const QString& device)
+{
+    const QString upper = device.toUpper();
+    if (upper.contains(QLatin1String("SWITCH"))) {
+        OpenLink(Driver(true), QStringLiteral("ACSWITCH"), QStringLiteral("ACSWITCH"));
+        return;
+    }
+    if (!upper.contains(QLatin1String("SOURCE")))
+        return;
+    const std::shared_ptr<QObject> source = Driver(false);
+    OpenLink(source, QStringLiteral("ACSOURCE"), QStringLiteral("ACSOURCE"));
+    const QString sync = ReadIniString(QStringLiteral("SOURCES.INI"), QStringLiteral("GENERAL"),
+                                       QStringLiteral("SYNC_PROBLEM"));
+    if (sync.size() > 1)
+        CallByName(source.get(), QStringLiteral("Send"), CallType::Method, {sync});
+    SetSourceDefaultMode();
+    RefreshEUTPowerState(0);
+}
+
+void CloseSourceCommunications(const QString& device)
+{
+    const QString upper = device.toUpper();
+    if (upper.contains(QLatin1String("AC SWITCH")))
+        CallByName(Driver(true).get(), QStringLiteral("CloseComms"), CallType::Method);
+    else if (upper.contains(QLatin1String("AC SOURCE")))
+        CallByName(Driver(false).get(), QStringLiteral("CloseComms"), CallType::Method);
+}
+
+QString BuildVisaResourceName(const QString& device)
+{
+    const QString prefix = device.toUpper().contains(QLatin1String("ACSWITCH")) ? QStringLiteral("ACSWITCH")
+                                                                                 : QStringLiteral("ACSOURCE");
+    if (SetupValue(prefix + QStringLiteral("_INTERFACE_TYPE")).toUpper().contains(QLatin1String("RS232")))
+        return QStringLiteral("ASRL") + SetupValue(prefix + QStringLiteral("_PORT")).trimmed() +
+               QStringLiteral("::INSTR");
+    return QStringLiteral("GPIB0::") + SetupValue(prefix + QStringLiteral("_ADDRESS")).trimmed() +
+           QStringLiteral("::INSTR");
+}
+
+void SetSourceDefaultMode()
+{
+    const std::shared_ptr<QObject> source = Driver(false);
+    CallByName(source.get(), QStringLiteral("Mode"), CallType::Method, {QStringLiteral("AC")});
+    CallByName(source.get(), QStringLiteral("SetVRange"), CallType::Method, {QStringLiteral("300")});
+}
+
+void RefreshEUTPowerState(int)
+{
+    const std::shared_ptr<QObject> source = Driver(false);
+    const QVariant state = CallByName(source.get(), QStringLiteral("IsOutputOn"), CallType::Method);
+    ShowEUTPowerState(ToInteger(Val(ValueText(state))));
+}
+
+void ShowEUTPowerState(int state)
+{
+    if ((state != 0 && state != 1) || !Pulse1)
+        return;
+    Pulse1->imgEutStatus[state]->show();
+    Pulse1->imgEutStatus[1 - state]->hide();
+    Pulse1->lblEUTStatus->setText(LoadResString(state == 0 ? 349 : 350));
+}

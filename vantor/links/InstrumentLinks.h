@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+// The main program's side of the two instrument links: opening and closing
+// a link from the interface settings, the instrument's resource name, the
+// AC source's default state after opening, and the EUT power display. Every
+// instrument command is a call of a driver member; link changes come back as
+// driver events (CCommunications). Errors reach the caller.
+
+// "AC SWITCH" opens the switch link, "AC SOURCE" the source link (any text
+// holding SWITCH, else SOURCE); anything else does nothing.
+void OpenSourceCommunications(const QString& device);
+// "AC SWITCH" or "AC SOURCE" closes that link; anything else does nothing.
+void CloseSourceCommunications(const QString& device);
+// The resource name of a device from its settings: "ASRL<port>::INSTR" for
+// a serial link, "GPIB0::<address>::INSTR" otherwise. A text holding
+// "ACSWITCH" names the switch, anything else the source.
+QString BuildVisaResourceName(const QString& device);
+// AC output on the 300 V range.
+void SetSourceDefaultMode();
+// Asks the source whether its output is on and shows the answer; the
+// argument is not used.
+void RefreshEUTPowerState(int state = 0);
+// 0 shows the supply off, 1 on; any other value changes nothing.
+void ShowEUTPowerState(int state);
+
+// The value of a setup parameter; a missing one raises error 5.
+QString SetupValue(const QString& name);
