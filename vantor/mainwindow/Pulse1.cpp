@@ -220,6 +220,11 @@ void Pulse1Form::BuildStatusBar()
             sbStatusBar->addPermanentWidget(panel);
         sbPanels.insert(index, panel);
     }
+    // No link is open while the window loads.
+    for (int index : {5, 6}) {
+        sbPanels[index]->SetPicture(2229);
+        sbPanels[index]->SetBevel(2);
+    }
 }
 
 StatusBarPanel* Pulse1Form::Panel(const QString& key) const
