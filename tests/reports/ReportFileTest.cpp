@@ -1,5 +1,6 @@
 #include "ReportTestSupport.h"
 
+#include "vantor/mainwindow/Pulse1.h"
 #include "vantor/reports/ReportFile.h"
 #include "vantor/reports/ResultsLog.h"
 
@@ -17,13 +18,10 @@ protected:
     void SetUp() override
     {
         ReportTest::SetUp();
-        window_ = std::make_unique<QWidget>();
-        Pulse1 = window_.get();
-        Pulse1->setWindowTitle(QStringLiteral("before"));
+        LoadPulse1()->setWindowTitle(QStringLiteral("before"));
     }
     void TearDown() override
     {
-        Pulse1 = nullptr;
         MainsFrequency = 0;
         ReportTest::TearDown();
     }
@@ -33,7 +31,6 @@ protected:
         report.SaveIni(document);
         return document.ToBytes();
     }
-    std::unique_ptr<QWidget> window_;
 };
 
 TEST_F(ReportFile, TwoTestReportMatchesTheGoldenFileAndReadsBackEqual)

@@ -7,6 +7,7 @@
 #include "vantor/config/CSetupParameters.h"
 #include "vantor/model/PrintInfo.h"
 #include "vantor/reports/PrintTestDocument.h"
+#include "vantor/reports/PrintWindowBitmap.h"
 #include "vantor/reports/Report.h"
 #include "vantor/shell/Globals.h"
 #include "vantor/shell/Texts.h"
@@ -61,6 +62,14 @@ void CReportInfo::PrintInfo(const QString& fileName) const
         const int tab = static_cast<int>(numtext::RoundHalfEven((80.0 - repTitle_.size()) / 2));
         PrintField(out, file, repTitle_, tab, true, true, 13, true);
     });
+    if (!toFile) {
+        // The report picture; its result is not used.
+        SkipOnError([&] {
+            PrintWindowBitmap(&printer, 2800, 2100, static_cast<int>(numtext::RoundHalfEven(printer.ScaleWidth() / 1.7)),
+                              static_cast<int>(numtext::RoundHalfEven(printer.ScaleHeight() / 1.7)),
+                              Report::View().picReport);
+        });
+    }
     SkipOnError([&] { PrintNewLine(out, file); });
     SkipOnError([&] {
         PrintField(out, file, LoadResString(76) + QLatin1Char(' '), 7, false, true, 11, false);

@@ -10,6 +10,7 @@
 #include "vantor/reports/Report.h"
 #include "vantor/reports/ReportFile.h"
 #include "vantor/reports/ResultsLog.h"
+#include "vantor/mainwindow/Pulse1.h"
 #include "vantor/shell/Globals.h"
 #include "vantor/shell/ShellRoutines.h"
 #include "vantor/shell/Texts.h"
