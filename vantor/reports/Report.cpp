@@ -111,7 +111,17 @@ void Report::Place(QWidget* control, int left, int top, int width, int height)
     control->setGeometry(Pixels(left), Pixels(top), Pixels(width), Pixels(height));
 }
 
-void Report::SetTop(QWidget* control, double twips) { control->move(control->x(), Pixels(twips)); }
+double Report::TopOf(const QWidget* control)
+{
+    const QVariant twips = control->property("twipsTop");
+    return twips.isValid() ? twips.toDouble() : Twips(control->y());
+}
+
+void Report::SetTop(QWidget* control, double twips)
+{
+    control->setProperty("twipsTop", twips);
+    control->move(control->x(), Pixels(twips));
+}
 
 Report& Report::View()
 {

@@ -83,8 +83,10 @@ public:
     static void Place(QWidget* control, int left, int top, int width, int height);
     static int Twips(int pixels) { return pixels * 15; }
     static int Pixels(double twips);
-    // A control's place in twips.
-    static int TopOf(const QWidget* control) { return Twips(control->y()); }
+    // A control's top in twips: as the program set it (rows placed by steps
+    // of 320 or 365 twips keep their exact places whatever the pixel
+    // rounding), else from its pixels.
+    static double TopOf(const QWidget* control);
     static void SetTop(QWidget* control, double twips);
 
     // The report view of the main window (the last one made); when none was

@@ -29,19 +29,9 @@ Report& View() { return Report::View(); }
 
 QFont MainWindowFont() { return Pulse1 ? Pulse1->font() : View().font(); }
 
-// Tops are kept in twips, so rows placed by steps of 320 or 365 twips keep
-// their exact places whatever the pixel rounding.
-double TopTwips(const QWidget* control)
-{
-    const QVariant t = control->property("twipsTop");
-    return t.isValid() ? t.toDouble() : Report::TopOf(control);
-}
+double TopTwips(const QWidget* control) { return Report::TopOf(control); }
 
-void SetTopTwips(QWidget* control, double twips)
-{
-    control->setProperty("twipsTop", twips);
-    Report::SetTop(control, twips);
-}
+void SetTopTwips(QWidget* control, double twips) { Report::SetTop(control, twips); }
 
 void SetHeightTwips(QWidget* control, double twips)
 {

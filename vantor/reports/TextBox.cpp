@@ -1,19 +1,29 @@
 #include "vantor/reports/TextBox.h"
 
+#include <QValidator>
+
+namespace {
+
+// Refuses typed or pasted text past the limit; texts the program sets are
+// not validated by the line edit.
+class LengthValidator : public QValidator {
+public:
+    LengthValidator(const int* maxLength, QObject* parent) : QValidator(parent), maxLength_(maxLength) {}
+    State validate(QString& text, int&) const override
+    {
+        return *maxLength_ > 0 && text.size() > *maxLength_ ? Invalid : Acceptable;
+    }
+
+private:
+    const int* maxLength_;
+};
+
+} // namespace
+
 TextBox::TextBox(QWidget* parent) : QLineEdit(parent)
 {
-    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
-        // Typing past the limit is refused; what the program set stays.
-        if (maxLength_ > 0 && text.size() > maxLength_ && text.size() > last_.size()) {
-            const int cursor = cursorPosition() - (text.size() - last_.size());
-            setText(last_);
-            setCursorPosition(qMax(0, cursor));
-        }
-    });
-    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
-        last_ = text;
-        emit Change();
-    });
+    setValidator(new LengthValidator(&maxLength_, this));
+    connect(this, &QLineEdit::textChanged, this, [this] { emit Change(); });
 }
 
 MultiLineTextBox::MultiLineTextBox(QWidget* parent) : QPlainTextEdit(parent)

@@ -19,7 +19,6 @@ signals:
 
 private:
     int maxLength_ = 0; // 0: no limit
-    QString last_;
 };
 
 // The several-line form (a text box with MultiLine and a vertical bar).
