@@ -1,7 +1,5 @@
 #include "ReportTestSupport.h"
 
-#include "platform/printer/PrintFile.h"
-#include "vantor/engines/CEngine.h"
 #include "vantor/reports/ReportFile.h"
 #include "vantor/reports/ResultsLog.h"
 
@@ -21,36 +19,8 @@ QStringList RowTexts(int row)
     return texts;
 }
 
-// An engine that writes the power-magnetics header lines.
-class HeaderEngine : public CEngine {
-public:
-    QVariant Run() override { return {}; }
-    QVariant InterpretVariationstoCommands(QString, QString) override { return {}; }
-    QVariant ExecuteSingleStep(qint32, qint32&, bool&, qint16) override { return {}; }
-    QVariant Pause() override { return {}; }
-    QVariant StopTest() override { return {}; }
-    QVariant LogTheResultsHeader(qint16 file) override
-    {
-        platform::printer::WriteText(file, QStringLiteral(" 3 "));
-        platform::printer::WriteLineEnd(file);
-        platform::printer::WriteText(file, QStringLiteral("8;10;11"));
-        platform::printer::WriteLineEnd(file);
-        platform::printer::WriteText(file, QStringLiteral("[Time];Frequency;Status"));
-        platform::printer::WriteLineEnd(file);
-        return {};
-    }
-    QVariant ResumeTest() override { return {}; }
-    QVariant InitializeSequence() override { return {}; }
-    QVariant Validate() override { return {}; }
-};
-
 class ResultsLog : public ReportTest {
 protected:
-    void TearDown() override
-    {
-        ActiveEngine.reset();
-        ReportTest::TearDown();
-    }
     QString Log(const QByteArray& content)
     {
         const QString path = InHome(QStringLiteral("log.txt"));
@@ -141,20 +111,18 @@ TEST_F(ResultsLog, TheReportsLogLiesBesideItUnderItsOwnName)
     EXPECT_EQ(ResultsLogStoredName(QStringLiteral("/data/a.b.rpf")), QStringLiteral("/data/a.b."));
 }
 
-TEST_F(ResultsLog, SavedLogHasTheEngineHeaderThenEveryRowButTheLast)
+TEST_F(ResultsLog, SavedLogHasTheTablesHeaderThenEveryRowButTheLast)
 {
-    ActiveEngine = std::make_shared<HeaderEngine>();
-    ASSERT_TRUE(LoadResultsGrid(Log("3\r\n8;10;11\r\n[Time];Frequency;Status\r\n0.5;50;OK\r\n1.0;50;OK\r\n")));
+    ASSERT_TRUE(LoadResultsGrid(Log(" 3 \r\n8;10;11\r\n[Time];Frequency;Status\r\n0.5;50;OK\r\n1.0;50;OK\r\n")));
     QDir(Home()).mkpath(QStringLiteral("d.ir"));
     const QString report = InHome(QStringLiteral("d.ir/REP1.rpf"));
     ASSERT_TRUE(SaveFullReportLog(report));
     EXPECT_EQ(ReadAll(InHome(QStringLiteral("d.ir/REP1.RPL"))),
-              QByteArray(" 3 \r\n8;10;11\r\n[Time];Frequency;Status\r\n0.5;50;OK;\r\n1.0;50;OK;\r\n"));
+              QByteArray("3\r\n8;10;11\r\n[Time];Frequency;Status\r\n0.5;50;OK;\r\n1.0;50;OK;\r\n"));
 }
 
 TEST_F(ResultsLog, AReportLoadsItsOwnLogOnly)
 {
-    ActiveEngine = std::make_shared<HeaderEngine>();
     ASSERT_TRUE(LoadResultsGrid(Log("3\r\n8;10;11\r\n[Time];Frequency;Status\r\n0.5;50;OK\r\n")));
     const QString report = InHome(QStringLiteral("REP1.rpf"));
     FullReportAvailable = true;

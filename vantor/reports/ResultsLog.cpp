@@ -5,7 +5,6 @@
 #include "common/VbError.h"
 #include "platform/printer/PrintFile.h"
 #include "platform/profile/Profile.h"
-#include "vantor/engines/CEngine.h"
 #include "vantor/reports/Report.h"
 #include "vantor/shell/Globals.h"
 
@@ -121,10 +120,22 @@ bool SaveFullReportLog(const QString& reportFile, QString* error)
     const int number = FreeFile();
     OpenForOutput(number, path);
     try {
-        if (ActiveEngine)
-            ActiveEngine->LogTheResultsHeader(static_cast<qint16>(number));
+        // The header lines come from the table itself, so the log reads back
+        // whatever test type is selected when the report is saved.
         const GridControl& grid = Grid();
         const int cols = grid.Cols();
+        QStringList widths;
+        QStringList titles;
+        for (int c = 0; c < cols; ++c) {
+            widths << QString::number(qRound(grid.ColWidth(c) / double(kTwipsPerCharacter)));
+            titles << (grid.Rows() > 0 ? grid.TextAt(0, c) : QString());
+        }
+        WriteText(number, QString::number(cols));
+        WriteLineEnd(number);
+        WriteText(number, widths.join(QLatin1Char(';')));
+        WriteLineEnd(number);
+        WriteText(number, titles.join(QLatin1Char(';')));
+        WriteLineEnd(number);
         QString line;
         for (int r = 1; r <= grid.Rows() - 2; ++r) {
             line.clear();

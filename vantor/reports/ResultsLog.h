@@ -23,9 +23,10 @@ void FillFullReportRow(const QString& line, int n);
 // The log of a report file: its folder, its base name and ".RPL". The name
 // stored in the report ("FULL REPORT NAME") is that path without "RPL".
 QString ResultsLogStoredName(const QString& reportFile);
-// Writes the grid's rows into the report's log, the engine's header lines
-// first. Returns false with the reason when the log could not be written
-// (no partial file is left).
+// Writes the grid into the report's log: the three header lines from the
+// grid's columns (count, widths in characters, titles), then its rows.
+// Returns false with the reason when the log could not be written (no
+// partial file is left).
 bool SaveFullReportLog(const QString& reportFile, QString* error = nullptr);
 // Loads the log the report file names; only a log beside the report counts.
 bool LoadFullReportLog(const QString& reportFile);
