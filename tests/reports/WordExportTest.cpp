@@ -146,6 +146,10 @@ TEST_F(WordExport, WordMissingIsKind1AndTheTemplateMissingKind2)
     EXPECT_EQ(Shown().at(0).buttons, 64);
     EXPECT_EQ(Shown().at(0).prompt, QStringLiteral("Word Reporting Error\r\rUnable to find Word.\rPlease install Word "
                                                    "if you want to export your report.\r"));
+    // Shown as lines: each lone CR breaks one.
+    EXPECT_EQ(ui::MessageLines(Shown().at(0).prompt).split(QLatin1Char('\n')),
+              (QStringList{"Word Reporting Error", "", "Unable to find Word.",
+                           "Please install Word if you want to export your report.", ""}));
     EXPECT_TRUE(opened_.isEmpty());
 
     wordproc::Application::SetCreationFails(false);
