@@ -336,6 +336,10 @@ TEST_F(ReportViewTest, RendersAsATidyPage)
     ShowReportView();
     window->show();
     QApplication::processEvents();
+    // Shown, the view follows its area by itself.
+    window->picHoldAll->resize(700, 420);
+    QApplication::processEvents();
+    EXPECT_EQ(View().size(), QSize(700, 420));
     const QImage page = View().Page->grab().toImage();
     EXPECT_FALSE(page.isNull());
     page.save(QStringLiteral("/tmp/report_page.png"));

@@ -3,6 +3,7 @@
 #include "common/NumberText.h"
 #include "vantor/reports/ReportView.h"
 
+#include <QEvent>
 #include <QFont>
 #include <QPalette>
 #include <QPointer>
@@ -100,6 +101,15 @@ Report::Report(QWidget* parent) : QFrame(parent)
     ConnectReportHandlers(*this);
     hide();
     lastMade = this;
+    if (parent)
+        parent->installEventFilter(this);
+}
+
+bool Report::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize && lastMade == this)
+        ResizeReportView();
+    return QFrame::eventFilter(watched, event);
 }
 
 Report::~Report() = default;

@@ -93,6 +93,11 @@ public:
     // made, a hidden one of its own is made on first use.
     static Report& View();
 
+protected:
+    // The area that holds the view changed size (the window or its
+    // splitter moved): the view lays itself out again.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void BuildPage();
     void BuildTestBlock();
