@@ -200,3 +200,53 @@ TEST_F(LinksBench, TheOutputEventRefreshesTheEutDisplayFromTheSource)
     emit fake->ReflectOutputState(1);
     EXPECT_EQ(Pulse1->lblEUTStatus->text(), QStringLiteral("Off"));
 }
+
+// A configuration run from inside a driver call replaces Communications and
+// drops its drivers; the call under way goes on with the driver it started
+// with, which lives until the call returns. The opening's later steps read
+// Communications afresh and reach the new source.
+TEST_F(LinksBench, AReconfigurationInsideADriverCallKeepsThatDriverAlive)
+{
+    QStringList seen;
+    bool destroyed = false;
+    auto next = std::make_shared<FakeDriver>();
+    {
+        auto fake = std::make_shared<FakeDriver>();
+        fake->onDestroyed = [&, raw = fake.get()] {
+            destroyed = true;
+            seen = raw->calls;
+        };
+        fake->onName = [&, raw = fake.get()] {
+            Communications = std::make_shared<CCommunications>(); // the nested configuration
+            Communications->setmACSource(next);
+            EXPECT_FALSE(destroyed);
+            emit raw->ReflectCommsState(1); // the dropped driver's event reaches nobody
+        };
+        Communications->setmACSource(fake);
+    } // from here on only Communications holds the first source
+    CommunicationsOpen = false;
+    OpenSourceCommunications(QStringLiteral("AC SOURCE"));
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(seen, (QStringList{"QuickInitialise(IEEE,1,true,false)", "NAME(1)"}));
+    EXPECT_EQ(next->calls, (QStringList{"Mode(AC)", "SetVRange(300)", "IsOutputOn()"}));
+    EXPECT_FALSE(CommunicationsOpen);
+}
+
+TEST_F(LinksBench, AReconfigurationDuringThePhaseSelectionEndsTheHandlerSafely)
+{
+    Pulse1->cmbPulseList->addItem(QStringLiteral("Power Magnetics"), 1);
+    auto fake = std::make_shared<FakeDriver>();
+    fake->SourceType_ = QStringLiteral("THREE");
+    fake->onSelectPhase = [] { Communications = std::make_shared<CCommunications>(); };
+    Communications->setmACSource(fake);
+    RunState = 1;
+    emit fake->StopTheTest(QStringLiteral("Undefined header"));
+    EXPECT_EQ(fake->calls, QStringList{"SelectPhase(1)"});
+    EXPECT_EQ(RunState, 1);
+    // The new Communications serves the next request.
+    auto next = std::make_shared<FakeDriver>();
+    next->SourceType_ = QStringLiteral("THREE");
+    Communications->setmACSource(next);
+    emit next->StopTheTest(QStringLiteral("Undefined header"));
+    EXPECT_EQ(next->calls, QStringList{"SelectPhase(1)"});
+}

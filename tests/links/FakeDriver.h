@@ -20,7 +20,15 @@ class FakeDriver : public QObject {
     Q_PROPERTY(bool InstrumentFound MEMBER InstrumentFound_)
 
 public:
+    ~FakeDriver() override
+    {
+        if (onDestroyed)
+            onDestroyed();
+    }
+
     QStringList calls;
+    // Runs while the driver is being destroyed, its members still alive.
+    std::function<void()> onDestroyed;
     int outputState = 0;
     // Runs inside SelectPhase, as the driver's nested error check would.
     std::function<void()> onSelectPhase;

@@ -122,6 +122,54 @@ TEST_F(LinksBench, ADroppedLinkShowsTheDriversMessageOnceAndFlipsTheDisplay)
     EXPECT_EQ(Panel("ACSWITCHCOMMS")->Bevel(), 1);
 }
 
+// Both links on serial lines: the line settings go to the drivers and the
+// opening's traffic reaches the instruments over pseudo-terminals.
+TEST_F(LinksBench, OpeningOnSerialLinesGivesTheSameTrafficAndShowsTheLinksOpen)
+{
+    testsupport::FastClock fast(20);
+    testsupport::ScopedClock useFast(fast);
+    sim::SimACSwitch serialSwitch;
+    sim::SimACSource serialSource;
+    serialSource.Feed("VOLT:RANG 150\n", true);
+    serialSource.ClearReceived();
+    sim::PtyLink switchLine(serialSwitch);
+    sim::PtyLink sourceLine(serialSource);
+    ASSERT_TRUE(switchLine.IsOpen()) << switchLine.ErrorText().toStdString();
+    ASSERT_TRUE(sourceLine.IsOpen()) << sourceLine.ErrorText().toStdString();
+    ASSERT_TRUE(platform::profile::WriteString("PORTS", "COM7", switchLine.SlavePath(), "SERIAL.INI"));
+    ASSERT_TRUE(platform::profile::WriteString("PORTS", "COM8", sourceLine.SlavePath(), "SERIAL.INI"));
+    linkstest::SetSetting("ACSWITCH_INTERFACE_TYPE", "RS232");
+    linkstest::SetSetting("ACSWITCH_PORT", "7");
+    linkstest::SetSetting("ACSOURCE_INTERFACE_TYPE", "rs232");
+    linkstest::SetSetting("ACSOURCE_PORT", "8");
+
+    OpenSourceCommunications(QStringLiteral("AC SWITCH"));
+    OpenSourceCommunications(QStringLiteral("AC SOURCE"));
+    EXPECT_TRUE(Shown().isEmpty());
+    EXPECT_EQ(Get(Communications->mAcSwitch(), "VISAInstrumentName").toString(), QStringLiteral("ASRL7::INSTR"));
+    EXPECT_EQ(Get(Communications->mACSource(), "VISAInstrumentName").toString(), QStringLiteral("ASRL8::INSTR"));
+    EXPECT_EQ(Get(Communications->mACSource(), "Baudrate").toString(), QStringLiteral("9600"));
+    EXPECT_GE(IndexOf(serialSwitch.Received(), "*IDN?"), 0) << SourceLines(serialSwitch).toStdString();
+    // The last lines need no reply: give the line's own thread time to pass them on.
+    QList<QByteArray> lines;
+    for (int wait = 0; wait < 300 && IndexOf(lines = serialSource.Received(), ":OUTP?") < 0; ++wait)
+        QThread::msleep(10);
+    const qsizetype identity = IndexOf(lines, "*IDN?");
+    const qsizetype mode = IndexOf(lines, ":MODE AC", identity);
+    const qsizetype range = IndexOf(lines, "VOLT:RANG 300", mode);
+    EXPECT_GE(identity, 0);
+    EXPECT_GT(mode, identity);
+    EXPECT_GT(range, mode);
+    EXPECT_GT(IndexOf(lines, ":OUTP?", range), range) << SourceLines(serialSource).toStdString();
+    EXPECT_EQ(MenuCaption(1), QStringLiteral("&Close AC Source Communications"));
+    EXPECT_EQ(MenuCaption(2), QStringLiteral("&Close AC Switch Communications"));
+    EXPECT_EQ(CommsField(), QStringLiteral("Active"));
+    EXPECT_EQ(Panel("ACSWITCHCOMMS")->Picture(), 2228);
+    EXPECT_EQ(Panel("ACSOURCECOMMS")->Picture(), 2228);
+    EXPECT_TRUE(CommunicationsOpen);
+    EXPECT_EQ(EutLabel(), QStringLiteral("Off"));
+}
+
 // A serial link opens without the instrument: the identify call waits in
 // vain, the driver shows its message once and reports the link lost.
 TEST_F(LinksBench, ASilentSourceOnASerialLineShowsOneMessageTheLinkLostAndOff)

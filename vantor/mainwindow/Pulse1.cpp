@@ -25,11 +25,6 @@ namespace {
 
 constexpr int kRed = 0xFF;
 
-QRect TwipsRect(int left, int top, int width, int height)
-{
-    return QRect(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height));
-}
-
 // The EUT supply switch: a rocker whose lower half is red while the supply
 // is off, whose upper half is green while it is on.
 QPixmap RockerPicture(bool on)
