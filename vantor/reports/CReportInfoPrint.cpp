@@ -4,24 +4,15 @@
 #include "common/VbError.h"
 #include "platform/printer/PrintFile.h"
 #include "platform/printer/Printer.h"
-#include "vantor/config/CSetupParameters.h"
 #include "vantor/model/PrintInfo.h"
 #include "vantor/reports/PrintTestDocument.h"
 #include "vantor/reports/PrintWindowBitmap.h"
 #include "vantor/reports/Report.h"
+#include "vantor/reports/ReportView.h"
 #include "vantor/shell/Globals.h"
 #include "vantor/shell/Texts.h"
 
 namespace {
-
-bool FullReportWanted()
-{
-    if (!SetupParameters)
-        return false;
-    std::shared_ptr<CSetupParameter> item;
-    SkipOnError([&] { item = SetupParameters->Item(QStringLiteral("GENERATE_FULL_TEST_REPORT")); });
-    return item && item->Value().toUpper().contains(QLatin1String("YES"));
-}
 
 bool GridShown() { return !Report::View().grdFullReport->isHidden(); }
 
@@ -108,7 +99,7 @@ void CReportInfo::PrintInfo(const QString& fileName) const
         if (gridShown)
             SkipOnError([&] { printer.NewPage(); });
     }
-    if (FullReportWanted() && gridShown)
+    if (SettingSaysYes(QStringLiteral("GENERATE_FULL_TEST_REPORT")) && gridShown)
         SkipOnError([&] { PrintFullTestReport(out, file); });
     if (toFile) {
         CloseFile(file);

@@ -172,7 +172,6 @@ void Report::BuildPage()
     ReportTime = MakeLabel(Page, QStringLiteral("ReportTime"), 3300, 1110, 945, 195, QStringLiteral("88:88.00"), kBlue);
     CompanyLabel = MakeLabel(Page, QStringLiteral("CompanyLabel"), 4335, 1110, 1245, 210);
     Company = MakeLabel<ChangeLabel>(Page, QStringLiteral("Company"), 5580, 1110, 3435, 225, QString(), kBlue);
-    Company->setFont(font());
     Company->setFont(QFont(QStringLiteral("MS Sans Serif")));
 
     RepHeader = LabelArray(MakeLabel(Page, QStringLiteral("RepHeader_0"), 210, 1380, 2235, 195, QStringLiteral("Header")));

@@ -5,12 +5,12 @@
 #include "common/VbError.h"
 #include "vantor/config/CSetupParameters.h"
 #include "vantor/engines/CCoil.h"
+#include "vantor/mainwindow/Pulse1.h"
 #include "vantor/reports/CReportInfo.h"
 #include "vantor/reports/MWord.h"
 #include "vantor/reports/Report.h"
 #include "vantor/reports/ReportFile.h"
 #include "vantor/reports/ResultsLog.h"
-#include "vantor/mainwindow/Pulse1.h"
 #include "vantor/shell/Globals.h"
 #include "vantor/shell/ShellRoutines.h"
 #include "vantor/shell/Texts.h"
@@ -116,6 +116,8 @@ void ConnectFailValue(ChangeLabel* label)
     QObject::connect(label, &ChangeLabel::Change, label, [label] { ColourFailValue(label); });
 }
 
+} // namespace
+
 bool SettingSaysYes(const QString& name)
 {
     if (!SetupParameters)
@@ -124,8 +126,6 @@ bool SettingSaysYes(const QString& name)
     SkipOnError([&] { item = SetupParameters->Item(name); });
     return item && item->Value().toUpper().contains(QLatin1String("YES"));
 }
-
-} // namespace
 
 double TextHeightT() { return Report::Twips(QFontMetrics(MainWindowFont()).height()); }
 

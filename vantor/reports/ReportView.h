@@ -66,6 +66,9 @@ void SaveReportFromView();
 // and word-processor report.
 void FinishShowReportView();
 
+// True when the setting's value, upper-cased, contains "YES".
+bool SettingSaysYes(const QString& name);
+
 // The height and width of "T" in the main window's font, in twips.
 double TextHeightT();
 double TextWidthT();
