@@ -8,6 +8,7 @@
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
 #include "vantor/model/CTimeModes.h"
+#include "vantor/reports/CReportInfo.h"
 #include "vantor/links/CCommunications.h"
 #include "vantor/mainwindow/Pulse1.h"
 
@@ -44,6 +45,9 @@ float MainsFrequency = 0;
 // The coil database (subsystem 7).
 std::shared_ptr<CCoils> CoilList;
 const QString CoilsFileName = QStringLiteral("COILS.INI");
+
+std::shared_ptr<CReportInfo> CurrentReport;
+bool FullReportAvailable = false;
 
 // --- Instrument links and their messages.
 std::shared_ptr<CCommunications> Communications;

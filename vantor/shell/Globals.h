@@ -19,6 +19,8 @@ class CEngine;
 class CRunTime;
 class CCoils;
 
+class CReportInfo;
+
 extern int RunState;  // 0 stopped, 1 running, 3 finished, 4 paused
 extern int RunMode;   // 0 single step, 1 continuous, 2 step by step, 3 finished
 extern bool TestChanged;
@@ -63,6 +65,11 @@ extern float MainsFrequency;
 extern std::shared_ptr<CCoils> CoilList;
 extern const QString CoilsFileName; // "COILS.INI"
 
+
+// The report (made by InitReportInfo) and whether the report view holds the
+// results table of the last run, whose log a report save then writes.
+extern std::shared_ptr<CReportInfo> CurrentReport;
+extern bool FullReportAvailable;
 // --- Instrument links and their messages.
 class CCommunications;
 // The owner of the two driver objects; replaced at every configuration.
