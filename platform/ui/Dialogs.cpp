@@ -106,7 +106,7 @@ QMessageBox::Icon IconOf(int buttons)
 
 int ShowMessageBox(const QString& prompt, int buttons, const QString& title)
 {
-    QMessageBox box(IconOf(buttons), title, prompt, QMessageBox::NoButton, QApplication::activeWindow());
+    QMessageBox box(IconOf(buttons), title, MessageLines(prompt), QMessageBox::NoButton, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     const QList<int> results = ResultsOf(buttons);
     QList<QAbstractButton*> added;
@@ -193,6 +193,12 @@ QString AskFile(const QString& kind, const QString& title, const QString& filter
 }
 
 } // namespace
+
+QString MessageLines(const QString& prompt)
+{
+    QString shown = prompt;
+    return shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
 
 int MsgBox(const QString& prompt, int buttons, const QString& title)
 {

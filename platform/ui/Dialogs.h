@@ -36,6 +36,10 @@ enum MsgBoxResult { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore =
 // An empty title shows the application's name.
 int MsgBox(const QString& prompt, int buttons = vbOKOnly, const QString& title = QString());
 
+// The text a message box shows: CR LF, a lone CR and a lone LF each break
+// the line (the prompt itself, as tests see it, stays as given).
+QString MessageLines(const QString& prompt);
+
 // Asks for a line of text; Cancel returns an empty text.
 QString InputBox(const QString& prompt, const QString& title = QString(),
                  const QString& defaultText = QString());

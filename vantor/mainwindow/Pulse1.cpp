@@ -6,6 +6,7 @@
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CVariation.h"
+#include "vantor/reports/Report.h"
 #include "vantor/shell/Globals.h"
 #include "vantor/shell/Pictures.h"
 #include "vantor/shell/Texts.h"
@@ -185,6 +186,8 @@ void Pulse1Form::BuildViews(QWidget* central)
     cmdEUTIndicator = new QPushButton(fraPulseInformation);
     cmdEUTIndicator->setObjectName(QStringLiteral("cmdEUTIndicator"));
     cmdEUTIndicator->setGeometry(TwipsRect(2800, 1080, 600, 600));
+
+    Report = new ::Report(picHoldAll);
 }
 
 void Pulse1Form::BuildStatusBar()

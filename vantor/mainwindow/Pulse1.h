@@ -20,6 +20,7 @@ class QPushButton;
 class QSplitter;
 class QStatusBar;
 class StatusBarPanel;
+class Report;
 
 // The main window. The constructor builds the frame and the controls other
 // parts of the program set, at their design places (twips / 15 = pixels),
@@ -74,6 +75,7 @@ public:
     QLabel* PanSetupComm = nullptr;
     QFrame* picPulse = nullptr;
     QFrame* fraPulseInformation = nullptr;
+    ::Report* Report = nullptr; // the report view (vantor/reports/Report.h)
     QLabel* lblEUTIndicator = nullptr;
     QPushButton* cmdEUTIndicator = nullptr;
 

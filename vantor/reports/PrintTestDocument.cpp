@@ -7,6 +7,7 @@
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
 #include "vantor/model/PrintInfo.h"
+#include "vantor/reports/CReportInfo.h"
 #include "vantor/shell/Globals.h"
 
 QString ChoosePrintoutFont()
@@ -33,6 +34,12 @@ void PrintTestSetup(PrinterObject* printerObject, qint16 nFileNum)
 
 void PrintTestDocument(qint16 kind)
 {
+    if (kind == 1) {
+        if (!CurrentReport)
+            throw VbError(91);
+        CurrentReport->PrintInfo(QString());
+        return;
+    }
     if (kind != 0)
         return;
     auto& printer = platform::printer::SystemPrinter();

@@ -6,8 +6,9 @@
 #include <QtGlobal>
 
 // Prints a document on the system printer: kind 0 the set-up of the current
-// test (CurrentTest with TestTiming); any other kind prints nothing. The
-// print job is ended on every path; an error still reaches the caller.
+// test (CurrentTest with TestTiming), kind 1 the report (CurrentReport); any
+// other kind prints nothing. The print job is ended on every path; an error
+// still reaches the caller.
 void PrintTestDocument(qint16 kind);
 
 // The set-up printout of the current test: title, the test's short block

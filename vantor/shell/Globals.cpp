@@ -1,11 +1,14 @@
 #include "vantor/shell/Globals.h"
 
 #include "vantor/config/CCDNCoupler.h"
+
+#include "vantor/engines/CCoils.h"
 #include "vantor/engines/CEngine.h"
 #include "vantor/engines/CRunTime.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
 #include "vantor/model/CTimeModes.h"
+#include "vantor/reports/CReportInfo.h"
 #include "vantor/links/CCommunications.h"
 #include "vantor/mainwindow/Pulse1.h"
 
@@ -39,11 +42,21 @@ std::shared_ptr<CEngine> ActiveEngine;
 std::shared_ptr<CRunTime> TestRunTime;
 float MainsFrequency = 0;
 
+// The coil database (subsystem 7).
+std::shared_ptr<CCoils> CoilList;
+const QString CoilsFileName = QStringLiteral("COILS.INI");
+
+std::shared_ptr<CReportInfo> CurrentReport;
+bool FullReportAvailable = false;
+
 // --- Instrument links and their messages.
 std::shared_ptr<CCommunications> Communications;
 std::shared_ptr<QObject> ConfiguredSystem;
 QString PulseResultText = QStringLiteral("PASS");
 QString CommandLine;
+
+// Test preview graph.
+bool PreviewRedrawEnabled = false;
 
 // --- System configuration.
 std::shared_ptr<CCDNCoupler> CDNCoupler;

@@ -17,6 +17,9 @@ class CTime;
 class CTimeModes;
 class CEngine;
 class CRunTime;
+class CCoils;
+
+class CReportInfo;
 
 extern int RunState;  // 0 stopped, 1 running, 3 finished, 4 paused
 extern int RunMode;   // 0 single step, 1 continuous, 2 step by step, 3 finished
@@ -57,6 +60,16 @@ extern std::shared_ptr<CRunTime> TestRunTime;
 // Measured mains frequency in hertz; 0 until known.
 extern float MainsFrequency;
 
+// The coil database (subsystem 7): the list in use, null until it is first
+// loaded, and the name of its file in the settings directory.
+extern std::shared_ptr<CCoils> CoilList;
+extern const QString CoilsFileName; // "COILS.INI"
+
+
+// The report (made by InitReportInfo) and whether the report view holds the
+// results table of the last run, whose log a report save then writes.
+extern std::shared_ptr<CReportInfo> CurrentReport;
+extern bool FullReportAvailable;
 // --- Instrument links and their messages.
 class CCommunications;
 // The owner of the two driver objects; replaced at every configuration.
@@ -73,6 +86,10 @@ extern QString PulseResultText;
 // The program's command line after the program's name ("/DDE" when another
 // program started it); set by the start-up.
 extern QString CommandLine;
+
+// Test preview graph: the graph draws only while this is True (the editor
+// clears it around bulk updates of its fields). False at start.
+extern bool PreviewRedrawEnabled;
 
 // --- System configuration. ConfiguredSystem (above) is a CTavoSYSTEM; a
 // composed pulse-generator system has the shape of CRaskSystem. CDNCoupler

@@ -1,0 +1,125 @@
+#include "WordTestSupport.h"
+
+#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/reports/PrintTestDocument.h"
+#include "vantor/reports/Pulse1ReportView.h"
+#include "vantor/reports/ReportFile.h"
+#include "vantor/reports/ResultsLog.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+using namespace reporttest;
+
+namespace {
+
+QString RunTool(const QString& program, const QStringList& arguments, int timeoutMs = 180000)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForStarted(10000))
+        return QStringLiteral("<could not start %1>").arg(program);
+    process.waitForFinished(timeoutMs);
+    return QString::fromLocal8Bit(process.readAll());
+}
+
+class ReportEndToEnd : public ReportTest {
+protected:
+    void TearDown() override
+    {
+        wordproc::SetDocumentOpener(nullptr);
+        ReportTest::TearDown();
+    }
+};
+
+// From the results of a power-magnetics run to a saved, reopened, printed
+// and exported report that a word processor reads.
+TEST_F(ReportEndToEnd, SaveOpenPrintAndExportAReportWithItsResults)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    ASSERT_FALSE(soffice.isEmpty()) << "soffice is missing: tools/setup.sh installs libreoffice-writer-nogui";
+    ASSERT_FALSE(pdftotext.isEmpty()) << "pdftotext is missing: tools/setup.sh installs poppler-utils";
+
+    WriteAll(InHome(QStringLiteral("VANTOR.INI")),
+             "[OPTIONS]\r\nGENERATE_FULL_TEST_REPORT=YES\r\n[GENERAL]\r\nCOMPANY_NAME=Bench Ltd\r\n");
+    SetSetting(QStringLiteral("GENERATE_FULL_TEST_REPORT"), QStringLiteral("YES"));
+    QFile::copy(Fixture(QStringLiteral("reports/fixtures/TTTT.RRR")), TemporaryResultsLogPath());
+    MakeTwoTestReport();
+
+    Pulse1Form* window = LoadPulse1();
+    window->resize(14040 / 15, 8115 / 15);
+    ShowReportView();
+    Report& view = *window->Report;
+    ASSERT_TRUE(FullReportAvailable);
+    EXPECT_FALSE(view.grdFullReport->isHidden());
+    EXPECT_EQ(view.grdFullReport->Rows(), 5);
+    EXPECT_EQ(view.grdFullReport->Cols(), 7);
+    EXPECT_EQ(view.Company->text(), QStringLiteral("Bench Ltd"));
+
+    const QString report = InHome(QStringLiteral("REP1.rpf"));
+    ui::TestResponder::Instance().QueueFileName(report);
+    SaveReportAs();
+    ASSERT_TRUE(QFileInfo(report).isFile());
+    ASSERT_TRUE(QFileInfo(InHome(QStringLiteral("REP1.RPL"))).isFile());
+    EXPECT_EQ(CurrentReport->ReportName(), report);
+
+    // Opened into a fresh report: equal to what was saved.
+    platform::profile::ProfileDocument saved;
+    CurrentReport->SaveIni(saved);
+    InitReportInfo();
+    view.grdFullReport->SetRows(2);
+    ASSERT_TRUE(LoadReportFile(report));
+    CReportInfo reread;
+    reread.LoadIni(report);
+    platform::profile::ProfileDocument again;
+    reread.SaveIni(again);
+    QString expected = QString::fromUtf8(saved.ToBytes());
+    expected.replace(QStringLiteral(" \r\n"), QStringLiteral("\r\n"));
+    // An empty multi-line value reads back as one line break (the test
+    // files' rule), so descriptions and comments are compared as texts.
+    static const QRegularExpression loose(QStringLiteral("(STATE_RunStateIndex|Description|Comments)=[^\r]*\r\n"));
+    EXPECT_EQ(QString::fromUtf8(again.ToBytes()).remove(loose), expected.remove(loose));
+    for (int i = 1; i <= 2; ++i)
+        EXPECT_EQ(reread.TestSeq().Item(i)->Description().trimmed(),
+                  CurrentReport->TestSeq().Item(i)->Description().trimmed());
+    EXPECT_TRUE(FullReportAvailable);
+    EXPECT_EQ(view.grdFullReport->TextAt(3, 4), QStringLiteral("12.34"));
+
+    // Printed into a PDF by the page printer.
+    auto pagePrinter = std::make_shared<platform::printer::PagePrinter>();
+    const QString pdf = InHome(QStringLiteral("report.pdf"));
+    pagePrinter->SetPdfFile(pdf);
+    platform::printer::SetSystemPrinter(pagePrinter);
+    PrintTestDocument(1);
+    platform::printer::SetSystemPrinter(nullptr);
+    ASSERT_TRUE(QFileInfo(pdf).isFile());
+    const QString printed = RunTool(pdftotext, {pdf, QStringLiteral("-")});
+    EXPECT_TRUE(printed.contains(QStringLiteral("Full Test Report"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("12.34")));
+
+    // Exported, and read by a word processor.
+    QString docx;
+    wordproc::SetDocumentOpener([&](const QString& path) {
+        docx = path;
+        return true;
+    });
+    CurrentReport->SetReportName(report);
+    CreateWordReport();
+    ASSERT_EQ(docx, InHome(QStringLiteral("REP1.docx")));
+    const QString out = InHome(QStringLiteral("converted"));
+    const QString profile = QUrl::fromLocalFile(InHome(QStringLiteral("lo-profile"))).toString();
+    const QString log = RunTool(soffice, {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+                                          QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                                          QStringLiteral("--outdir"), out, docx});
+    const QString converted = QDir(out).filePath(QStringLiteral("REP1.pdf"));
+    ASSERT_TRUE(QFileInfo(converted).isFile()) << log.toStdString();
+    const QString text = RunTool(pdftotext, {QStringLiteral("-layout"), converted, QStringLiteral("-")});
+    for (const QString& expectedText :
+         {QStringLiteral("Vantor Test Report"), QStringLiteral("General Conditions"), QStringLiteral("Results Logged"),
+          QStringLiteral("/bench/tests/DIPS.PLS"), QStringLiteral("12.34"), QStringLiteral("Coil Details")})
+        EXPECT_TRUE(text.contains(expectedText)) << expectedText.toStdString() << "\n" << text.toStdString();
+}
+
+} // namespace

@@ -1,0 +1,302 @@
+#include "ReportTestSupport.h"
+
+#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/reports/ReportFile.h"
+#include "vantor/reports/ResultsLog.h"
+
+#include <QRegularExpression>
+#include <QWidget>
+
+using namespace reporttest;
+
+namespace {
+
+const QString kGolden = QStringLiteral(VANTOR_TEST_FIXTURES "/reports/golden/two_tests.rpf");
+
+class ReportFile : public ReportTest {
+protected:
+    void SetUp() override
+    {
+        ReportTest::SetUp();
+        LoadPulse1()->setWindowTitle(QStringLiteral("before"));
+    }
+    void TearDown() override
+    {
+        MainsFrequency = 0;
+        ReportTest::TearDown();
+    }
+    static QByteArray SaveOf(const CReportInfo& report)
+    {
+        platform::profile::ProfileDocument document;
+        report.SaveIni(document);
+        return document.ToBytes();
+    }
+};
+
+TEST_F(ReportFile, TwoTestReportMatchesTheGoldenFileAndReadsBackEqual)
+{
+    MakeTwoTestReport();
+    const QString path = InHome(QStringLiteral("REP1.rpf"));
+    ASSERT_TRUE(WriteReportFile(path));
+    const QByteArray written = ReadAll(path);
+    if (qEnvironmentVariableIsSet("VANTOR_WRITE_GOLDEN"))
+        WriteAll(kGolden, written);
+    EXPECT_EQ(QString::fromUtf8(written), QString::fromUtf8(ReadAll(kGolden)));
+    EXPECT_FALSE(written.contains("[Logged Results]"));
+
+    CReportInfo copy;
+    platform::profile::ProfileDocument document;
+    ASSERT_TRUE(document.Load(path));
+    copy.LoadIni(document);
+    // Equal but for the blanks that end a value (the title and the first
+    // header name), which a profile read drops, and the run index of the
+    // state list, which a copied test leaves at 0 and a read brings into
+    // its states.
+    QString expected = QString::fromUtf8(SaveOf(*CurrentReport));
+    expected.replace(QStringLiteral(" \r\n"), QStringLiteral("\r\n"));
+    QString actual = QString::fromUtf8(SaveOf(copy));
+    static const QRegularExpression runIndex(QStringLiteral("STATE_RunStateIndex=\\d+\r\n"));
+    EXPECT_EQ(actual.remove(runIndex), expected.remove(runIndex));
+    EXPECT_EQ(copy.Count(), 2);
+    EXPECT_EQ(copy.TestSeq().Item(1)->TestName(), QStringLiteral("/bench/tests/DIPS.PLS"));
+    EXPECT_EQ(copy.TestSeq().Item(2)->SpecialObject->CoilName(), QStringLiteral("Loop 1m"));
+    EXPECT_EQ(copy.ReportName(), QStringLiteral("Untitled"));
+}
+
+TEST_F(ReportFile, LoadingKeepsTheRecordedFrequency)
+{
+    MakeTwoTestReport();
+    CurrentReport->TestSeq().Item(2)->AddGenParam(QStringLiteral("FREQUENCY"), QStringLiteral("Hz"));
+    CurrentReport->TestSeq().Item(2)->GenParamItem(QStringLiteral("FREQUENCY"))->SetValue(QStringLiteral("50"));
+    const QString path = InHome(QStringLiteral("F.rpf"));
+    ASSERT_TRUE(WriteReportFile(path));
+    MainsFrequency = 60;
+    ASSERT_TRUE(LoadReportFile(path));
+    EXPECT_EQ(CurrentReport->TestSeq().Item(2)->GenParamItem(QStringLiteral("FREQUENCY"))->Value(),
+              QStringLiteral("50"));
+}
+
+TEST_F(ReportFile, LoadReportFileShowsTheReportAndLeavesTheNameToTheCaller)
+{
+    MakeTwoTestReport();
+    const QString path = InHome(QStringLiteral("REP1.rpf"));
+    ASSERT_TRUE(WriteReportFile(path));
+    InitReportInfo();
+    ASSERT_TRUE(LoadReportFile(path));
+    EXPECT_EQ(CurrentReport->Count(), 2);
+    EXPECT_EQ(CurrentReport->ReportName(), QStringLiteral("Untitled"));
+    EXPECT_EQ(CurrentReport->ReportHeaders().Item(1)->Name(), QStringLiteral("Equipment Tested"));
+    Report& v = Report::View();
+    EXPECT_FALSE(v.vsbTestScroll->isHidden());
+    EXPECT_EQ(v.vsbTestScroll->maximum(), 1);
+    EXPECT_EQ(v.TestName->text(), QStringLiteral("/bench/tests/DIPS.PLS"));
+    EXPECT_FALSE(FullReportAvailable);
+}
+
+TEST_F(ReportFile, ARelativeNameLiesInTheSettingsDirectory)
+{
+    MakeTwoTestReport();
+    ASSERT_TRUE(WriteReportFile(QStringLiteral("temp.rpf")));
+    EXPECT_TRUE(QFile::exists(InHome(QStringLiteral("temp.rpf"))));
+    ASSERT_TRUE(LoadReportFile(QStringLiteral("temp.rpf")));
+}
+
+struct Refusal {
+    const char* name;
+    QByteArray content; // empty: no file
+    QString title;
+    QString promptPart;
+};
+
+TEST_F(ReportFile, RefusedFilesLeaveTheReportAsItWas)
+{
+    MakeTwoTestReport();
+    ASSERT_TRUE(WriteReportFile(InHome(QStringLiteral("GOOD.rpf"))));
+    QByteArray broken = ReadAll(InHome(QStringLiteral("GOOD.rpf")));
+    // Test 2 names one parameter twice: the file breaks half-way.
+    broken.replace("Parameter 2=Frequency", "Parameter 2=FIELD STRENGTH");
+    const Refusal cases[] = {
+        {"MISSING.rpf", QByteArray(), QStringLiteral(" No File Found "), QStringLiteral("  Not Found !! ")},
+        {"FOREIGN.rpf", "[Report]\r\nVersion=Other 1.0\r\nTestCount=0\r\n", QStringLiteral("Pelmar Report"),
+         QStringLiteral(" is not a valid Vantorfile.")},
+        {"NOVERSION.rpf", "[Report]\r\nTestCount=0\r\n", QStringLiteral("Pelmar Report"),
+         QStringLiteral("is not a valid")},
+        {"BROKEN.rpf", broken, QStringLiteral("Pelmar Report"), QStringLiteral("held twice")},
+    };
+    const auto before = CurrentReport;
+    const QByteArray beforeBytes = SaveOf(*CurrentReport);
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = InHome(QString::fromLatin1(c.name));
+        if (!c.content.isEmpty())
+            WriteAll(path, c.content);
+        ui::TestResponder::Instance().Clear();
+        ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
+        EXPECT_FALSE(LoadReportFile(path));
+        ASSERT_EQ(Shown().size(), 1);
+        EXPECT_EQ(Shown().at(0).title, c.title);
+        EXPECT_TRUE(Shown().at(0).prompt.contains(c.promptPart)) << Shown().at(0).prompt.toStdString();
+        EXPECT_TRUE(Shown().at(0).prompt.contains(path));
+        EXPECT_EQ(CurrentReport, before);
+        EXPECT_EQ(SaveOf(*CurrentReport), beforeBytes);
+    }
+}
+
+TEST_F(ReportFile, OpenRefusesANameNotEndingInRpf)
+{
+    const QString path = InHome(QStringLiteral("REP.XRPF"));
+    WriteAll(path, "[Report]\r\nVersion=Vantor Ver 6.00\r\n");
+    auto& responder = ui::TestResponder::Instance();
+    responder.QueueFileName(path);
+    responder.QueueMsgBoxResult(ui::vbOK);
+    OpenReport();
+    ASSERT_EQ(Shown().size(), 2);
+    EXPECT_EQ(Shown().at(1).prompt, QStringLiteral("Not a valid report file."));
+    EXPECT_EQ(Shown().at(1).title, QStringLiteral("Load Sequence"));
+    EXPECT_EQ(CurrentReport->ReportName(), QStringLiteral("Untitled"));
+}
+
+TEST_F(ReportFile, OpenLoadsAndNamesTheReportKeepingThePathCase)
+{
+    MakeTwoTestReport();
+    const QString path = InHome(QStringLiteral("Mixed.Rpf"));
+    ASSERT_TRUE(WriteReportFile(path));
+    InitReportInfo();
+    ui::TestResponder::Instance().QueueFileName(path);
+    OpenReport();
+    EXPECT_EQ(CurrentReport->ReportName(), path);
+    EXPECT_EQ(CurrentReport->Count(), 2);
+    EXPECT_EQ(Pulse1->windowTitle(), QStringLiteral("Vantor  < ") + path + QStringLiteral(" > "));
+    const ui::DialogRecord& dialog = Shown().at(0);
+    EXPECT_EQ(dialog.kind, QStringLiteral("OpenFile"));
+    EXPECT_EQ(dialog.title, QStringLiteral("Load Report"));
+    EXPECT_EQ(dialog.prompt, QStringLiteral("Report Files (*.rpf)|*.rpf"));
+}
+
+TEST_F(ReportFile, ADuplicateHeaderNameLoadsOnce)
+{
+    const QString path = InHome(QStringLiteral("DUP.rpf"));
+    WriteAll(path, "[Report]\r\nVersion=Vantor Ver 6.00\r\nTestCount=0\r\nHeaderCount=3\r\nFooterCount=0\r\n"
+                   "[RepHeaders]\r\nGenName#1=Serial Number\r\nValue#1=A\r\nGenName#2=serial number\r\nValue#2=B\r\n"
+                   "GenName#3=Batch\r\nValue#3=C\r\n");
+    ASSERT_TRUE(LoadReportFile(path));
+    ASSERT_EQ(CurrentReport->ReportHeaders().Count(), 2);
+    EXPECT_EQ(CurrentReport->ReportHeaders().Item(1)->Value(), QStringLiteral("A"));
+    EXPECT_EQ(CurrentReport->ReportHeaders().Item(2)->Name(), QStringLiteral("Batch"));
+    EXPECT_EQ(CurrentReport->ReportFooters().Count(), 0);
+}
+
+struct SaveName {
+    QString typed;    // relative to the settings directory
+    QString expected; // likewise
+    bool message;
+};
+
+TEST_F(ReportFile, SaveAsRepairsTheExtensionOnTheFilesOwnName)
+{
+    QDir(Home()).mkpath(QStringLiteral("x.y"));
+    const SaveName cases[] = {
+        {QStringLiteral("REP1.TXT"), QStringLiteral("REP1.rpf"), true},
+        {QStringLiteral("REP2"), QStringLiteral("REP2.RPF"), false},
+        {QStringLiteral("REP3.RPF"), QStringLiteral("REP3.RPF"), false},
+        {QStringLiteral("REP.XRPF"), QStringLiteral("REP.XRPF"), false},
+        {QStringLiteral("x.y/REP4"), QStringLiteral("x.y/REP4.RPF"), false},
+        {QStringLiteral("x.y/Rep5.txt"), QStringLiteral("x.y/Rep5.rpf"), true},
+    };
+    MakeTwoTestReport();
+    for (const SaveName& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        auto& responder = ui::TestResponder::Instance();
+        responder.Clear();
+        responder.QueueFileName(InHome(c.typed));
+        if (c.message)
+            responder.QueueMsgBoxResult(ui::vbOK);
+        SaveReportAs();
+        ASSERT_EQ(Shown().size(), c.message ? 2 : 1);
+        EXPECT_EQ(Shown().at(0).kind, QStringLiteral("SaveFile"));
+        EXPECT_EQ(Shown().at(0).title, QStringLiteral("Save Report"));
+        if (c.message) {
+            EXPECT_EQ(Shown().at(1).prompt,
+                      QStringLiteral("Invalid file extension.\r\n Correct file extension has been appended."));
+            EXPECT_EQ(Shown().at(1).title, QStringLiteral("Vantor"));
+        }
+        EXPECT_TRUE(QFileInfo(InHome(c.expected)).isFile());
+        EXPECT_EQ(CurrentReport->ReportName(), InHome(c.expected));
+        EXPECT_EQ(Pulse1->windowTitle(), QStringLiteral("Vantor  < ") + InHome(c.expected) + QStringLiteral(" > "));
+    }
+    EXPECT_FALSE(QFileInfo::exists(InHome(QStringLiteral("x.rpf"))));
+}
+
+TEST_F(ReportFile, AFailedSaveShowsMessage466AndKeepsNameCaptionAndOldFile)
+{
+    MakeTwoTestReport();
+    auto& responder = ui::TestResponder::Instance();
+    responder.QueueFileName(InHome(QStringLiteral("no/such/folder/REP1.rpf")));
+    responder.QueueMsgBoxResult(ui::vbOK);
+    SaveReportAs();
+    ASSERT_EQ(Shown().size(), 2);
+    EXPECT_TRUE(Shown().at(1).prompt.startsWith(QStringLiteral("Bad file name or path not found.\r\n Try Again.")));
+    EXPECT_EQ(Shown().at(1).title, QStringLiteral("New Sequence"));
+    EXPECT_EQ(CurrentReport->ReportName(), QStringLiteral("Untitled"));
+    EXPECT_EQ(Pulse1->windowTitle(), QStringLiteral("before"));
+
+    // A results log that cannot be written leaves the old report file.
+    const QString path = InHome(QStringLiteral("OLD.rpf"));
+    WriteAll(path, "[Report]\r\nVersion=Vantor Ver 6.00\r\nTitle=old\r\n");
+    QDir(Home()).mkpath(QStringLiteral("OLD.RPL"));
+    FullReportAvailable = true;
+    responder.Clear();
+    responder.QueueFileName(path);
+    responder.QueueMsgBoxResult(ui::vbOK);
+    SaveReportAs();
+    ASSERT_EQ(Shown().size(), 2);
+    EXPECT_EQ(Shown().at(1).title, QStringLiteral("New Sequence"));
+    EXPECT_EQ(ReadAll(path), QByteArray("[Report]\r\nVersion=Vantor Ver 6.00\r\nTitle=old\r\n"));
+    EXPECT_EQ(CurrentReport->ReportName(), QStringLiteral("Untitled"));
+}
+
+TEST_F(ReportFile, ACancelledDialogChangesNothing)
+{
+    ui::TestResponder::Instance().QueueFileName(QString());
+    SaveReportAs();
+    ui::TestResponder::Instance().QueueFileName(QString());
+    OpenReport();
+    EXPECT_EQ(Shown().size(), 2);
+    EXPECT_EQ(CurrentReport->ReportName(), QStringLiteral("Untitled"));
+    EXPECT_EQ(Pulse1->windowTitle(), QStringLiteral("before"));
+}
+
+TEST_F(ReportFile, SavingOverALongerReportKeepsOtherKeysAndDropsAStaleLogEntry)
+{
+    MakeTwoTestReport();
+    Report::View().grdFullReport->SetRows(3);
+    const QString path = InHome(QStringLiteral("R.rpf"));
+    FullReportAvailable = true;
+    ASSERT_TRUE(WriteReportFile(path));
+    EXPECT_TRUE(ReadAll(path).contains("FULL REPORT NAME=" + InHome(QStringLiteral("R.")).toUtf8()));
+    EXPECT_TRUE(QFile::exists(InHome(QStringLiteral("R.RPL"))));
+
+    CurrentReport->TestSeq().Remove(2);
+    FullReportAvailable = false;
+    ASSERT_TRUE(WriteReportFile(path));
+    const QByteArray bytes = ReadAll(path);
+    EXPECT_TRUE(bytes.contains("TestCount=1"));
+    EXPECT_TRUE(bytes.contains("[Test2 Test Information]"));
+    EXPECT_FALSE(bytes.contains("FULL REPORT NAME"));
+    CReportInfo copy;
+    copy.LoadIni(path);
+    EXPECT_EQ(copy.Count(), 1);
+}
+
+TEST_F(ReportFile, AMissingHeaderCountLoadsNoHeaders)
+{
+    const QString path = InHome(QStringLiteral("NOHEAD.rpf"));
+    WriteAll(path, "[Report]\r\nVersion=Vantor Ver 6.00\r\nTestCount=0\r\nFooterCount=1\r\n[RepFooters]\r\n"
+                   "GenName#1=Humidity\r\nWidth#1= 800\r\n");
+    ASSERT_TRUE(LoadReportFile(path));
+    EXPECT_EQ(CurrentReport->ReportHeaders().Count(), 0);
+    ASSERT_EQ(CurrentReport->ReportFooters().Count(), 1);
+    EXPECT_EQ(CurrentReport->ReportFooters().Item(1)->Width(), 800);
+}
+
+} // namespace

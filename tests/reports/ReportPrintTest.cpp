@@ -1,0 +1,168 @@
+#include "ReportTestSupport.h"
+
+#include "vantor/reports/PrintTestDocument.h"
+#include "vantor/reports/ResultsLog.h"
+
+using namespace reporttest;
+using platform::printer::CapturePrinter;
+
+namespace {
+
+const QString kGoldenText = QStringLiteral(VANTOR_TEST_FIXTURES "/reports/golden/two_tests.txt");
+
+class ReportPrint : public ReportTest {
+protected:
+    void SetUp() override
+    {
+        ReportTest::SetUp();
+        printer_ = std::make_shared<CapturePrinter>();
+        printer_->SetFonts({QStringLiteral("Arial"), QStringLiteral("Times New Roman")});
+        // Tall pages: only the printout's own breaks start a page.
+        printer_->SetPageSize(11000, 60000);
+        platform::printer::SetSystemPrinter(printer_);
+    }
+    QStringList AllText(int page) const
+    {
+        QStringList texts;
+        for (const auto& t : printer_->Texts())
+            if (t.page == page)
+                texts << t.text;
+        return texts;
+    }
+    int Pages() const
+    {
+        int pages = 0;
+        for (const auto& t : printer_->Texts())
+            pages = qMax(pages, t.page);
+        return pages;
+    }
+    std::shared_ptr<CapturePrinter> printer_;
+};
+
+TEST_F(ReportPrint, ReportToATextFileMatchesTheGoldenText)
+{
+    MakeTwoTestReport();
+    const QString path = InHome(QStringLiteral("report.txt"));
+    CurrentReport->PrintInfo(path);
+    const QByteArray text = ReadAll(path);
+    if (qEnvironmentVariableIsSet("VANTOR_WRITE_GOLDEN"))
+        WriteAll(kGoldenText, text);
+    EXPECT_EQ(QString::fromUtf8(text), QString::fromUtf8(ReadAll(kGoldenText)));
+    EXPECT_TRUE(printer_->Texts().isEmpty());
+    EXPECT_EQ(printer_->DocumentsEnded(), 0);
+    // The date line: the label from column 1, the time label at 19, the
+    // company label at 34; header values from column 22.
+    const QStringList lines = QString::fromUtf8(text).split(QStringLiteral("\r\n"));
+    const QString dateLine = lines.filter(QStringLiteral("Date :")).value(0);
+    EXPECT_TRUE(dateLine.startsWith(QStringLiteral("Date : 12-12-2026"))) << dateLine.toStdString();
+    EXPECT_EQ(dateLine.indexOf(QStringLiteral("Time :")), 18);
+    EXPECT_EQ(dateLine.indexOf(QStringLiteral("Company :")), 33);
+}
+
+TEST_F(ReportPrint, TwoTestsToAPageWithTheFooterAfterTheSignature)
+{
+    MakeTwoTestReport();
+    AddFinishedTest(Fixture(QStringLiteral("model/fixtures/dips.PLS")), QStringLiteral("THIRD"),
+                    QStringLiteral("Pass"), QString());
+    PrintTestDocument(1);
+    EXPECT_EQ(printer_->DocumentsEnded(), 1);
+    EXPECT_EQ(printer_->PagesStarted(), 1);
+    EXPECT_EQ(Pages(), 2);
+    const QStringList first = AllText(1);
+    const QStringList second = AllText(2);
+    EXPECT_TRUE(first.contains(QStringLiteral("VANTOR Test Report : ")));
+    EXPECT_TRUE(first.join(QString()).contains(QStringLiteral("/bench/tests/PM.PLS")));
+    EXPECT_FALSE(first.join(QString()).contains(QStringLiteral("THIRD")));
+    EXPECT_TRUE(second.join(QString()).contains(QStringLiteral("THIRD")));
+    EXPECT_TRUE(second.contains(QStringLiteral("Page 1")));
+    EXPECT_TRUE(second.join(QString()).contains(QStringLiteral("Signed :  ______________________________")));
+    // The new page begins with two empty lines.
+    const auto& texts = printer_->Texts();
+    const auto firstOnPage2 = std::find_if(texts.begin(), texts.end(), [](const auto& t) { return t.page == 2; });
+    ASSERT_NE(firstOnPage2, texts.end());
+    EXPECT_EQ(firstOnPage2->line, 2);
+    // The title in the title font, the font chosen once.
+    EXPECT_EQ(texts.first().font.name, QStringLiteral("Times New Roman"));
+    EXPECT_EQ(texts.first().font.size, 13);
+    EXPECT_TRUE(texts.first().font.underline);
+}
+
+TEST_F(ReportPrint, TwoTestsNeedNoPageBreak)
+{
+    MakeTwoTestReport();
+    PrintTestDocument(1);
+    EXPECT_EQ(printer_->PagesStarted(), 0);
+    EXPECT_TRUE(AllText(1).contains(QStringLiteral("Page 1")));
+}
+
+TEST_F(ReportPrint, HeaderSpacingFollowsTheLastValue)
+{
+    // A value is followed by one empty line; an empty value by none, but an
+    // empty last value closes the block with one more: the same spacing.
+    const QString path = InHome(QStringLiteral("h.txt"));
+    CurrentReport->FlushAll();
+    CurrentReport->AddHeaderParam(QStringLiteral("Only"));
+    CurrentReport->ReportHeaders().Item(1)->SetValue(QStringLiteral("value"));
+    CurrentReport->PrintInfo(path);
+    const QStringList withValue = QString::fromUtf8(ReadAll(path)).split(QStringLiteral("\r\n"));
+    CurrentReport->ReportHeaders().Item(1)->SetValue(QString());
+    CurrentReport->PrintInfo(path);
+    const QStringList withoutValue = QString::fromUtf8(ReadAll(path)).split(QStringLiteral("\r\n"));
+    const int a = withValue.indexOf(withValue.filter(QStringLiteral("Only")).value(0));
+    const int b = withoutValue.indexOf(withoutValue.filter(QStringLiteral("Only")).value(0));
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    const int signedA = withValue.indexOf(withValue.filter(QStringLiteral("Signed")).value(0));
+    const int signedB = withoutValue.indexOf(withoutValue.filter(QStringLiteral("Signed")).value(0));
+    EXPECT_EQ(signedA - a, 5);
+    EXPECT_EQ(signedB - b, 5);
+    EXPECT_TRUE(withValue.at(a + 1).trimmed().isEmpty());
+
+    CurrentReport->FlushAll();
+    CurrentReport->PrintInfo(path);
+    const QStringList none = QString::fromUtf8(ReadAll(path)).split(QStringLiteral("\r\n"));
+    const int company = none.indexOf(none.filter(QStringLiteral("Company :")).value(0));
+    const int sign = none.indexOf(none.filter(QStringLiteral("Signed")).value(0));
+    // No header and no footer: three empty lines after the date line (its
+    // last field, the empty company, ends it), then two before the signature.
+    EXPECT_EQ(sign - company, 6);
+}
+
+TEST_F(ReportPrint, TheFullTestReportFollowsOnANewPage)
+{
+    MakeTwoTestReport();
+    SetSetting(QStringLiteral("GENERATE_FULL_TEST_REPORT"), QStringLiteral("yes"));
+    WriteAll(InHome(QStringLiteral("log.RRR")), "3\r\n8;10;11\r\n[Time];Frequency;Status\r\n0.5;50;OK\r\n");
+    ASSERT_TRUE(LoadResultsGrid(InHome(QStringLiteral("log.RRR"))));
+    Report::View().grdFullReport->show();
+    PrintTestDocument(1);
+    EXPECT_EQ(printer_->PagesStarted(), 1);
+    const QStringList second = AllText(2);
+    EXPECT_TRUE(second.contains(QStringLiteral("Full Test Report")));
+    EXPECT_TRUE(second.contains(QStringLiteral("[Time]")));
+    EXPECT_TRUE(second.contains(QStringLiteral("0.5")));
+    EXPECT_TRUE(second.contains(QStringLiteral("Page 2")));
+    EXPECT_TRUE(AllText(1).contains(QStringLiteral("Page 1")));
+
+    const QString path = InHome(QStringLiteral("full.txt"));
+    CurrentReport->PrintInfo(path);
+    const QString text = QString::fromUtf8(ReadAll(path));
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\n    [Time]  Frequency  Status\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\n    0.5  50  OK\r\n")));
+
+    // With the option off the page still breaks and holds only its footer.
+    SetSetting(QStringLiteral("GENERATE_FULL_TEST_REPORT"), QStringLiteral("NO"));
+    printer_->Clear();
+    PrintTestDocument(1);
+    EXPECT_EQ(AllText(2), (QStringList{QStringLiteral("Page 2")}));
+}
+
+TEST_F(ReportPrint, TheReportPictureIsPrintedFromTheHiddenPictureBox)
+{
+    MakeTwoTestReport();
+    PrintTestDocument(1);
+    ASSERT_EQ(printer_->Pictures().size(), 1);
+    EXPECT_EQ(printer_->Pictures().at(0).rect.topLeft(), QPoint(2800, 2100));
+}
+
+} // namespace

@@ -1,0 +1,350 @@
+#include "ReportTestSupport.h"
+
+#include "platform/wordproc/WordDocument.h"
+#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/reports/MWord.h"
+#include "vantor/reports/Pulse1ReportView.h"
+#include "vantor/reports/ResultsLog.h"
+
+#include <QAction>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+
+using namespace reporttest;
+
+namespace {
+
+Report& View() { return *LoadPulse1()->Report; }
+
+double Top(QWidget* w) { return Report::TopOf(w); }
+
+QColor TextColour(QWidget* w) { return w->palette().color(QPalette::WindowText); }
+
+// Two numeric parameters, one state list, two general parameters and a coil.
+void AddRowsTest()
+{
+    AddFinishedTest(Fixture(QStringLiteral("model/fixtures/powermagnetics.PLS")), QStringLiteral("/bench/PM.PLS"),
+                    QStringLiteral("FAIL"), QStringLiteral("0000:00:05"));
+    CTestInfo& t = *CurrentReport->TestSeq().Item(CurrentReport->Count());
+    auto states = t.AddMultiParam(QStringLiteral("PHASE"), QStringLiteral("STATE"), QStringLiteral("A"), 0, "0", "0",
+                                  "0", "0", "0", "0", "0", QString());
+    states->Add(QStringLiteral("B"), 0, "0", "0", "0", "0", "0", "0", "0", QString(), false);
+    states->Add(QStringLiteral("C"), 0, "0", "0", "0", "0", "0", "0", "0", QString(), false);
+    states->VarCollection.Item(1)->SetFailValue(QStringLiteral("B"));
+    t.AddGenParam(QStringLiteral("UNOM"), QStringLiteral("V"));
+    t.GenParamItem(QStringLiteral("UNOM"))->SetValue(QStringLiteral("230"));
+    t.MultiCollection.Item(1)->VarCollection.Item(1)->SetFailValue(QStringLiteral("42"));
+    t.MultiCollection.Item(2)->VarCollection.Item(1)->SetFailValue(QStringLiteral("N/A"));
+}
+
+class ReportViewTest : public ReportTest {
+protected:
+    void SetUp() override
+    {
+        ReportTest::SetUp();
+        LoadPulse1();
+        ReportRowCountsReset();
+        View().grdFullReport->hide();
+    }
+    void TearDown() override
+    {
+        ReportAutomationObject = nullptr;
+        wordproc::SetDocumentOpener(nullptr);
+        ReportTest::TearDown();
+    }
+    static void ReportRowCountsReset() {}
+};
+
+TEST_F(ReportViewTest, HeaderAndFooterRowsAndTheSignatureLine)
+{
+    ShowReportPage();
+    Report& v = View();
+    const double headerTops[] = {1380, 1780, 2180, 2580};
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_EQ(Top(v.RepHeader(i)), headerTops[i - 1]) << i;
+        EXPECT_EQ(Top(v.RepHeaderText(i)), headerTops[i - 1] - 30) << i;
+        EXPECT_FALSE(v.RepHeader(i)->isHidden());
+    }
+    EXPECT_EQ(v.RepHeader(1)->text(), QStringLiteral("Equipment Tested "));
+    const double footerTops[] = {11550, 11970, 12390, 12810, 13230};
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_EQ(Top(v.RepFooter(i)), footerTops[i - 1]) << i;
+    EXPECT_EQ(v.RepFooterText(4)->width() * 15, 3795); // 3800 twips at whole pixels
+    EXPECT_EQ(Top(v.SignedLabel), 13650);
+    EXPECT_EQ(Top(v.Signed), 13650);
+    EXPECT_EQ(ReportRowCounts.HeaderRows, 4);
+    EXPECT_EQ(ReportRowCounts.FooterRows, 5);
+
+    CurrentReport->FlushAll();
+    ShowReportPage();
+    EXPECT_EQ(Top(v.SignedLabel), 11970);
+    EXPECT_FALSE(v.RepHeader.Exists(1));
+    EXPECT_FALSE(v.RepFooter.Exists(1));
+}
+
+TEST_F(ReportViewTest, AnEmptyReportHidesTheTestBlockAndClearsTheFullReport)
+{
+    FullReportAvailable = true;
+    CurrentReport->SetRepTitle(QStringLiteral("Title"));
+    ShowReportPage();
+    Report& v = View();
+    EXPECT_TRUE(v.Pulse1Frame->isHidden());
+    EXPECT_TRUE(v.vsbTestScroll->isHidden());
+    EXPECT_FALSE(FullReportAvailable);
+    EXPECT_EQ(v.Header->text(), QStringLiteral("Title"));
+}
+
+TEST_F(ReportViewTest, TestBlockRowsLieAtTheirPlaces)
+{
+    AddRowsTest();
+    ShowReportPage();
+    Report& v = View();
+    EXPECT_EQ(ReportRowCounts.ParamRows, 2);
+    EXPECT_EQ(ReportRowCounts.StateParamRows, 1);
+    EXPECT_EQ(ReportRowCounts.GenParamRows, 2);
+    EXPECT_EQ(Top(v.Param(1)), 1515);
+    EXPECT_EQ(Top(v.Units(2)), 1835);
+    EXPECT_EQ(Top(v.StateParam(1)), 2215);
+    EXPECT_EQ(Top(v.GenParam(1)), 2685);
+    EXPECT_EQ(Top(v.GenParamValue(2)), 3005);
+    const double special[] = {3725, 4045, 4365, 4685};
+    const QString intro[] = {"Coil Name", "Description", "Coil Factor", "Switch Setting"};
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_EQ(Top(v.lblSpecialIntro(i)), special[i - 1]);
+        EXPECT_EQ(v.lblSpecialIntro(i)->text(), intro[i - 1]);
+    }
+    EXPECT_EQ(v.lblSpecialDescription(1)->text(), QStringLiteral("Loop 1m"));
+    EXPECT_EQ(v.StateParamValue(1)->text(), QStringLiteral("A, B, C"));
+    EXPECT_EQ(v.Param(1)->text(), QStringLiteral("FIELD STRENGTH"));
+    EXPECT_EQ(v.from(1)->text(), QStringLiteral("30"));
+    EXPECT_EQ(v.GenParamValue(2)->text(), QStringLiteral("230"));
+    EXPECT_EQ(v.TestName->text(), QStringLiteral("/bench/PM.PLS"));
+    EXPECT_EQ(v.Status->text(), QStringLiteral("FAIL"));
+    // Fail values: "N/A" blue, anything else red.
+    EXPECT_EQ(v.Final(1)->text(), QStringLiteral("42"));
+    EXPECT_EQ(TextColour(v.Final(1)), QColor(255, 0, 0));
+    EXPECT_EQ(TextColour(v.Final(2)), QColor(0, 0, 255));
+    EXPECT_EQ(TextColour(v.StateFailValue(1)), QColor(255, 0, 0));
+}
+
+TEST_F(ReportViewTest, ThePassedTestShowsNABlueAndFewerRowsReplaceMore)
+{
+    AddRowsTest();
+    AddFinishedTest(Fixture(QStringLiteral("model/fixtures/dips.PLS")), QStringLiteral("/bench/DIPS.PLS"),
+                    QStringLiteral("Pass"), QStringLiteral("0000:12:30"));
+    ShowReportPage();
+    Report& v = View();
+    ASSERT_FALSE(v.vsbTestScroll->isHidden());
+    EXPECT_EQ(v.vsbTestScroll->maximum(), 1);
+    v.vsbTestScroll->setValue(1);
+    EXPECT_EQ(ReportRowCounts.ParamRows, 1);
+    EXPECT_FALSE(v.Param.Exists(2));
+    EXPECT_FALSE(v.lblSpecialIntro.Exists(1));
+    EXPECT_EQ(v.Final(1)->text(), QStringLiteral("N/A"));
+    EXPECT_EQ(TextColour(v.Final(1)), QColor(0, 0, 255));
+    EXPECT_EQ(TextColour(v.StateFailValue(1)), QColor(0, 0, 255));
+    EXPECT_EQ(Top(v.StateParam(1)), 1515 + 380);
+    EXPECT_EQ(v.TestName->text(), QStringLiteral("/bench/DIPS.PLS"));
+}
+
+TEST_F(ReportViewTest, ThreeTestsGiveAScrollRangeOfTwo)
+{
+    for (int i = 0; i < 3; ++i)
+        AddFinishedTest(Fixture(QStringLiteral("model/fixtures/dips.PLS")), QStringLiteral("T%1").arg(i + 1),
+                        QStringLiteral("Pass"), QString());
+    ShowReportPage();
+    Report& v = View();
+    EXPECT_EQ(v.vsbTestScroll->minimum(), 0);
+    EXPECT_EQ(v.vsbTestScroll->maximum(), 2);
+    v.vsbTestScroll->setValue(2);
+    EXPECT_EQ(v.TestName->text(), QStringLiteral("T3"));
+    RefreshTestScrollBar();
+    EXPECT_EQ(v.vsbTestScroll->value(), 0);
+    EXPECT_EQ(v.TestName->text(), QStringLiteral("T1"));
+    // A number outside the report shows an empty block.
+    ShowReportTest(7);
+    EXPECT_TRUE(v.TestName->text().isEmpty());
+    EXPECT_EQ(ReportRowCounts.ParamRows, 0);
+}
+
+TEST_F(ReportViewTest, CommentsAreFoldedIntoTheDescriptionAndNeverLost)
+{
+    AddFinishedTest(Fixture(QStringLiteral("model/fixtures/dips.PLS")), QStringLiteral("T1"), QStringLiteral("Pass"),
+                    QString());
+    AddFinishedTest(Fixture(QStringLiteral("model/fixtures/dips.PLS")), QStringLiteral("T2"), QStringLiteral("Pass"),
+                    QString());
+    for (int i = 1; i <= 2; ++i) {
+        CurrentReport->TestSeq().Item(i)->SetDescription(QString());
+        CurrentReport->TestSeq().Item(i)->SetCOMMENTS(QStringLiteral("same comment"));
+    }
+    ShowReportPage();
+    Report& v = View();
+    EXPECT_EQ(v.ReportComment->Text(), QStringLiteral("same comment"));
+    EXPECT_EQ(CurrentReport->TestSeq().Item(1)->Description(), QStringLiteral("same comment"));
+    EXPECT_TRUE(CurrentReport->TestSeq().Item(1)->COMMENTS().isEmpty());
+    // The box already shows that text: the second test keeps its comments.
+    v.vsbTestScroll->setValue(1);
+    EXPECT_EQ(CurrentReport->TestSeq().Item(2)->Description(), QStringLiteral("same comment"));
+
+    CurrentReport->TestSeq().Item(1)->SetDescription(QStringLiteral("D"));
+    CurrentReport->TestSeq().Item(1)->SetCOMMENTS(QStringLiteral("C"));
+    v.vsbTestScroll->setValue(0);
+    EXPECT_EQ(v.ReportComment->Text(), QStringLiteral("D\r\nC"));
+    EXPECT_EQ(CurrentReport->TestSeq().Item(1)->Description(), QStringLiteral("D\r\nC"));
+    EXPECT_TRUE(CurrentReport->TestSeq().Item(1)->COMMENTS().isEmpty());
+}
+
+TEST_F(ReportViewTest, EditsGoBackIntoTheReportByPosition)
+{
+    AddRowsTest();
+    ShowReportPage();
+    Report& v = View();
+    ReportChanged = false;
+    v.RepHeaderText(2)->setText(QStringLiteral("SN 99"));
+    EXPECT_EQ(CurrentReport->ReportHeaders().Item(2)->Value(), QStringLiteral("SN 99"));
+    EXPECT_TRUE(ReportChanged);
+    v.RepFooterText(3)->setText(QStringLiteral("1013"));
+    EXPECT_EQ(CurrentReport->ReportFooters().Item(3)->Value(), QStringLiteral("1013"));
+    v.Header->setText(QStringLiteral("My report"));
+    EXPECT_EQ(CurrentReport->RepTitle(), QStringLiteral("My report"));
+    v.Status->setText(QStringLiteral("Pass after all"));
+    EXPECT_EQ(CurrentReport->TestSeq().Item(1)->Status(), QStringLiteral("Pass after all"));
+    v.ReportComment->SetText(QStringLiteral("line 1\r\nline 2"));
+    EXPECT_EQ(CurrentReport->TestSeq().Item(1)->Description(), QStringLiteral("line 1\r\nline 2"));
+
+    ReportChanged = false;
+    v.Company->SetCaption(QStringLiteral("Other Ltd"));
+    EXPECT_EQ(CurrentReport->CompanyName(), QStringLiteral("Other Ltd"));
+    EXPECT_FALSE(ReportChanged);
+
+    // With no test nothing is stored and the flag stays.
+    CurrentReport->Flush();
+    ShowReportPage();
+    ReportChanged = false;
+    v.Status->setText(QStringLiteral("typed"));
+    EXPECT_FALSE(ReportChanged);
+}
+
+TEST_F(ReportViewTest, TypingIsLimitedButAStoredValueIsShownWhole)
+{
+    const QString longValue(80, QLatin1Char('x'));
+    CurrentReport->ReportHeaders().Item(1)->SetValue(longValue);
+    ShowReportPage();
+    Report& v = View();
+    EXPECT_EQ(v.RepHeaderText(1)->text(), longValue);
+    EXPECT_EQ(CurrentReport->ReportHeaders().Item(1)->Value(), longValue);
+    v.RepHeaderText(2)->setFocus();
+    QTest::keyClicks(v.RepHeaderText(2), QString(60, QLatin1Char('y')));
+    EXPECT_EQ(CurrentReport->ReportHeaders().Item(2)->Value(), QString(50, QLatin1Char('y')));
+}
+
+TEST_F(ReportViewTest, ShowReportViewWithAndWithoutTheFullTestReport)
+{
+    AddRowsTest();
+    Pulse1Form* window = LoadPulse1();
+    window->resize(14040 / 15, 8115 / 15);
+    SetSetting(QStringLiteral("GENERATE_FULL_TEST_REPORT"), QStringLiteral("yes"));
+    ShowReportView();
+    Report& v = View();
+    const double h = QFontMetrics(window->font()).height() * 15.0;
+    EXPECT_FALSE(FullReportAvailable); // TTTT.RRR is missing
+    EXPECT_TRUE(v.grdFullReport->isHidden());
+    EXPECT_EQ(v.Page->height() * 15.0, 59 * h);
+    EXPECT_FALSE(v.isHidden());
+    EXPECT_TRUE(window->picPulse->isHidden());
+    EXPECT_TRUE(window->pnlMainInfo->isHidden());
+    EXPECT_EQ(window->pnlEditor->text(), QStringLiteral("Report Editor"));
+    EXPECT_FALSE(FileMenuItem(QStringLiteral("mnuNew"))->isEnabled());
+    EXPECT_EQ(FileMenuItem(QStringLiteral("mnuPrint_1"))->text(), QStringLiteral("&View Report in Word"));
+    EXPECT_FALSE(window->mnuReport->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Vantor  < Untitled > "));
+
+    WriteAll(TemporaryResultsLogPath(), "3\r\n8;10;11\r\n[Time];Frequency;Status\r\n0.5;50;OK\r\n");
+    ShowReportView();
+    EXPECT_TRUE(FullReportAvailable);
+    EXPECT_FALSE(v.grdFullReport->isHidden());
+    EXPECT_FALSE(v.lblFullTestReport->isHidden());
+    EXPECT_EQ(v.Page->height() * 15.0, 80 * h);
+    EXPECT_EQ(v.lblFullTestReport->text(), QStringLiteral("Full Test Report"));
+
+    SetSetting(QStringLiteral("GENERATE_FULL_TEST_REPORT"), QStringLiteral("NO"));
+    ShowReportView();
+    EXPECT_FALSE(FullReportAvailable);
+    EXPECT_TRUE(v.grdFullReport->isHidden());
+}
+
+TEST_F(ReportViewTest, ResizeFollowsTheAreaAndLeavesAHiddenViewAlone)
+{
+    Report& v = View();
+    Pulse1Form* window = LoadPulse1();
+    v.hide();
+    const QRect before = v.geometry();
+    window->picHoldAll->resize(500, 300);
+    ResizeReportView();
+    EXPECT_EQ(v.geometry(), before);
+
+    ShowReportView();
+    window->picHoldAll->resize(500, 300); // narrow: the horizontal bar shows
+    ResizeReportView();
+    EXPECT_EQ(v.width(), 500);
+    EXPECT_EQ(v.Page->width() * 15, 9165);
+    EXPECT_FALSE(v.HorScroll->isHidden());
+    window->picHoldAll->resize(800, 300); // wide enough: no horizontal bar
+    ResizeReportView();
+    EXPECT_TRUE(v.HorScroll->isHidden());
+    EXPECT_EQ(v.Page->width(), 800 - v.VertScroll->width() - 11);
+    v.VertScroll->setValue(2);
+    EXPECT_EQ(v.Page->y(), -Report::Pixels(2 * QFontMetrics(window->font()).height() * 15.0));
+}
+
+TEST_F(ReportViewTest, AutomationSavesTempRpfThenExports)
+{
+    AddRowsTest();
+    QStringList opened;
+    wordproc::SetDocumentOpener([&](const QString& path) {
+        opened << path;
+        return true;
+    });
+    ReportAutomationRequest request;
+    request.ReportSaveAfterTest = true;
+    request.ReportPrintAfterTest = true;
+    ReportAutomationObject = [&] { return std::optional<ReportAutomationRequest>(request); };
+    ShowReportView();
+    EXPECT_EQ(CurrentReport->ReportName(), QStringLiteral("temp.rpf"));
+    EXPECT_TRUE(QFileInfo(InHome(QStringLiteral("temp.rpf"))).isFile());
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.at(0), InHome(QStringLiteral("temp.docx")));
+    EXPECT_EQ(LoadPulse1()->windowTitle(), QStringLiteral("Vantor  < temp.rpf > "));
+
+    // Without an automation object neither happens.
+    ReportAutomationObject = [] { return std::optional<ReportAutomationRequest>(); };
+    CurrentReport->SetReportName(QStringLiteral("Untitled"));
+    ShowReportView();
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(CurrentReport->ReportName(), QStringLiteral("Untitled"));
+}
+
+TEST_F(ReportViewTest, RendersAsATidyPage)
+{
+    MakeTwoTestReport();
+    WriteAll(TemporaryResultsLogPath(), "3\r\n8;10;11\r\n[Time];Frequency;Status\r\n0.5;50;OK\r\n1.0;50;OK\r\n");
+    SetSetting(QStringLiteral("GENERATE_FULL_TEST_REPORT"), QStringLiteral("YES"));
+    Pulse1Form* window = LoadPulse1();
+    window->resize(14040 / 15, 8115 / 15);
+    ShowReportView();
+    window->show();
+    QApplication::processEvents();
+    // Shown, the view follows its area by itself.
+    window->picHoldAll->resize(700, 420);
+    QApplication::processEvents();
+    EXPECT_EQ(View().size(), QSize(700, 420));
+    const QImage page = View().Page->grab().toImage();
+    EXPECT_FALSE(page.isNull());
+    page.save(QStringLiteral("/tmp/report_page.png"));
+    window->grab().save(QStringLiteral("/tmp/report_view.png"));
+    window->hide();
+}
+
+} // namespace

@@ -1,0 +1,152 @@
+#include "ReportTestSupport.h"
+
+#include "vantor/reports/ReportFile.h"
+#include "vantor/reports/ResultsLog.h"
+
+#include <sys/stat.h>
+
+using namespace reporttest;
+
+namespace {
+
+GridControl& Grid() { return *Report::View().grdFullReport; }
+
+QStringList RowTexts(int row)
+{
+    QStringList texts;
+    for (int c = 0; c < Grid().Cols(); ++c)
+        texts << Grid().TextAt(row, c);
+    return texts;
+}
+
+class ResultsLog : public ReportTest {
+protected:
+    QString Log(const QByteArray& content)
+    {
+        const QString path = InHome(QStringLiteral("log.txt"));
+        WriteAll(path, content);
+        return path;
+    }
+};
+
+TEST_F(ResultsLog, LoadsTitlesWidthsAndRowsWithAnEmptyLastRow)
+{
+    ASSERT_TRUE(LoadResultsGrid(Log(" 3 \r\n8;10;11\r\nA;B;C\r\n1;2;3;\r\n")));
+    EXPECT_EQ(Grid().Rows(), 3);
+    EXPECT_EQ(Grid().Cols(), 3);
+    EXPECT_EQ(Grid().ColWidth(0), 960);
+    EXPECT_EQ(Grid().ColWidth(1), 1200);
+    EXPECT_EQ(Grid().ColWidth(2), 1320);
+    EXPECT_EQ(RowTexts(0), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(RowTexts(1), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(RowTexts(2), (QStringList{"", "", ""}));
+}
+
+struct RowCase {
+    const char* name;
+    QByteArray rows;
+    QList<QStringList> expected;
+};
+
+TEST_F(ResultsLog, RowFieldsAreSplitAtSemicolonsOnly)
+{
+    const RowCase cases[] = {
+        {"short row", "1\r\n", {{"1", "", ""}}},
+        {"long row", "1;2;3;4;5\r\n", {{"1", "2", "3"}}},
+        {"trailing semicolon", "1;2;3;\r\n", {{"1", "2", "3"}}},
+        {"comma stays in its row", "1,5;2;x,y\r\n", {{"1,5", "2", "x,y"}}},
+        {"quotes and blanks kept", " \"a\";b ;c\r\n", {{" \"a\"", "b ", "c"}}},
+        {"two rows, LF only", "1;2;3\n4;5;6\n", {{"1", "2", "3"}, {"4", "5", "6"}}},
+    };
+    for (const RowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(LoadResultsGrid(Log("3\r\n8;10;11\r\nA;B;C\r\n" + c.rows)));
+        ASSERT_EQ(Grid().Rows(), c.expected.size() + 2);
+        for (int r = 0; r < c.expected.size(); ++r)
+            EXPECT_EQ(RowTexts(r + 1), c.expected.at(r));
+    }
+}
+
+TEST_F(ResultsLog, BadWidthsGiveTenCharacters)
+{
+    ASSERT_TRUE(LoadResultsGrid(Log("4\r\n0;-5;abc\r\nA;B;C;D\r\n")));
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(Grid().ColWidth(c), 1200) << c;
+}
+
+TEST_F(ResultsLog, ABadColumnCountSetsNoColumnButStillAddsRows)
+{
+    Grid().SetCols(2);
+    ASSERT_TRUE(LoadResultsGrid(Log("x\r\n8;10\r\nA;B\r\n1;2\r\n3;4\r\n")));
+    EXPECT_EQ(Grid().Cols(), 2);
+    EXPECT_EQ(Grid().Rows(), 4);
+    EXPECT_EQ(Grid().TextAt(0, 0), QString());
+    EXPECT_EQ(Grid().TextAt(1, 0), QString());
+}
+
+TEST_F(ResultsLog, OnlyTheCountLineGivesEmptyTitledColumns)
+{
+    ASSERT_TRUE(LoadResultsGrid(Log("2\r\n")));
+    EXPECT_EQ(Grid().Cols(), 2);
+    EXPECT_EQ(Grid().Rows(), 2);
+    EXPECT_EQ(Grid().ColWidth(0), 1200);
+    EXPECT_EQ(RowTexts(0), (QStringList{"", ""}));
+}
+
+TEST_F(ResultsLog, MissingFilesFoldersAndFifosAreNotOpened)
+{
+    ASSERT_TRUE(LoadResultsGrid(Log("1\r\n5\r\nKEEP\r\n")));
+    const QString fifo = InHome(QStringLiteral("pipe"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {InHome(QStringLiteral("none.RRR")), Home(), fifo, QString()}) {
+        EXPECT_FALSE(LoadResultsGrid(path)) << path.toStdString();
+        EXPECT_EQ(Grid().TextAt(0, 0), QStringLiteral("KEEP"));
+    }
+}
+
+TEST_F(ResultsLog, TheReportsLogLiesBesideItUnderItsOwnName)
+{
+    EXPECT_EQ(ResultsLogStoredName(QStringLiteral("/data/REP1.rpf")), QStringLiteral("/data/REP1."));
+    EXPECT_EQ(ResultsLogStoredName(QStringLiteral("/da.ta/REP1")), QStringLiteral("/da.ta/REP1."));
+    EXPECT_EQ(ResultsLogStoredName(QStringLiteral("/data/a.b.rpf")), QStringLiteral("/data/a.b."));
+}
+
+TEST_F(ResultsLog, SavedLogHasTheTablesHeaderThenEveryRowButTheLast)
+{
+    ASSERT_TRUE(LoadResultsGrid(Log(" 3 \r\n8;10;11\r\n[Time];Frequency;Status\r\n0.5;50;OK\r\n1.0;50;OK\r\n")));
+    QDir(Home()).mkpath(QStringLiteral("d.ir"));
+    const QString report = InHome(QStringLiteral("d.ir/REP1.rpf"));
+    ASSERT_TRUE(SaveFullReportLog(report));
+    EXPECT_EQ(ReadAll(InHome(QStringLiteral("d.ir/REP1.RPL"))),
+              QByteArray("3\r\n8;10;11\r\n[Time];Frequency;Status\r\n0.5;50;OK;\r\n1.0;50;OK;\r\n"));
+}
+
+TEST_F(ResultsLog, AReportLoadsItsOwnLogOnly)
+{
+    ASSERT_TRUE(LoadResultsGrid(Log("3\r\n8;10;11\r\n[Time];Frequency;Status\r\n0.5;50;OK\r\n")));
+    const QString report = InHome(QStringLiteral("REP1.rpf"));
+    FullReportAvailable = true;
+    ASSERT_TRUE(WriteReportFile(report));
+    Grid().SetRows(2);
+    Grid().SetTextAt(1, 0, QString());
+    ASSERT_TRUE(LoadReportFile(report));
+    EXPECT_TRUE(FullReportAvailable);
+    EXPECT_FALSE(Grid().isHidden());
+    EXPECT_EQ(RowTexts(1), (QStringList{"0.5", "50", "OK"}));
+
+    // A stored name that points elsewhere is not followed.
+    QDir(Home()).mkpath(QStringLiteral("elsewhere"));
+    QFile::copy(InHome(QStringLiteral("REP1.RPL")), InHome(QStringLiteral("elsewhere/REP1.RPL")));
+    platform::profile::WriteString(QStringLiteral("Logged Results"), QStringLiteral("FULL REPORT NAME"),
+                                   InHome(QStringLiteral("elsewhere/REP1.")), report);
+    EXPECT_FALSE(LoadFullReportLog(report));
+    ASSERT_TRUE(LoadReportFile(report));
+    EXPECT_FALSE(FullReportAvailable);
+    EXPECT_TRUE(Grid().isHidden());
+
+    // No entry: no log, and a later save writes none.
+    platform::profile::DeleteKey(QStringLiteral("Logged Results"), QStringLiteral("FULL REPORT NAME"), report);
+    EXPECT_FALSE(LoadFullReportLog(report));
+}
+
+} // namespace

@@ -1,0 +1,136 @@
+#include "vantor/reports/CReportInfo.h"
+
+#include "platform/profile/Profile.h"
+#include "vantor/engines/CCoil.h"
+#include "vantor/model/TestFileValues.h"
+
+namespace {
+
+const QString kReport = QStringLiteral("Report");
+const QString kHeaders = QStringLiteral("RepHeaders");
+const QString kFooters = QStringLiteral("RepFooters");
+
+void EmptyParams(CReportInfo::Params& params)
+{
+    while (params.Count() > 0)
+        params.Remove(1);
+}
+
+void SaveParams(platform::profile::ProfileDocument& document, const QString& section, const QString& countKey,
+                const CReportInfo::Params& params)
+{
+    document.SetValue(kReport, countKey, testfile::PlainWhole(params.Count()));
+    for (int k = 1; k <= params.Count(); ++k)
+        params.Item(k)->SaveIni(document, section, k);
+}
+
+// A name that comes back twice (two parameters an automation client gave one
+// name) is kept once, so the rest of the report still loads.
+void LoadParams(const platform::profile::ProfileDocument& document, const QString& section,
+                const QString& countKey, CReportInfo::Params& params)
+{
+    const int count = testfile::IniReader(document, kReport).Integer(countKey);
+    for (int k = 1; k <= count; ++k) {
+        auto parameter = std::make_shared<CGenParam>();
+        parameter->LoadIni(document, section, k, false);
+        if (!params.Contains(parameter->Name()))
+            params.Add(parameter, parameter->Name());
+    }
+}
+
+} // namespace
+
+void CReportInfo::FlushAll()
+{
+    EmptyParams(headers_);
+    EmptyParams(footers_);
+    Flush();
+}
+
+void CReportInfo::AddTestToReport() { testSeq_.Add(std::make_shared<CTestInfo>()); }
+
+void CReportInfo::AddHeaderParam(const QString& name)
+{
+    auto parameter = std::make_shared<CGenParam>();
+    parameter->SetName(name);
+    headers_.Add(parameter, name);
+}
+
+void CReportInfo::AddFooterParam(const QString& name, qint16 width)
+{
+    auto parameter = std::make_shared<CGenParam>();
+    parameter->SetName(name);
+    parameter->SetWidth(width);
+    footers_.Add(parameter, name);
+}
+
+void CReportInfo::Flush()
+{
+    const int count = testSeq_.Count();
+    for (int i = 0; i < count; ++i)
+        testSeq_.Remove(1);
+    repDate_.clear();
+    repTime_.clear();
+    companyName_.clear();
+    repTitle_.clear();
+    reportName_ = QStringLiteral("Untitled");
+}
+
+void CReportInfo::SaveIni(platform::profile::ProfileDocument& document) const
+{
+    testfile::IniWriter report(document, kReport);
+    report.Put("Date", repDate_);
+    report.Put("Time", repTime_);
+    report.Put("CompanyName", companyName_);
+    report.Put("Title", repTitle_);
+    report.Put("TestCount", testfile::PlainWhole(Count()));
+    for (int i = 1; i <= Count(); ++i)
+        testSeq_.Item(i)->SaveIni(document, i);
+    SaveParams(document, kHeaders, QStringLiteral("HeaderCount"), headers_);
+    SaveParams(document, kFooters, QStringLiteral("FooterCount"), footers_);
+}
+
+bool CReportInfo::SaveIni(const QString& fileName, QString* error) const
+{
+    platform::profile::ProfileDocument document;
+    document.Load(fileName);
+    SaveIni(document);
+    return document.Save(fileName, error);
+}
+
+void CReportInfo::LoadIni(const platform::profile::ProfileDocument& document)
+{
+    FlushAll();
+    testfile::IniReader report(document, kReport);
+    repDate_ = report.Text("Date");
+    repTime_ = report.Text("Time");
+    companyName_ = report.Text("CompanyName");
+    repTitle_ = report.Text("Title");
+    const qint32 tests = report.Long("TestCount");
+    for (qint32 i = 1; i <= tests; ++i) {
+        auto test = std::make_shared<CTestInfo>();
+        // A report keeps the values as recorded: no mains-frequency update.
+        test->LoadIni(document, i, false);
+        // The test's name is its record's file name; the block reader leaves
+        // it "Untitled".
+        test->SetTestName(testfile::IniReader(document, QStringLiteral("Test%1 Test Information").arg(i))
+                              .Text("Test File Name"));
+        testSeq_.Add(test);
+    }
+    LoadParams(document, kHeaders, QStringLiteral("HeaderCount"), headers_);
+    LoadParams(document, kFooters, QStringLiteral("FooterCount"), footers_);
+}
+
+void CReportInfo::LoadIni(const QString& fileName)
+{
+    platform::profile::ProfileDocument document;
+    document.Load(fileName);
+    LoadIni(document);
+}
+
+void CopyTestIntoReport(CTestInfo& item, const CTestInfo& source)
+{
+    item.CopyInfo(source);
+    if (source.SpecialObject)
+        item.SpecialObject = std::make_shared<CCoil>(*source.SpecialObject);
+}

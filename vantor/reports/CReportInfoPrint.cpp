@@ -1,0 +1,135 @@
+#include "vantor/reports/CReportInfo.h"
+
+#include "common/NumberText.h"
+#include "common/VbError.h"
+#include "platform/printer/PrintFile.h"
+#include "platform/printer/Printer.h"
+#include "vantor/model/PrintInfo.h"
+#include "vantor/reports/PrintTestDocument.h"
+#include "vantor/reports/PrintWindowBitmap.h"
+#include "vantor/reports/Report.h"
+#include "vantor/reports/ReportView.h"
+#include "vantor/shell/Globals.h"
+#include "vantor/shell/Texts.h"
+
+namespace {
+
+bool GridShown() { return !Report::View().grdFullReport->isHidden(); }
+
+// The header or footer block: each parameter's line, then one more line end
+// when the last value is empty (or there is none), then one.
+void PrintParams(PrinterObject* out, qint16 file, const CReportInfo::Params& params, bool units)
+{
+    for (const auto& p : params) {
+        SkipOnError([&] { PrintInfo(*p, out, file, 32, units); });
+        SkipOnError([&] { PrintNewLine(out, file); });
+    }
+    if (params.Count() == 0 || params.Item(params.Count())->Value().isEmpty())
+        SkipOnError([&] { PrintNewLine(out, file); });
+    SkipOnError([&] { PrintNewLine(out, file); });
+}
+
+} // namespace
+
+void CReportInfo::PrintInfo(const QString& fileName) const
+{
+    using namespace platform::printer;
+    Printer& printer = SystemPrinter();
+    Printer* out = &printer;
+    const bool toFile = !fileName.isEmpty();
+    qint16 file = 0;
+    PrintPageNumber = 1;
+    if (toFile) {
+        if (!SkipOnError([&] {
+                file = static_cast<qint16>(FreeFile());
+                OpenForOutput(file, fileName);
+            }))
+            file = 0;
+        if (file == 0)
+            return; // nothing can be written, and nothing goes to the printer
+    }
+    SkipOnError([&] { printer.SetFontName(ChoosePrintoutFont()); });
+    SkipOnError([&] {
+        const int tab = static_cast<int>(numtext::RoundHalfEven((80.0 - repTitle_.size()) / 2));
+        PrintField(out, file, repTitle_, tab, true, true, 13, true);
+    });
+    if (!toFile) {
+        // The report picture; its result is not used.
+        SkipOnError([&] {
+            PrintWindowBitmap(&printer, 2800, 2100, static_cast<int>(numtext::RoundHalfEven(printer.ScaleWidth() / 1.7)),
+                              static_cast<int>(numtext::RoundHalfEven(printer.ScaleHeight() / 1.7)),
+                              Report::View().picReport);
+        });
+    }
+    SkipOnError([&] { PrintNewLine(out, file); });
+    SkipOnError([&] {
+        PrintField(out, file, LoadResString(76) + QLatin1Char(' '), 7, false, true, 11, false);
+        PrintField(out, file, repDate_, 0, false, false, 11, false);
+        PrintField(out, file, LoadResString(77) + QLatin1Char(' '), 34, false, true, 11, false);
+        PrintField(out, file, repTime_, 0, false, false, 11, false);
+        PrintField(out, file, LoadResString(78) + QLatin1Char(' '), 57, false, true, 11, false);
+        PrintField(out, file, companyName_, 0, true, false, 11, false);
+    });
+    SkipOnError([&] { PrintNewLine(out, file); });
+    PrintParams(out, file, headers_, false);
+
+    const qint32 count = Count();
+    for (qint32 i = 1; i <= count; ++i) {
+        // A test whose printing fails is cut short; the next one follows.
+        SkipOnError([&] { ::PrintInfo(*testSeq_.Item(i), out, file, static_cast<qint16>(i), true); });
+        SkipOnError([&] { PrintNewLine(out, file); });
+        SkipOnError([&] { PrintNewLine(out, file); });
+        if (i % 2 == 0 && i != count) {
+            if (!toFile)
+                SkipOnError([&] { printer.NewPage(); });
+            SkipOnError([&] { PrintNewLine(out, file); });
+            SkipOnError([&] { PrintNewLine(out, file); });
+        }
+    }
+    PrintParams(out, file, footers_, true);
+    SkipOnError([&] {
+        PrintField(out, file, LoadResString(91) + QStringLiteral("  ______________________________"), 7, false, true,
+                   11, false);
+    });
+    for (int k = 0; k < 4; ++k)
+        SkipOnError([&] { PrintNewLine(out, file); });
+    const bool gridShown = GridShown();
+    if (!toFile) {
+        SkipOnError([] { PrintPageFooter(); });
+        if (gridShown)
+            SkipOnError([&] { printer.NewPage(); });
+    }
+    if (SettingSaysYes(QStringLiteral("GENERATE_FULL_TEST_REPORT")) && gridShown)
+        SkipOnError([&] { PrintFullTestReport(out, file); });
+    if (toFile) {
+        CloseFile(file);
+        return;
+    }
+    if (gridShown)
+        SkipOnError([] { PrintPageFooter(); });
+    // The job is ended whatever failed before.
+    SkipOnError([&] { printer.EndDoc(); });
+}
+
+void CReportInfo::PrintFullTestReport(PrinterObject* printerObject, qint16 nFileNum) const
+{
+    printerObject->SetFontBold(true);
+    printerObject->SetFontSize(12);
+    PrintField(printerObject, nFileNum, LoadResString(92), 7, true, true, 12, false);
+    printerObject->SetFontBold(false);
+    printerObject->SetFontSize(9.6);
+    GridControl& grid = *Report::View().grdFullReport;
+    const int rows = grid.Rows();
+    const int cols = grid.Cols();
+    QList<QStringList> cells(rows + 1, QStringList(cols + 1));
+    QList<int> widths(cols + 3, 0);
+    for (int r = 0; r < rows; ++r) {
+        grid.SetRow(r);
+        for (int c = 0; c < cols; ++c) {
+            grid.SetCol(c);
+            cells[r + 1][c + 1] = grid.Text();
+            widths[c] = grid.ColWidth(c) + 100;
+        }
+    }
+    PrintTable(printerObject, nFileNum, widths, 700, cells, QStringLiteral("1,1"), QString());
+}

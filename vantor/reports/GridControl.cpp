@@ -1,0 +1,94 @@
+#include "vantor/reports/GridControl.h"
+
+#include "common/VbError.h"
+
+#include <QHeaderView>
+
+namespace {
+constexpr int kTwipsPerPixel = 15;
+}
+
+GridControl::GridControl(QWidget* parent) : QTableWidget(parent)
+{
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(16);
+    setRowCount(2);
+    setColumnCount(2);
+}
+
+void GridControl::SetRows(int rows)
+{
+    if (rows < 0)
+        throw VbError(380, QStringLiteral("Invalid property value"));
+    setRowCount(rows);
+    if (row_ >= rows)
+        row_ = qMax(0, rows - 1);
+}
+
+void GridControl::SetCols(int cols)
+{
+    if (cols < 0)
+        throw VbError(380, QStringLiteral("Invalid property value"));
+    setColumnCount(cols);
+    if (col_ >= cols)
+        col_ = qMax(0, cols - 1);
+}
+
+void GridControl::SetRow(int row)
+{
+    if (row < 0 || row >= rowCount())
+        throw VbError(381, QStringLiteral("Subscript out of range"));
+    row_ = row;
+}
+
+void GridControl::SetCol(int col)
+{
+    if (col < 0 || col >= columnCount())
+        throw VbError(381, QStringLiteral("Subscript out of range"));
+    col_ = col;
+}
+
+void GridControl::CheckCell(int row, int col) const
+{
+    if (row < 0 || row >= rowCount() || col < 0 || col >= columnCount())
+        throw VbError(381, QStringLiteral("Subscript out of range"));
+}
+
+QString GridControl::Text() const { return TextAt(row_, col_); }
+
+void GridControl::SetText(const QString& text) { SetTextAt(row_, col_, text); }
+
+QString GridControl::TextAt(int row, int col) const
+{
+    CheckCell(row, col);
+    const QTableWidgetItem* cell = item(row, col);
+    return cell ? cell->text() : QString();
+}
+
+void GridControl::SetTextAt(int row, int col, const QString& text)
+{
+    CheckCell(row, col);
+    if (QTableWidgetItem* cell = item(row, col))
+        cell->setText(text);
+    else
+        setItem(row, col, new QTableWidgetItem(text));
+}
+
+int GridControl::ColWidth(int col) const
+{
+    if (col < 0 || col >= columnCount())
+        throw VbError(381, QStringLiteral("Subscript out of range"));
+    // The width as set, exactly; a column never set shows its pixels.
+    const auto it = widths_.constFind(col);
+    return it != widths_.constEnd() ? it.value() : columnWidth(col) * kTwipsPerPixel;
+}
+
+void GridControl::SetColWidth(int col, int twips)
+{
+    if (col < 0 || col >= columnCount())
+        throw VbError(381, QStringLiteral("Subscript out of range"));
+    widths_.insert(col, twips);
+    setColumnWidth(col, (twips + kTwipsPerPixel / 2) / kTwipsPerPixel);
+}

@@ -1,0 +1,165 @@
+#include "vantor/reports/ReportFile.h"
+
+#include "common/VbError.h"
+#include "platform/profile/Profile.h"
+#include "platform/ui/Dialogs.h"
+#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/reports/CReportInfo.h"
+#include "vantor/reports/Report.h"
+#include "vantor/reports/ReportView.h"
+#include "vantor/reports/ResultsLog.h"
+#include "vantor/shell/Globals.h"
+#include "vantor/shell/ShellRoutines.h"
+#include "vantor/shell/Texts.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString kReport = QStringLiteral("Report");
+const QString kLogged = QStringLiteral("Logged Results");
+const QString kLogKey = QStringLiteral("FULL REPORT NAME");
+
+void ShowNotValid(const QString& name, const QString& reason = QString())
+{
+    QString text = LoadResString(455) + name + LoadResString(456) + ProductName + LoadResString(457);
+    if (!reason.isEmpty())
+        text += QStringLiteral("\r\n") + reason;
+    ui::MsgBox(text, ui::vbExclamation, QStringLiteral("Pelmar Report"));
+}
+
+} // namespace
+
+QString ReportFilePath(const QString& fileName)
+{
+    if (fileName.isEmpty() || !QFileInfo(fileName).isRelative())
+        return fileName;
+    return QDir(platform::profile::SettingsDirectory()).filePath(fileName);
+}
+
+bool WriteReportFile(const QString& fileName, QString* error)
+{
+    const QString path = ReportFilePath(fileName);
+    platform::profile::ProfileDocument document;
+    document.Load(path);
+    document.SetValue(kReport, QStringLiteral("Version"), VersionText);
+    CurrentReport->SaveIni(document);
+    if (FullReportAvailable) {
+        document.SetValue(kLogged, kLogKey, ResultsLogStoredName(path));
+        // The log first: when it cannot be written, the report file stays
+        // as it was.
+        if (!SaveFullReportLog(path, error))
+            return false;
+    } else {
+        // An entry of an earlier save would name a log of other results.
+        document.RemoveKey(kLogged, kLogKey);
+    }
+    return document.Save(path, error);
+}
+
+QString RepairReportExtension(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    const QString name = info.fileName();
+    const QString folder = fileName.left(fileName.size() - name.size());
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return fileName + QStringLiteral(".RPF");
+    if (name.right(3).toUpper() == QLatin1String("RPF"))
+        return fileName;
+    ui::MsgBox(LoadResString(465) + QStringLiteral("\r\n") + QStringLiteral(" Correct file extension has been appended."),
+               ui::vbExclamation | ui::vbOKOnly, ProductName);
+    return folder + name.left(dot + 1) + QStringLiteral("rpf");
+}
+
+void SaveReportAs()
+{
+    QString name;
+    SkipOnError([&] {
+        name = ShowFileDialog(QStringLiteral("Save Report"), QStringLiteral("Report Files"), QStringLiteral("rpf"), 2,
+                              Pulse1);
+    });
+    if (name.isEmpty())
+        return;
+    name = RepairReportExtension(name);
+    QString error;
+    bool written = false;
+    try {
+        written = WriteReportFile(name, &error);
+    } catch (const VbError& e) {
+        error = e.Description().isEmpty() ? VbErrorText(e.Number()) : e.Description();
+    }
+    if (!written) {
+        ui::MsgBox(LoadResString(466) + QStringLiteral("\r\n") + QStringLiteral(" Try Again.") +
+                       (error.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + name + QStringLiteral("\r\n") + error),
+                   ui::vbExclamation | ui::vbOKOnly, QStringLiteral("New Sequence"));
+        return;
+    }
+    CurrentReport->SetReportName(name);
+    SetMainCaption(name);
+}
+
+void OpenReport()
+{
+    const QString name = ShowFileDialog(QStringLiteral("Load Report"), QStringLiteral("Report Files"),
+                                        QStringLiteral("rpf"), 1, Pulse1);
+    if (name.isEmpty())
+        return;
+    if (name.right(4).toUpper() == QLatin1String(".RPF")) {
+        if (LoadReportFile(name)) {
+            CurrentReport->SetReportName(name);
+            SetMainCaption(name);
+        }
+        return;
+    }
+    ui::MsgBox(LoadResString(464), ui::vbExclamation | ui::vbOKOnly, QStringLiteral("Load Sequence"));
+}
+
+bool LoadReportFile(const QString& fileName)
+{
+    const QString path = ReportFilePath(fileName);
+    if (!QFileInfo(path).isFile()) {
+        ui::MsgBox(QStringLiteral(" File  ") + fileName + QStringLiteral("  Not Found !! ") + QStringLiteral("\r\n") +
+                       QStringLiteral("     Loading cannot continue "),
+                   ui::vbInformation | ui::vbOKOnly, QStringLiteral(" No File Found "));
+        return false;
+    }
+    platform::profile::ProfileDocument document;
+    document.Load(path);
+    if (!document.Value(kReport, QStringLiteral("Version")).contains(ProductName)) {
+        ShowNotValid(fileName);
+        return false;
+    }
+    // Read into a fresh report; the loaded one stays unless this one is whole.
+    auto report = std::make_shared<CReportInfo>();
+    try {
+        report->LoadIni(document);
+    } catch (const VbError& e) {
+        ShowNotValid(fileName, e.Description().isEmpty() ? VbErrorText(e.Number()) : e.Description());
+        return false;
+    }
+    CurrentReport = report;
+    Report& v = Report::View();
+    v.vsbTestScroll->setMaximum(qMax(0, CurrentReport->Count() - 1));
+    v.vsbTestScroll->setVisible(CurrentReport->Count() > 1);
+    ShowReportPage();
+    // The results come with the report only when its own log was read.
+    FullReportAvailable = LoadFullReportLog(path);
+    LayoutFullReport(FullReportAvailable ? 1 : 0);
+    return true;
+}
+
+QString ShowFileDialog(const QString& title, const QString& filterName, const QString& extension, int kind,
+                       QWidget* form)
+{
+    QString name;
+    const QString pattern = QStringLiteral("*.") + extension;
+    const QString filter = filterName + QStringLiteral(" (") + pattern + QStringLiteral(")|") + pattern;
+    SkipOnError([&] {
+        name = kind == 2 ? ui::GetSaveFile(title, filter, pattern) : ui::GetOpenFile(title, filter, pattern);
+    });
+    if (form)
+        form->repaint();
+    return name;
+}

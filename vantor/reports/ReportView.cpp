@@ -1,0 +1,562 @@
+#include "vantor/reports/ReportView.h"
+
+#include "common/IniRoutines.h"
+#include "common/NumberText.h"
+#include "common/VbError.h"
+#include "vantor/config/CSetupParameters.h"
+#include "vantor/engines/CCoil.h"
+#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/reports/CReportInfo.h"
+#include "vantor/reports/MWord.h"
+#include "vantor/reports/Report.h"
+#include "vantor/reports/ReportFile.h"
+#include "vantor/reports/ResultsLog.h"
+#include "vantor/shell/Globals.h"
+#include "vantor/shell/ShellRoutines.h"
+#include "vantor/shell/Texts.h"
+
+#include <QFontMetrics>
+
+ReportRowCountsRecord ReportRowCounts;
+std::function<std::optional<ReportAutomationRequest>()> ReportAutomationObject;
+
+namespace {
+
+const QColor kBlue(0, 0, 255);
+const QColor kRed(255, 0, 0);
+
+Report& View() { return Report::View(); }
+
+QFont MainWindowFont() { return Pulse1 ? Pulse1->font() : View().font(); }
+
+double TopTwips(const QWidget* control) { return Report::TopOf(control); }
+
+void SetTopTwips(QWidget* control, double twips) { Report::SetTop(control, twips); }
+
+void SetHeightTwips(QWidget* control, double twips)
+{
+    control->resize(control->width(), Report::Pixels(twips));
+}
+
+void SetWidthTwips(QWidget* control, double twips) { control->resize(Report::Pixels(twips), control->height()); }
+
+void SetLeftTwips(QWidget* control, double twips) { control->move(Report::Pixels(twips), control->y()); }
+
+double HeightTwips(const QWidget* control) { return Report::Twips(control->height()); }
+double WidthTwips(const QWidget* control) { return Report::Twips(control->width()); }
+
+void SetScrollMax(QScrollBar* bar, int max)
+{
+    // A page shorter than the area gives a maximum below the minimum: the
+    // bar then has nothing to scroll.
+    bar->setMaximum(qMax(bar->minimum(), max));
+}
+
+// Runs a loader step with errors ignored.
+template <typename F>
+void Step(F&& f)
+{
+    SkipOnError(std::forward<F>(f));
+}
+
+template <typename Array>
+void LoadRowElement(Array& array, qint16 row, double firstTop, double step)
+{
+    Step([&] { array.Load(row); });
+    Step([&] { array(row)->show(); });
+    Step([&] {
+        const double top = row == 1 ? firstTop : TopTwips(array(row - 1)) + step;
+        SetTopTwips(array(row), top);
+    });
+}
+
+template <typename Array>
+void UnloadRowElement(Array& array, qint16 row)
+{
+    Step([&] { array.Unload(row); });
+}
+
+std::shared_ptr<CTestInfo> ShownTest()
+{
+    const qint32 p = View().vsbTestScroll->value() + 1;
+    if (!CurrentReport || p < 1 || p > CurrentReport->Count())
+        return nullptr;
+    return CurrentReport->TestSeq().Item(p);
+}
+
+void ColourFailValue(QLabel* label)
+{
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, label->text() == QLatin1String("N/A") ? kBlue : kRed);
+    label->setPalette(p);
+}
+
+void ConnectHeaderText(TextBox* box, int i)
+{
+    QObject::connect(box, &TextBox::Change, box, [box, i] {
+        if (!CurrentReport)
+            return;
+        CurrentReport->ReportHeaders().Item(i)->SetValue(box->text());
+        ReportChanged = true;
+    });
+}
+
+void ConnectFooterText(TextBox* box, int i)
+{
+    QObject::connect(box, &TextBox::Change, box, [box, i] {
+        if (!CurrentReport)
+            return;
+        CurrentReport->ReportFooters().Item(i)->SetValue(box->text());
+        ReportChanged = true;
+    });
+}
+
+void ConnectFailValue(ChangeLabel* label)
+{
+    QObject::connect(label, &ChangeLabel::Change, label, [label] { ColourFailValue(label); });
+}
+
+} // namespace
+
+bool SettingSaysYes(const QString& name)
+{
+    if (!SetupParameters)
+        return false;
+    std::shared_ptr<CSetupParameter> item;
+    SkipOnError([&] { item = SetupParameters->Item(name); });
+    return item && item->Value().toUpper().contains(QLatin1String("YES"));
+}
+
+double TextHeightT() { return Report::Twips(QFontMetrics(MainWindowFont()).height()); }
+
+double TextWidthT() { return Report::Twips(QFontMetrics(MainWindowFont()).horizontalAdvance(QLatin1Char('T'))); }
+
+void ShowReportHeader()
+{
+    Report& v = View();
+    for (int i = 1; i <= ReportRowCounts.HeaderRows; ++i) {
+        Step([&] { v.RepHeader.Unload(i); });
+        Step([&] { v.RepHeaderText.Unload(i); });
+    }
+    ReportRowCounts.HeaderRows = static_cast<qint16>(CurrentReport->ReportHeaders().Count());
+    for (int i = 1; i <= ReportRowCounts.HeaderRows; ++i) {
+        Step([&] { v.RepHeader.Load(i); });
+        Step([&] { ConnectHeaderText(v.RepHeaderText.Load(i), i); });
+        Step([&] { v.RepHeader(i)->show(); });
+        Step([&] { v.RepHeaderText(i)->show(); });
+        Step([&] { v.RepHeader(i)->setText(CurrentReport->ReportHeaders().Item(i)->Name()); });
+        Step([&] { v.RepHeaderText(i)->setText(CurrentReport->ReportHeaders().Item(i)->Value()); });
+        if (i > 1) {
+            Step([&] { SetTopTwips(v.RepHeader(i), TopTwips(v.RepHeader(i - 1)) + 400); });
+            Step([&] { SetTopTwips(v.RepHeaderText(i), TopTwips(v.RepHeaderText(i - 1)) + 400); });
+        }
+    }
+}
+
+void ShowReportFooter()
+{
+    Report& v = View();
+    for (int i = 1; i <= ReportRowCounts.FooterRows; ++i) {
+        Step([&] { v.RepFooter.Unload(i); });
+        Step([&] { v.RepFooterText.Unload(i); });
+    }
+    ReportRowCounts.FooterRows = static_cast<qint16>(CurrentReport->ReportFooters().Count());
+    const int n = ReportRowCounts.FooterRows;
+    for (int i = 1; i <= n; ++i) {
+        Step([&] { v.RepFooter.Load(i); });
+        Step([&] { ConnectFooterText(v.RepFooterText.Load(i), i); });
+        Step([&] { v.RepFooter(i)->show(); });
+        Step([&] { v.RepFooterText(i)->show(); });
+        Step([&] { SetWidthTwips(v.RepFooterText(i), CurrentReport->ReportFooters().Item(i)->Width()); });
+        Step([&] { v.RepFooter(i)->setText(CurrentReport->ReportFooters().Item(i)->Name()); });
+        Step([&] { v.RepFooterText(i)->setText(CurrentReport->ReportFooters().Item(i)->Value()); });
+        if (i > 1) {
+            Step([&] { SetTopTwips(v.RepFooter(i), TopTwips(v.RepFooter(i - 1)) + 420); });
+            Step([&] { SetTopTwips(v.RepFooterText(i), TopTwips(v.RepFooterText(i - 1)) + 420); });
+        }
+    }
+    Step([&] {
+        const double top = TopTwips(v.RepFooter(n)) + 420;
+        SetTopTwips(v.SignedLabel, top);
+        SetTopTwips(v.Signed, top);
+    });
+}
+
+void ShowReportPage()
+{
+    Report& v = View();
+    if (!CurrentReport)
+        throw VbError(91);
+    ShowReportHeader();
+    ShowReportFooter();
+    v.Header->setText(CurrentReport->RepTitle());
+    v.ReportDate->setText(CurrentReport->RepDate());
+    v.ReportTime->setText(CurrentReport->RepTime());
+    v.VertScroll->setValue(v.VertScroll->minimum());
+    v.vsbTestScroll->setValue(v.vsbTestScroll->minimum());
+    const qint32 count = CurrentReport->Count();
+    v.vsbTestScroll->setVisible(count > 1);
+    v.vsbTestScroll->setMaximum(qMax(0, count - 1));
+    if (count == 0) {
+        FullReportAvailable = false;
+        v.Pulse1Frame->hide();
+    } else {
+        v.Pulse1Frame->show();
+        ShowReportTest(1);
+    }
+    v.Page->show();
+}
+
+void SetReportLabels()
+{
+    Report& v = View();
+    v.DateLabel->setText(LoadResString(76));
+    v.TimeLabel->setText(LoadResString(77));
+    v.CompanyLabel->setText(LoadResString(78));
+    const QString company = GetCompanyName();
+    v.Company->SetCaption(company);
+    CurrentReport->SetCompanyName(company);
+    v.lblFilename->setText(LoadResString(79));
+    v.lblTime->setText(LoadResString(80));
+    v.lblPulseType->setText(LoadResString(81));
+    v.lblParameter->setText(LoadResString(82));
+    v.lblMode->setText(LoadResString(83));
+    v.lblFrom->setText(LoadResString(84));
+    v.lblTo->setText(LoadResString(85));
+    v.lblReportStep(0)->setText(LoadResString(86));
+    v.lblFailValue->setText(LoadResString(87));
+    v.lblUnits->setText(LoadResString(88));
+    v.lblStatus->setText(LoadResString(89));
+    v.lblComment->setText(LoadResString(90));
+    v.SignedLabel->setText(LoadResString(91));
+    v.lblFullTestReport->setText(LoadResString(92));
+}
+
+void LoadParamRows(qint16 row, const QString& action, double top)
+{
+    Report& v = View();
+    if (action == QLatin1String("Load")) {
+        LoadRowElement(v.Param, row, top, 320);
+        LoadRowElement(v.Operation, row, top, 320);
+        LoadRowElement(v.from, row, top, 320);
+        LoadRowElement(v.RampTo, row, top, 320);
+        LoadRowElement(v.StepSize, row, top, 320);
+        LoadRowElement(v.Final, row, top, 320);
+        Step([&] { ConnectFailValue(v.Final(row)); });
+        LoadRowElement(v.Units, row, top, 320);
+    } else if (action == QLatin1String("Unload")) {
+        UnloadRowElement(v.Param, row);
+        UnloadRowElement(v.Operation, row);
+        UnloadRowElement(v.from, row);
+        UnloadRowElement(v.RampTo, row);
+        UnloadRowElement(v.StepSize, row);
+        UnloadRowElement(v.Final, row);
+        UnloadRowElement(v.Units, row);
+    }
+}
+
+void LoadStateParamRows(qint16 row, const QString& action, double top)
+{
+    Report& v = View();
+    if (action == QLatin1String("Load")) {
+        LoadRowElement(v.StateParam, row, top + 380, 365);
+        LoadRowElement(v.StateParamValue, row, top + 380, 365);
+        LoadRowElement(v.StateFailValue, row, top + 380, 365);
+        Step([&] { ConnectFailValue(v.StateFailValue(row)); });
+    } else if (action == QLatin1String("Unload")) {
+        UnloadRowElement(v.StateParam, row);
+        UnloadRowElement(v.StateParamValue, row);
+        UnloadRowElement(v.StateFailValue, row);
+    }
+}
+
+void LoadGenParamRows(qint16 row, const QString& action, double top)
+{
+    Report& v = View();
+    if (action == QLatin1String("Load")) {
+        LoadRowElement(v.GenParam, row, top + 470, 320);
+        LoadRowElement(v.GenParamValue, row, top + 470, 320);
+        LoadRowElement(v.GenParamUnits, row, top + 470, 320);
+    } else if (action == QLatin1String("Unload")) {
+        UnloadRowElement(v.GenParam, row);
+        UnloadRowElement(v.GenParamValue, row);
+        UnloadRowElement(v.GenParamUnits, row);
+    }
+}
+
+void LoadSpecialRows(qint16 row, const QString& action, double top)
+{
+    Report& v = View();
+    if (action == QLatin1String("Load")) {
+        LoadRowElement(v.lblSpecialIntro, row, top + 720, 320);
+        LoadRowElement(v.lblSpecialDescription, row, top + 720, 320);
+    } else if (action == QLatin1String("Unload")) {
+        UnloadRowElement(v.lblSpecialIntro, row);
+        UnloadRowElement(v.lblSpecialDescription, row);
+    }
+}
+
+void ShowSpecialObject(qint32 p, double top)
+{
+    Report& v = View();
+    const auto test = CurrentReport->TestSeq().Item(p);
+    if (!test->SpecialObject)
+        return;
+    const CCoil& coil = *test->SpecialObject;
+    const QString intro[4] = {QStringLiteral("Coil Name"), QStringLiteral("Description"),
+                              QStringLiteral("Coil Factor"), QStringLiteral("Switch Setting")};
+    const QString value[4] = {coil.CoilName(), coil.Description(), coil.CoilFactor(), coil.SwitchSetting()};
+    for (qint16 i = 1; i <= 4; ++i) {
+        LoadSpecialRows(i, QStringLiteral("Load"), top);
+        v.lblSpecialIntro(i)->setText(intro[i - 1]);
+        v.lblSpecialDescription(i)->setText(value[i - 1]);
+    }
+}
+
+void ShowReportTest(qint32 p)
+{
+    Report& v = View();
+    double top = 1515;
+    for (qint16 i = 1; i <= ReportRowCounts.ParamRows; ++i)
+        LoadParamRows(i, QStringLiteral("Unload"), 0);
+    for (qint16 i = 1; i <= ReportRowCounts.GenParamRows; ++i)
+        LoadGenParamRows(i, QStringLiteral("Unload"), 0);
+    for (qint16 i = 1; i <= ReportRowCounts.StateParamRows; ++i)
+        LoadStateParamRows(i, QStringLiteral("Unload"), 0);
+    for (qint16 i = 1; i <= 4; ++i)
+        LoadSpecialRows(i, QStringLiteral("Unload"), 0);
+    ReportRowCounts.ParamRows = 0;
+    ReportRowCounts.StateParamRows = 0;
+    ReportRowCounts.GenParamRows = 0;
+
+    if (!CurrentReport || p < 1 || p > CurrentReport->Count()) {
+        // Nothing to show: an empty block, and no test written to.
+        v.TestName->clear();
+        v.TestType->clear();
+        v.TimeElapsed->clear();
+        return;
+    }
+    const auto t = CurrentReport->TestSeq().Item(p);
+    v.TestName->setText(t->TestName());
+    v.TestType->setText(t->PulseType());
+    v.Status->setText(t->Status());
+
+    // The comments are folded into the description the first time the test
+    // is shown. The folded text is stored here directly, so the comments are
+    // kept even when the box already shows that text (its handler then does
+    // not run).
+    const QString folded = t->Description().isEmpty()
+                               ? t->COMMENTS()
+                               : t->Description() + QStringLiteral("\r\n") + t->COMMENTS();
+    t->SetDescription(folded);
+    v.ReportComment->SetText(folded);
+    t->SetCOMMENTS(QString());
+    v.TimeElapsed->setText(t->TimeElapsed());
+
+    const int count = t->Count();
+    for (int k = 1; k <= count; ++k) {
+        const auto m = t->MultiCollection.Item(k);
+        if (m->VariationType() != QLatin1String("NUMERIC") || m->Count() < 1)
+            continue;
+        const qint16 r = ++ReportRowCounts.ParamRows;
+        LoadParamRows(r, QStringLiteral("Load"), top);
+        const auto e = m->VarCollection.Item(1);
+        v.Param(r)->setText(e->Name());
+        v.Operation(r)->setText(e->Operation());
+        v.from(r)->setText(numtext::PlainText(e->InitialValue()));
+        v.RampTo(r)->setText(e->FinalValue());
+        v.StepSize(r)->setText(e->StepValue());
+        v.Final(r)->SetCaption(e->FailValue());
+        v.Units(r)->setText(e->Units());
+        top = TopTwips(v.Param(r));
+    }
+    for (int k = 1; k <= count; ++k) {
+        const auto m = t->MultiCollection.Item(k);
+        if (m->VariationType() == QLatin1String("NUMERIC"))
+            continue;
+        const qint16 r = ++ReportRowCounts.StateParamRows;
+        LoadStateParamRows(r, QStringLiteral("Load"), top);
+        v.StateParam(r)->setText(m->VariationID());
+        QStringList names;
+        for (int j = 1; j <= m->Count(); ++j)
+            names << m->VarCollection.Item(j)->Name();
+        v.StateParamValue(r)->setText(names.join(QStringLiteral(", ")));
+        if (m->Count() >= 1)
+            v.StateFailValue(r)->SetCaption(m->VarCollection.Item(1)->FailValue());
+        top = TopTwips(v.StateParam(r));
+    }
+    ReportRowCounts.GenParamRows = static_cast<qint16>(t->GenCollection.Count());
+    for (qint16 i = 1; i <= ReportRowCounts.GenParamRows; ++i) {
+        LoadGenParamRows(i, QStringLiteral("Load"), top);
+        const auto g = t->GenCollection.Item(i);
+        v.GenParam(i)->setText(g->Name());
+        v.GenParamValue(i)->setText(g->Value());
+        v.GenParamUnits(i)->setText(g->Units());
+        top = TopTwips(v.GenParam(i));
+    }
+    ShowSpecialObject(p, top);
+}
+
+void LayoutFullReport(qint16 show)
+{
+    Report& v = View();
+    v.lblFullTestReport->setVisible(show != 0);
+    v.lblLabel9->setVisible(show != 0);
+    v.grdFullReport->setVisible(show != 0);
+    const int lines = show != 0 ? 80 : 59;
+    const qint16 ch = numtext::ToInteger(TextHeightT());
+    const double V = numtext::RoundHalfEven(HeightTwips(&v) / ch);
+    SetHeightTwips(v.Page, static_cast<qint16>(lines * ch));
+    SetScrollMax(v.VertScroll, static_cast<int>(lines - V));
+    const qint16 cw = numtext::ToInteger(TextWidthT());
+    const double c = numtext::RoundHalfEven(WidthTwips(&v) / cw);
+    SetWidthTwips(v.Page, 70 * cw);
+    SetScrollMax(v.HorScroll, static_cast<int>(70 - c));
+}
+
+void BuildReportView()
+{
+    Report& v = View();
+    ApplyReportFont(QStringLiteral("Report"));
+    SetReportLabels();
+    v.Page->show();
+    ShowReportPage();
+    if (SettingSaysYes(QStringLiteral("GENERATE_FULL_TEST_REPORT"))) {
+        if (!LoadResultsGrid(TemporaryResultsLogPath())) {
+            v.lblFullTestReport->hide();
+            v.lblLabel9->hide();
+            v.grdFullReport->hide();
+            FullReportAvailable = false;
+            LayoutFullReport(0);
+        } else {
+            FullReportAvailable = true;
+            v.lblFullTestReport->show();
+            v.lblLabel9->show();
+            v.grdFullReport->show();
+        }
+    } else {
+        FullReportAvailable = false;
+        LayoutFullReport(0);
+    }
+}
+
+void ResizeReportView()
+{
+    Report& v = View();
+    if (v.isHidden())
+        return;
+    QWidget* holder = v.parentWidget();
+    if (holder) {
+        v.setGeometry(0, 0, holder->width(), holder->height());
+    }
+    const double reportHeight = HeightTwips(&v);
+    const double reportWidth = WidthTwips(&v);
+    const int lines = v.grdFullReport->isHidden() ? 59 : 80;
+    const double h = numtext::RoundHalfEven(TextHeightT());
+    const double V = numtext::RoundHalfEven(reportHeight / h);
+    SetHeightTwips(v.Page, lines * h);
+    SetScrollMax(v.VertScroll, static_cast<int>(lines - V));
+    const double vsWidth = WidthTwips(v.VertScroll);
+    SetLeftTwips(v.VertScroll, reportWidth - vsWidth - 90);
+    const double w = numtext::RoundHalfEven(TextWidthT());
+    const float a = static_cast<float>(reportWidth - vsWidth - 100);
+    if (a < 9270.0f) {
+        SetWidthTwips(v.Page, 9170);
+        v.HorScroll->show();
+        SetScrollMax(v.HorScroll, static_cast<int>(numtext::RoundHalfEven((WidthTwips(v.Page) - a) / w)));
+        v.VertScroll->raise();
+        SetLeftTwips(v.HorScroll, 0);
+        SetWidthTwips(v.HorScroll, reportWidth - vsWidth - 170);
+    } else {
+        SetWidthTwips(v.Page, reportWidth - vsWidth - 170);
+        v.HorScroll->hide();
+    }
+    SetTopTwips(v.HorScroll, reportHeight - HeightTwips(v.HorScroll) - 90);
+    SetTopTwips(v.VertScroll, 0);
+    SetHeightTwips(v.VertScroll, reportHeight - 100);
+}
+
+void RefreshTestScrollBar()
+{
+    Report& v = View();
+    v.vsbTestScroll->setValue(v.vsbTestScroll->minimum());
+    const qint32 count = CurrentReport ? CurrentReport->Count() : 0;
+    v.vsbTestScroll->setMaximum(qMax(0, count - 1));
+    v.vsbTestScroll->setVisible(count > 1);
+}
+
+void ConnectReportHandlers(Report& report)
+{
+    Report* v = &report;
+    QObject::connect(v->VertScroll, &QScrollBar::valueChanged, v, [v](int value) {
+        v->Page->move(v->Page->x(), Report::Pixels(-(TextHeightT() * value)));
+    });
+    QObject::connect(v->HorScroll, &QScrollBar::valueChanged, v, [v](int value) {
+        v->Page->move(Report::Pixels(-(TextWidthT() * value)), v->Page->y());
+    });
+    QObject::connect(v->vsbTestScroll, &QScrollBar::valueChanged, v, [](int value) { ShowReportTest(value + 1); });
+    QObject::connect(v->Header, &TextBox::Change, v, [v] {
+        if (!CurrentReport)
+            return;
+        CurrentReport->SetRepTitle(v->Header->text());
+        ReportChanged = true;
+    });
+    QObject::connect(v->ReportComment, &MultiLineTextBox::Change, v, [v] {
+        if (const auto t = ShownTest()) {
+            t->SetDescription(v->ReportComment->Text());
+            ReportChanged = true;
+        }
+    });
+    QObject::connect(v->Status, &TextBox::Change, v, [v] {
+        if (const auto t = ShownTest()) {
+            t->SetStatus(v->Status->text());
+            ReportChanged = true;
+        }
+    });
+    QObject::connect(v->Company, &ChangeLabel::Change, v, [v] {
+        if (CurrentReport)
+            CurrentReport->SetCompanyName(v->Company->Caption());
+    });
+}
+
+void SaveReportFromView()
+{
+    if (CurrentReport->ReportName().toUpper().contains(QLatin1String("UNTITLED")))
+        SaveReportAs();
+    else
+        WriteReportFile(CurrentReport->ReportName());
+}
+
+void FinishShowReportView()
+{
+    SetMainCaption(CurrentReport->ReportName());
+    if (!ReportAutomationObject)
+        return;
+    const std::optional<ReportAutomationRequest> client = ReportAutomationObject();
+    if (!client)
+        return;
+    if (client->ReportSaveAfterTest) {
+        CurrentReport->SetReportName(client->ReportName);
+        SetMainCaption(CurrentReport->ReportName());
+        SkipOnError([] { SaveReportFromView(); });
+    }
+    if (client->ReportPrintAfterTest)
+        SkipOnError([] { CreateWordReport(); });
+}
+
+QString GetCompanyName() { return ReadIniString(SettingsFileName, QStringLiteral("GENERAL"), QStringLiteral("COMPANY_NAME")); }
+
+void ApplyReportFont(const QString& viewName, const QString&)
+{
+    QString font = ReadIniString(SettingsFileName, QStringLiteral("OPTIONS"), QStringLiteral("FONT"));
+    font = font.left(19);
+    if (font.isEmpty() || viewName != QLatin1String("Report"))
+        return;
+    Report& v = View();
+    QFont name = v.TestName->font();
+    name.setFamily(font);
+    v.TestName->setFont(name);
+    QFont comment = v.ReportComment->font();
+    comment.setFamily(font);
+    v.ReportComment->setFont(comment);
+}

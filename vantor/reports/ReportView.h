@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+#include <optional>
+
+class Report;
+
+// The report view's module: the page (header and footer rows, title, date,
+// time, company, the test shown), the test block's rows, the full test
+// report's layout and the view's editing handlers. Everything works on the
+// report view of the main window (Report::View()).
+
+// The numbers of row elements (1 up) that exist now.
+struct ReportRowCountsRecord {
+    qint16 ParamRows = 0;
+    qint16 GenParamRows = 0;
+    qint16 StateParamRows = 0;
+    qint16 HeaderRows = 0;
+    qint16 FooterRows = 0;
+};
+extern ReportRowCountsRecord ReportRowCounts;
+
+// Fills the whole page from CurrentReport and shows its first test.
+void ShowReportPage();
+void ShowReportHeader();
+void ShowReportFooter();
+// Captions from the numbered texts, and the company from the settings.
+void SetReportLabels();
+
+// Shows test p (from 1) of CurrentReport in the test block; a number outside
+// the report shows an empty block.
+void ShowReportTest(qint32 p);
+// Row loaders: "Load" makes and places row n, "Unload" destroys it.
+void LoadParamRows(qint16 row, const QString& action, double top);
+void LoadStateParamRows(qint16 row, const QString& action, double top);
+void LoadGenParamRows(qint16 row, const QString& action, double top);
+void LoadSpecialRows(qint16 row, const QString& action, double top);
+void ShowSpecialObject(qint32 p, double top);
+
+// Lays out the page for the full test report (show not 0) or without it.
+void LayoutFullReport(qint16 show);
+// Builds the view: font, captions, page, and the results of the last run
+// when the settings ask for the full test report.
+void BuildReportView();
+
+// The main window's report-view members, on the view inside it.
+void ResizeReportView();
+void RefreshTestScrollBar();
+
+// What the automation object asks of the report after a test; no value
+// while no automation object exists. Set by the automation class.
+struct ReportAutomationRequest {
+    bool ReportSaveAfterTest = false;
+    bool ReportPrintAfterTest = false;
+    QString ReportName = QStringLiteral("temp.rpf");
+};
+extern std::function<std::optional<ReportAutomationRequest>()> ReportAutomationObject;
+
+// File/Save of the report view: asks for a name while the report is
+// "Untitled", else writes it under its name.
+void SaveReportFromView();
+// The report view's part of Pulse1.ShowReportView after the view became
+// current (steps 9 and 10): the caption, and the automation object's save
+// and word-processor report.
+void FinishShowReportView();
+
+// True when the setting's value, upper-cased, contains "YES".
+bool SettingSaysYes(const QString& name);
+
+// The height and width of "T" in the main window's font, in twips.
+double TextHeightT();
+double TextWidthT();
+
+// Connects the view's change and scroll handlers (done by Report).
+void ConnectReportHandlers(Report& report);
+
+// The report view's settings: the company name (VANTOR.INI [GENERAL]
+// COMPANY_NAME) and the report font ([OPTIONS] FONT) for "Report".
+QString GetCompanyName();
+void ApplyReportFont(const QString& viewName, const QString& text = QString());

@@ -1,0 +1,63 @@
+#include "vantor/reports/TextBox.h"
+
+#include <QValidator>
+
+namespace {
+
+// Refuses typed or pasted text past the limit; texts the program sets are
+// not validated by the line edit.
+class LengthValidator : public QValidator {
+public:
+    LengthValidator(const int* maxLength, QObject* parent) : QValidator(parent), maxLength_(maxLength) {}
+    State validate(QString& text, int&) const override
+    {
+        return *maxLength_ > 0 && text.size() > *maxLength_ ? Invalid : Acceptable;
+    }
+
+private:
+    const int* maxLength_;
+};
+
+} // namespace
+
+TextBox::TextBox(QWidget* parent) : QLineEdit(parent)
+{
+    setValidator(new LengthValidator(&maxLength_, this));
+    connect(this, &QLineEdit::textChanged, this, [this] { emit Change(); });
+}
+
+MultiLineTextBox::MultiLineTextBox(QWidget* parent) : QPlainTextEdit(parent)
+{
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        const QString text = toPlainText();
+        if (!programSet_ && maxLength_ > 0 && text.size() > maxLength_ && text.size() > last_.size()) {
+            programSet_ = true;
+            setPlainText(last_);
+            programSet_ = false;
+            moveCursor(QTextCursor::End);
+            return;
+        }
+        if (text == last_)
+            return;
+        last_ = text;
+        emit Change();
+    });
+}
+
+QString MultiLineTextBox::Text() const
+{
+    QString text = toPlainText();
+    return text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+}
+
+void MultiLineTextBox::SetText(const QString& text)
+{
+    QString lines = text;
+    lines.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (lines == toPlainText())
+        return;
+    programSet_ = true;
+    setPlainText(lines);
+    programSet_ = false;
+}
