@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 #include "vantor/mainwindow/Pulse1.h"
+#include "vantor/reports/Report.h"
 #include "vantor/shell/OptionRules.h"
 #include "vantor/shell/OptionsSettings.h"
 
@@ -130,9 +131,10 @@ TEST_F(OptionsSettings, CompanyNameIsReadAtEachCall)
 
 TEST_F(OptionsSettings, ReportFont)
 {
-    Pulse1Form* form = LoadPulse1();
-    const QString nameFont = form->TestName->font().family();
-    const QString commentFont = form->ReportComment->font().family();
+    LoadPulse1();
+    Report& form = Report::View();
+    const QString nameFont = form.TestName->font().family();
+    const QString commentFont = form.ReportComment->font().family();
     struct Case {
         const char* file;
         const char* view;
@@ -147,11 +149,11 @@ TEST_F(OptionsSettings, ReportFont)
     };
     for (const Case& c : cases) {
         WriteSettings(c.file);
-        form->TestName->setFont(QFont(nameFont));
-        form->ReportComment->setFont(QFont(commentFont));
+        form.TestName->setFont(QFont(nameFont));
+        form.ReportComment->setFont(QFont(commentFont));
         ApplyReportFont(QString::fromLatin1(c.view));
-        EXPECT_EQ(form->TestName->font().family(), c.expected ? QString::fromLatin1(c.expected) : nameFont) << c.view;
-        EXPECT_EQ(form->ReportComment->font().family(), c.expected ? QString::fromLatin1(c.expected) : commentFont)
+        EXPECT_EQ(form.TestName->font().family(), c.expected ? QString::fromLatin1(c.expected) : nameFont) << c.view;
+        EXPECT_EQ(form.ReportComment->font().family(), c.expected ? QString::fromLatin1(c.expected) : commentFont)
             << c.view;
     }
 }

@@ -12,6 +12,8 @@
 #include "vantor/mainwindow/Pulse1.h"
 #include "vantor/mainwindow/StatusBarPanel.h"
 #include "vantor/model/CTestInfo.h"
+#include "vantor/reports/CReportInfo.h"
+#include "vantor/reports/Report.h"
 #include "vantor/shell/ShellRoutines.h"
 #include "vantor/shell/UserAccess.h"
 
@@ -20,6 +22,11 @@
 #include <QDir>
 #include <QLabel>
 #include <QLockFile>
+#include <QtTest/QTest>
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
 
 namespace {
 
@@ -92,7 +99,11 @@ protected:
 
 TEST_F(OnTheSimulatedBench, StartsShowsTheSystemAndClosesDownSafely)
 {
+    // The results log of an earlier run, in the settings directory.
+    const QString resultsLog = QDir(home_.path()).filePath(QStringLiteral("TTTT.RRR"));
+    ASSERT_TRUE(platform::profile::ReplaceFileAtomically(resultsLog, "3\r\n"));
     EXPECT_EQ(Main(), 0);
+    EXPECT_FALSE(QFile::exists(resultsLog));
     EXPECT_TRUE(ApplicationLoaded);
     EXPECT_TRUE(Shown().isEmpty());
     EXPECT_FALSE(TopLevelSplash());
@@ -113,6 +124,7 @@ TEST_F(OnTheSimulatedBench, StartsShowsTheSystemAndClosesDownSafely)
     EXPECT_EQ(VersionNumber, "6.00");
     EXPECT_EQ(LanguageOffset, 16);
     EXPECT_TRUE(CurrentTest);
+    EXPECT_TRUE(CurrentReport);
     EXPECT_TRUE(TestRunTime);
     EXPECT_FALSE(TestChanged);
     // Default files copied, the system key stored, the options loaded.
@@ -125,6 +137,10 @@ TEST_F(OnTheSimulatedBench, StartsShowsTheSystemAndClosesDownSafely)
     const qsizetype switchFrom = acSwitch.Received().size();
     const qsizetype sourceFrom = acSource.Received().size();
     ASSERT_TRUE(Pulse1->close());
+    // Lines that want no reply may still be on their way through the
+    // pseudo-terminal.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return After(acSource, sourceFrom).contains(":SYST:LOC"); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return After(acSwitch, switchFrom).contains(":OUTPUT:POWER ACSOURCE"); }, 5000));
     const QList<QByteArray> switchLines = After(acSwitch, switchFrom);
     const qsizetype phases = switchLines.indexOf(":PHASE:ENABLE ALLPH");
     const qsizetype output = switchLines.indexOf(":OUTPUT:POWER ACSOURCE");
@@ -134,6 +150,7 @@ TEST_F(OnTheSimulatedBench, StartsShowsTheSystemAndClosesDownSafely)
     EXPECT_FALSE(CommunicationsOpen);
     EXPECT_FALSE(Communications);
     EXPECT_FALSE(CurrentTest);
+    EXPECT_FALSE(CurrentReport);
     EXPECT_FALSE(TestTiming);
     EXPECT_FALSE(SetupParameters);
     EXPECT_FALSE(TestRunTime);
@@ -160,6 +177,7 @@ TEST_F(OnTheSimulatedBench, NoRightsDuringARunPutsTheBenchSafeAndEnds)
     ApplyUserRights();
     EXPECT_TRUE(ProgramEnded);
     EXPECT_EQ(RunState, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return After(acSwitch, switchFrom).contains(":OUTPUT:POWER ACSOURCE"); }, 5000));
     const QList<QByteArray> switchLines = After(acSwitch, switchFrom);
     EXPECT_GE(switchLines.indexOf(":PHASE:ENABLE ALLPH"), 0);
     EXPECT_GT(switchLines.indexOf(":OUTPUT:POWER ACSOURCE"), switchLines.indexOf(":PHASE:ENABLE ALLPH"));
@@ -241,6 +259,29 @@ TEST_F(StartUp, UserAccessManagerMissingIsReportedOnceAndTheWindowShows)
     ApplyUserRights();
     EXPECT_EQ(Shown().size(), 1);
     UamMissingReported = false;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StartUp, RightsAppliedAtStartUpHoldOnTheShownWindow)
+{
+    WriteSettings("[GENERAL]\r\nUAM=TRUE\r\n[OPTIONS]\r\nAC_SWITCH_MODE=NON_LIVE\r\nAC_SOURCE_MODE=NON_LIVE\r\n");
+    const QByteArray savedPath = qgetenv("VANTOR_SERVER_PATH");
+    qputenv("VANTOR_SERVER_PATH", QByteArray(VANTOR_UAM_SERVER_DIR) + ':' + savedPath);
+    qputenv("VANTOR_TEST_UAM_RIGHTS", "6");
+    UserAccessServer.reset();
+    EXPECT_EQ(Main(), 0);
+    ASSERT_TRUE(ApplicationLoaded);
+    EXPECT_FALSE(Pulse1->Tab1->isEnabled());
+    EXPECT_FALSE(Pulse1->txtDuration->isEnabled());
+    EXPECT_TRUE(Pulse1->mnuSave->isEnabled());
+    EXPECT_TRUE(Pulse1->cmdGOButton->isEnabled());
+    EXPECT_TRUE(Shown().isEmpty());
+    UserAccessServer.reset();
+    qunsetenv("VANTOR_TEST_UAM_RIGHTS");
+    qputenv("VANTOR_SERVER_PATH", savedPath);
 }
 
 } // namespace

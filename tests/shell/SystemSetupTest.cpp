@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 #include "platform/automation/Automation.h"
+#include "vantor/config/CTavoSYSTEM.h"
 #include "vantor/links/CCommunications.h"
 #include "vantor/mainwindow/Pulse1.h"
 #include "vantor/shell/OptionsSettings.h"
@@ -31,11 +32,13 @@ protected:
         // The drivers as the start-up's configuration leaves them (links
         // not opened).
         Communications = std::make_shared<CCommunications>();
+        ConfiguredSystem = std::make_shared<CTavoSYSTEM>();
     }
     void TearDown() override
     {
         ConfigureSystemHook = savedHook_;
         Communications.reset();
+        ConfiguredSystem.reset();
         SetupParameters.reset();
         ShellTest::TearDown();
     }

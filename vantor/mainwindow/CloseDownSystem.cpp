@@ -3,6 +3,7 @@
 #include "common/VbError.h"
 #include "platform/automation/Automation.h"
 #include "vantor/config/CSetupParameters.h"
+#include "vantor/engines/CCoils.h"
 #include "vantor/engines/CEngine.h"
 #include "vantor/engines/CRunTime.h"
 #include "vantor/links/CCommunications.h"
@@ -11,6 +12,7 @@
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
 #include "vantor/model/CTimeModes.h"
+#include "vantor/reports/CReportInfo.h"
 #include "vantor/shell/Globals.h"
 #include "vantor/shell/Main.h"
 
@@ -64,12 +66,14 @@ void CloseDownSystem()
         Pulse1->UnloadTheControls();
 
     CurrentTest.reset();
+    CurrentReport.reset();
     TestTiming.reset();
     SetupParameters.reset();
     TestDurationModes.reset();
     StepDurationModes.reset();
     StepDelayModes.reset();
     InitialWarmupModes.reset();
+    CoilList.reset();
     ActiveEngine.reset();
     TestRunTime.reset();
     if (Communications) {

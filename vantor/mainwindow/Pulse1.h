@@ -9,7 +9,6 @@
 class QAction;
 class QComboBox;
 class QLineEdit;
-class QPlainTextEdit;
 class QSpinBox;
 class QTabWidget;
 class QTimer;
@@ -104,12 +103,6 @@ public:
     QPushButton* cmdSinglePulse = nullptr;
     QPushButton* cmdStepPulse = nullptr;
 
-    // The report view: the test name and the report comment (at most 1000
-    // characters typed).
-    QFrame* Report = nullptr;
-    QLabel* TestName = nullptr;
-    QPlainTextEdit* ReportComment = nullptr;
-
     // The run display's time panels and the status timer (50 ms while a
     // test runs).
     QLabel* TestTime = nullptr;
@@ -135,3 +128,6 @@ private:
 
 // The main window, created hidden when it does not exist yet.
 Pulse1Form* LoadPulse1();
+// The same, as the start-up and the user rights reach the window: a window
+// created here also runs its load handler.
+Pulse1Form* TouchPulse1();

@@ -1,5 +1,5 @@
 // The main window's shell: the editor controls that the user rights act on,
-// the report view, the run display's time panels and status timer, the load
+// the run display's time panels and status timer, the load
 // handler, the editor view and the close.
 #include "vantor/mainwindow/CloseDownSystem.h"
 #include "vantor/mainwindow/Pulse1.h"
@@ -10,48 +10,22 @@
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
 #include "vantor/model/MainWindowHooks.h"
+#include "vantor/reports/Report.h"
 #include "vantor/shell/Globals.h"
 #include "vantor/shell/Main.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
 
 namespace {
-
-constexpr int kReportCommentLength = 1000;
-
-// Limits what the operator types into the report comment; a text the
-// program sets stays whole.
-class TypedLengthLimit : public QObject {
-public:
-    TypedLengthLimit(QPlainTextEdit* box, int length) : QObject(box), box_(box), length_(length) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            const bool inserts = !key->text().isEmpty() && key->text().at(0).isPrint();
-            if (inserts && !box_->textCursor().hasSelection() && box_->toPlainText().size() >= length_)
-                return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QPlainTextEdit* box_;
-    int length_;
-};
 
 template <typename Control>
 Control* Named(Control* control, const QString& name)
@@ -163,18 +137,6 @@ void Pulse1Form::BuildShellControls()
                                                             txtStepValue[0]})
         element->hide();
 
-    // The report view, hidden until it is made current.
-    Report = Named(new QFrame(picHoldAll), QStringLiteral("Report"));
-    Report->setGeometry(TwipsRect(15, 15, 11385, 6855));
-    TestName = Named(new QLabel(Report), QStringLiteral("TestName"));
-    TestName->setTextFormat(Qt::PlainText);
-    TestName->setGeometry(TwipsRect(240, 240, 10900, 315));
-    ReportComment = Named(new QPlainTextEdit(Report), QStringLiteral("ReportComment"));
-    ReportComment->setGeometry(TwipsRect(240, 720, 10900, 1500));
-    ReportComment->setProperty("MaxLength", kReportCommentLength);
-    ReportComment->installEventFilter(new TypedLengthLimit(ReportComment, kReportCommentLength));
-    Report->hide();
-
     ModelHooks().EnableStatusTimer = [](bool enabled) {
         if (!Pulse1)
             return;
@@ -189,8 +151,6 @@ void Pulse1Form::BuildShellControls()
         Pulse1->TestTime->setText(testTime);
         Pulse1->TimeGone->setText(timeGone);
     };
-
-    LoadHandler();
 }
 
 void Pulse1Form::LoadHandler()
@@ -235,4 +195,13 @@ void Pulse1Form::closeEvent(QCloseEvent* event)
         ShowRunTimeError(error);
     }
     event->accept();
+}
+
+Pulse1Form* TouchPulse1()
+{
+    if (Pulse1)
+        return Pulse1;
+    Pulse1Form* form = LoadPulse1();
+    form->LoadHandler();
+    return form;
 }

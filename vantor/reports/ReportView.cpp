@@ -14,6 +14,7 @@
 #include "vantor/shell/Globals.h"
 #include "vantor/shell/ShellRoutines.h"
 #include "vantor/shell/Texts.h"
+#include "vantor/shell/OptionRules.h"
 
 #include <QFontMetrics>
 
@@ -120,11 +121,7 @@ void ConnectFailValue(ChangeLabel* label)
 
 bool SettingSaysYes(const QString& name)
 {
-    if (!SetupParameters)
-        return false;
-    std::shared_ptr<CSetupParameter> item;
-    SkipOnError([&] { item = SetupParameters->Item(name); });
-    return item && item->Value().toUpper().contains(QLatin1String("YES"));
+    return IsOptionSet(OptionValue(name));
 }
 
 double TextHeightT() { return Report::Twips(QFontMetrics(MainWindowFont()).height()); }
@@ -544,19 +541,3 @@ void FinishShowReportView()
         SkipOnError([] { CreateWordReport(); });
 }
 
-QString GetCompanyName() { return ReadIniString(SettingsFileName, QStringLiteral("GENERAL"), QStringLiteral("COMPANY_NAME")); }
-
-void ApplyReportFont(const QString& viewName, const QString&)
-{
-    QString font = ReadIniString(SettingsFileName, QStringLiteral("OPTIONS"), QStringLiteral("FONT"));
-    font = font.left(19);
-    if (font.isEmpty() || viewName != QLatin1String("Report"))
-        return;
-    Report& v = View();
-    QFont name = v.TestName->font();
-    name.setFamily(font);
-    v.TestName->setFont(name);
-    QFont comment = v.ReportComment->font();
-    comment.setFamily(font);
-    v.ReportComment->setFont(comment);
-}

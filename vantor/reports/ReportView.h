@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vantor/shell/OptionsSettings.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <functional>
@@ -75,8 +77,3 @@ double TextWidthT();
 
 // Connects the view's change and scroll handlers (done by Report).
 void ConnectReportHandlers(Report& report);
-
-// The report view's settings: the company name (VANTOR.INI [GENERAL]
-// COMPANY_NAME) and the report font ([OPTIONS] FONT) for "Report".
-QString GetCompanyName();
-void ApplyReportFont(const QString& viewName, const QString& text = QString());

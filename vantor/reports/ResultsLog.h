@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vantor/engines/TemporaryResultsLog.h"
+
 #include <QString>
 
 // Results logs: the temporary log TTTT.RRR that a run appends to, and the
@@ -9,8 +11,8 @@
 // Both load into the report view's grid grdFullReport: titles in row 0, the
 // rows after them, and one empty last row.
 
-// The temporary results log in the settings directory.
-QString TemporaryResultsLogPath();
+// The temporary results log in the settings directory
+// (TemporaryResultsLogPath, with the engines that write it).
 // Deletes it; a missing file is no error.
 void KillTemporaryResultsLog();
 

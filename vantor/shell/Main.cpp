@@ -9,6 +9,7 @@
 #include "vantor/links/InstrumentErrors.h"
 #include "vantor/mainwindow/Pulse1.h"
 #include "vantor/mainwindow/StatusBarPanel.h"
+#include "vantor/reports/InitReportInfo.h"
 #include "vantor/shell/Globals.h"
 #include "vantor/shell/OptionRules.h"
 #include "vantor/shell/OptionsSettings.h"
@@ -18,7 +19,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QLockFile>
 #include <cstdio>
 #include <cstdlib>
@@ -82,12 +82,6 @@ QString InstrumentLanguageCode(int number)
     }
 }
 
-// The temporary results log of the last run, removed at every start.
-void DeleteTemporaryResultsLog()
-{
-    QFile::remove(platform::profile::ResolvePath(QStringLiteral("TTTT.RRR")));
-}
-
 // Steps 2 to 19 of the start-up.
 void StartUp(Hourglass& hourglass)
 {
@@ -111,12 +105,14 @@ void StartUp(Hourglass& hourglass)
     if (ProgramEnded)
         return;
 
-    Pulse1Form* form = LoadPulse1();
+    Pulse1Form* form = TouchPulse1();
     CentreForm(form);
     form->repaint();
     form->Panel(2)->SetText(VersionText);
     form->setWindowTitle(QStringLiteral("Pelmar"));
-    DeleteTemporaryResultsLog();
+    // The report and its default headers; the results log of the last run
+    // goes. Its errors are skipped inside.
+    InitReportInfo();
 
     form->hide();
     hourglass.Show();

@@ -3,11 +3,9 @@
 #include "common/IniRoutines.h"
 #include "platform/profile/Profile.h"
 #include "vantor/config/CSetupParameters.h"
-#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/reports/Report.h"
 #include "vantor/shell/Globals.h"
 
-#include <QLabel>
-#include <QPlainTextEdit>
 
 namespace {
 
@@ -79,11 +77,10 @@ QString GetCompanyName()
 void ApplyReportFont(const QString& viewName)
 {
     const QString fontName = ReadOption(QStringLiteral("OPTIONS"), QStringLiteral("FONT"), QString());
-    if (fontName.isEmpty() || viewName != QLatin1String("Report") || !Pulse1)
+    if (fontName.isEmpty() || viewName != QLatin1String("Report"))
         return;
-    for (QWidget* control : {static_cast<QWidget*>(Pulse1->TestName), static_cast<QWidget*>(Pulse1->ReportComment)}) {
-        if (!control)
-            continue;
+    Report& view = Report::View();
+    for (QWidget* control : {static_cast<QWidget*>(view.TestName), static_cast<QWidget*>(view.ReportComment)}) {
         QFont font = control->font();
         font.setFamily(fontName);
         control->setFont(font);

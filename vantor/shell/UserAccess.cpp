@@ -69,9 +69,7 @@ void Enable(Control* control, bool enabled)
 void SetEditGroup(bool enabled)
 {
     editAllowed = enabled;
-    if (!Pulse1)
-        return;
-    Pulse1Form* form = Pulse1;
+    Pulse1Form* form = TouchPulse1();
     Enable(form->Tab1, enabled);
     for (QWidget* control : std::initializer_list<QWidget*>{
              form->txtDuration, form->txtInitialWarmup, form->txtStepDuration, form->txtStepDelay,
@@ -91,21 +89,19 @@ void SetEditGroup(bool enabled)
 void SetSaveGroup(bool enabled)
 {
     saveAllowed = enabled;
-    if (!Pulse1)
-        return;
-    Enable(Pulse1->mnuSave, enabled);
-    Enable(Pulse1->mnuSaveAs, enabled);
+    Pulse1Form* form = TouchPulse1();
+    Enable(form->mnuSave, enabled);
+    Enable(form->mnuSaveAs, enabled);
 }
 
 void SetRunGroup(bool enabled)
 {
     runAllowed = enabled;
-    if (!Pulse1)
-        return;
-    Enable(Pulse1->cmdGOButton, enabled);
-    Enable(Pulse1->cmdSinglePulse, enabled);
-    Enable(Pulse1->cmdStepPulse, enabled);
-    for (QLabel* picture : Pulse1->imgEutStatus)
+    Pulse1Form* form = TouchPulse1();
+    Enable(form->cmdGOButton, enabled);
+    Enable(form->cmdSinglePulse, enabled);
+    Enable(form->cmdStepPulse, enabled);
+    for (QLabel* picture : form->imgEutStatus)
         Enable(picture, enabled);
 }
 
