@@ -15,6 +15,7 @@
 #include "vantor/shell/ShellRoutines.h"
 #include "vantor/shell/Globals.h"
 #include "vantor/shell/Texts.h"
+#include "vantor/shell/OptionRules.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -90,8 +91,7 @@ QVariant ConfigureSystem()
     form->cmbPulseList->clear();
     ui::DoEvents();
     if (!DetectLiveSystem()) {
-        const QString option = LinkSetting(QStringLiteral("COMMUNICATIONS_OPTION_NON_LIVE")).toUpper();
-        if (option.contains(QLatin1String("LAST LIVE"))) {
+        if (IsLastLiveSystem(LinkSetting(QStringLiteral("COMMUNICATIONS_OPTION_NON_LIVE")))) {
             if (ReadSystemConfiguration(0) == 0 && ReadSystemConfiguration(1) == 0) {
                 UnloadAutoConfigure();
                 return 0;

@@ -25,6 +25,7 @@
 #include "vantor/model/RequiredGlobals.h"
 #include "vantor/shell/Globals.h"
 #include "vantor/shell/ShellRoutines.h"
+#include "vantor/shell/OptionRules.h"
 
 #include <QFile>
 #include <cmath>
@@ -58,18 +59,10 @@ CRunTime& RunTime()
     return *TestRunTime;
 }
 
-// True when the option's value, upper-cased, holds "YES"; a missing option
-// is not set.
+// True when the option is set; a missing option is not.
 bool OptionSet(const char* name)
 {
-    bool set = false;
-    SkipOnError([&] {
-        if (!SetupParameters)
-            return;
-        if (const auto parameter = SetupParameters->Item(QString::fromLatin1(name)))
-            set = parameter->Value().toUpper().contains(QLatin1String("YES"));
-    });
-    return set;
+    return IsOptionSet(OptionValue(QString::fromLatin1(name)));
 }
 
 // A whole percent of [GENERAL] of COILS.INI, or the default when the key is
