@@ -48,11 +48,6 @@ int ColumnWidth(const QString& field)
 
 } // namespace
 
-QString TemporaryResultsLogPath()
-{
-    return QDir(platform::profile::SettingsDirectory()).filePath(QStringLiteral("TTTT.RRR"));
-}
-
 void KillTemporaryResultsLog() { QFile::remove(TemporaryResultsLogPath()); }
 
 void FillFullReportRow(const QString& line, int n)
