@@ -2,6 +2,7 @@
 
 #include "driverlib/acsource/ACSRC.h"
 #include "driverlib/acsource/ACSwitch.h"
+#include "driverlib/generators/KyvPexa.h"
 #include "driverlib/generators/KyvQuil.h"
 #include "driverlib/transport/CIEEE.h"
 #include "driverlib/transport/CRS232.h"
@@ -27,5 +28,7 @@ AUTOMATION_SERVER_EXPORT QObject* AutomationCreateObject(const char* className)
         return new CRS232Pexa();
     if (name == "KyvQuil")
         return new KyvQuil();
+    if (name == "KyvPexa")
+        return new KyvPexa();
     return nullptr;
 }
