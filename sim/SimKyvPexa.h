@@ -22,6 +22,18 @@ public:
     void SetFirmwareMissing(bool missing);
     void PushErrorReply(const QByteArray& entry);
 
+    // ---- the loader
+    // "%DOWNLOAD" is answered by ACK (6), by "2", a text and ACK, or not at
+    // all.
+    // After an ACK the generator takes records (type, length n, n + 1 data
+    // bytes; type 255 last) and answers each with ACK, or with `answer`
+    // from record number `failAt` (1-based) on.
+    void SetDownloadAnswer(DownloadAnswer answer);
+    void SetRecordFailure(int failAt, const QByteArray& answer);
+    // Every record byte taken, in order; and what came after type 255.
+    QByteArray Loaded() const;
+    QByteArray AfterEnd() const;
+    int RecordCount() const;
 protected:
     std::optional<QByteArray> Respond(const QByteArray& message) override;
 
@@ -29,6 +41,18 @@ private:
     QByteArray identity_ = "Kyv,KYVPEXA 2,SN0311,1.75 KEBU 3902";
     bool firmwareMissing_ = false;
     QList<QByteArray> errorReplies_;
+
+    QByteArray TakeRecords(const QByteArray& bytes);
+
+    DownloadAnswer downloadAnswer_ = DownloadAnswer::Ack;
+    int failAt_ = 0;
+    QByteArray failAnswer_;
+    bool loaderStarted_ = false;
+    bool ended_ = false;
+    QByteArray partial_;
+    QByteArray loaded_;
+    QByteArray afterEnd_;
+    int records_ = 0;
 };
 
 } // namespace sim

@@ -121,6 +121,17 @@ public:
     QString CurrentLimtAmplitudeScale();
     void setCurrentLimtFullScale(const QString& value);
     void setCurrentLimtAmplitudeScale(const QString& value);
+    // ---- firmware download
+    // Shows both versions, asks, switches the generator to its loader and
+    // sends the ".BIN" file record by record; True when all of it went.
+    Q_INVOKABLE bool DownLoadFirmWare(const QString& sBinFile);
+    Q_INVOKABLE bool originalOLDDownLoadFirmWare(const QString& sBinFile);
+    Q_INVOKABLE bool oldDownLoadFirmWare(const QString& sBinFile);
+    Q_INVOKABLE QString DownloadReadFileVersionNum(const QString& sBinFile);
+    Q_INVOKABLE QString DownloadReadFlashVersionNum();
+    Q_INVOKABLE bool DownloadSendVisaMessage(const QByteArray& sMsg, QString& sMsgReceived);
+    Q_INVOKABLE bool DownloadSend(const QString& sMsg, QString& sMsgReceived);
+    Q_INVOKABLE bool oldDownloadSendVisaMessage(const QByteArray& sMsg, QString& sMsgReceived);
     QString CurrLimMode();
     void setCurrLimMode(const QString& value);
     QString ResYorn();
@@ -160,6 +171,9 @@ private:
     QString Query(const QString& line);
     // A setting member: prefix + the checked value.
     void Setting(const QString& prefix, const QString& value);
+    bool Download(const QString& sBinFile, bool oldForm);
+    void DownloadErrorDisplay(int nResult, const QString& sText);
+    bool DownloadCheckFirmwareVersion(const QString& sBinFile);
     // The parameter mode and ramp members: `column` of the node table.
     void ParameterLine(int column, const QString& sParameter, const QString& sValue);
 };

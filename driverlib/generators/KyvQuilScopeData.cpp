@@ -2,6 +2,7 @@
 
 #include "common/NumberText.h"
 #include "common/VbError.h"
+#include "driverlib/generators/DownloadWindows.h"
 #include "driverlib/transport/frmProgress.h"
 #include "platform/ui/Dialogs.h"
 
@@ -13,21 +14,8 @@
 
 namespace {
 
-// The library's progress window, loaded on first use.
-trelix32::frmProgress& ProgressWindow()
-{
-    static QPointer<trelix32::frmProgress> window;
-    if (!window)
-        window = new trelix32::frmProgress();
-    return *window;
-}
-
-void UnloadProgressWindow()
-{
-    trelix32::frmProgress& window = ProgressWindow();
-    window.hide();
-    delete &window;
-}
+using downloadwindows::ProgressWindow;
+using downloadwindows::UnloadProgressWindow;
 
 // A sample index: time over the rate, rounded half to even; it must fit the
 // signed 16-bit index the generator's table is addressed with.
