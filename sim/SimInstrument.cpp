@@ -41,7 +41,9 @@ void SimInstrument::Feed(const QByteArray& bytes, bool endOfMessage)
         return;
     raw_ += bytes;
     if (loader_) {
-        const QByteArray reply = loader_(bytes);
+        // A copy: the loader may end the mode from inside.
+        const Loader loader = loader_;
+        const QByteArray reply = loader(bytes);
         if (!reply.isEmpty())
             output_.push_back({reply, Now(), false});
         return;
@@ -110,7 +112,8 @@ void SimInstrument::SetRawLoader(Loader loader)
     if (loader_ && !pending_.isEmpty()) {
         const QByteArray rest = pending_;
         pending_.clear();
-        const QByteArray reply = loader_(rest);
+        const Loader loader = loader_;
+        const QByteArray reply = loader(rest);
         if (!reply.isEmpty())
             output_.push_back({reply, Now(), false});
     }

@@ -39,65 +39,25 @@ void SimKyvPexa::SetDownloadAnswer(DownloadAnswer answer)
 void SimKyvPexa::SetRecordFailure(int failAt, const QByteArray& answer)
 {
     std::lock_guard lock(Mutex());
-    failAt_ = failAt;
-    failAnswer_ = answer;
+    loader_.SetFailure(failAt, answer);
 }
 
 QByteArray SimKyvPexa::Loaded() const
 {
     std::lock_guard lock(Mutex());
-    return loaded_;
+    return loader_.Loaded();
 }
 
 QByteArray SimKyvPexa::AfterEnd() const
 {
     std::lock_guard lock(Mutex());
-    return afterEnd_;
+    return loader_.AfterEnd();
 }
 
 int SimKyvPexa::RecordCount() const
 {
     std::lock_guard lock(Mutex());
-    return records_;
-}
-
-// The loader: records are answered one by one; the line end that closed the
-// request is skipped.
-QByteArray SimKyvPexa::TakeRecords(const QByteArray& bytes)
-{
-    if (ended_) {
-        afterEnd_ += bytes;
-        return QByteArray();
-    }
-    partial_ += bytes;
-    if (!loaderStarted_) {
-        while (!partial_.isEmpty() && (partial_.at(0) == '\r' || partial_.at(0) == '\n'))
-            partial_.remove(0, 1);
-        if (partial_.isEmpty())
-            return QByteArray();
-        loaderStarted_ = true;
-    }
-    QByteArray replies;
-    while (!ended_ && partial_.size() >= 2) {
-        const int length = static_cast<unsigned char>(partial_.at(1)) + 3;
-        if (partial_.size() < length)
-            break;
-        const QByteArray record = partial_.left(length);
-        partial_.remove(0, length);
-        loaded_ += record;
-        ++records_;
-        if (failAt_ > 0 && records_ >= failAt_) {
-            replies += failAnswer_;
-        } else {
-            replies += char(6);
-        }
-        if (static_cast<unsigned char>(record.at(0)) == 255) {
-            ended_ = true;
-            afterEnd_ += partial_;
-            partial_.clear();
-        }
-    }
-    return replies;
+    return loader_.RecordCount();
 }
 
 std::optional<QByteArray> SimKyvPexa::Respond(const QByteArray& message)
@@ -137,7 +97,8 @@ std::optional<QByteArray> SimKyvPexa::Respond(const QByteArray& message)
         SetXonXoffFraming(false);
         if (downloadAnswer_ == DownloadAnswer::Ack) {
             InjectOutput(QByteArray(1, char(6)));
-            SetRawLoader([this](const QByteArray& bytes) { return TakeRecords(bytes); });
+            loader_.Reset();
+            SetRawLoader([this](const QByteArray& bytes) { return loader_.Take(bytes); });
         } else if (downloadAnswer_ == DownloadAnswer::ErrorReply) {
             // A refusal still carries the ACK the loader always sends.
             InjectOutput("2 Incompatible\r" + QByteArray(1, char(6)));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sim/RecordLoader.h"
 #include "sim/SimInstrument.h"
 
 #include <QByteArray>
@@ -42,17 +43,8 @@ private:
     bool firmwareMissing_ = false;
     QList<QByteArray> errorReplies_;
 
-    QByteArray TakeRecords(const QByteArray& bytes);
-
     DownloadAnswer downloadAnswer_ = DownloadAnswer::Ack;
-    int failAt_ = 0;
-    QByteArray failAnswer_;
-    bool loaderStarted_ = false;
-    bool ended_ = false;
-    QByteArray partial_;
-    QByteArray loaded_;
-    QByteArray afterEnd_;
-    int records_ = 0;
+    RecordLoader loader_;
 };
 
 } // namespace sim

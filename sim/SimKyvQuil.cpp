@@ -28,6 +28,35 @@ QByteArray SimKyvQuil::SelectedNumber() const
     return selectedNumber_;
 }
 
+void SimKyvQuil::SetRecordFailure(int failAt, const QByteArray& answer)
+{
+    std::lock_guard lock(Mutex());
+    loader_.SetFailure(failAt, answer);
+}
+
+QByteArray SimKyvQuil::Loaded() const
+{
+    std::lock_guard lock(Mutex());
+    return loader_.Loaded();
+}
+
+QByteArray SimKyvQuil::AfterEnd() const
+{
+    std::lock_guard lock(Mutex());
+    return loader_.AfterEnd();
+}
+
+int SimKyvQuil::RecordCount() const
+{
+    std::lock_guard lock(Mutex());
+    return loader_.RecordCount();
+}
+
+void SimKyvQuil::LeaveLoader()
+{
+    SetRawLoader({});
+}
+
 std::optional<QByteArray> SimKyvQuil::Respond(const QByteArray& message)
 {
     std::lock_guard lock(Mutex());
@@ -36,6 +65,16 @@ std::optional<QByteArray> SimKyvQuil::Respond(const QByteArray& message)
         return errorReplies_.isEmpty() ? QByteArray("0,\"No error\"") : errorReplies_.takeFirst();
     if (line == "*IDN?")
         return identity_;
+    if (line == ":FLASH") {
+        loader_.Reset();
+        SetRawLoader([this](const QByteArray& bytes) {
+            const QByteArray answers = loader_.Take(bytes);
+            if (loader_.Ended())
+                SetRawLoader({}); // back to commands after type 255
+            return answers;
+        });
+        return std::nullopt;
+    }
     if (line == ":INST:NSEL?")
         return selectedNumber_;
     if (line.startsWith(":INST:NSEL "))

@@ -159,6 +159,18 @@ void DriverSkeleton::OpenLink(int nIndex)
     linkHandle_ = static_cast<qint16>(args.value(1).toInt());
 }
 
+bool DriverSkeleton::DownloadMessage(const QString& member, const QVariant& message, QString& received, bool echo)
+{
+    QVariantList args{message, VISAInstrumentName_, QVariant(static_cast<int>(linkHandle_)), QString(),
+                      traits_.label};
+    const auto result = CallTransport(member, args);
+    VisaError_ = result ? result->toInt() : 0;
+    linkHandle_ = static_cast<qint16>(args.value(2).toInt());
+    received = args.value(3).toString();
+    CheckTheVisaError(false, echo, received);
+    return VisaError_ == 0;
+}
+
 // ---------------------------------------------------------------- events
 
 void DriverSkeleton::ProcessEvents()

@@ -196,6 +196,11 @@ protected:
     // Creates a transport of the library by class name.
     void CreateTransport(const QString& className);
 
+    // One download message through the transport's VISADownload (byte
+    // array) or VISADownloadNew (text), then the link check with `echo` and
+    // the reply as extra text; True when VisaError is 0.
+    bool DownloadMessage(const QString& member, const QVariant& message, QString& received, bool echo);
+
     // Lets pending window events run once; the member stops when one of
     // them released the driver.
     void ProcessEvents();

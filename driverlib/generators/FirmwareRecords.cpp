@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cctype>
+
 namespace firmware {
 
 bool IsFirmwareFile(const QString& path)
@@ -11,16 +13,29 @@ bool IsFirmwareFile(const QString& path)
     return !path.isEmpty() && info.exists() && info.isFile();
 }
 
-std::optional<RecordFile> ReadRecordFile(const QString& path)
+namespace {
+
+std::optional<QByteArray> ReadWhole(const QString& path)
 {
     if (!IsFirmwareFile(path))
         return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
+std::optional<RecordFile> ReadRecordFile(const QString& path)
+{
+    const std::optional<QByteArray> read = ReadWhole(path);
+    if (!read)
+        return std::nullopt;
+    const QByteArray& bytes = *read;
     RecordFile result;
     result.size = bytes.size();
     qint64 position = 0;
@@ -57,6 +72,44 @@ QString VersionLabel(const QByteArray& record)
             label += QStringLiteral(" Beta ");
     }
     return label;
+}
+
+bool IsIntelHexRecord(const QString& line)
+{
+    if (line.size() < 11 || line.at(0) != QLatin1Char(':') || (line.size() - 1) % 2 != 0)
+        return false;
+    const QByteArray bytes = QByteArray::fromHex(line.mid(1).toLatin1());
+    if (bytes.size() * 2 != line.size() - 1)
+        return false;
+    for (const QChar c : line.mid(1))
+        if (!isxdigit(c.toLatin1()))
+            return false;
+    if (static_cast<unsigned char>(bytes.at(0)) + 5 != bytes.size())
+        return false;
+    unsigned sum = 0;
+    for (const char b : bytes)
+        sum += static_cast<unsigned char>(b);
+    return (sum & 0xFF) == 0;
+}
+
+std::optional<QStringList> ReadHexFile(const QString& path, int minimumLines)
+{
+    const std::optional<QByteArray> read = ReadWhole(path);
+    if (!read)
+        return std::nullopt;
+    const QByteArray& bytes = *read;
+    QStringList lines = QString::fromLatin1(bytes).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (QString& line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (!IsIntelHexRecord(line))
+            return std::nullopt;
+    }
+    if (lines.size() < minimumLines)
+        return std::nullopt;
+    return lines;
 }
 
 QString ShownVersion(const QString& label)

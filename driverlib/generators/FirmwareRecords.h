@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // The generators' ".BIN" firmware files: records of a type byte, a data
@@ -29,6 +30,13 @@ std::optional<RecordFile> ReadRecordFile(const QString& path);
 // 255 as ".", any other byte in decimal, and " Beta " after the fourth when
 // n is 5 (unless that byte is 255). Empty for a record cut short.
 QString VersionLabel(const QByteArray& record);
+
+// An ".H86" file read whole: its lines without their line ends. Nothing for
+// a missing or unreadable file, one of fewer than `minimumLines` lines, or
+// one with a line that is not an Intel HEX record (":", an even count of
+// hexadecimal digits, the byte count and the checksum right).
+std::optional<QStringList> ReadHexFile(const QString& path, int minimumLines);
+bool IsIntelHexRecord(const QString& line);
 
 // "1.75 Beta 39" is shown as "1.75 KEBU 3902".
 QString ShownVersion(const QString& label);

@@ -179,30 +179,12 @@ bool KyvPexa::Download(const QString& sBinFile, bool oldForm)
 
 bool KyvPexa::DownloadSendVisaMessage(const QByteArray& sMsg, QString& sMsgReceived)
 {
-    return Guard([&] {
-        QVariantList args{sMsg, VISAInstrumentName(), QVariant(static_cast<int>(LinkHandle())), QString(),
-                          QStringLiteral("KYVPEXA")};
-        const auto result = CallTransport(QStringLiteral("VISADownload"), args);
-        setVisaError(result ? *result : QVariant());
-        setLinkHandle(static_cast<qint16>(args.value(2).toInt()));
-        sMsgReceived = args.value(3).toString();
-        DriverSkeleton::CheckTheVisaError(false, true, sMsgReceived);
-        return VisaErrorCode() == 0;
-    });
+    return Guard([&] { return DownloadMessage(QStringLiteral("VISADownload"), sMsg, sMsgReceived, true); });
 }
 
 bool KyvPexa::DownloadSend(const QString& sMsg, QString& sMsgReceived)
 {
-    return Guard([&] {
-        QVariantList args{sMsg, VISAInstrumentName(), QVariant(static_cast<int>(LinkHandle())), QString(),
-                          QStringLiteral("KYVPEXA")};
-        const auto result = CallTransport(QStringLiteral("VISADownloadNew"), args);
-        setVisaError(result ? *result : QVariant());
-        setLinkHandle(static_cast<qint16>(args.value(2).toInt()));
-        sMsgReceived = args.value(3).toString();
-        DriverSkeleton::CheckTheVisaError(false, false, sMsgReceived);
-        return VisaErrorCode() == 0;
-    });
+    return Guard([&] { return DownloadMessage(QStringLiteral("VISADownloadNew"), sMsg, sMsgReceived, false); });
 }
 
 // ---------------------------------------------------------------- versions and boxes

@@ -39,6 +39,8 @@ public:
     // stays in AutoCheckForErrors for every later call.
     Q_INVOKABLE QVariant Send(const QString& sCommand);
     Q_INVOKABLE QVariant Send(const QString& sCommand, bool bErrorcheck);
+    // NI-488.2 Send past the transport, then the link check.
+    Q_INVOKABLE QVariant SendRaw(qint16 ud, qint16 addr, const QString& sCommand, qint16 term);
     Q_INVOKABLE void SetTXRXLOG(bool bStatus) { DriverSkeleton::SetTXRXLOG(bStatus); }
     Q_INVOKABLE QString NAME(int nValue);
     Q_INVOKABLE QString Reset();
@@ -59,6 +61,12 @@ public:
     }
     Q_INVOKABLE QVariant CloseComms() { return DriverSkeleton::CloseComms(); }
     Q_INVOKABLE void CloseTXRXLOG() { DriverSkeleton::CloseTXRXLOG(); }
+    // The earlier download: the same start, labels, waits and boxes, the
+    // carrier bytes as command lines.
+    Q_INVOKABLE bool old2DownLoadFirmWare(const QString& sArbCardID, const QString& sfilename);
+    // An ARB card from an ".H86" file, or the carrier board from a ".BIN"
+    // file; True when the download succeeded.
+    Q_INVOKABLE bool DownLoadFirmWare(const QString& sArbCardID, const QString& sfilename);
     Q_INVOKABLE QVariant Initialise() { return DriverSkeleton::Initialise(); }
     Q_INVOKABLE QString InstrumentIdentify();
     Q_INVOKABLE QString SystemStatus();
@@ -90,6 +98,12 @@ public:
     Q_INVOKABLE void StopTest();
     Q_INVOKABLE void StopTest(const QString& sCommand);
     QString CurrentLimtFullScale();
+    Q_INVOKABLE QString DownloadReadArbFileVersionNum(const QString& sfilename, bool& bNewFile);
+    Q_INVOKABLE QString DownloadReadCarrierFileVersionNum(const QString& sfilename, bool& bNewFile);
+    Q_INVOKABLE QString DownloadReadArbFlashVersionNum(const QString& sCard, QString& sBootCode,
+                                                       QString& sFirmwareVersion, bool& bNewFile);
+    Q_INVOKABLE QString DownloadReadCarrierVersionNum(QString& sBootCode, QString& sFirmwareVersion, bool& bNewFile);
+    Q_INVOKABLE bool DownloadSendVisaMessage(const QByteArray& sMsg, QString& sMsgReceived);
     Q_INVOKABLE QVariant SegmentMode(const QString& sNewValue);
     Q_INVOKABLE QVariant SegmentType(const QString& sNewValue);
     Q_INVOKABLE QVariant SegmentVoltage(const QString& sInitialValue, const QString& sFinalValue, const QString& sMode);
@@ -177,6 +191,12 @@ private:
     // Query when the argument is empty, setting otherwise.
     QVariant SelectOrQuery(const QString& prefix, const QString& sString);
     void ErrTranslateSYSTEMErrors(const QString& sText);
+    bool Download(const QString& sArbCardID, const QString& sfilename, bool oldForm);
+    bool DownloadCard(const QString& code, const QString& sfilename, bool oldForm);
+    bool DownloadCarrier(const QString& sfilename, bool oldForm);
+    bool DownloadErrorDisplay(int nResult);
+    void FirmwareDelete();
+    void StripTheVersions(const QString& sReply, const QString& sFind, QString& sBootCode, QString& sFirmwareVersion);
     void SendScopeSamples(const QStringList& sValues, qint16 first, qint16 last, const QString& sFormat,
                           double scale, double dSourceGain);
 

@@ -9,7 +9,12 @@
 #include "sim/PtyLink.h"
 #include "sim/SimInstrument.h"
 
+#include "driverlib/transport/FrmDownLoad.h"
+
+#include <QApplication>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -32,6 +37,31 @@ inline const QList<ui::DialogRecord>& Shown()
 inline QString TransportClass(QObject* transport)
 {
     return transport ? QString::fromLatin1(transport->metaObject()->className()) : QString();
+}
+
+// A file of the given bytes in the folder.
+inline QString WriteFile(const QTemporaryDir& dir, const char* name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+// A ".BIN" record: type, n, the n + 1 data bytes.
+inline QByteArray Record(int type, const QByteArray& data)
+{
+    return QByteArray(1, char(type)) + QByteArray(1, char(data.size() - 1)) + data;
+}
+
+// The library's download window while it is loaded.
+inline trelix32::FrmDownLoad* DownloadWindowShown()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<trelix32::FrmDownLoad*>(widget))
+            return window;
+    return nullptr;
 }
 
 // Boxes are answered by the test responder; a box nobody expected fails.

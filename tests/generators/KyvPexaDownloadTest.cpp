@@ -15,12 +15,6 @@ using namespace gentest;
 
 namespace {
 
-QByteArray Record(int type, const QByteArray& data)
-{
-    // n is one less than the number of data bytes.
-    return QByteArray(1, char(type)) + QByteArray(1, char(data.size() - 1)) + data;
-}
-
 QByteArray Bytes(std::initializer_list<int> values)
 {
     QByteArray bytes;
@@ -35,23 +29,6 @@ QByteArray FirmwareBytes()
 {
     return Record(1, Bytes({1, 255, 4, 7, 0})) + Record(2, Bytes({0, 13, 17, 19, 255, 10, 6}))
         + Record(2, QByteArray(40, char(17))) + Record(3, Bytes({19, 19, 13, 10})) + Record(255, Bytes({0}));
-}
-
-QString WriteFile(const QTemporaryDir& dir, const char* name, const QByteArray& bytes)
-{
-    const QString path = dir.filePath(QString::fromLatin1(name));
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return path;
-}
-
-trelix32::FrmDownLoad* OpenDownloadWindow()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<trelix32::FrmDownLoad*>(widget))
-            return window;
-    return nullptr;
 }
 
 } // namespace
@@ -132,7 +109,7 @@ TEST_F(PexaDownloadSerial, TheWholeFileRecordByRecord)
     QTimer watch;
     watch.setInterval(0);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (OpenDownloadWindow())
+        if (DownloadWindowShown())
             during << PortState().section(QLatin1Char('|'), 0, 2);
     });
     watch.start();
@@ -148,7 +125,7 @@ TEST_F(PexaDownloadSerial, TheWholeFileRecordByRecord)
     EXPECT_EQ(during.count(during.first()), during.size());
     ExpectPortAsBefore();
     EXPECT_TRUE(LogOn());
-    EXPECT_EQ(OpenDownloadWindow(), nullptr);
+    EXPECT_EQ(DownloadWindowShown(), nullptr);
     ASSERT_EQ(Shown().size(), 2);
     EXPECT_EQ(Shown().at(0).title, QStringLiteral("Stelvar Download"));
     EXPECT_EQ(Shown().at(0).buttons, 33);
@@ -221,7 +198,7 @@ TEST_F(PexaDownloadSerial, RequestNotAcknowledgedOrRefused)
         EXPECT_EQ(Shown().at(1).title, QStringLiteral("Communications Error"));
         EXPECT_TRUE(Shown().at(1).prompt.contains(c.reason)) << Shown().at(1).prompt.toStdString();
         EXPECT_TRUE(LogOn());
-        EXPECT_EQ(OpenDownloadWindow(), nullptr);
+        EXPECT_EQ(DownloadWindowShown(), nullptr);
         ExpectPortAsBefore();
     }
 }
@@ -255,7 +232,7 @@ TEST_F(PexaDownloadSerial, AWrongRecordAnswerEndsTheDownload)
     ASSERT_EQ(Shown().size(), 2);
     EXPECT_TRUE(Shown().at(1).prompt.contains(QStringLiteral("Firmware Download has been Aborted.")));
     EXPECT_TRUE(Shown().at(1).prompt.contains(QStringLiteral("Incompatible firmware version.")));
-    EXPECT_EQ(OpenDownloadWindow(), nullptr);
+    EXPECT_EQ(DownloadWindowShown(), nullptr);
     ExpectPortAsBefore();
 }
 

@@ -60,7 +60,7 @@ TEST_F(KyvQuilByProgId, LinkIdentityCommandAndErrorEntry)
     automation::CallByName(driver.get(), "Baudrate", automation::CallType::Let, {QStringLiteral("9600")});
     Call(driver, "QuickInitialise", {QStringLiteral("RS232"), QStringLiteral("7"), true, false});
     ASSERT_TRUE(Get(driver, "InstrumentFound").toBool());
-    EXPECT_EQ(Call(driver, "NAME", {1}).toString(), QStringLiteral("Kyv,CTRRUXO 4,SN0407,1.31\n"));
+    EXPECT_EQ(Call(driver, "NAME", {1}).toString(), QStringLiteral("Kyv,CTRRUXO 4,V 2.10,V 3.05,ARB 1,V 1.20,V 1.31,ARB 2,VARB,VARB\n"));
     EXPECT_EQ(Get(driver, "Instrumentname").toString(), QStringLiteral("CTRRUXO 4"));
     Call(driver, "SegmentFrequency", {"50", "60", "LIN"});
     EXPECT_TRUE(generator.Received().contains(":LIST:FREQ 50,60,LIN"));
