@@ -5,6 +5,7 @@
 #include "driverlib/transport/FrmDownLoad.h"
 #include "driverlib/transport/frmCommsControl.h"
 #include "sim/SimKyvPexa.h"
+#include "tests/support/FastClock.h"
 
 #include <QApplication>
 #include <QFile>
@@ -185,7 +186,10 @@ TEST_F(PexaDownloadSerial, RequestNotAcknowledgedOrRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        platform::ScopedVirtualClock clock;
+        // The read timeout passes twenty times faster, still leaving the
+        // pseudo-terminal time to bring an answer.
+        testsupport::FastClock fast(20);
+        testsupport::ScopedClock scoped(fast);
         generator.SetDownloadAnswer(c.answer);
         driver.QuickInitialise(QStringLiteral("RS232"), QStringLiteral("7"), false, false);
         ASSERT_TRUE(driver.InstrumentFound());
