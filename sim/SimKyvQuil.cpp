@@ -52,6 +52,12 @@ int SimKyvQuil::RecordCount() const
     return loader_.RecordCount();
 }
 
+QList<int> SimKyvQuil::TableCodes() const
+{
+    std::lock_guard lock(Mutex());
+    return table_;
+}
+
 void SimKyvQuil::LeaveLoader()
 {
     SetRawLoader({});
@@ -65,6 +71,13 @@ std::optional<QByteArray> SimKyvQuil::Respond(const QByteArray& message)
         return errorReplies_.isEmpty() ? QByteArray("0,\"No error\"") : errorReplies_.takeFirst();
     if (line == "*IDN?")
         return identity_;
+    if (line == "MEM:DEL")
+        table_.clear();
+    if (line.startsWith("MEM:DATA ")) {
+        const QByteArray codes = line.mid(9);
+        for (qsizetype i = 0; i + 4 <= codes.size(); i += 4)
+            table_ << codes.mid(i, 4).toInt(nullptr, 16);
+    }
     if (line == ":FLASH") {
         loader_.Reset();
         SetRawLoader([this](const QByteArray& bytes) {

@@ -29,6 +29,9 @@ public:
     QByteArray Loaded() const;
     QByteArray AfterEnd() const;
     int RecordCount() const;
+    // The waveform table as the "MEM:DATA" lines filled it, decoded back
+    // to codes (four hexadecimal digits each); "MEM:DEL" empties it.
+    QList<int> TableCodes() const;
     // Back to commands without a type-255 record (a power cycle).
     void LeaveLoader();
     // The selected instrument number (":INST:NSEL n"; "?" answers it).
@@ -42,6 +45,7 @@ private:
     QList<QByteArray> errorReplies_;
     QByteArray selectedNumber_ = "001";
     RecordLoader loader_{QByteArray("\r")};
+    QList<int> table_;
 };
 
 } // namespace sim

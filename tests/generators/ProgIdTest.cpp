@@ -4,6 +4,7 @@
 #include "platform/automation/Automation.h"
 #include "sim/SimKyvPexa.h"
 #include "sim/SimKyvQuil.h"
+#include "tests/support/FastClock.h"
 
 #include <QCoreApplication>
 
@@ -130,4 +131,42 @@ TEST(GeneratorRelease, ReleasedByTheClientInsideItsOwnEvent)
     EXPECT_EQ(driver, nullptr);
     EXPECT_EQ(ui::TestResponder::Instance().Shown().size(), 1);
     ui::TestResponder::Instance().Clear();
+}
+
+// ------------------------------------------------------------------ full downloads by ProgID
+
+TEST_F(KyvQuilByProgId, FullCarrierDownload)
+{
+    testsupport::FastClock fast(50); // the 10 s erase wait passes in 200 ms
+    testsupport::ScopedClock scoped(fast);
+    QTemporaryDir dir;
+    const QByteArray bytes = Record(1, QByteArray("\x00\x0D\x11\x13\xFF", 5)) + Record(2, QByteArray(200, 'x'))
+        + Record(255, QByteArray(1, char(0)));
+    const QString path = WriteFile(dir, "CARRIER.BIN", bytes);
+    auto driver = Create("Trelix32.KyvQuil");
+    Call(driver, "QuickInitialise", {QStringLiteral("RS232"), QStringLiteral("7"), false, false});
+    ASSERT_TRUE(Get(driver, "InstrumentFound").toBool());
+    AnswerBoxes(1);
+    EXPECT_TRUE(Call(driver, "DownLoadFirmWare", {QStringLiteral("1"), path}).toBool());
+    EXPECT_EQ(generator.Loaded(), bytes);
+    EXPECT_TRUE(Get(driver, "DownloadingFirmware").toBool());
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_EQ(Shown().at(0).title, QStringLiteral("Stelvar Download"));
+}
+
+TEST_F(KyvPexaByProgId, FullDownload)
+{
+    QTemporaryDir dir;
+    const QByteArray bytes = Record(1, QByteArray("\x01\xFF\x07\x05\x27\x00", 6)) + Record(2, QByteArray(100, char(17)))
+        + Record(255, QByteArray(1, char(0)));
+    const QString path = WriteFile(dir, "PEXA.BIN", bytes);
+    auto driver = Create("Trelix32.KyvPexa");
+    Call(driver, "QuickInitialise", {QStringLiteral("RS232"), QStringLiteral("7"), false, false});
+    ASSERT_TRUE(Get(driver, "InstrumentFound").toBool());
+    AnswerBoxes(2);
+    EXPECT_TRUE(Call(driver, "DownLoadFirmWare", {path}).toBool());
+    EXPECT_EQ(generator.Loaded(), bytes);
+    ASSERT_EQ(Shown().size(), 2);
+    EXPECT_TRUE(Shown().at(0).prompt.contains(QStringLiteral(" is 1.75 KEBU 3902.\n")));
+    EXPECT_TRUE(Get(driver, "mVisa").value<QObject*>()->property("TxRXlogStatus").toBool());
 }

@@ -111,6 +111,10 @@ TEST_F(ScopeData, HundredSamplesInTenLines)
         expected << "MEM:DATA " + codes;
     }
     EXPECT_EQ(Commands(generator.Received()), expected);
+    QList<int> codes(100, 0x800);
+    codes[5] = 0x801;
+    codes[99] = 0x7FF;
+    EXPECT_EQ(generator.TableCodes(), codes);
     // Every line went through Send with error checking on.
     EXPECT_EQ(generator.Received().count(":SYST:ERR?"), 23);
     EXPECT_TRUE(driver.AutoCheckForErrors());
