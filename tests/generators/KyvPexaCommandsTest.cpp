@@ -3,6 +3,7 @@
 #include "driverlib/generators/KyvPexa.h"
 #include "platform/automation/Automation.h"
 #include "sim/SimKyvPexa.h"
+#include "tests/support/FastClock.h"
 #include "tests/support/ErrorOf.h"
 
 #include <functional>
@@ -376,5 +377,30 @@ TEST_F(KyvPexaSerial, CommandsAndTheDiagnoseDialogue)
     // The serial transport ends every line with CR alone.
     const QByteArray raw = generator.RawInput();
     EXPECT_TRUE(raw.contains(":VOLT?\r:VOLT 200\rDIAG?\r:PULSE:TRANS?\r")) << raw.toStdString();
+    EXPECT_TRUE(Shown().isEmpty());
+}
+
+TEST_F(KyvPexaSerial, EveryCommandMemberOverXonXoff)
+{
+    // The 150 ms wait before each error query passes ten times faster.
+    testsupport::FastClock fast(10);
+    testsupport::ScopedClock scoped(fast);
+    KyvPexa driver;
+    driver.QuickInitialise(QStringLiteral("RS232"), QString::number(kPort), true, false);
+    ASSERT_TRUE(driver.InstrumentFound());
+    for (const PexaCase& c : PexaCases()) {
+        if (QByteArray(c.what).startsWith("StopTest") || QByteArray(c.what).startsWith("PauseTest"))
+            continue; // their 2 s waits are shown on GPIB
+        SCOPED_TRACE(c.what);
+        const qsizetype mark = generator.RawInput().size();
+        const QVariant result = c.call(driver);
+        QByteArray expected = c.lines + ":SYST:ERR?\r\n";
+        expected.replace("\r\n", "\r");
+        EXPECT_EQ(generator.RawInput().mid(mark), expected);
+        if (c.query) {
+            EXPECT_EQ(result.toString(), c.result);
+        }
+        EXPECT_EQ(driver.VisaErrorCode(), 0);
+    }
     EXPECT_TRUE(Shown().isEmpty());
 }

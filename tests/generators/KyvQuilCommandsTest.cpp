@@ -1,6 +1,7 @@
 #include "GeneratorTestSupport.h"
 
 #include "driverlib/generators/KyvQuil.h"
+#include "driverlib/transport/frmCommsControl.h"
 #include "platform/automation/Automation.h"
 #include "sim/SimKyvQuil.h"
 #include "tests/support/ErrorOf.h"
@@ -378,4 +379,47 @@ TEST_F(KyvQuilGpib, ErrorTranslation)
             EXPECT_EQ(comments.at(0).at(0).toString(), c.comment);
         }
     }
+}
+
+// ------------------------------------------------------------------ the same lines on a serial link
+
+class KyvQuilSerial : public ResponderTest {
+protected:
+    void SetUp() override
+    {
+        ResponderTest::SetUp();
+        link = std::make_unique<sim::PtyLink>(generator);
+        ASSERT_TRUE(link->IsOpen()) << link->ErrorText().toStdString();
+        ASSERT_TRUE(platform::profile::WriteString("PORTS", "COM7", link->SlavePath(), "SERIAL.INI"));
+    }
+    void TearDown() override
+    {
+        frmCommsControl::Instance().comRS232(2).SetPortOpen(false);
+        link.reset();
+        ResponderTest::TearDown();
+    }
+    sim::SimKyvQuil generator;
+    std::unique_ptr<sim::PtyLink> link;
+};
+
+TEST_F(KyvQuilSerial, EveryCommandMemberEndsWithCr)
+{
+    KyvQuil driver;
+    driver.QuickInitialise(QStringLiteral("RS232"), QStringLiteral("7"), true, false);
+    ASSERT_TRUE(driver.InstrumentFound());
+    for (const CommandCase& c : CommandCases()) {
+        SCOPED_TRACE(c.what);
+        const qsizetype mark = generator.RawInput().size();
+        const QVariant result = c.call(driver);
+        // The serial transport sends a line ended by CR LF with CR alone.
+        QByteArray expected = c.lines + ":SYST:ERR?\r\n";
+        expected.replace("\r\n", "\r");
+        EXPECT_EQ(generator.RawInput().mid(mark), expected);
+        // A serial reply keeps its line end.
+        if ((c.kind == Kind::Text || c.kind == Kind::VariantText) && !c.result.isEmpty()) {
+            EXPECT_EQ(result.toString(), c.result + QStringLiteral("\n"));
+        }
+        EXPECT_EQ(driver.VisaErrorCode(), 0);
+    }
+    EXPECT_TRUE(Shown().isEmpty());
 }
