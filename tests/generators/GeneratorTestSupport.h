@@ -10,6 +10,7 @@
 #include "sim/SimInstrument.h"
 
 #include "driverlib/transport/FrmDownLoad.h"
+#include "driverlib/transport/frmCommsControl.h"
 
 #include <QApplication>
 #include <QFile>
@@ -119,7 +120,8 @@ using GpibGeneratorBench = GpibBench<sim::SimInstrument>;
 
 // A simulated instrument on a pseudo-terminal that serial port 7 names;
 // port 8 names a device that does not exist.
-class PtyGeneratorBench : public ResponderTest {
+template <typename Instrument>
+class PtyBench : public ResponderTest {
 protected:
     static constexpr int kPort = 7;
 
@@ -134,12 +136,17 @@ protected:
     }
     void TearDown() override
     {
+        // Both generator controls let go of the device before it goes.
+        frmCommsControl::Instance().comRS232(1).SetPortOpen(false);
+        frmCommsControl::Instance().comRS232(2).SetPortOpen(false);
         link.reset();
         ResponderTest::TearDown();
     }
 
-    sim::SimInstrument instrument;
+    Instrument instrument;
     std::unique_ptr<sim::PtyLink> link;
 };
+
+using PtyGeneratorBench = PtyBench<sim::SimInstrument>;
 
 } // namespace gentest

@@ -334,24 +334,14 @@ TEST_F(KyvPexaGpib, ErrorTranslation)
 
 // ------------------------------------------------------------------ serial, XON/XOFF
 
-class KyvPexaSerial : public ResponderTest {
+class KyvPexaSerial : public PtyBench<sim::SimKyvPexa> {
 protected:
-    static constexpr int kPort = 7;
     void SetUp() override
     {
-        ResponderTest::SetUp();
-        generator.SetXonXoffFraming(true);
-        link = std::make_unique<sim::PtyLink>(generator);
-        ASSERT_TRUE(link->IsOpen()) << link->ErrorText().toStdString();
-        ASSERT_TRUE(platform::profile::WriteString("PORTS", "COM7", link->SlavePath(), "SERIAL.INI"));
+        instrument.SetXonXoffFraming(true);
+        PtyBench<sim::SimKyvPexa>::SetUp();
     }
-    void TearDown() override
-    {
-        link.reset();
-        ResponderTest::TearDown();
-    }
-    sim::SimKyvPexa generator;
-    std::unique_ptr<sim::PtyLink> link;
+    sim::SimKyvPexa& generator = instrument;
 };
 
 TEST_F(KyvPexaSerial, CommandsAndTheDiagnoseDialogue)

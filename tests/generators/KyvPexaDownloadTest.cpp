@@ -55,16 +55,13 @@ TEST(FirmwareLabels, FromTheFirstRecord)
     }
 }
 
-class PexaDownloadSerial : public ResponderTest {
+class PexaDownloadSerial : public PtyBench<sim::SimKyvPexa> {
 protected:
     void SetUp() override
     {
-        ResponderTest::SetUp();
         ASSERT_TRUE(dir.isValid());
-        generator.SetXonXoffFraming(true);
-        link = std::make_unique<sim::PtyLink>(generator);
-        ASSERT_TRUE(link->IsOpen()) << link->ErrorText().toStdString();
-        ASSERT_TRUE(platform::profile::WriteString("PORTS", "COM7", link->SlavePath(), "SERIAL.INI"));
+        instrument.SetXonXoffFraming(true);
+        PtyBench<sim::SimKyvPexa>::SetUp();
         auto& port = frmCommsControl::Instance().comRS232(1);
         port.SetPortOpen(false);
         port.SetSettings(QStringLiteral("19200,E,7,1"));
@@ -75,12 +72,6 @@ protected:
         port.SetDTREnable(true);
         before = PortState();
         firmwarePath = WriteFile(dir, "PEXA175.BIN", FirmwareBytes());
-    }
-    void TearDown() override
-    {
-        frmCommsControl::Instance().comRS232(1).SetPortOpen(false);
-        link.reset();
-        ResponderTest::TearDown();
     }
     static QString PortState()
     {
@@ -97,8 +88,7 @@ protected:
     bool LogOn() { return driver.mVisa()->property("TxRXlogStatus").toBool(); }
 
     QTemporaryDir dir;
-    sim::SimKyvPexa generator;
-    std::unique_ptr<sim::PtyLink> link;
+    sim::SimKyvPexa& generator = instrument;
     KyvPexa driver;
     QString firmwarePath;
     QString before;

@@ -383,23 +383,9 @@ TEST_F(KyvQuilGpib, ErrorTranslation)
 
 // ------------------------------------------------------------------ the same lines on a serial link
 
-class KyvQuilSerial : public ResponderTest {
+class KyvQuilSerial : public PtyBench<sim::SimKyvQuil> {
 protected:
-    void SetUp() override
-    {
-        ResponderTest::SetUp();
-        link = std::make_unique<sim::PtyLink>(generator);
-        ASSERT_TRUE(link->IsOpen()) << link->ErrorText().toStdString();
-        ASSERT_TRUE(platform::profile::WriteString("PORTS", "COM7", link->SlavePath(), "SERIAL.INI"));
-    }
-    void TearDown() override
-    {
-        frmCommsControl::Instance().comRS232(2).SetPortOpen(false);
-        link.reset();
-        ResponderTest::TearDown();
-    }
-    sim::SimKyvQuil generator;
-    std::unique_ptr<sim::PtyLink> link;
+    sim::SimKyvQuil& generator = instrument;
 };
 
 TEST_F(KyvQuilSerial, EveryCommandMemberEndsWithCr)

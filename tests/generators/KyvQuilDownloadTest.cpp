@@ -278,25 +278,15 @@ TEST_F(QuilDownloadGpib, VersionReaders)
 
 // ------------------------------------------------------------------ carrier over a serial link
 
-class QuilDownloadSerial : public ResponderTest {
+class QuilDownloadSerial : public PtyBench<sim::SimKyvQuil> {
 protected:
     void SetUp() override
     {
-        ResponderTest::SetUp();
+        PtyBench<sim::SimKyvQuil>::SetUp();
         ASSERT_TRUE(dir.isValid());
-        link = std::make_unique<sim::PtyLink>(generator);
-        ASSERT_TRUE(link->IsOpen()) << link->ErrorText().toStdString();
-        ASSERT_TRUE(platform::profile::WriteString("PORTS", "COM7", link->SlavePath(), "SERIAL.INI"));
-    }
-    void TearDown() override
-    {
-        frmCommsControl::Instance().comRS232(2).SetPortOpen(false);
-        link.reset();
-        ResponderTest::TearDown();
     }
     QTemporaryDir dir;
-    sim::SimKyvQuil generator;
-    std::unique_ptr<sim::PtyLink> link;
+    sim::SimKyvQuil& generator = instrument;
 };
 
 TEST_F(QuilDownloadSerial, CarrierRecordsEqualTheFile)

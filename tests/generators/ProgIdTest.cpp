@@ -30,24 +30,9 @@ QVariant Get(const std::shared_ptr<QObject>& object, const char* member)
 }
 
 template <typename Instrument>
-class PtyOf : public ResponderTest {
+class PtyOf : public PtyBench<Instrument> {
 protected:
-    void SetUp() override
-    {
-        ResponderTest::SetUp();
-        link = std::make_unique<sim::PtyLink>(generator);
-        ASSERT_TRUE(link->IsOpen()) << link->ErrorText().toStdString();
-        ASSERT_TRUE(platform::profile::WriteString("PORTS", "COM7", link->SlavePath(), "SERIAL.INI"));
-    }
-    void TearDown() override
-    {
-        frmCommsControl::Instance().comRS232(1).SetPortOpen(false);
-        frmCommsControl::Instance().comRS232(2).SetPortOpen(false);
-        link.reset();
-        ResponderTest::TearDown();
-    }
-    Instrument generator;
-    std::unique_ptr<sim::PtyLink> link;
+    Instrument& generator = this->instrument;
 };
 
 } // namespace
@@ -82,7 +67,7 @@ class KyvPexaByProgId : public PtyOf<sim::SimKyvPexa> {
 protected:
     void SetUp() override
     {
-        generator.SetXonXoffFraming(true);
+        instrument.SetXonXoffFraming(true);
         PtyOf<sim::SimKyvPexa>::SetUp();
     }
 };
