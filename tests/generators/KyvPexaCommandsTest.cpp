@@ -394,3 +394,16 @@ TEST_F(KyvPexaSerial, EveryCommandMemberOverXonXoff)
     }
     EXPECT_TRUE(Shown().isEmpty());
 }
+
+TEST_F(KyvPexaGpib, Send488ReopensTheLink)
+{
+    KyvPexa driver;
+    Open(driver, false);
+    QSignalSpy states(&driver, &DriverSkeleton::ReflectCommsState);
+    // The IEEE-488.2 routines end the write with their own LF and keep the
+    // reply's CR.
+    EXPECT_EQ(driver.Send488(QStringLiteral(":VOLT?")).toString(), QStringLiteral("150\r"));
+    EXPECT_TRUE(Traffic().startsWith(":VOLT?\r\n"));
+    EXPECT_TRUE(driver.InstrumentFound());
+    EXPECT_EQ(States(states), QList<int>{1}) << "the forced check after the reopening";
+}

@@ -409,3 +409,16 @@ TEST_F(KyvQuilSerial, EveryCommandMemberEndsWithCr)
     }
     EXPECT_TRUE(Shown().isEmpty());
 }
+
+TEST_F(KyvQuilGpib, SendRawGoesPastTheTransport)
+{
+    KyvQuil driver;
+    Open(driver, false);
+    driver.SetTXRXLOG(true);
+    driver.SendRaw(0, kAddress, QStringLiteral("*TRG"), 2); // EOI with the last byte
+    EXPECT_EQ(Traffic(), QByteArray("*TRG"));
+    Mark();
+    driver.SendRaw(0, kAddress, QStringLiteral("*TRG"), 1); // a line feed after it
+    EXPECT_EQ(Traffic(), QByteArray("*TRG\n"));
+    EXPECT_EQ(driver.VisaErrorCode(), 0);
+}
