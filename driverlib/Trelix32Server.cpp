@@ -2,6 +2,8 @@
 
 #include "driverlib/acsource/ACSRC.h"
 #include "driverlib/acsource/ACSwitch.h"
+#include "driverlib/generators/KyvPexa.h"
+#include "driverlib/generators/KyvQuil.h"
 #include "driverlib/transport/CIEEE.h"
 #include "driverlib/transport/CRS232.h"
 #include "driverlib/transport/CRS232Pexa.h"
@@ -24,5 +26,9 @@ AUTOMATION_SERVER_EXPORT QObject* AutomationCreateObject(const char* className)
         return new CRS232();
     if (name == "CRS232Pexa")
         return new CRS232Pexa();
+    if (name == "KyvQuil")
+        return new KyvQuil();
+    if (name == "KyvPexa")
+        return new KyvPexa();
     return nullptr;
 }
