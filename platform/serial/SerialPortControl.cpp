@@ -150,6 +150,21 @@ void SerialPortControl::SetPortOpen(bool open)
     // brought in while nobody listened.
     port_->clear(QSerialPort::Input);
     port_->clearError();
+    if (dtrSet_) {
+        // A pseudo-terminal has no modem lines; its refusal changes nothing.
+        port_->setDataTerminalReady(dtrEnable_);
+        port_->clearError();
+    }
+}
+
+void SerialPortControl::SetDTREnable(bool enable)
+{
+    dtrEnable_ = enable;
+    dtrSet_ = true;
+    if (port_->isOpen()) {
+        port_->setDataTerminalReady(enable);
+        port_->clearError();
+    }
 }
 
 void SerialPortControl::SetSettings(const QString& settings)
