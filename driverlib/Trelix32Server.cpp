@@ -2,6 +2,9 @@
 
 #include "driverlib/acsource/ACSRC.h"
 #include "driverlib/acsource/ACSwitch.h"
+#include "driverlib/scopes/CLeCroy.h"
+#include "driverlib/scopes/CPhilips.h"
+#include "driverlib/scopes/CTektronixTDS620B.h"
 #include "driverlib/transport/CIEEE.h"
 #include "driverlib/transport/CRS232.h"
 #include "driverlib/transport/CRS232Pexa.h"
@@ -24,5 +27,11 @@ AUTOMATION_SERVER_EXPORT QObject* AutomationCreateObject(const char* className)
         return new CRS232();
     if (name == "CRS232Pexa")
         return new CRS232Pexa();
+    if (name == "CTektronixTDS620B")
+        return new CTektronixTDS620B();
+    if (name == "CLeCroy")
+        return new CLeCroy();
+    if (name == "CPhilips")
+        return new CPhilips();
     return nullptr;
 }

@@ -42,6 +42,11 @@ struct ScaleCase {
     const char* left; // the caller's text afterwards
 };
 
+void PrintTo(const ScaleCase& c, std::ostream* os)
+{
+    *os << '"' << c.text << '"';
+}
+
 class TektronixScale : public ::testing::TestWithParam<ScaleCase> {};
 
 TEST_P(TektronixScale, ReadsNumberBeforePointAndMultiplierBeforeV)
