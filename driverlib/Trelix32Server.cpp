@@ -2,6 +2,7 @@
 
 #include "driverlib/acsource/ACSRC.h"
 #include "driverlib/acsource/ACSwitch.h"
+#include "driverlib/generators/KyvQuil.h"
 #include "driverlib/scopes/CLeCroy.h"
 #include "driverlib/scopes/CPhilips.h"
 #include "driverlib/scopes/CTektronixTDS620B.h"
@@ -27,6 +28,8 @@ AUTOMATION_SERVER_EXPORT QObject* AutomationCreateObject(const char* className)
         return new CRS232();
     if (name == "CRS232Pexa")
         return new CRS232Pexa();
+    if (name == "KyvQuil")
+        return new KyvQuil();
     if (name == "CTektronixTDS620B")
         return new CTektronixTDS620B();
     if (name == "CLeCroy")

@@ -4,6 +4,7 @@
 #include "common/NumberText.h"
 #include "common/VbError.h"
 #include "common/VisaTxRX.h"
+#include "driverlib/acsource/ACSRCTexts.h"
 #include "driverlib/transport/TransportErrors.h"
 #include "driverlib/transport/TransportSelection.h"
 #include "driverlib/transport/frmCommsControl.h"
@@ -369,4 +370,139 @@ void DriverSkeleton::CloseTXRXLOG()
         acdriver::UnloadTxRxLog();
         ThrowIfReleased(life);
     });
+}
+
+// ---------------------------------------------------------------- outside text
+
+void DriverSkeleton::RefuseUnsafeText(std::initializer_list<QString> texts)
+{
+    for (const QString& text : texts)
+        acsrc::CheckCommandText(text, QStringLiteral("an argument"));
+}
+
+// ---------------------------------------------------------------- communications test
+
+namespace {
+
+constexpr int kBlack = 0;
+constexpr int kRed = 255;
+
+// The address as the lines show it: the number with a blank for its sign.
+QString AddressText(const QString& resourceName)
+{
+    const QString field = GetPortNumber(resourceName);
+    if (!numtext::IsNumeric(field))
+        throw VbError(13);
+    return numtext::SignedText(numtext::Val(field));
+}
+
+} // namespace
+
+QVariant DriverSkeleton::TestCommunications(const QString& sVISATestInstrumentName,
+                                            const QString& sTestBaudrate, const QString& sTestDatabits,
+                                            const QString& sTestStopbits, const QString& sTestParity,
+                                            const QString& stestCommsType)
+{
+    return Guard([&] {
+        frmCommsControl::Instance().comRS232(traits_.serialControl).SetTag(traits_.label);
+        InstrumentFound_ = true;
+        const QString savedType = CommsType_;
+        const qint16 savedHandle = linkHandle_;
+        const bool gpib = stestCommsType.toUpper().contains(QLatin1String("IEEE"));
+        setCommsType(stestCommsType);
+        // The transport is the one the steps need: a GPIB test on the GPIB
+        // transport whatever the letter case of the kind.
+        if (gpib)
+            CreateTransport(QStringLiteral("CIEEE"));
+        CommsTestSteps(sVISATestInstrumentName, sTestBaudrate, sTestDatabits, sTestStopbits, sTestParity,
+                       gpib, false, traits_.commsTestTokens);
+        if (reachedInstrument_) {
+            setCommsType(savedType);
+            linkHandle_ = savedHandle;
+        }
+        return QVariant();
+    });
+}
+
+QVariant DriverSkeleton::OldTestCommunications(const QString& sVISATestInstrumentName,
+                                               const QString& sTestBaudrate, const QString& sTestDatabits,
+                                               const QString& sTestStopbits, const QString& sTestParity,
+                                               const QStringList& oldTokens)
+{
+    return Guard([&] {
+        frmCommsControl::Instance().comRS232(traits_.serialControl).SetTag(traits_.label);
+        InstrumentFound_ = true;
+        CommsTestSteps(sVISATestInstrumentName, sTestBaudrate, sTestDatabits, sTestStopbits, sTestParity,
+                       false, true, oldTokens);
+        return QVariant();
+    });
+}
+
+void DriverSkeleton::CommsTestSteps(const QString& name, const QString& baud, const QString& dataBits,
+                                    const QString& stopBits, const QString& parity, bool gpib, bool oldForm,
+                                    const QStringList& tokens)
+{
+    reachedInstrument_ = false;
+    const QString address = AddressText(name);
+    if (gpib) {
+        RaiseReflectCommsTest(0, QStringLiteral("Setting up the Comms for IEEE : Address ") + address, kBlack);
+    } else {
+        RaiseReflectCommsTest(0, QStringLiteral("Setting up the Comm Port ") + address, kBlack);
+        if (!oldForm)
+            linkHandle_ = static_cast<qint16>(numtext::Val(address));
+        QVariantList settings{oldForm ? QVariant(linkHandle_) : QVariant(traits_.serialControl),
+                              LeadingNumber(baud), LeadingNumber(parity), LeadingNumber(stopBits),
+                              LeadingNumber(dataBits)};
+        CallTransport(QStringLiteral("VISASetRS232"), settings);
+    }
+    QVariantList open{name, QVariant(linkHandle_), static_cast<int>(traits_.serialControl)};
+    const auto opened = CallTransport(QStringLiteral("VISAInstrumentInit"), open);
+    VisaError_ = opened ? opened->toInt() : 0;
+    linkHandle_ = static_cast<qint16>(open.value(1).toInt());
+    if (VisaError_ != 0) {
+        RaiseReflectCommsTest(1,
+                              gpib ? QStringLiteral("Unable to Initialize the GPIB Card")
+                                   : QStringLiteral("Unable to Initialize the comm port"),
+                              kRed);
+        return;
+    }
+    reachedInstrument_ = true;
+    if (gpib) {
+        RaiseReflectCommsTest(1, QStringLiteral("GPIB Card initialisation sucessful"), kBlack);
+        RaiseReflectCommsTest(2, QStringLiteral("Attempting to talk to the ") + traits_.label
+                                     + QStringLiteral(" at Address ") + address,
+                              kBlack);
+    } else {
+        RaiseReflectCommsTest(1, QStringLiteral("Comm port initialisation sucessful"), kBlack);
+        QVariantList timeout{QVariant(linkHandle_), 3000};
+        CallTransport(QStringLiteral("SetTimeout"), timeout);
+        linkHandle_ = static_cast<qint16>(timeout.value(0).toInt());
+        RaiseReflectCommsTest(2, QStringLiteral("Attempting to talk to the ") + traits_.label
+                                     + QStringLiteral(" on Commport ") + address,
+                              kBlack);
+    }
+    QVariantList query{QStringLiteral("*IDN?\r\n"), name, QVariant(linkHandle_), QString(), traits_.label};
+    const auto sent = CallTransport(QStringLiteral("VISASend"), query);
+    VisaError_ = sent ? sent->toInt() : 0;
+    linkHandle_ = static_cast<qint16>(query.value(2).toInt());
+    const QString reply = query.value(3).toString();
+    if (reply.isEmpty()) {
+        RaiseReflectCommsTest(3, QStringLiteral("Unable to detect any instrument "), kRed);
+        return;
+    }
+    const QString upper = reply.toUpper();
+    bool accepted = false;
+    for (const QString& token : tokens)
+        accepted = accepted || upper.contains(token);
+    if (accepted) {
+        RaiseReflectCommsTest(3, traits_.label + QStringLiteral(" was Found"), kBlack);
+        RaiseReflectCommsTest(4, gpib ? QStringLiteral("Communications Test has Passed")
+                                      : QStringLiteral("Comms Test has Passed"),
+                              kBlack);
+    } else {
+        RaiseReflectCommsTest(3, traits_.label + QStringLiteral(" was not found"), kRed);
+        RaiseReflectCommsTest(4, gpib ? QStringLiteral("Communications Test has Failed")
+                                      : QStringLiteral("Comms Test has Failed"),
+                              kRed);
+    }
 }

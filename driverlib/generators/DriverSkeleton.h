@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <memory>
+#include <initializer_list>
 #include <optional>
 #include <type_traits>
 
@@ -63,6 +64,8 @@ public:
         bool focusBackOnLinkCheck = false;
         // The link check sets the handle to -1 when it closes a lost link.
         bool lostLinkClearsHandle = true;
+        // Tokens the communications test accepts in an identity reply.
+        QStringList commsTestTokens;
     };
 
     ~DriverSkeleton() override;
@@ -127,6 +130,17 @@ public:
     QVariant CloseComms();
     void SetTXRXLOG(bool bStatus);
     void CloseTXRXLOG();
+    // Opens the link the arguments name, asks for the identity and reports
+    // each step by ReflectCommsTest; the driver's link kind and handle are
+    // put back once the instrument was reached.
+    QVariant TestCommunications(const QString& sVISATestInstrumentName, const QString& sTestBaudrate,
+                                const QString& sTestDatabits, const QString& sTestStopbits,
+                                const QString& sTestParity, const QString& stestCommsType);
+    // The older serial-only form: the transport held, no restore, and
+    // only `oldTokens` accepted.
+    QVariant OldTestCommunications(const QString& sVISATestInstrumentName, const QString& sTestBaudrate,
+                                   const QString& sTestDatabits, const QString& sTestStopbits,
+                                   const QString& sTestParity, const QStringList& oldTokens);
 
 signals:
     void ReflectCommsState(int nState);
@@ -148,6 +162,11 @@ protected:
     // body stops and the outermost member returns an empty result.
     template <typename Body>
     auto Guard(Body&& body) -> std::invoke_result_t<Body>;
+
+    // Text that goes into a typed command: CR, LF, NUL or ";" would end the
+    // line or start another command, so such a text fails with error 5 and
+    // nothing is sent.
+    static void RefuseUnsafeText(std::initializer_list<QString> texts);
 
     // ---- transport calls (each on mVisa by name; see DriverServices)
     std::optional<QVariant> CallTransport(const QString& member, QVariantList& args,
@@ -190,6 +209,9 @@ private:
     struct Released {};
 
     void ThrowIfReleased(const std::shared_ptr<Life>& life) const;
+    void CommsTestSteps(const QString& name, const QString& baud, const QString& dataBits,
+                        const QString& stopBits, const QString& parity, bool gpib, bool oldForm,
+                        const QStringList& tokens);
     void LinkCheck(bool ignorePrevious, bool echo, const QString& extra, bool oldForm);
 
     Traits traits_;
@@ -212,6 +234,7 @@ private:
     bool InstrumentFound_ = false;
     bool AutoCheckForErrors_ = false;
     bool DownloadingFirmware_ = false;
+    bool reachedInstrument_ = false; // the last communications test opened its link
 };
 
 template <typename Body>

@@ -51,7 +51,8 @@ protected:
 };
 
 // A simulated instrument at a GPIB address, on virtual time.
-class GpibGeneratorBench : public ResponderTest {
+template <typename Instrument>
+class GpibBench : public ResponderTest {
 protected:
     static constexpr int kAddress = 9;
 
@@ -66,15 +67,25 @@ protected:
         attachment.reset();
         ResponderTest::TearDown();
     }
+    // A driver opened on the instrument; the traffic so far is forgotten.
+    template <typename Driver>
+    void Open(Driver& driver, bool autoCheck)
+    {
+        driver.QuickInitialise(QStringLiteral("IEEE"), QString::number(kAddress), autoCheck, false);
+        ASSERT_TRUE(driver.InstrumentFound());
+        Mark();
+    }
     QByteArray Traffic() const { return instrument.RawInput().mid(mark); }
     void Mark() { mark = instrument.RawInput().size(); }
 
     platform::ScopedVirtualClock clock;
     gpib::ScopedSimulatedGpibBus bus;
-    sim::SimInstrument instrument;
+    Instrument instrument;
     std::unique_ptr<sim::GpibAttachment> attachment;
     qsizetype mark = 0;
 };
+
+using GpibGeneratorBench = GpibBench<sim::SimInstrument>;
 
 // A simulated instrument on a pseudo-terminal that serial port 7 names;
 // port 8 names a device that does not exist.
