@@ -101,7 +101,7 @@ QVariant CLeCroy::QuickGetWaveform(const QString& sChannel, const QString& sData
                                    double& fXdivisor, double& fYdivisor, QString& sFormat, double& dYOffset)
 {
     return Guard([&] {
-        RefuseCommandBreaks({sChannel, sDatatype, sWidth, sStart, sStop});
+        RefuseUnsafeText({sChannel, sDatatype, sWidth, sStart, sStop});
         SetReadTimeout(kValuesTimeout);
         QString reply;
         ExchangeInto(QStringLiteral("CHDR OFF"), reply);

@@ -19,7 +19,7 @@ QVariant CPhilips::QuickGetWaveform(const QString& sChannel, const QString& sDat
                                     float& fXdivisor, float& fYdivisor)
 {
     return Guard([&] {
-        RefuseCommandBreaks({sChannel, sDatatype, sWidth, sStart, sStop});
+        RefuseUnsafeText({sChannel, sDatatype, sWidth, sStart, sStop});
         ui::MsgBox(QStringLiteral("No Philips Scope available"), ui::vbOKOnly, QStringLiteral("Trelix32"));
         QString reply;
         ExchangeInto(QStringLiteral("*ESR?;:ALLEV?"), reply);

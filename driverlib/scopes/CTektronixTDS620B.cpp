@@ -50,7 +50,7 @@ QVariant CTektronixTDS620B::QuickGetWaveform(const QString& sChannel, const QStr
                                              QString& sFormat, double& dYOffset)
 {
     return Guard([&] {
-        RefuseCommandBreaks({sChannel, sDatatype, sWidth, sStart, sStop});
+        RefuseUnsafeText({sChannel, sDatatype, sWidth, sStart, sStop});
         const scopeprogress::UnloadOnExit unload;
         ShowCaptureWindow();
         SetReadTimeout(kReadTimeout);

@@ -176,19 +176,9 @@ qint16 ScopeDriver::TranslateInstrumentErrorCode(const QString& reply)
 
 // ---------------------------------------------------------------- set-up and scale
 
-void ScopeDriver::RefuseCommandBreaks(std::initializer_list<QString> texts)
-{
-    for (const QString& text : texts) {
-        for (const QChar c : text) {
-            if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0) || c == QLatin1Char(';'))
-                throw VbError(5);
-        }
-    }
-}
-
 void ScopeDriver::SendSetup(const QString& keyword, const QString& argument)
 {
-    RefuseCommandBreaks({argument});
+    RefuseUnsafeText({argument});
     QString reply;
     ExchangeInto(keyword + argument, reply);
     CheckAfterCommand();
@@ -197,7 +187,7 @@ void ScopeDriver::SendSetup(const QString& keyword, const QString& argument)
 QString ScopeDriver::ScaleQuery(const QVariant& sDataSource)
 {
     const QString source = numtext::ValueText(sDataSource);
-    RefuseCommandBreaks({source});
+    RefuseUnsafeText({source});
     QString reply;
     ExchangeInto(source + QStringLiteral(":SCALE?"), reply);
     const QString result = reply;

@@ -83,7 +83,6 @@ protected:
     // ---- read-out helpers
     // Texts a client puts into a command must not end or chain it: CR, LF,
     // NUL and ";" are refused with error 5 before anything is sent.
-    static void RefuseCommandBreaks(std::initializer_list<QString> texts);
     // One exchange into a reply text the member keeps across exchanges.
     void ExchangeInto(const QString& command, QString& reply);
     // The same through VISASendLength with the expected length.
