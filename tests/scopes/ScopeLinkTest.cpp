@@ -1,6 +1,7 @@
 #include "ScopeBench.h"
 
 #include "driverlib/transport/CRS232.h"
+#include "platform/automation/Automation.h"
 #include "tests/support/ErrorOf.h"
 
 #include <functional>
@@ -25,6 +26,13 @@ TEST(ScopeCreation, ValuesAfterCreation)
                                   "InstrumentSerialNumber", "FirmwareVersion", "Baudrate", "DataBits",
                                   "StopBits", "Parity"})
             EXPECT_EQ(driver->property(field).toString(), QString()) << field;
+        // The oscilloscopes have no closing, log closing, reset or
+        // communications test of their own.
+        for (const char* member : {"CloseComms", "CloseTXRXLOG", "Reset", "TestCommunications"})
+            EXPECT_FALSE(automation::HasMember(driver.get(), QString::fromLatin1(member))) << member;
+        for (const char* event : {"ReflectCommsState(int)", "ReflectCommsTest(int,QString,int)",
+                                  "StopTheTest(QString)", "SetFocusBack()", "SendBackComment(QString)"})
+            EXPECT_GE(driver->metaObject()->indexOfSignal(event), 0) << event;
     }
 }
 
