@@ -2,6 +2,7 @@
 
 #include "driverlib/acsource/ACSRC.h"
 #include "driverlib/acsource/ACSwitch.h"
+#include "driverlib/generators/KyvPexa.h"
 #include "driverlib/generators/KyvQuil.h"
 #include "driverlib/scopes/CLeCroy.h"
 #include "driverlib/scopes/CPhilips.h"
@@ -18,6 +19,12 @@ AUTOMATION_SERVER_EXPORT QObject* AutomationCreateObject(const char* className)
 {
     const QByteArray name(className);
     Q_UNUSED(name);
+    if (name == "CTektronixTDS620B")
+        return new CTektronixTDS620B();
+    if (name == "CLeCroy")
+        return new CLeCroy();
+    if (name == "CPhilips")
+        return new CPhilips();
     if (name == "ACSwitch")
         return new ACSwitch();
     if (name == "ACSRC")
@@ -30,11 +37,7 @@ AUTOMATION_SERVER_EXPORT QObject* AutomationCreateObject(const char* className)
         return new CRS232Pexa();
     if (name == "KyvQuil")
         return new KyvQuil();
-    if (name == "CTektronixTDS620B")
-        return new CTektronixTDS620B();
-    if (name == "CLeCroy")
-        return new CLeCroy();
-    if (name == "CPhilips")
-        return new CPhilips();
+    if (name == "KyvPexa")
+        return new KyvPexa();
     return nullptr;
 }

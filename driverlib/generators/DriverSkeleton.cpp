@@ -137,10 +137,17 @@ void DriverSkeleton::CheckAfterCommand()
     CheckTheVisaError(false, false, QString());
 }
 
-void DriverSkeleton::DoWait(int milliseconds)
+void DriverSkeleton::DoWait(int milliseconds, bool turnOffHourGlass)
 {
-    QVariantList args{milliseconds, true};
+    QVariantList args{milliseconds, turnOffHourGlass};
     CallTransport(QStringLiteral("DoWait"), args);
+}
+
+void DriverSkeleton::SetTimeout(qint32 milliseconds)
+{
+    QVariantList args{QVariant(linkHandle_), milliseconds};
+    CallTransport(QStringLiteral("SetTimeout"), args);
+    linkHandle_ = static_cast<qint16>(args.value(0).toInt());
 }
 
 void DriverSkeleton::OpenLink(int nIndex)
@@ -474,9 +481,7 @@ void DriverSkeleton::CommsTestSteps(const QString& name, const QString& baud, co
                               kBlack);
     } else {
         RaiseReflectCommsTest(1, QStringLiteral("Comm port initialisation sucessful"), kBlack);
-        QVariantList timeout{QVariant(linkHandle_), 3000};
-        CallTransport(QStringLiteral("SetTimeout"), timeout);
-        linkHandle_ = static_cast<qint16>(timeout.value(0).toInt());
+        SetTimeout(3000);
         RaiseReflectCommsTest(2, QStringLiteral("Attempting to talk to the ") + traits_.label
                                      + QStringLiteral(" on Commport ") + address,
                               kBlack);

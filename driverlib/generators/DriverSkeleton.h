@@ -183,7 +183,9 @@ protected:
     // link check (False, False, "").
     void CheckAfterCommand();
     // The transport's busy wait.
-    void DoWait(int milliseconds);
+    void DoWait(int milliseconds, bool turnOffHourGlass = true);
+    // The transport's read timeout for the link (SetTimeout).
+    void SetTimeout(qint32 milliseconds);
     // VISAInstrumentInit (VisaInstrumentName, the link handle, nIndex).
     void OpenLink(int nIndex);
     // Cuts an "*IDN?" reply into the identity fields.

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "sim/SimInstrument.h"
+
+#include <QByteArray>
+#include <QList>
+
+namespace sim {
+
+// A simulated older power-quality generator. Lines end with CR (serial) or
+// CR LF (GPIB); replies end with CR. On the serial link it frames every
+// exchange with XOFF and XON (SetXonXoffFraming). It answers "*IDN?" with
+// its identity (default "Kyv,KYVPEXA 2,SN0311,1.75 KEBU 3902"; "Firmware
+// not loaded" after SetFirmwareMissing), its queries with fixed replies,
+// "DIAG?" with three lines, and ":SYST:ERR?" with the raw entries queued by
+// PushErrorReply (then 0,"No error").
+class SimKyvPexa : public SimInstrument {
+public:
+    SimKyvPexa();
+
+    void SetIdentity(const QByteArray& identity);
+    void SetFirmwareMissing(bool missing);
+    void PushErrorReply(const QByteArray& entry);
+
+protected:
+    std::optional<QByteArray> Respond(const QByteArray& message) override;
+
+private:
+    QByteArray identity_ = "Kyv,KYVPEXA 2,SN0311,1.75 KEBU 3902";
+    bool firmwareMissing_ = false;
+    QList<QByteArray> errorReplies_;
+};
+
+} // namespace sim
