@@ -93,14 +93,14 @@ CLeCroy::CLeCroy(QObject* parent)
 QString CLeCroy::NAME(qint16 nValue, bool bEcho)
 {
     Q_UNUSED(nValue);
-    return Guard([&] { return CheckedIdentity(bEcho); });
+    return ScopeMember([&] { return CheckedIdentity(bEcho); });
 }
 
 QVariant CLeCroy::QuickGetWaveform(const QString& sChannel, const QString& sDatatype, const QString& sWidth,
                                    const QString& sStart, QString& sStop, QStringList& sReturnData,
                                    double& fXdivisor, double& fYdivisor, QString& sFormat, double& dYOffset)
 {
-    return Guard([&] {
+    return ScopeMember([&] {
         RefuseUnsafeText({sChannel, sDatatype, sWidth, sStart, sStop});
         SetReadTimeout(kValuesTimeout);
         QString reply;
@@ -118,7 +118,7 @@ QVariant CLeCroy::GetFileWaveform(const QString& sfilename, const QString& sStar
 {
     Q_UNUSED(sfilename);
     Q_UNUSED(sStart);
-    return Guard([&] {
+    return ScopeMember([&] {
         const qint32 n = 0;
         sStop = QStringLiteral("0");
         QString reply;
@@ -156,15 +156,15 @@ QVariant CLeCroy::GetVoltsPerDivValue(QString& sValue)
 
 void CLeCroy::OLDProcessTheData(QString& sReturn, QStringList& sValues, double& fXdivisor, double& fYdivisor)
 {
-    WalkOlderLayout(sReturn, sValues, fXdivisor, fYdivisor, &LeCroyVoltsPerDiv);
+    ScopeMember([&] { WalkOlderLayout(sReturn, sValues, fXdivisor, fYdivisor, &LeCroyVoltsPerDiv); });
 }
 
 void CLeCroy::SplitValuesAndGain(QString& sReturn, qint32 n, QStringList& sValues, double& fYdivisor,
                                  QString& scaleReply)
 {
     ScopeFieldWalk walk(sReturn);
-    TakeLeCroyValues(walk, sValues, n, [](qint32) { ui::DoEvents(); });
-    ui::DoEvents();
+    TakeLeCroyValues(walk, sValues, n, [this](qint32) { LetWindowEventsRun(); });
+    LetWindowEventsRun();
     sReturn = walk.Rest();
     // Asked twice; the second answer counts.
     ExchangeInto(kGainQuery, scaleReply);
@@ -182,7 +182,7 @@ void CLeCroy::ProcessTheData(QString& sReturn, qint32 lNumberofPoints, QStringLi
                              double& fYdivisor, QString& sDataformat, double& dYOffset)
 {
     Q_UNUSED(sDataformat);
-    Guard([&] {
+    ScopeMember([&] {
         RedimensionValues(sValues, lNumberofPoints);
         QString scaleReply;
         SplitValuesAndGain(sReturn, lNumberofPoints, sValues, fYdivisor, scaleReply);
@@ -195,7 +195,7 @@ void CLeCroy::ProcessFileData(const QString& sfilename, QString& sReturn, qint32
                               QStringList& sValues, double& fXdivisor, double& fYdivisor, QString& sDataformat)
 {
     Q_UNUSED(sDataformat);
-    Guard([&] {
+    ScopeMember([&] {
         const QStringList items = ReadFileItems(sfilename);
         // The first two items are a header; the rest are read, then
         // dropped with the array re-dimensioned below.

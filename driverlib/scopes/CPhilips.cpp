@@ -11,14 +11,14 @@ CPhilips::CPhilips(QObject* parent)
 QString CPhilips::NAME(qint16 nValue)
 {
     Q_UNUSED(nValue);
-    return Guard([&] { return PlainIdentity(); });
+    return ScopeMember([&] { return PlainIdentity(); });
 }
 
 QVariant CPhilips::QuickGetWaveform(const QString& sChannel, const QString& sDatatype, const QString& sWidth,
                                     const QString& sStart, const QString& sStop, QStringList& sReturnData,
                                     float& fXdivisor, float& fYdivisor)
 {
-    return Guard([&] {
+    return ScopeMember([&] {
         RefuseUnsafeText({sChannel, sDatatype, sWidth, sStart, sStop});
         ui::MsgBox(QStringLiteral("No Philips Scope available"), ui::vbOKOnly, QStringLiteral("Trelix32"));
         QString reply;
@@ -42,9 +42,11 @@ QVariant CPhilips::GetVoltsPerDivValue(QString& sValue)
 
 void CPhilips::ProcessTheData(QString& sReturn, QStringList& sValues, float& fXdivisor, float& fYdivisor)
 {
-    double x = 0;
-    double y = 0;
-    WalkOlderLayout(sReturn, sValues, x, y, &TektronixVoltsPerDiv);
-    fXdivisor = static_cast<float>(x);
-    fYdivisor = static_cast<float>(y);
+    ScopeMember([&] {
+        double x = 0;
+        double y = 0;
+        WalkOlderLayout(sReturn, sValues, x, y, &TektronixVoltsPerDiv);
+        fXdivisor = static_cast<float>(x);
+        fYdivisor = static_cast<float>(y);
+    });
 }

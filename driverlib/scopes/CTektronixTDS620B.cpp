@@ -28,7 +28,6 @@ void ShowCaptureWindow()
     window.repaint();
     window.lblWarmup()->setText(QStringLiteral("Attempting to capture waveform"));
     window.repaint();
-    ui::DoEvents();
 }
 
 } // namespace
@@ -41,7 +40,7 @@ CTektronixTDS620B::CTektronixTDS620B(QObject* parent)
 QString CTektronixTDS620B::NAME(qint16 nValue, bool bEcho)
 {
     Q_UNUSED(nValue);
-    return Guard([&] { return CheckedIdentity(bEcho); });
+    return ScopeMember([&] { return CheckedIdentity(bEcho); });
 }
 
 QVariant CTektronixTDS620B::QuickGetWaveform(const QString& sChannel, const QString& sDatatype,
@@ -49,10 +48,11 @@ QVariant CTektronixTDS620B::QuickGetWaveform(const QString& sChannel, const QStr
                                              QStringList& sReturnData, double& fXdivisor, double& fYdivisor,
                                              QString& sFormat, double& dYOffset)
 {
-    return Guard([&] {
+    return ScopeMember([&] {
         RefuseUnsafeText({sChannel, sDatatype, sWidth, sStart, sStop});
         const scopeprogress::UnloadOnExit unload;
         ShowCaptureWindow();
+        LetWindowEventsRun();
         SetReadTimeout(kReadTimeout);
 
         QString reply;
@@ -94,35 +94,37 @@ QVariant CTektronixTDS620B::GetVoltsPerDivValue(QString& sValue)
 void CTektronixTDS620B::OLDProcessTheData(QString& sReturn, QStringList& sValues, double& fXdivisor,
                                           double& fYdivisor)
 {
-    WalkOlderLayout(sReturn, sValues, fXdivisor, fYdivisor, &TektronixVoltsPerDiv);
+    ScopeMember([&] { WalkOlderLayout(sReturn, sValues, fXdivisor, fYdivisor, &TektronixVoltsPerDiv); });
 }
 
 void CTektronixTDS620B::ProcessTheData(QString& sReturn, QStringList& sValues, double& fXdivisor,
                                        double& fYdivisor, QString& sDataformat, double& dYOffset)
 {
-    RedimensionValues(sValues, 0);
-    ScopeFieldWalk walk(sReturn);
-    TektronixPreamble preamble;
-    WalkPreambleHead(walk, &TektronixVoltsPerDiv, preamble, sValues);
-    sDataformat = preamble.format;
-    fYdivisor = preamble.yScale;
-    fXdivisor = preamble.xIncrement;
-    WalkNewerLayoutTail(walk, preamble);
-    dYOffset = preamble.yOffset;
+    ScopeMember([&] {
+        RedimensionValues(sValues, 0);
+        ScopeFieldWalk walk(sReturn);
+        TektronixPreamble preamble;
+        WalkPreambleHead(walk, &TektronixVoltsPerDiv, preamble, sValues);
+        sDataformat = preamble.format;
+        fYdivisor = preamble.yScale;
+        fXdivisor = preamble.xIncrement;
+        WalkNewerLayoutTail(walk, preamble);
+        dYOffset = preamble.yOffset;
 
-    const qint32 n = preamble.count;
-    trelix32::frmProgress& window = scopeprogress::Window();
-    window.lblWarmup()->setText(QStringLiteral("Processing the data"));
-    window.pgbWarmup()->setMaximum(n);
-    window.pgbWarmup()->setMinimum(1);
-    window.repaint();
-    // A window event run between values may unload the window.
-    const QPointer<QProgressBar> bar = window.pgbWarmup();
-    TakeCommaValues(walk, sValues, n, [bar, n](qint32 next) {
-        ui::DoEvents();
-        if (next <= n && bar)
-            bar->setValue(next);
+        const qint32 n = preamble.count;
+        trelix32::frmProgress& window = scopeprogress::Window();
+        window.lblWarmup()->setText(QStringLiteral("Processing the data"));
+        window.pgbWarmup()->setMaximum(n);
+        window.pgbWarmup()->setMinimum(1);
+        window.repaint();
+        // A window event run between values may unload the window.
+        const QPointer<QProgressBar> bar = window.pgbWarmup();
+        TakeCommaValues(walk, sValues, n, [this, bar, n](qint32 next) {
+            LetWindowEventsRun();
+            if (next <= n && bar)
+                bar->setValue(next);
+        });
+        LetWindowEventsRun();
+        sReturn = walk.Rest();
     });
-    ui::DoEvents();
-    sReturn = walk.Rest();
 }

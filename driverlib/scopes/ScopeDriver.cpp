@@ -6,6 +6,8 @@
 #include "driverlib/transport/TransportErrors.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QPointer>
+
 namespace {
 
 const QString kLineEnd = QStringLiteral("\r\n");
@@ -65,17 +67,17 @@ ScopeDriver::ScopeDriver(Maker maker, QObject* parent)
 
 QVariant ScopeDriver::SendMember(const QString& sCommand)
 {
-    return Guard([&] { return QVariant(SendCommand(sCommand)); });
+    return ScopeMember([&] { return QVariant(SendCommand(sCommand)); });
 }
 
 bool ScopeDriver::IdentityMember()
 {
-    return Guard([&] { return IdentityAccepted(); });
+    return ScopeMember([&] { return IdentityAccepted(); });
 }
 
 QVariant ScopeDriver::SetupMember(const QString& keyword, const QString& argument)
 {
-    return Guard([&] {
+    return ScopeMember([&] {
         SendSetup(keyword, argument);
         return QVariant();
     });
@@ -83,7 +85,7 @@ QVariant ScopeDriver::SetupMember(const QString& keyword, const QString& argumen
 
 QVariant ScopeDriver::ScaleMember(const QVariant& sDataSource)
 {
-    return Guard([&] { return QVariant(ScaleQuery(sDataSource)); });
+    return ScopeMember([&] { return QVariant(ScaleQuery(sDataSource)); });
 }
 
 // ---------------------------------------------------------------- identity
@@ -233,7 +235,15 @@ void ScopeDriver::WalkOlderLayout(QString& sReturn, QStringList& sValues, double
     fYdivisor = preamble.yScale;
     fXdivisor = preamble.xIncrement;
     WalkOlderLayoutTail(walk);
-    TakeCommaValues(walk, sValues, preamble.count, [](qint32) { ui::DoEvents(); });
-    ui::DoEvents();
+    TakeCommaValues(walk, sValues, preamble.count, [this](qint32) { LetWindowEventsRun(); });
+    LetWindowEventsRun();
     sReturn = walk.Rest();
+}
+
+void ScopeDriver::LetWindowEventsRun()
+{
+    const QPointer<QObject> self(this);
+    ui::DoEvents();
+    if (!self)
+        throw ReleasedDuringEvents{};
 }

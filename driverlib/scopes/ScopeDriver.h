@@ -6,7 +6,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <initializer_list>
+#include <memory>
+#include <type_traits>
 
 // What the three oscilloscope drivers share on top of the driver skeleton:
 // their link check (SetFocusBack on every active check, the link handle
@@ -92,13 +93,52 @@ protected:
     void SetReadTimeout(qint32 milliseconds);
     // The older Tektronix layout: values and the two scale numbers, with
     // this maker's scale reading; no progress display.
-    static void WalkOlderLayout(QString& sReturn, QStringList& sValues, double& fXdivisor, double& fYdivisor,
+    void WalkOlderLayout(QString& sReturn, QStringList& sValues, double& fXdivisor, double& fYdivisor,
                                 ScaleReader scale);
+
+    // Lets pending window events run once. A window event may release the
+    // driver; the member then unwinds to its outermost call (see
+    // ScopeMember) without touching the released object.
+    void LetWindowEventsRun();
+    // Runs a member body that lets window events run: as Guard, and when
+    // the driver was released during those events the outermost member
+    // returns an empty result.
+    template <typename Body>
+    auto ScopeMember(Body&& body) -> std::invoke_result_t<Body>;
 
     // ---- skeleton hooks
     QVariant QueryInstrumentError(bool bEcho) override;
     qint16 TranslateInstrumentErrorCode(const QString& reply) override;
 
 private:
+    struct ReleasedDuringEvents {};
+
     Maker maker_;
+    std::shared_ptr<int> memberDepth_ = std::make_shared<int>(0);
 };
+
+template <typename Body>
+auto ScopeDriver::ScopeMember(Body&& body) -> std::invoke_result_t<Body>
+{
+    using Result = std::invoke_result_t<Body>;
+    const std::shared_ptr<int> depth = memberDepth_;
+    ++*depth;
+    try {
+        if constexpr (std::is_void_v<Result>) {
+            Guard(std::forward<Body>(body));
+            --*depth;
+            return;
+        } else {
+            Result result = Guard(std::forward<Body>(body));
+            --*depth;
+            return result;
+        }
+    } catch (const ReleasedDuringEvents&) {
+        if (--*depth > 0)
+            throw;
+        return Result();
+    } catch (...) {
+        --*depth;
+        throw;
+    }
+}

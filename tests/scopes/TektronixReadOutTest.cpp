@@ -217,3 +217,40 @@ TEST_F(TektronixReadOut, OlderLayoutSplitter)
 }
 
 } // namespace
+
+namespace {
+
+// A client may release the driver from a window event run during the
+// read-out: the call then returns an empty result and closes its window.
+TEST_F(ScopeBench, ReleasedDuringTheSplitReturnsEmpty)
+{
+    tek.SetWaveform(Ramp(50));
+    auto* driver = new CTektronixTDS620B();
+    Open(*driver, kTektronix, tek);
+    QTimer releaser;
+    releaser.setInterval(0);
+    QObject::connect(&releaser, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* window = qobject_cast<trelix32::frmProgress*>(widget);
+            if (window && driver && window->pgbWarmup()->value() == 10) {
+                delete driver;
+                driver = nullptr;
+            }
+        }
+    });
+    releaser.start();
+    QString stop;
+    QStringList values;
+    double fX = 0, fY = 0, offset = 0;
+    QString format;
+    CTektronixTDS620B* running = driver;
+    const QVariant result = running->QuickGetWaveform("CH1", "ASCII", "1", "1", stop, values, fX, fY, format, offset);
+    releaser.stop();
+    EXPECT_EQ(driver, nullptr);
+    EXPECT_FALSE(result.isValid());
+    EXPECT_EQ(values.at(9), QStringLiteral("9"));
+    EXPECT_EQ(values.at(20), QString());
+    EXPECT_EQ(ProgressWindows(), 0);
+}
+
+} // namespace
