@@ -9,6 +9,7 @@
 #include "driverlib/transport/TransportSelection.h"
 #include "driverlib/transport/frmCommsControl.h"
 #include "platform/automation/Automation.h"
+#include "platform/ui/Dialogs.h"
 
 namespace {
 
@@ -159,6 +160,13 @@ void DriverSkeleton::OpenLink(int nIndex)
 }
 
 // ---------------------------------------------------------------- events
+
+void DriverSkeleton::ProcessEvents()
+{
+    const std::shared_ptr<Life> life = life_;
+    ui::DoEvents();
+    ThrowIfReleased(life);
+}
 
 void DriverSkeleton::RaiseReflectCommsState(int nState)
 {

@@ -196,6 +196,10 @@ protected:
     // Creates a transport of the library by class name.
     void CreateTransport(const QString& className);
 
+    // Lets pending window events run once; the member stops when one of
+    // them released the driver.
+    void ProcessEvents();
+
     // ---- events, safe against release by a handler
     void RaiseReflectCommsState(int nState);
     void RaiseReflectCommsTest(int nIndex, const QString& sString, int nColour);

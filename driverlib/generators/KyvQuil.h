@@ -139,6 +139,15 @@ public:
                                             const QString& sStepValue);
     Q_INVOKABLE void InitialVoltage(const QString& sValue);
     Q_INVOKABLE void EndTestVoltage(const QString& sValue);
+    // Loads a captured waveform into an ARB card: the set-up lines, then
+    // the samples as four-digit codes, ten to a line, under the library's
+    // progress window. The rate, the gain and the sample range are checked
+    // before anything is sent.
+    Q_INVOKABLE QVariant SendScopeData(const QString& sArb, const QStringList& sValues,
+                                       const QString& sVoltsperDivision, const QString& sSamplingRate,
+                                       const QString& sFormat, const QString& sStart, const QString& sEndPoint,
+                                       qint32 lWaveformID, const QString& sMode, const QString& sCurrentlimit,
+                                       double dYOffset, double dZerooffset, double dSourceGain);
     Q_INVOKABLE QVariant MultiArbMode(const QString& sValue);
     Q_INVOKABLE QVariant WaveformID();
     Q_INVOKABLE QVariant Pause();
@@ -168,4 +177,12 @@ private:
     // Query when the argument is empty, setting otherwise.
     QVariant SelectOrQuery(const QString& prefix, const QString& sString);
     void ErrTranslateSYSTEMErrors(const QString& sText);
+    void SendScopeSamples(const QStringList& sValues, qint16 first, qint16 last, const QString& sFormat,
+                          double scale, double dSourceGain);
+
+public:
+    // One sample's four-digit code: 16-bit raw ("16") or NORMAL (full scale
+    // +-5) samples; empty for any other format. A value above the format's
+    // limit is replaced in sValue by the limit.
+    static QVariant ConvertToHex(QString& sValue, const QString& sFormat);
 };
