@@ -1,25 +1,15 @@
 #include "ScopeBench.h"
 
-#include "platform/automation/Automation.h"
 
-#include <QCoreApplication>
 
 namespace {
-
-using automation::CallType;
-
-QVariant Call(const std::shared_ptr<QObject>& object, const char* member, QVariantList& args)
-{
-    return automation::CallByName(object.get(), QString::fromLatin1(member), CallType::Method, args);
-}
 
 class ScopeAutomation : public ScopeBench {
 protected:
     void SetUp() override
     {
         ScopeBench::SetUp();
-        if (qEnvironmentVariableIsEmpty("VANTOR_SERVER_PATH"))
-            qputenv("VANTOR_SERVER_PATH", QCoreApplication::applicationDirPath().toUtf8());
+        UseBuiltServer();
     }
 };
 

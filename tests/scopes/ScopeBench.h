@@ -13,7 +13,10 @@
 #include "sim/SimPhilipsScope.h"
 #include "sim/SimTektronixScope.h"
 
+#include "platform/automation/Automation.h"
+
 #include <QApplication>
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <memory>
@@ -80,6 +83,18 @@ protected:
                 ++count;
         }
         return count;
+    }
+
+    // Calls a method by name with in-out arguments.
+    static QVariant Call(const std::shared_ptr<QObject>& object, const char* member, QVariantList& args)
+    {
+        return automation::CallByName(object.get(), QString::fromLatin1(member), automation::CallType::Method, args);
+    }
+    // Objects created by ProgID come from the library built beside the tests.
+    static void UseBuiltServer()
+    {
+        if (qEnvironmentVariableIsEmpty("VANTOR_SERVER_PATH"))
+            qputenv("VANTOR_SERVER_PATH", QCoreApplication::applicationDirPath().toUtf8());
     }
 
     platform::ScopedVirtualClock clock;
