@@ -289,3 +289,29 @@ TEST_F(ScopeLink, SendBeforeInitialiseGoesToTheClosedSerialControl)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ScopeLink, ActiveChecksRaiseFocusBackAndAForcedGoodCheckReportsTheLink)
+{
+    CPhilips driver;
+    Open(driver, kPhilips, philips);
+    QSignalSpy focus(&driver, &DriverSkeleton::SetFocusBack);
+    QSignalSpy states(&driver, &DriverSkeleton::ReflectCommsState);
+    driver.CheckTheVisaError(true);
+    driver.CheckTheVisaError(false);
+    EXPECT_EQ(focus.size(), 2);
+    ASSERT_EQ(states.size(), 1);
+    EXPECT_EQ(states.at(0).at(0).toInt(), 1);
+
+    // Inactive while the instrument is not found, unless firmware is loading.
+    driver.setInstrumentFound(false);
+    driver.CheckTheVisaError(true);
+    EXPECT_EQ(focus.size(), 2);
+    driver.setDownloadingFirmware(true);
+    driver.CheckTheVisaError(true);
+    EXPECT_EQ(focus.size(), 3);
+    EXPECT_TRUE(driver.InstrumentFound());
+}
+
+} // namespace
