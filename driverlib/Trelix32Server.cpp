@@ -2,6 +2,11 @@
 
 #include "driverlib/acsource/ACSRC.h"
 #include "driverlib/acsource/ACSwitch.h"
+#include "driverlib/generators/KyvPexa.h"
+#include "driverlib/generators/KyvQuil.h"
+#include "driverlib/scopes/CLeCroy.h"
+#include "driverlib/scopes/CPhilips.h"
+#include "driverlib/scopes/CTektronixTDS620B.h"
 #include "driverlib/transport/CIEEE.h"
 #include "driverlib/transport/CRS232.h"
 #include "driverlib/transport/CRS232Pexa.h"
@@ -14,6 +19,12 @@ AUTOMATION_SERVER_EXPORT QObject* AutomationCreateObject(const char* className)
 {
     const QByteArray name(className);
     Q_UNUSED(name);
+    if (name == "CTektronixTDS620B")
+        return new CTektronixTDS620B();
+    if (name == "CLeCroy")
+        return new CLeCroy();
+    if (name == "CPhilips")
+        return new CPhilips();
     if (name == "ACSwitch")
         return new ACSwitch();
     if (name == "ACSRC")
@@ -24,5 +35,9 @@ AUTOMATION_SERVER_EXPORT QObject* AutomationCreateObject(const char* className)
         return new CRS232();
     if (name == "CRS232Pexa")
         return new CRS232Pexa();
+    if (name == "KyvQuil")
+        return new KyvQuil();
+    if (name == "KyvPexa")
+        return new KyvPexa();
     return nullptr;
 }

@@ -40,6 +40,14 @@ void SimInstrument::Feed(const QByteArray& bytes, bool endOfMessage)
     if (dropped_)
         return;
     raw_ += bytes;
+    if (loader_) {
+        // A copy: the loader may end the mode from inside.
+        const Loader loader = loader_;
+        const QByteArray reply = loader(bytes);
+        if (!reply.isEmpty())
+            output_.push_back({reply, Now(), false});
+        return;
+    }
     if (downloading_) {
         downloadData_ += bytes;
         if (!downloadAnswered_ && !bytes.isEmpty()) {
@@ -80,6 +88,8 @@ void SimInstrument::SplitInput()
             pending_.remove(0, next);
             if (!message.isEmpty())
                 HandleMessage(message);
+            if (loader_)
+                return;
             continue;
         }
         if (terminator_.isEmpty())
@@ -90,6 +100,22 @@ void SimInstrument::SplitInput()
         const QByteArray message = pending_.left(end);
         pending_.remove(0, end + terminator_.size());
         HandleMessage(message);
+        if (loader_)
+            return;
+    }
+}
+
+void SimInstrument::SetRawLoader(Loader loader)
+{
+    Lock lock(mutex_);
+    loader_ = std::move(loader);
+    if (loader_ && !pending_.isEmpty()) {
+        const QByteArray rest = pending_;
+        pending_.clear();
+        const Loader loader = loader_;
+        const QByteArray reply = loader(rest);
+        if (!reply.isEmpty())
+            output_.push_back({reply, Now(), false});
     }
 }
 

@@ -95,6 +95,13 @@ public:
     void ExpectDownload(DownloadAnswer answer, const QByteArray& errorReply = "2 Error");
     void EndDownload();
     QByteArray DownloadData() const;
+    // Raw loader mode: while a loader is set, every byte received (and any
+    // input not yet split into messages) goes to it instead of into
+    // messages; the bytes it returns are sent back at once. A loader set
+    // from Respond takes over right after the message that set it. An empty
+    // loader ends the mode.
+    using Loader = std::function<QByteArray(const QByteArray& bytes)>;
+    void SetRawLoader(Loader loader);
 
     // ---- output side (the link)
     // Takes at most `max` bytes that are available now (current clock). A
@@ -164,6 +171,8 @@ private:
     DownloadAnswer downloadAnswer_ = DownloadAnswer::Ack;
     QByteArray downloadError_;
     QByteArray downloadData_;
+
+    Loader loader_;
 
     std::deque<Chunk> output_;
     int clears_ = 0;

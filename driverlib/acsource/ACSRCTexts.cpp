@@ -12,7 +12,7 @@ void CheckCommandText(const QString& text, const QString& what)
 {
     for (const QChar c : text) {
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0) || c == QLatin1Char(';'))
-            throw VbError(5, QStringLiteral("AC Source: the value of %1 holds a character that cannot be sent")
+            throw VbError(5, QStringLiteral("The value of %1 holds a character that cannot be sent")
                                  .arg(what));
     }
 }

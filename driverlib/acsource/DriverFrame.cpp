@@ -68,25 +68,14 @@ void DriverFrame::setVISAInstrumentName(const QString& name)
 
 void DriverFrame::setVisaError(const QVariant& value)
 {
-    bool ok = false;
-    const qint32 code = value.toInt(&ok);
-    if (!ok && value.isValid() && !value.toString().trimmed().isEmpty())
-        throw VbError(13);
-    VisaError_ = ok ? code : 0;
+    VisaError_ = acdriver::VisaErrorCode(value);
 }
 
 // ---------------------------------------------------------------- transport
 
 std::optional<QVariant> DriverFrame::CallTransport(const QString& member, QVariantList& args)
 {
-    std::optional<QVariant> result;
-    SkipOnError([&] {
-        QObject* transport = guard_.data();
-        if (!transport)
-            throw VbError(91);
-        result = automation::CallByName(transport, member, automation::CallType::Method, args);
-    });
-    return result;
+    return acdriver::CallTransportMember(guard_.data(), member, args, acdriver::TransportFailure::Skip);
 }
 
 std::optional<QVariant> DriverFrame::CallTransport(const QString& member)

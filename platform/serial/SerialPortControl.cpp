@@ -157,6 +157,21 @@ void SerialPortControl::SetPortOpen(bool open)
     // Reads and writes go to the device directly and must never block.
     const int fd = static_cast<int>(port_->handle());
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    if (dtrSet_) {
+        // A pseudo-terminal has no modem lines; its refusal changes nothing.
+        port_->setDataTerminalReady(dtrEnable_);
+        port_->clearError();
+    }
+}
+
+void SerialPortControl::SetDTREnable(bool enable)
+{
+    dtrEnable_ = enable;
+    dtrSet_ = true;
+    if (port_->isOpen()) {
+        port_->setDataTerminalReady(enable);
+        port_->clearError();
+    }
 }
 
 void SerialPortControl::SetSettings(const QString& settings)

@@ -69,6 +69,17 @@ public:
     // lets the time pass.
     void WaitForInput(qint64 deadline) const;
 
+    // Data-terminal-ready while the port is open. Until it is first set the
+    // port keeps the line as the device opens it (asserted); once set, the
+    // value is applied at once and at every later open.
+    bool DTREnable() const { return dtrEnable_; }
+    void SetDTREnable(bool enable);
+
+    // Free text a user of the control keeps on it (the label of the driver
+    // that last set the port up).
+    QString Tag() const { return tag_; }
+    void SetTag(const QString& tag) { tag_ = tag; }
+
     // The device a port number stands for.
     static QString DevicePath(int port);
 
@@ -83,6 +94,9 @@ private:
     QString settings_ = QStringLiteral("9600,n,8,1");
     int handshaking_ = comNone;
     int inputLen_ = 0;
+    bool dtrEnable_ = true;
+    bool dtrSet_ = false;
+    QString tag_;
 };
 
 } // namespace platform::serial

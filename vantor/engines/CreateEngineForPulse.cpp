@@ -1,5 +1,7 @@
 #include "vantor/engines/CreateEngineForPulse.h"
 
+#include "vantor/config/AutoConfigRask.h"
+
 #include "common/IniRoutines.h"
 #include "common/NumberText.h"
 #include "vantor/engines/CEngine.h"
@@ -176,8 +178,7 @@ qint32 QueryPulseCount()
 {
     const QString reply = QueryInstrument(QStringLiteral(":DIAG:SUMMARY?"), 0, true);
     // The count follows the first comma of the reply (0 for no reply).
-    const int comma = reply.indexOf(QLatin1Char(','));
-    const qint32 count = comma < 0 ? 0 : numtext::ToLong(numtext::Val(reply.mid(comma + 1)));
+    const qint32 count = ParseValueAfterComma(reply);
     CheckInstrumentError(true);
     return count;
 }

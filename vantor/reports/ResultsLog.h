@@ -11,9 +11,7 @@
 // Both load into the report view's grid grdFullReport: titles in row 0, the
 // rows after them, and one empty last row.
 
-// The temporary results log in the settings directory
-// (TemporaryResultsLogPath, with the engines that write it).
-// Deletes it; a missing file is no error.
+// Deletes the temporary results log (TemporaryResultsLogPath); a missing file is no error.
 void KillTemporaryResultsLog();
 
 // Loads a log into the grid. False (grid unchanged) when the file is not a
