@@ -285,3 +285,18 @@ TEST_F(StartUp, RightsAppliedAtStartUpHoldOnTheShownWindow)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StartUp, AWindowClosedBeforeAnyConfigurationReleasesWhatThereIs)
+{
+    Pulse1Form* form = TouchPulse1();
+    form->show();
+    EXPECT_TRUE(CurrentTest);
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(CurrentTest);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(Shown().isEmpty());
+}
+
+} // namespace

@@ -60,8 +60,12 @@ void PutBenchSafe()
 
 void CloseDownSystem()
 {
-    PutBenchSafe();
-    automation::CallByName(AcSwitch().get(), QStringLiteral("CloseTXRXLOG"), CallType::Method);
+    // A window closed before any configuration made the drivers has no
+    // bench to put safe.
+    if (Communications && Communications->mAcSwitch()) {
+        PutBenchSafe();
+        automation::CallByName(AcSwitch().get(), QStringLiteral("CloseTXRXLOG"), CallType::Method);
+    }
     if (Pulse1)
         Pulse1->UnloadTheControls();
 
