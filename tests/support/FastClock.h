@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <atomic>
 
 namespace testsupport {
 
@@ -18,14 +19,22 @@ public:
     {
         timer_.start();
     }
-    qint64 NowMilliseconds() const override { return 1000 + timer_.nsecsElapsed() * factor_ / 1000000; }
+    qint64 NowMilliseconds() const override
+    {
+        return 1000 + skipped_.load() + timer_.nsecsElapsed() * factor_ / 1000000;
+    }
     void Idle(int ms) override
     {
         QThread::usleep(static_cast<unsigned long>((ms < 1 ? 1 : ms) * 1000 / factor_));
     }
 
+    // Moves the clock on at once, so a test can end a long simulated phase
+    // as soon as it has seen what it waits for.
+    void Skip(qint64 ms) { skipped_ += ms; }
+
 private:
     QElapsedTimer timer_;
+    std::atomic<qint64> skipped_{0};
     int factor_;
 };
 
