@@ -2,6 +2,7 @@
 
 #include "platform/clock/Clock.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
@@ -36,6 +37,34 @@ private:
     QElapsedTimer timer_;
     std::atomic<qint64> skipped_{0};
     int factor_;
+};
+
+// Real time, except that a plain timed wait (one nothing can end early) and
+// Idle end at once, the clock moved on by the time they would take. A reply
+// still has its whole read timeout in real time, however busy the machine,
+// while the fixed waits of seconds a driver makes cost nothing.
+class SkipWaitsClock : public platform::Clock {
+public:
+    SkipWaitsClock() { timer_.start(); }
+    qint64 NowMilliseconds() const override { return 1000 + skipped_.load() + timer_.elapsed(); }
+    void Idle(int ms) override { skipped_ += ms < 1 ? 1 : ms; }
+    void SleepUntil(qint64 deadline, const platform::WakeOn& wake) override
+    {
+        if (wake.kind() == platform::WakeOn::Kind::Deadline) {
+            const qint64 now = NowMilliseconds();
+            if (deadline > now)
+                skipped_ += deadline - now;
+            return;
+        }
+        QThread::usleep(200);
+        if (wake.kind() == platform::WakeOn::Kind::Events && QCoreApplication::instance()
+            && QThread::currentThread() == QCoreApplication::instance()->thread())
+            QCoreApplication::processEvents();
+    }
+
+private:
+    QElapsedTimer timer_;
+    std::atomic<qint64> skipped_{0};
 };
 
 // Makes `clock` the one clock until the end of the scope.
