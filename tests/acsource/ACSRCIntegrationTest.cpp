@@ -23,10 +23,9 @@ QVariant Call(const std::shared_ptr<QObject>& object, const char* member, const 
 TEST(ACSRCIntegration, DipsListByProgIdOnTheSimulatedSourceOverAPseudoTerminal)
 {
     ui::TestResponder::Instance().Clear();
-    // The 5.5 s of the dips' own waits pass in about a second. Not faster:
-    // each reply has the driver's 3 s read timeout on this clock, which must
-    // stay well above what a loaded machine can hold the link's thread back.
-    testsupport::FastClock fast(5);
+    // The 5.5 s of the dips' own waits take no time, while each reply keeps
+    // the driver's 3 s read timeout in real time.
+    testsupport::SkipWaitsClock fast;
     testsupport::ScopedClock useFast(fast);
 
     sim::SimACSource source;

@@ -62,6 +62,9 @@ public:
             QCoreApplication::processEvents();
     }
 
+    // Moves the clock on at once (see FastClock::Skip).
+    void Skip(qint64 ms) { skipped_ += ms; }
+
 private:
     QElapsedTimer timer_;
     std::atomic<qint64> skipped_{0};
