@@ -3,6 +3,8 @@
 // each). The time is expected to grow linearly with N (compare 25 and 200).
 // The types are added to the system directly: a STANDARD_TYPES line is read
 // through the 499-character cut, which holds far fewer than 200 types.
+#include "bench/BenchMain.h"
+
 #include "platform/profile/Profile.h"
 #include "vantor/config/CTavoSYSTEM.h"
 #include "vantor/config/configureTavo.h"
@@ -52,11 +54,5 @@ BENCHMARK(BM_LoadDefinitions)->Arg(25)->Arg(200)->Complexity(benchmark::oN)->Uni
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir home;
-    qputenv("VANTOR_HOME", home.path().toUtf8());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::Run(argc, argv, {.widgets = false});
 }

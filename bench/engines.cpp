@@ -8,6 +8,8 @@
 //    cpu_us_per_reading);
 //  - appending a row to a results log of 10 and of 10,000 rows (the time
 //    should not grow with the log).
+#include "bench/BenchMain.h"
+
 #include "platform/automation/Automation.h"
 #include "platform/gpib/SimulatedGpibBus.h"
 #include "platform/profile/Profile.h"
@@ -169,14 +171,5 @@ BENCHMARK(BM_AppendRowToResultsLog)->Arg(10)->Arg(10000)->Unit(benchmark::kMicro
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("VANTOR_HOME", home.path().toUtf8());
-    if (qgetenv("VANTOR_SERVER_PATH").isEmpty())
-        qputenv("VANTOR_SERVER_PATH", QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath().toUtf8());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::Run(argc, argv, {.serversBesideProgram = true});
 }

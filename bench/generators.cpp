@@ -2,6 +2,8 @@
 // simulated GPIB bus, the carrier firmware download (64 KiB) over the
 // simulated GPIB bus and a pseudo-terminal, and the processor time the 10 s
 // erase wait of the carrier download spends (a wait must idle, not spin).
+#include "bench/BenchMain.h"
+
 #include "driverlib/generators/KyvQuil.h"
 #include "driverlib/transport/CRS232.h"
 #include "driverlib/transport/frmCommsControl.h"
@@ -163,13 +165,5 @@ BENCHMARK(BM_EraseWaitCpu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRea
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("VANTOR_HOME", home.path().toUtf8());
-    QApplication app(argc, argv);
-    ui::TestResponder::Instance().Install();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::Run(argc, argv, {.beforeRun = [] { ui::TestResponder::Instance().Install(); }});
 }

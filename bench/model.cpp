@@ -1,5 +1,7 @@
 // Saving and loading test files of growing size: loading is expected to
 // grow linearly with the number of states (compare 5 and 20 parameters).
+#include "bench/BenchMain.h"
+
 #include "platform/profile/Profile.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
@@ -61,11 +63,5 @@ BENCHMARK(BM_LoadTest)->Arg(5)->Arg(10)->Arg(20)->Complexity(benchmark::oN);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir home;
-    qputenv("VANTOR_HOME", home.path().toUtf8());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::Run(argc, argv, {.widgets = false});
 }

@@ -2,6 +2,8 @@
 // graph picture (2880 twips high), from the edited and from the run values:
 // the engines redraw it twice after every step, so compare the time with a
 // 20 ms mains period.
+#include "bench/BenchMain.h"
+
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
@@ -56,12 +58,5 @@ BENCHMARK(BM_DrawDipsRun)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("VANTOR_HOME", home.path().toUtf8());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::Run(argc, argv);
 }

@@ -1,6 +1,8 @@
 // Reading an INI file key by key must cost the same per key whatever the
 // size of the file: compare the time per key at 1,000 and 5,000 keys, and
 // against one whole parse of the file.
+#include "bench/BenchMain.h"
+
 #include "common/IniRoutines.h"
 #include "platform/profile/Profile.h"
 
@@ -68,9 +70,5 @@ BENCHMARK(LoadWholeFile)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::Run(argc, argv, {.widgets = false, .privateHome = false});
 }

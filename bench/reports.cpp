@@ -1,6 +1,8 @@
 // Loading results logs into the report grid and writing a report's log:
 // both are expected to grow linearly with the number of rows (compare 5,000
 // and 20,000 rows).
+#include "bench/BenchMain.h"
+
 #include "vantor/reports/Report.h"
 #include "vantor/reports/ResultsLog.h"
 
@@ -49,12 +51,5 @@ BENCHMARK(BM_SaveFullReportLog)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillise
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir home;
-    qputenv("VANTOR_HOME", home.path().toUtf8());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::Run(argc, argv);
 }

@@ -2,6 +2,8 @@
 // capture (with its progress window) and a LeCroy inspect read-out of 10,000
 // and 100,000 points. Points per second should stay level as the count
 // grows: the split takes time in proportion to the reply's length.
+#include "bench/BenchMain.h"
+
 #include "driverlib/scopes/CLeCroy.h"
 #include "driverlib/scopes/CTektronixTDS620B.h"
 #include "platform/gpib/SimulatedGpibBus.h"
@@ -85,12 +87,5 @@ BENCHMARK(BM_LeCroyReadOut)->Arg(10000)->Arg(100000)->Unit(benchmark::kMilliseco
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("VANTOR_HOME", home.path().toUtf8());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::Run(argc, argv);
 }

@@ -12,6 +12,8 @@
 //  3. An event posted from another thread during a 1-second
 //     WaitMilliseconds is served within 2 ms (BM_EventDuringWait,
 //     latency_ms).
+#include "bench/BenchMain.h"
+
 #include "driverlib/transport/CRS232.h"
 #include "driverlib/transport/CRS232Routines.h"
 #include "platform/profile/Profile.h"
@@ -264,13 +266,5 @@ void PrintFigures()
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("VANTOR_HOME", home.path().toUtf8());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    PrintFigures();
-    return 0;
+    return benchmain::Run(argc, argv, {.afterRun = PrintFigures});
 }

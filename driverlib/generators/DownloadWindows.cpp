@@ -1,24 +1,24 @@
 #include "driverlib/generators/DownloadWindows.h"
 
 #include "driverlib/transport/FrmDownLoad.h"
+#include "driverlib/transport/LoadedForm.h"
 #include "driverlib/transport/frmProgress.h"
 
 #include <QApplication>
-#include <QPointer>
 
 namespace downloadwindows {
 
 namespace {
 
-QPointer<trelix32::FrmDownLoad>& DownloadInstance()
+trelix32::LoadedForm<trelix32::FrmDownLoad>& Download()
 {
-    static QPointer<trelix32::FrmDownLoad> window;
+    static trelix32::LoadedForm<trelix32::FrmDownLoad> window;
     return window;
 }
 
-QPointer<trelix32::frmProgress>& ProgressInstance()
+trelix32::LoadedForm<trelix32::frmProgress>& Progress()
 {
-    static QPointer<trelix32::frmProgress> window;
+    static trelix32::LoadedForm<trelix32::frmProgress> window;
     return window;
 }
 
@@ -26,28 +26,22 @@ QPointer<trelix32::frmProgress>& ProgressInstance()
 
 trelix32::FrmDownLoad& DownloadWindow()
 {
-    auto& window = DownloadInstance();
-    if (!window)
-        window = new trelix32::FrmDownLoad();
-    return *window;
+    return Download().Get();
 }
 
 void UnloadDownloadWindow()
 {
-    delete DownloadInstance().data();
+    Download().Unload();
 }
 
 trelix32::frmProgress& ProgressWindow()
 {
-    auto& window = ProgressInstance();
-    if (!window)
-        window = new trelix32::frmProgress();
-    return *window;
+    return Progress().Get();
 }
 
 void UnloadProgressWindow()
 {
-    delete ProgressInstance().data();
+    Progress().Unload();
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "common/NumberText.h"
 #include "common/VbError.h"
 #include "common/VisaTxRX.h"
+#include "driverlib/transport/TransportErrors.h"
 #include "platform/ui/Dialogs.h"
 
 #include <array>
@@ -544,16 +545,8 @@ qint16 KyvPexa::TranslateInstrumentErrorCode(const QString& reply)
 {
     const QString s = ExtractTheString(reply);
     const double code = numtext::Val(s.left(4));
-    if (code == 0)
-        return 0;
-    if (code == -101)
-        return -100;
-    if (code == -102)
-        return -200;
-    if (code == -113)
-        return -300;
-    if (code == -110)
-        return -310;
+    if (const auto known = KnownInstrumentErrorCode(code))
+        return *known;
     if (code == -360)
         return -300;
     ui::MsgBox(s, ui::vbOKOnly, QStringLiteral("Trelix32"));

@@ -160,16 +160,8 @@ qint16 ScopeDriver::TranslateInstrumentErrorCode(const QString& reply)
     if (text.size() >= 16)
         text.remove(0, 16);
     const double code = numtext::Val(text.left(4));
-    if (code == 0)
-        return 0;
-    if (code == -101)
-        return -100;
-    if (code == -102)
-        return -200;
-    if (code == -113)
-        return -300;
-    if (code == -110)
-        return -310;
+    if (const auto known = KnownInstrumentErrorCode(code))
+        return *known;
     RaiseSetFocusBack();
     ui::MsgBox(text, ui::vbOKOnly, QStringLiteral("Trelix32"));
     RaiseStopTheTest(text);

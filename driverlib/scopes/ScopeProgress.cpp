@@ -1,15 +1,14 @@
 #include "driverlib/scopes/ScopeProgress.h"
 
+#include "driverlib/transport/LoadedForm.h"
 #include "driverlib/transport/frmProgress.h"
-
-#include <QPointer>
 
 namespace scopeprogress {
 namespace {
 
-QPointer<trelix32::frmProgress>& Loaded()
+trelix32::LoadedForm<trelix32::frmProgress>& Loaded()
 {
-    static QPointer<trelix32::frmProgress> window;
+    static trelix32::LoadedForm<trelix32::frmProgress> window;
     return window;
 }
 
@@ -17,21 +16,17 @@ QPointer<trelix32::frmProgress>& Loaded()
 
 trelix32::frmProgress& Window()
 {
-    if (!Loaded())
-        Loaded() = new trelix32::frmProgress();
-    return *Loaded();
+    return Loaded().Get();
 }
 
 trelix32::frmProgress* Existing()
 {
-    return Loaded().data();
+    return Loaded().Existing();
 }
 
 void Unload()
 {
-    // Deleted at once, so no window outlives the read-out even when no
-    // event loop runs afterwards.
-    delete Loaded().data();
+    Loaded().Unload();
 }
 
 } // namespace scopeprogress

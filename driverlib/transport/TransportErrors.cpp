@@ -241,3 +241,17 @@ void ResetGPIBGlobalsRegistration()
     globalsRegistered = false;
     missingDriverShown = false;
 }
+
+std::optional<qint16> KnownInstrumentErrorCode(double code)
+{
+    struct Known {
+        double code;
+        qint16 translated;
+    };
+    static constexpr Known known[] = {{0, 0}, {-101, -100}, {-102, -200}, {-113, -300}, {-110, -310}};
+    for (const Known& k : known) {
+        if (code == k.code)
+            return k.translated;
+    }
+    return std::nullopt;
+}

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 // Reporting of transport failures: the drivers hand the code of their last
 // transport call to one of these at their link checks. Nothing here touches
@@ -33,3 +34,8 @@ void ResetGPIBGlobalsRegistration();
 // The text ProcessTheIEEEError shows for the current GPIB status (empty when
 // the ERR bit is clear).
 QString ComposeIEEEErrorText(const QString& instrument);
+
+// The driver's own code for an instrument error code the drivers pass over
+// without a message: 0 for none, -100 for -101, -200 for -102, -300 for
+// -113, -310 for -110. Any other code has none here: the driver reports it.
+std::optional<qint16> KnownInstrumentErrorCode(double code);

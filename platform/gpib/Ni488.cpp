@@ -93,6 +93,16 @@ DeviceCall OpenDevice(int ud)
     return {bus, &found->second};
 }
 
+// Sets one setting of an open device: the status of the call.
+int SetOnDevice(int ud, int DeviceDescriptor::*setting, int value)
+{
+    const DeviceCall call = OpenDevice(ud);
+    if (!call)
+        return D().sta;
+    call.descriptor->*setting = value;
+    return Ok();
+}
+
 GpibDevice* Listener(GpibBus* bus, int pad)
 {
     GpibDevice* device = bus->DeviceAt(pad);
@@ -228,29 +238,17 @@ int ibtmo(int ud, int code)
         D().boardTmo = code;
         return Ok();
     }
-    const DeviceCall call = OpenDevice(ud);
-    if (!call)
-        return D().sta;
-    call.descriptor->tmo = code;
-    return Ok();
+    return SetOnDevice(ud, &DeviceDescriptor::tmo, code);
 }
 
 int ibeos(int ud, int value)
 {
-    const DeviceCall call = OpenDevice(ud);
-    if (!call)
-        return D().sta;
-    call.descriptor->eos = value;
-    return Ok();
+    return SetOnDevice(ud, &DeviceDescriptor::eos, value);
 }
 
 int ibeot(int ud, int value)
 {
-    const DeviceCall call = OpenDevice(ud);
-    if (!call)
-        return D().sta;
-    call.descriptor->eot = value;
-    return Ok();
+    return SetOnDevice(ud, &DeviceDescriptor::eot, value);
 }
 
 int ibclr(int ud)

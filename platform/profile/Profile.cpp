@@ -1,5 +1,7 @@
 #include "platform/profile/Profile.h"
 
+#include "common/Windows1252.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -68,27 +70,6 @@ QString CutTo(const QString& text, int maxChars)
     return text.left(n);
 }
 
-// The bytes 0x80..0x9F of Windows-1252; the rest of the code page equals
-// Latin-1. The five unassigned bytes map to the control character of the
-// same number, as Windows does.
-const char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-QString DecodeWindows1252(QByteArrayView bytes)
-{
-    QString text;
-    text.resize(bytes.size());
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        text[i] = (b >= 0x80 && b <= 0x9F) ? QChar(kCp1252High[b - 0x80]) : QChar(b);
-    }
-    return text;
-}
-
 // Files written by Windows programs are in the ANSI code page; ours are
 // UTF-8. Valid UTF-8 is taken as UTF-8 (plain ASCII is both).
 QString DecodeFileBytes(QByteArrayView bytes)
@@ -99,7 +80,7 @@ QString DecodeFileBytes(QByteArrayView bytes)
     QString text = utf8.decode(bytes);
     if (!utf8.hasError())
         return text;
-    return DecodeWindows1252(bytes);
+    return windows1252::Decode(bytes);
 }
 
 // ---------------------------------------------------------------------------

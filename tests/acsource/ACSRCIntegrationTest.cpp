@@ -23,13 +23,17 @@ QVariant Call(const std::shared_ptr<QObject>& object, const char* member, const 
 TEST(ACSRCIntegration, DipsListByProgIdOnTheSimulatedSourceOverAPseudoTerminal)
 {
     ui::TestResponder::Instance().Clear();
-    // The 5.5 s of the dips' own waits and the list's seconds pass in a
-    // fraction of that.
-    testsupport::FastClock fast(20);
+    // The 5.5 s of the dips' own waits take no time, while each reply keeps
+    // the driver's 3 s read timeout in real time.
+    testsupport::SkipWaitsClock fast;
     testsupport::ScopedClock useFast(fast);
 
     sim::SimACSource source;
-    source.SetTimeScale(0.5); // 3 x 2.02 s of list in about 3 s of clock time
+    // 3 x 2.02 s of list last 50 times as long: minutes of clock time, far
+    // more than a loaded machine can hold the test thread back, and the
+    // test skips what is left once it has seen the list run.
+    constexpr int kTimeScale = 50;
+    source.SetTimeScale(kTimeScale);
     sim::PtyLink link(source);
     ASSERT_TRUE(link.IsOpen()) << link.ErrorText().toStdString();
     ASSERT_TRUE(platform::profile::WriteString("PORTS", "COM9", link.SlavePath(), "SERIAL.INI"));
@@ -60,10 +64,16 @@ TEST(ACSRCIntegration, DipsListByProgIdOnTheSimulatedSourceOverAPseudoTerminal)
     EXPECT_TRUE(state.contains(QStringLiteral("BUSY")) || state.contains(QStringLiteral("ARM")))
         << state.toStdString();
     bool sawBusy = state.contains(QStringLiteral("BUSY"));
+    for (int poll = 0; poll < 2000 && !sawBusy && !state.contains(QStringLiteral("IDLE")); ++poll) {
+        platform::CurrentClock().Idle(50);
+        state = Call(driver, "TransientProgress").toString();
+        sawBusy = state.contains(QStringLiteral("BUSY"));
+    }
+    ASSERT_TRUE(sawBusy) << state.toStdString();
+    fast.Skip(qint64(3 * 2020) * kTimeScale);
     for (int poll = 0; poll < 2000 && !state.contains(QStringLiteral("IDLE")); ++poll) {
         platform::CurrentClock().Idle(50);
         state = Call(driver, "TransientProgress").toString();
-        sawBusy = sawBusy || state.contains(QStringLiteral("BUSY"));
     }
     EXPECT_TRUE(sawBusy);
     EXPECT_TRUE(state.contains(QStringLiteral("IDLE"))) << state.toStdString();

@@ -372,9 +372,10 @@ TEST_F(KyvPexaSerial, CommandsAndTheDiagnoseDialogue)
 
 TEST_F(KyvPexaSerial, EveryCommandMemberOverXonXoff)
 {
-    // The 150 ms wait before each error query passes ten times faster.
-    testsupport::FastClock fast(10);
-    testsupport::ScopedClock scoped(fast);
+    // The 150 ms wait before each error query takes no time; each reply
+    // keeps its real timeout.
+    testsupport::SkipWaitsClock skipping;
+    testsupport::ScopedClock scoped(skipping);
     KyvPexa driver;
     driver.QuickInitialise(QStringLiteral("RS232"), QString::number(kPort), true, false);
     ASSERT_TRUE(driver.InstrumentFound());

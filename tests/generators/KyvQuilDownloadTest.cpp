@@ -291,9 +291,9 @@ protected:
 
 TEST_F(QuilDownloadSerial, CarrierRecordsEqualTheFile)
 {
-    // The 10 s erase wait passes fifty times faster.
-    testsupport::FastClock fast(50);
-    testsupport::ScopedClock scoped(fast);
+    // The 10 s erase wait takes no time; each reply keeps its real timeout.
+    testsupport::SkipWaitsClock skipping;
+    testsupport::ScopedClock scoped(skipping);
     const QString path = WriteFile(dir, "CARRIER.BIN", CarrierBytes());
     KyvQuil driver;
     driver.setBaudrate(QStringLiteral("9600"));

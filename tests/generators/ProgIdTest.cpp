@@ -122,8 +122,9 @@ TEST(GeneratorRelease, ReleasedByTheClientInsideItsOwnEvent)
 
 TEST_F(KyvQuilByProgId, FullCarrierDownload)
 {
-    testsupport::FastClock fast(50); // the 10 s erase wait passes in 200 ms
-    testsupport::ScopedClock scoped(fast);
+    // The 10 s erase wait takes no time; each reply keeps its real timeout.
+    testsupport::SkipWaitsClock skipping;
+    testsupport::ScopedClock scoped(skipping);
     QTemporaryDir dir;
     const QByteArray bytes = Record(1, QByteArray("\x00\x0D\x11\x13\xFF", 5)) + Record(2, QByteArray(200, 'x'))
         + Record(255, QByteArray(1, char(0)));

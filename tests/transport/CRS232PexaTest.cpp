@@ -11,8 +11,10 @@ using namespace transporttest;
 namespace {
 
 // The instrument acknowledges every line: XOFF, the reply line ended by CR
-// (and LF), then XON. Time runs ten times faster than real time, so waits
-// of seconds take a few hundred real milliseconds.
+// (and LF), then XON. Time runs five times faster than real time, so waits
+// of seconds take a few hundred real milliseconds, while the 3 s in which
+// every answer must come still leave a loaded machine over half a real
+// second.
 class CRS232PexaTest : public SerialFixture {
 protected:
     void SetUp() override
@@ -32,7 +34,7 @@ protected:
         return transport.VISASend(command, resource, sesn, reply, QStringLiteral("Generator")).toInt();
     }
 
-    FastClock fast{10};
+    FastClock fast{5};
     ScopedClock useFast{fast};
     CRS232Pexa transport;
     QVariant sesn;
@@ -83,8 +85,13 @@ TEST_F(CRS232PexaTest, MinusSignInTheReplyCountsAsFailure)
 
 TEST_F(CRS232PexaTest, XonWithinTwoSecondsIsAccepted)
 {
+    // XON a second late leaves two seconds of clock time before the count
+    // of seconds reaches 4: on the slower clock, a whole real second for a
+    // busy machine to hold the link's thread back.
+    FastClock slower{2};
+    ScopedClock useSlower{slower};
     instrument.SetReply("VOLT?", "12");
-    instrument.SetXonXoffFraming(true, 1500);
+    instrument.SetXonXoffFraming(true, 1000);
     QString reply;
     EXPECT_EQ(Send(QStringLiteral("VOLT?\r\n"), reply), 0);
     EXPECT_EQ(reply, QStringLiteral("12"));
@@ -109,8 +116,13 @@ TEST_F(CRS232PexaTest, SilentInstrumentFailsTheCommand)
 
 TEST_F(CRS232PexaTest, StaleReplyIsDroppedByTheWaitForXoff)
 {
-    instrument.InjectOutput(QByteArray("99\r\n\x11", 5));
-    QThread::msleep(20);
+    const QByteArray stale("99\r\n\x11", 5);
+    instrument.InjectOutput(stale);
+    QElapsedTimer timer;
+    timer.start();
+    while (serialtx::Port(1).InBufferCount() < stale.size() && timer.elapsed() < 2000)
+        QThread::msleep(1);
+    ASSERT_EQ(serialtx::Port(1).InBufferCount(), stale.size());
     instrument.SetReply("VOLT?", "12");
     QString reply;
     EXPECT_EQ(Send(QStringLiteral("VOLT?\r\n"), reply), 0);

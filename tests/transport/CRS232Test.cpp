@@ -11,19 +11,29 @@ namespace {
 
 class CRS232Test : public SerialFixture {
 protected:
+    static constexpr int kReplyTimeout = 5000;
+    static constexpr int kSilenceTimeout = 300;
+
     void SetUp() override
     {
         SerialFixture::SetUp();
         transport.VisaInit();
     }
 
-    // Opens port 3 on serial index 1 and sets a short read timeout.
-    void Open(int timeoutMs = 300)
+    // Opens port 3 on serial index 1. The read timeout is long enough for a
+    // reply on a loaded machine; a test that waits for nothing sets a short
+    // one.
+    void Open(int timeoutMs = kReplyTimeout)
     {
         QVariant session;
         int index = 1;
         ASSERT_EQ(transport.VISAInstrumentInit(Resource(kPort), session, index).toInt(), 0);
         sesn = session;
+        SetTimeout(timeoutMs);
+    }
+
+    void SetTimeout(int timeoutMs)
+    {
         QVariant unused;
         transport.SetTimeout(unused, timeoutMs);
     }
@@ -160,9 +170,11 @@ TEST_F(CRS232Test, UnansweredQueryIsSentThreeTimesAndReportsTwo)
 
 TEST_F(CRS232Test, LateReplyWithinTheTimeoutIsTaken)
 {
+    // 1.5 s late against a 10 s timeout: most of a real second to spare on
+    // the fast clock.
     FastClock fast(10);
     ScopedClock useFast(fast);
-    Open(3000);
+    Open(10000);
     instrument.SetReply("MEAS?", "1.5");
     instrument.SetReplyDelay(1500);
     QString reply;
@@ -228,7 +240,7 @@ TEST_F(CRS232Test, LoggingOffShowsNoWindow)
 
 TEST_F(CRS232Test, DownloadResults)
 {
-    Open(300);
+    Open();
     struct Case {
         const char* name;
         sim::SimInstrument::DownloadAnswer answer;
@@ -245,6 +257,7 @@ TEST_F(CRS232Test, DownloadResults)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        SetTimeout(c.answer == sim::SimInstrument::DownloadAnswer::Nothing ? kSilenceTimeout : kReplyTimeout);
         instrument.ExpectDownload(c.answer, c.errorReply);
         QByteArray data("\x01\x02:10000000FF\r\n", 16);
         QString resource = Resource(kPort);
@@ -267,7 +280,7 @@ TEST_F(CRS232Test, DownloadResults)
 
 TEST_F(CRS232Test, CarrierDownloadWritesRawAndReadsUntilCarriageReturn)
 {
-    Open(300);
+    Open();
     instrument.SetReplyTerminator("");
     instrument.SetReply("S1", "OK\r");
     QString record = QStringLiteral("S1\r");
@@ -276,6 +289,7 @@ TEST_F(CRS232Test, CarrierDownloadWritesRawAndReadsUntilCarriageReturn)
     QString readback;
     EXPECT_EQ(transport.VISAQuilRead(resource, readback, sesn), 0);
     EXPECT_EQ(readback, QStringLiteral("OK\r"));
+    SetTimeout(kSilenceTimeout);
     EXPECT_EQ(transport.VISAQuilRead(resource, readback, sesn), 2); // nothing more comes
     EXPECT_EQ(readback, QString());
     CloseAll();
