@@ -3,6 +3,7 @@
 // Main in process. The time spent asleep on the clock (the waits the
 // instrument exchanges prescribe and the waits for the instruments' replies)
 // is reported apart from the program's own time.
+#include "BenchMain.h"
 #include "platform/clock/Clock.h"
 #include "platform/profile/Profile.h"
 #include "platform/ui/Dialogs.h"
@@ -13,10 +14,7 @@
 #include "vantor/shell/Globals.h"
 #include "vantor/shell/Main.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -91,14 +89,6 @@ BENCHMARK(BM_StartUpOnTheSimulatedBench)->UseManualTime()->Iterations(10)->Unit(
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir home;
-    qputenv("VANTOR_HOME", home.path().toUtf8());
     // A box that nobody can answer must not stop the run.
-    ui::TestResponder::Instance().Install();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::Run(argc, argv, {.beforeRun = [] { ui::TestResponder::Instance().Install(); }});
 }
