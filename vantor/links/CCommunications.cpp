@@ -3,13 +3,13 @@
 #include "platform/automation/Automation.h"
 #include "platform/ui/VbColour.h"
 #include "vantor/links/InstrumentLinks.h"
+#include "vantor/links/frmComm_Setup.h"
 #include "vantor/mainwindow/Pulse1.h"
 #include "vantor/mainwindow/StatusBarPanel.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/shell/Globals.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPointer>
@@ -48,19 +48,8 @@ void ShowLinkState(int nState, int menuItem, const QString& panelKey, const QStr
 // A test line of the communications test, into the open dialog.
 void ShowTestLine(const QString& title, int nIndex, const QString& sString, int nColour)
 {
-    QWidget* dialog = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->objectName() == QLatin1String("frmComm_Setup"))
-            dialog = widget;
-    if (!dialog)
-        return;
-    if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("lblTitle")))
-        label->setText(title);
-    if (auto* line = dialog->findChild<QLabel*>(QStringLiteral("lblMessage_%1").arg(nIndex))) {
-        ui::SetForeColor(line, nColour);
-        line->setText(sString);
-    }
-    dialog->repaint();
+    if (frmComm_Setup* dialog = frmComm_Setup::Loaded())
+        dialog->ShowTestLine(title, nIndex, sString, nColour);
 }
 
 // The stop request's common part: the run ends at its next state check,

@@ -17,6 +17,8 @@
 #include "vantor/shell/Texts.h"
 
 #include <QStringList>
+#include <functional>
+#include <initializer_list>
 
 using namespace numtext;
 
@@ -330,118 +332,118 @@ QVariant HandleExecutionError(const QString& reply)
     return QVariant();
 }
 
-void HandleDeviceError(const QString& reply)
+namespace {
+
+// What a device-error row does after its box.
+enum class DeviceErrorEnd {
+    Status,             // status and pulse result, run stopped
+    StatusEutOff,       // the same, and the EUT display off
+    StatusQueryEut,     // the same, then the EUT supply asked for
+    FailTest,           // run stopped, the test marked failed (no status here)
+    Reconfigure,        // run stopped, system configured anew, then status
+    ReconfigureEutOff,  // the same, and the EUT display off
+};
+
+struct DeviceErrorRow {
+    QStringList numbers;
+    std::function<QString()> prompt;
+    int statusText; // 0: none
+    int style;
+    DeviceErrorEnd end;
+};
+
+QString Texts(std::initializer_list<int> numbers)
 {
-    const QString runningQuestion = QStringLiteral("Shall I end the current test and rerun the Autoconfiguration");
-    const QString idleQuestion = QStringLiteral("Shall I rerun the Autoconfiguration");
-    const auto question = [&](const QString& running, const QString& idle) {
-        return CheckTestState() == 1 ? running : idle;
-    };
+    QString text;
+    for (int number : numbers)
+        text += T(number);
+    return text;
+}
 
-    // The first row any of whose numbers occurs in the reply applies.
-    const QList<QStringList> numbers = {
-        {QStringLiteral("006")}, {QStringLiteral("106")}, {QStringLiteral("115")}, {QStringLiteral("200")},
-        {QStringLiteral("206")}, {QStringLiteral("207")}, {QStringLiteral("208")}, {QStringLiteral("209")},
-        {QStringLiteral("103"), QStringLiteral("104"), QStringLiteral("105"), QStringLiteral("107"),
-         QStringLiteral("108"), QStringLiteral("125"), QStringLiteral("127"), QStringLiteral("128")},
-        {QStringLiteral("201"), QStringLiteral("202"), QStringLiteral("203"), QStringLiteral("204"),
-         QStringLiteral("205")},
-        {QStringLiteral("210")}, {QStringLiteral("211")}, {QStringLiteral("122")}, {QStringLiteral("212")}};
-    int row = -1;
-    for (int i = 0; i < numbers.size() && row < 0; ++i)
-        for (const QString& number : numbers[i])
-            if (reply.contains(number)) {
-                row = i;
-                break;
-            }
-    if (row < 0)
-        return;
-
-    const QString title = T(200);
+// The rows in the order they are searched: the first one any of whose
+// numbers occurs in the reply applies.
+const QList<DeviceErrorRow>& DeviceErrorRows()
+{
     const int stop = ui::vbOKOnly + ui::vbCritical;
     const int stopQuestion = ui::vbYesNo + ui::vbCritical;
-    switch (row) {
-    case 0: // interlock open
-        MsgBox(T(201) + T(202) + T(203), stop, title);
-        SetStatusAndResult(T(205));
-        RunState = 0;
-        ShowEutOff();
-        break;
-    case 1: // sync signal missing
-        MsgBox(T(207) + T(208) + T(210), stop, title);
-        SetStatusAndResult(T(212));
-        RunState = 0;
-        break;
-    case 2: // the EUT signalled a failure
-        if (!CommandLine.toUpper().contains(QLatin1String("/DDE")))
-            MsgBox(T(214) + T(215) + T(216), stop, title);
+    // The configuration questions depend on whether a test is running; the
+    // box still has only the OK button and the configuration always follows.
+    const auto question = [](const QString& running, const QString& idle) {
+        return CheckTestState() == 1 ? running : idle;
+    };
+    static const QList<DeviceErrorRow> rows = {
+        {{"006"}, [] { return Texts({201, 202, 203}); }, 205, stop, DeviceErrorEnd::StatusEutOff},
+        {{"106"}, [] { return Texts({207, 208, 210}); }, 212, stop, DeviceErrorEnd::Status},
+        {{"115"}, [] { return Texts({214, 215, 216}); }, 0, stop, DeviceErrorEnd::FailTest},
+        {{"200"}, [] { return Texts({217, 218, 216}); }, 219, stopQuestion, DeviceErrorEnd::StatusEutOff},
+        {{"206"}, [question] { return Texts({220, 221}) + question(T(222), T(223)); }, 224, stop,
+         DeviceErrorEnd::ReconfigureEutOff},
+        {{"207"}, [] { return Texts({225, 226, 227}); }, 229, stopQuestion, DeviceErrorEnd::Status},
+        {{"208"},
+         [question] {
+             return Texts({230, 231}) +
+                    question(QStringLiteral("Shall I end the current test and rerun the Autoconfiguration"),
+                             QStringLiteral("Shall I rerun the Autoconfiguration"));
+         },
+         232, stop, DeviceErrorEnd::Reconfigure},
+        {{"209"}, [] { return Texts({233, 234, 235}); }, 236, stop, DeviceErrorEnd::StatusEutOff},
+        {{"103", "104", "105", "107", "108", "125", "127", "128"}, [] { return Texts({237, 238, 239}); }, 240, stop,
+         DeviceErrorEnd::Status},
+        {{"201", "202", "203", "204", "205"}, [] { return Texts({241, 242, 243}); }, 244, stop,
+         DeviceErrorEnd::Status},
+        {{"210"}, [] { return Texts({245, 246, 247}); }, 248, stop, DeviceErrorEnd::Status},
+        {{"211"}, [] { return Texts({249, 250, 251}); }, 252, stop, DeviceErrorEnd::StatusQueryEut},
+        {{"122"}, [] { return Texts({484, 485, 486}); }, 487, stop, DeviceErrorEnd::Status},
+        {{"212"}, [] { return Texts({484, 485}) + QStringLiteral("Rep Rate - TEvent > 1") + CR + T(486); }, 487, stop,
+         DeviceErrorEnd::Status},
+    };
+    return rows;
+}
+
+} // namespace
+
+void HandleDeviceError(const QString& reply)
+{
+    const DeviceErrorRow* row = nullptr;
+    for (const DeviceErrorRow& candidate : DeviceErrorRows()) {
+        for (const QString& number : candidate.numbers)
+            if (reply.contains(number))
+                row = &candidate;
+        if (row)
+            break;
+    }
+    if (!row)
+        return;
+
+    const bool silentEutFailure = row->end == DeviceErrorEnd::FailTest &&
+                                  CommandLine.toUpper().contains(QLatin1String("/DDE"));
+    if (!silentEutFailure)
+        MsgBox(row->prompt(), row->style, T(200));
+
+    switch (row->end) {
+    case DeviceErrorEnd::FailTest:
         RunState = 0;
         if (Pulse1)
             Pulse1->FailTest();
-        break;
-    case 3: // EUT SEC switch
-        MsgBox(T(217) + T(218) + T(216), stopQuestion, title);
-        SetStatusAndResult(T(219));
-        RunState = 0;
-        ShowEutOff();
-        break;
-    case 4: // system configuration changed
-        MsgBox(T(220) + T(221) + question(T(222), T(223)), stop, title);
+        return;
+    case DeviceErrorEnd::Reconfigure:
+    case DeviceErrorEnd::ReconfigureEutOff:
         RunState = 0;
         RerunConfiguration();
-        SetStatusAndResult(T(224));
-        ShowEutOff();
-        break;
-    case 5: // CDN fault
-        MsgBox(T(225) + T(226) + T(227), stopQuestion, title);
-        SetStatusAndResult(T(229));
+        SetStatusAndResult(T(row->statusText));
+        if (row->end == DeviceErrorEnd::ReconfigureEutOff)
+            ShowEutOff();
+        return;
+    case DeviceErrorEnd::Status:
+    case DeviceErrorEnd::StatusEutOff:
+    case DeviceErrorEnd::StatusQueryEut:
+        SetStatusAndResult(T(row->statusText));
         RunState = 0;
-        break;
-    case 6: // CDN changed
-        MsgBox(T(230) + T(231) + question(runningQuestion, idleQuestion), stop, title);
-        RunState = 0;
-        RerunConfiguration();
-        SetStatusAndResult(T(232));
-        break;
-    case 7: // no pulse network
-        MsgBox(T(233) + T(234) + T(235), stop, title);
-        SetStatusAndResult(T(236));
-        RunState = 0;
-        ShowEutOff();
-        break;
-    case 8: // instrument failure
-        MsgBox(T(237) + T(238) + T(239), stop, title);
-        SetStatusAndResult(T(240));
-        RunState = 0;
-        break;
-    case 9: // instrument failure, firmware
-        MsgBox(T(241) + T(242) + T(243), stop, title);
-        SetStatusAndResult(T(244));
-        RunState = 0;
-        break;
-    case 10: // external trigger missing
-        MsgBox(T(245) + T(246) + T(247), stop, title);
-        SetStatusAndResult(T(248));
-        RunState = 0;
-        break;
-    case 11: // fault detected
-        MsgBox(T(249) + T(250) + T(251), stop, title);
-        SetStatusAndResult(T(252));
-        RunState = 0;
-        QueryEUTPowerStatus();
-        break;
-    case 12: // repetition rate too small
-        MsgBox(T(484) + T(485) + T(486), stop, title);
-        SetStatusAndResult(T(487));
-        RunState = 0;
-        break;
-    case 13: // repetition rate against the event time
-        MsgBox(T(484) + T(485) + QStringLiteral("Rep Rate - TEvent > 1") + CR + T(486), stop, title);
-        SetStatusAndResult(T(487));
-        RunState = 0;
-        break;
-    default:
-        break;
+        if (row->end == DeviceErrorEnd::StatusEutOff)
+            ShowEutOff();
+        else if (row->end == DeviceErrorEnd::StatusQueryEut)
+            QueryEUTPowerStatus();
+        return;
     }
 }
 

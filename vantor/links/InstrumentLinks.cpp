@@ -34,20 +34,20 @@ std::shared_ptr<QObject> Driver(bool acSwitch)
 // link type and its settings, the quick initialisation, the identify call.
 void OpenLink(const std::shared_ptr<QObject>& driver, const QString& prefix, const QString& resourceDevice)
 {
-    const bool logging = SetupValue(QStringLiteral("TXRXLOG")).toUpper().contains(QLatin1Char('1'));
+    const bool logging = LinkSetting(QStringLiteral("TXRXLOG")).toUpper().contains(QLatin1Char('1'));
     QString interfaceType;
     QString address;
-    if (SetupValue(prefix + QStringLiteral("_INTERFACE_TYPE")).toUpper().contains(QLatin1String("RS232"))) {
+    if (LinkSetting(prefix + QStringLiteral("_INTERFACE_TYPE")).toUpper().contains(QLatin1String("RS232"))) {
         interfaceType = QStringLiteral("RS232");
         CallByName(driver.get(), QStringLiteral("VISAInstrumentName"), CallType::Let,
                    {BuildVisaResourceName(resourceDevice)});
         for (const char* name : {"Baudrate", "StopBits", "DataBits", "Parity"})
             CallByName(driver.get(), QString::fromLatin1(name), CallType::Let,
-                       {SetupValue(prefix + QLatin1Char('_') + QString::fromLatin1(name).toUpper())});
-        address = SetupValue(prefix + QStringLiteral("_PORT"));
+                       {LinkSetting(prefix + QLatin1Char('_') + QString::fromLatin1(name).toUpper())});
+        address = LinkSetting(prefix + QStringLiteral("_PORT"));
     } else {
         interfaceType = QStringLiteral("IEEE");
-        address = SetupValue(prefix + QStringLiteral("_ADDRESS"));
+        address = LinkSetting(prefix + QStringLiteral("_ADDRESS"));
     }
     CallByName(driver.get(), QStringLiteral("QuickInitialise"), CallType::Method,
                {interfaceType, address, true, logging});
@@ -56,7 +56,7 @@ void OpenLink(const std::shared_ptr<QObject>& driver, const QString& prefix, con
 
 } // namespace
 
-QString SetupValue(const QString& name)
+QString LinkSetting(const QString& name)
 {
     if (!SetupParameters)
         throw VbError(91);
@@ -98,10 +98,10 @@ QString BuildVisaResourceName(const QString& device)
 {
     const QString prefix = device.toUpper().contains(QLatin1String("ACSWITCH")) ? QStringLiteral("ACSWITCH")
                                                                                  : QStringLiteral("ACSOURCE");
-    if (SetupValue(prefix + QStringLiteral("_INTERFACE_TYPE")).toUpper().contains(QLatin1String("RS232")))
-        return QStringLiteral("ASRL") + SetupValue(prefix + QStringLiteral("_PORT")).trimmed() +
+    if (LinkSetting(prefix + QStringLiteral("_INTERFACE_TYPE")).toUpper().contains(QLatin1String("RS232")))
+        return QStringLiteral("ASRL") + LinkSetting(prefix + QStringLiteral("_PORT")).trimmed() +
                QStringLiteral("::INSTR");
-    return QStringLiteral("GPIB0::") + SetupValue(prefix + QStringLiteral("_ADDRESS")).trimmed() +
+    return QStringLiteral("GPIB0::") + LinkSetting(prefix + QStringLiteral("_ADDRESS")).trimmed() +
            QStringLiteral("::INSTR");
 }
 

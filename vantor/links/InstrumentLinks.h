@@ -26,4 +26,4 @@ void RefreshEUTPowerState(int state = 0);
 void ShowEUTPowerState(int state);
 
 // The value of a setup parameter; a missing one raises error 5.
-QString SetupValue(const QString& name);
+QString LinkSetting(const QString& name);

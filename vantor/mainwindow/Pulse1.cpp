@@ -24,11 +24,6 @@ namespace {
 
 constexpr int kRed = 0xFF;
 
-QRect TwipsRect(int left, int top, int width, int height)
-{
-    return QRect(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height));
-}
-
 // The EUT supply switch: a rocker whose lower half is red while the supply
 // is off, whose upper half is green while it is on.
 QPixmap RockerPicture(bool on)
@@ -219,6 +214,11 @@ void Pulse1Form::BuildStatusBar()
         else
             sbStatusBar->addPermanentWidget(panel);
         sbPanels.insert(index, panel);
+    }
+    // No link is open while the window loads.
+    for (int index : {5, 6}) {
+        sbPanels[index]->SetPicture(2229);
+        sbPanels[index]->SetBevel(2);
     }
 }
 

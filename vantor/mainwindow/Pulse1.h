@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/Twips.h"
+
 #include <QMainWindow>
 #include <QMap>
 #include <QString>
@@ -71,12 +73,6 @@ private:
     void BuildViews(QWidget* central);
     void BuildStatusBar();
 };
-
-// Design sizes are in twips; the screen has 15 twips to a pixel.
-constexpr int TwipsToPixels(int twips)
-{
-    return twips / 15;
-}
 
 // The main window, created hidden when it does not exist yet.
 Pulse1Form* LoadPulse1();

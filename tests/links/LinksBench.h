@@ -1,0 +1,184 @@
+#pragma once
+
+#include "common/IniRoutines.h"
+#include "platform/automation/Automation.h"
+#include "platform/clock/Clock.h"
+#include "platform/gpib/SimulatedGpibBus.h"
+#include "platform/profile/Profile.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/VbColour.h"
+#include "sim/GpibAttachment.h"
+#include "sim/SimACSource.h"
+#include "sim/SimACSwitch.h"
+#include "vantor/config/CSetupParameters.h"
+#include "vantor/links/CCommunications.h"
+#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/mainwindow/StatusBarPanel.h"
+#include "vantor/model/CTestInfo.h"
+#include "vantor/shell/Globals.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <gtest/gtest.h>
+#include <memory>
+
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace linkstest {
+
+// The settings the links read, as the start-up loads them: each key of the
+// fixture's sections, or its default when the file lacks it.
+inline void LoadCommSettings()
+{
+    struct Key {
+        const char* section;
+        const char* name;
+        const char* fallback;
+    };
+    const Key keys[] = {
+        {"OPTIONS", "AC_SWITCH_MODE", "LIVE"},
+        {"OPTIONS", "AC_SOURCE_MODE", "LIVE"},
+        {"OPTIONS", "TXRXLOG", "0"},
+        {"ACSWITCH_COMMUNICATIONS", "ACSWITCH_INTERFACE_TYPE", "RS232"},
+        {"ACSWITCH_COMMUNICATIONS", "ACSWITCH_PORT", "2"},
+        {"ACSWITCH_COMMUNICATIONS", "ACSWITCH_BAUDRATE", "9600"},
+        {"ACSWITCH_COMMUNICATIONS", "ACSWITCH_STOPBITS", "10"},
+        {"ACSWITCH_COMMUNICATIONS", "ACSWITCH_DATABITS", "8"},
+        {"ACSWITCH_COMMUNICATIONS", "ACSWITCH_PARITY", "0"},
+        {"ACSWITCH_COMMUNICATIONS", "ACSWITCH_ADDRESS", "3"},
+        {"ACSWITCH_COMMUNICATIONS", "ACSWITCH_COMMSNAME", "3"},
+        {"ACSOURCE_COMMUNICATIONS", "ACSOURCE_INTERFACE_TYPE", "RS232"},
+        {"ACSOURCE_COMMUNICATIONS", "ACSOURCE_PORT", "1"},
+        {"ACSOURCE_COMMUNICATIONS", "ACSOURCE_ADDRESS", "1"},
+        {"ACSOURCE_COMMUNICATIONS", "ACSOURCE_BAUDRATE", "9600"},
+        {"ACSOURCE_COMMUNICATIONS", "ACSOURCE_STOPBITS", "10"},
+        {"ACSOURCE_COMMUNICATIONS", "ACSOURCE_DATABITS", "8"},
+        {"ACSOURCE_COMMUNICATIONS", "ACSOURCE_PARITY", "0"},
+    };
+    SetupParameters = std::make_shared<CSetupParameters>();
+    for (const Key& key : keys) {
+        QString value = ReadIniString(SettingsFileName, QString::fromLatin1(key.section), QString::fromLatin1(key.name));
+        if (value.isEmpty())
+            value = QString::fromLatin1(key.fallback);
+        SetupParameters->Add(QString::fromLatin1(key.name), value, QString::fromLatin1(key.section));
+    }
+}
+
+inline void SetSetting(const QString& name, const QString& value)
+{
+    SetupParameters->Item(name)->SetValue(value);
+}
+
+inline QString Setting(const QString& name)
+{
+    return SetupParameters->Item(name)->Value();
+}
+
+// Puts the fixture settings file into the settings directory.
+inline void InstallFixtureSettings()
+{
+    const QString target = platform::profile::SettingsDirectory() + QStringLiteral("/VANTOR.INI");
+    QFile::remove(target);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VANTOR_TEST_FIXTURES "/links/fixtures/VANTOR.INI"), target));
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+} // namespace linkstest
+
+// The main window, Communications with both drivers, the settings of the
+// fixture VANTOR.INI, and both instruments on the simulated GPIB bus (the
+// switch at address 3, the source at 1), on virtual time.
+class LinksBench : public ::testing::Test {
+protected:
+    static constexpr int kSwitchAddress = 3;
+    static constexpr int kSourceAddress = 1;
+
+    void SetUp() override
+    {
+        ui::TestResponder::Instance().Clear();
+        if (qEnvironmentVariableIsEmpty("VANTOR_SERVER_PATH"))
+            qputenv("VANTOR_SERVER_PATH", QCoreApplication::applicationDirPath().toUtf8());
+        linkstest::InstallFixtureSettings();
+        platform::profile::DeleteKey("GENERAL", "SYNC_PROBLEM", "SOURCES.INI");
+        WriteSourceModel("AC SOURCE 3000", "3,SINGLE");
+        WriteSourceModel("KYVULVI-135", "13.5,THREE");
+        WriteSourceModel("KYVULVI-90", "9,SINGLE");
+        linkstest::LoadCommSettings();
+        switchLink = std::make_unique<sim::GpibAttachment>(bus.bus(), kSwitchAddress, simSwitch);
+        sourceLink = std::make_unique<sim::GpibAttachment>(bus.bus(), kSourceAddress, simSource);
+        Pulse1 = new Pulse1Form();
+        Communications = std::make_shared<CCommunications>();
+        RunState = 0;
+        CommunicationsOpen = false;
+        PulseResultText = QStringLiteral("PASS");
+    }
+    void TearDown() override
+    {
+        Communications.reset();
+        delete Pulse1.data();
+        CurrentTest.reset();
+        ConfiguredSystem.reset();
+        SetupParameters.reset();
+        RunState = 0;
+        CommunicationsOpen = false;
+        CommandLine.clear();
+        EXPECT_EQ(ui::TestResponder::Instance().Pending(), 0) << "a queued answer was not used";
+        ui::TestResponder::Instance().Clear();
+    }
+
+    static void WriteSourceModel(const QString& model, const QString& value)
+    {
+        ASSERT_TRUE(platform::profile::WriteString("SOURCES", model, value, "SOURCES.INI"));
+    }
+    static void WriteSync(const QString& value)
+    {
+        ASSERT_TRUE(platform::profile::WriteString("GENERAL", "SYNC_PROBLEM", value, "SOURCES.INI"));
+    }
+
+    static QVariant Call(const std::shared_ptr<QObject>& object, const char* member, const QVariantList& args = {})
+    {
+        return automation::CallByName(object.get(), QString::fromLatin1(member), automation::CallType::Method, args);
+    }
+    static QVariant Get(const std::shared_ptr<QObject>& object, const char* member)
+    {
+        return automation::CallByName(object.get(), QString::fromLatin1(member), automation::CallType::Get);
+    }
+    // Raises a driver event as the driver would.
+    template <typename... Args>
+    static void Raise(const std::shared_ptr<QObject>& driver, const char* event, Args... args)
+    {
+        ASSERT_TRUE(QMetaObject::invokeMethod(driver.get(), event, Qt::DirectConnection, args...));
+    }
+
+    static QString SourceLines(const sim::SimInstrument& instrument)
+    {
+        QStringList lines;
+        for (const QByteArray& line : instrument.Received())
+            lines << QString::fromLatin1(line).trimmed();
+        return lines.join(QLatin1Char('|'));
+    }
+
+    static const QList<ui::DialogRecord>& Shown() { return ui::TestResponder::Instance().Shown(); }
+
+    // What the window shows of the links.
+    static QString MenuCaption(int item) { return Pulse1->mnuCCommopenclose.value(item)->text(); }
+    static QString CommsField() { return Pulse1->PanSetupComm->text(); }
+    static int CommsFieldColour() { return ui::ForeColor(Pulse1->PanSetupComm); }
+    static StatusBarPanel* Panel(const char* key) { return Pulse1->Panel(QString::fromLatin1(key)); }
+    static QString EutLabel() { return Pulse1->lblEUTStatus->text(); }
+    static bool EutOnShown() { return !Pulse1->imgEutStatus[1]->isHidden() && Pulse1->imgEutStatus[0]->isHidden(); }
+    static bool EutOffShown() { return !Pulse1->imgEutStatus[0]->isHidden() && Pulse1->imgEutStatus[1]->isHidden(); }
+
+    platform::ScopedVirtualClock clock;
+    gpib::ScopedSimulatedGpibBus bus;
+    sim::SimACSwitch simSwitch;
+    sim::SimACSource simSource;
+    std::unique_ptr<sim::GpibAttachment> switchLink;
+    std::unique_ptr<sim::GpibAttachment> sourceLink;
+};
