@@ -156,28 +156,44 @@ void PowerQualityBench::Mark() { mark_ = transcript->Lines().size(); }
 
 QStringList PowerQualityBench::Transcript() const
 {
-    QStringList out;
-    QString previous;
-    int repeats = 0;
-    qint64 previousAt = 0;
-    auto flush = [&] {
-        if (previous.isEmpty())
-            return;
-        out << QStringLiteral("%1 %2%3").arg(previousAt).arg(previous,
-                                                              repeats > 1 ? QStringLiteral(" (x%1)").arg(repeats) : QString());
+    struct Entry {
+        qint64 at;
+        QString text;
     };
-    for (const auto& line : transcript->Lines()) {
-        const QString text = line.instrument + QLatin1Char(' ') + QString::fromLatin1(line.line.trimmed());
-        if (text == previous) {
-            ++repeats;
-            continue;
+    QList<Entry> entries;
+    for (const auto& line : transcript->Lines())
+        entries.append({line.at - start_, line.instrument + QLatin1Char(' ') + QString::fromLatin1(line.line.trimmed())});
+    auto same = [&](qsizetype a, qsizetype b, qsizetype k) {
+        for (qsizetype n = 0; n < k; ++n)
+            if (b + n >= entries.size() || entries.at(a + n).text != entries.at(b + n).text)
+                return false;
+        return true;
+    };
+    QStringList out;
+    qsizetype i = 0;
+    while (i < entries.size()) {
+        // A poll repeated in a row (one line, or a query with its error
+        // queries) is written once with its count.
+        qsizetype bestBlock = 1;
+        qsizetype bestCount = 1;
+        for (qsizetype k = 1; k <= 3; ++k) {
+            qsizetype count = 1;
+            while (same(i, i + count * k, k))
+                ++count;
+            if (count > 1 && count * k > bestCount * bestBlock) {
+                bestBlock = k;
+                bestCount = count;
+            }
         }
-        flush();
-        previous = text;
-        previousAt = line.at - start_;
-        repeats = 1;
+        for (qsizetype n = 0; n < bestBlock && i + n < entries.size(); ++n) {
+            QString line = QStringLiteral("%1 %2").arg(entries.at(i + n).at).arg(entries.at(i + n).text);
+            if (bestCount > 1 && n == bestBlock - 1)
+                line += bestBlock == 1 ? QStringLiteral(" (x%1)").arg(bestCount)
+                                       : QStringLiteral(" (these %1 lines x%2)").arg(bestBlock).arg(bestCount);
+            out << line;
+        }
+        i += bestBlock * bestCount;
     }
-    flush();
     return out;
 }
 
