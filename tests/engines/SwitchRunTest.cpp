@@ -85,6 +85,37 @@ TEST_F(SwitchRun, CyclesOfMode3RunEveryEventAndResetTheRunValues)
     EXPECT_EQ(acSwitch.Output(), "MAINS");
 }
 
+TEST_F(SwitchRun, TimeBasedRunsByTable)
+{
+    struct Case {
+        int seconds; // R steps of 1 s each
+        int starts;
+        QStringList angles;
+    };
+    const Case cases[] = {
+        {10, 10, {"0", "0", "90", "180", "270", "0", "0", "90", "180", "270", "0", "0", "90"}},
+        {3, 3, {"0", "0", "90", "180"}},
+        {0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        MakeTest();
+        SetTiming(0, c.seconds, 0, 1);
+        window.calls.clear();
+        const int before = acSwitch.Starts();
+        engine->Run();
+        EXPECT_EQ(acSwitch.Starts() - before, c.starts) << c.seconds;
+        EXPECT_EQ(SwitchAngles(), c.angles) << c.seconds;
+        // The step counter: the step's number while it runs, plus 1 after it.
+        QStringList counter;
+        for (const QString& call : window.CallsStartingWith("caption pnlPulsesExecuted "))
+            counter << call.section(' ', 2);
+        QStringList expected;
+        for (int step = 1; step <= c.starts; ++step)
+            expected << QString::number(step) << QString::number(step + 1);
+        EXPECT_EQ(counter, expected) << c.seconds;
+    }
+}
+
 TEST_F(SwitchRun, RepeatsPerEventAdvanceAfterTheLastRepeat)
 {
     MakeTest();
