@@ -149,6 +149,24 @@ TEST_F(SwitchRun, StepByStepPausesAfterEveryStepTheLastIncluded)
     EXPECT_EQ(RunState, 4) << "Run returns with the test paused after the last step";
 }
 
+TEST_F(SwitchRun, StopWhilePausedEndsTheRunAtItsCheck)
+{
+    MakeTest();
+    SetTiming(3, 1);
+    RunMode = 2;
+    // The Stop command, pressed during the pause, finishes the test before
+    // the pause ends.
+    SetPauseTestHandler([this] {
+        ++pauses;
+        engine->StopTest();
+        RunState = 3;
+    });
+    engine->Run();
+    EXPECT_EQ(acSwitch.Starts(), 1);
+    EXPECT_EQ(pauses, 1);
+    EXPECT_TRUE(SwitchLines().contains(":ABORT"));
+}
+
 TEST_F(SwitchRun, StopInsideAStepSendsTheStopAndNoFurtherStep)
 {
     MakeTest();
