@@ -9,7 +9,10 @@
 #include "vantor/engines/CTavo_ShortInterruptions_Engine.h"
 #include "vantor/engines/CreateEngineForPulse.h"
 #include "vantor/mainwindow/Pulse1.h"
+#include "tests/support/FileBytes.h"
 #include "vantor/model/CTestInfo.h"
+#include "vantor/model/CTime.h"
+#include "vantor/model/TestFile.h"
 #include "vantor/shell/Globals.h"
 
 #include <QComboBox>
@@ -165,6 +168,38 @@ TEST_F(PowerQualityRuns, SourceListsForAcDipsDcInterruptionsAndVariations)
         EXPECT_EQ(source.TriggerState(), "IDLE");
         EXPECT_TRUE(SwitchLines().isEmpty());
     }
+}
+
+// The dips engine through "ALL" from a test file: a percent voltage ramp on
+// a three-phase source with phase states, run to its end; the transcript is
+// compared with a golden file checked by hand.
+TEST_F(PowerQualityRuns, DipsRunThroughAllFromATestFile)
+{
+    const QString fixture = QStringLiteral(VANTOR_TEST_FIXTURES "/engines/golden/DipsRunAll.PLS");
+    if (!QFile::exists(fixture)) {
+        NewTest("AC VOLTAGE DIPS", 10);
+        AddRamp("VOLTAGE", "40", "70", "30", "%");
+        AddValue("ANGLE", "90", "deg");
+        AddStates("PHASE SELECTION", {"PHASE B"});
+        AddValue("NUMBER OF EVENTS", "2", "");
+        AddValue("TEVENT", "10", "Periods");
+        AddValue("TINTERVAL", "1", "sec");
+        AddGeneral("Unom", "230");
+        SetTiming(3, 1);
+        WriteTestFile(fixture, *CurrentTest, *TestTiming);
+        ADD_FAILURE() << "fixture written";
+    }
+    Select(10, "AC VOLTAGE DIPS");
+    ASSERT_TRUE(LoadTestFile(fixture));
+    Go();
+    EXPECT_EQ(CurrentTest->Status(), "PASS");
+    EXPECT_EQ(acSwitch.Starts(), 2);
+    EXPECT_FALSE(acSwitch.Busy());
+    EXPECT_EQ(acSwitch.Output(), "MAINS");
+    EXPECT_EQ(TestRunTime->CurrentRunPulseNumber(), 2);
+    const QString goldenPath = QStringLiteral(VANTOR_TEST_FIXTURES "/engines/golden/DipsRunAll.txt");
+    const QString golden = QString::fromUtf8(testsupport::ReadBytes(goldenPath)).trimmed();
+    EXPECT_EQ(Transcript().join("\n"), golden);
 }
 
 TEST_F(PowerQualityRuns, CurrentLimitFaultAbortsTheDipsRun)

@@ -1,6 +1,5 @@
 #include "PowerQualityBench.h"
 
-#include "tests/support/FileBytes.h"
 #include "vantor/engines/CRunTime.h"
 #include "vantor/engines/CTavo_Dash11_Engine.h"
 #include "vantor/engines/CheckTestState.h"
@@ -220,33 +219,6 @@ TEST_F(SwitchRun, ClosedLinkEndsTheSecondPollAfterOnePoll)
     engine->ExecuteSingleStep(0, count, taken, 1);
     EXPECT_EQ(window.caption.value("pnlPulsesExecuted"), "2") << "the step completes its bookkeeping";
     CommunicationsOpen = true;
-}
-
-// The dips engine through "ALL" from start to end, with its set-up; the
-// transcript is compared with a golden file checked by hand.
-TEST_F(SwitchRun, WholeRunThroughAllMatchesTheGoldenTranscript)
-{
-    NewTest("AC VOLTAGE DIPS", 10);
-    AddRamp("VOLTAGE", "40", "70", "30", "%");
-    AddValue("ANGLE", "90", "deg");
-    AddStates("PHASE SELECTION", {"PHASE B"});
-    AddValue("NUMBER OF EVENTS", "2", "");
-    AddValue("TEVENT", "10", "Periods");
-    AddValue("TINTERVAL", "1", "sec");
-    AddGeneral("Unom", "230");
-    SetTiming(3, 1);
-    transcript->Clear();
-    start_ = Now();
-    engine->Run();
-    EXPECT_EQ(CurrentTest->Status(), "PASS");
-    EXPECT_EQ(acSwitch.Starts(), 2);
-    EXPECT_FALSE(acSwitch.Busy());
-    EXPECT_EQ(acSwitch.Output(), "MAINS");
-    const QString goldenPath = QStringLiteral(VANTOR_TEST_FIXTURES "/engines/golden/DipsRunAll.txt");
-    const QString golden = QString::fromUtf8(testsupport::ReadBytes(goldenPath)).trimmed();
-    if (golden.isEmpty())
-        ADD_FAILURE() << Transcript().join("\n").toStdString();
-    EXPECT_EQ(Transcript().join("\n"), golden);
 }
 
 } // namespace
