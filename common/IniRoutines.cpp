@@ -90,7 +90,9 @@ bool WriteIniText(const QString& section, const QString& key, const QString& tex
 
 QString ReadIniText(const QString& section, const QString& key, const QString& file)
 {
-    return DecodeIniText(ReadIniString(file, section, key));
+    // The stored text whole: a long description or comment must not lose
+    // its end (only single settings keys keep the read buffer's cut).
+    return DecodeIniText(platform::profile::ReadValue(file, section, key));
 }
 
 void WriteIniTextTo(platform::profile::ProfileDocument& document, const QString& section, const QString& key,

@@ -37,11 +37,11 @@ QString DecodeIniText(const QString& stored);
 // not be written (callers that do not care may ignore it).
 bool WriteIniText(const QString& section, const QString& key, const QString& text, const QString& file);
 
-// Reads a multi-line text written by WriteIniText (stored form cut at 499
-// characters before decoding, as ReadIniString reads it).
+// Reads a multi-line text written by WriteIniText, whole: the 499-character
+// cut of ReadIniString does not apply to it.
 QString ReadIniText(const QString& section, const QString& key, const QString& file);
 
-// The same pair on a whole-file document, without the cut.
+// The same pair on a whole-file document.
 void WriteIniTextTo(platform::profile::ProfileDocument& document, const QString& section, const QString& key,
                     const QString& text);
 QString ReadIniTextFrom(const platform::profile::ProfileDocument& document, const QString& section,

@@ -35,6 +35,11 @@ QByteArray GpibAttachment::Read(int max, int eosByte, bool* end)
     return bytes;
 }
 
+qint64 GpibAttachment::OutputDueAt() const
+{
+    return instrument_.NextOutputAt();
+}
+
 void GpibAttachment::Clear()
 {
     instrument_.DeviceClear();

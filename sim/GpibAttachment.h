@@ -26,6 +26,7 @@ public:
     bool Present() const override;
     void Write(const QByteArray& bytes, bool eoi) override;
     QByteArray Read(int max, int eosByte, bool* end) override;
+    qint64 OutputDueAt() const override;
     void Clear() override;
     void SetRemote(bool remote) override;
 

@@ -313,6 +313,12 @@ bool SimInstrument::HasOutput() const
     return !dropped_ && !output_.empty() && output_.front().availableAt <= Now();
 }
 
+qint64 SimInstrument::NextOutputAt() const
+{
+    Lock lock(mutex_);
+    return dropped_ || output_.empty() ? -1 : output_.front().availableAt;
+}
+
 int SimInstrument::PendingOutputBytes() const
 {
     Lock lock(mutex_);

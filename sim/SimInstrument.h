@@ -131,6 +131,9 @@ public:
     QByteArray TakeOutput(int max, int stopAfter = -1);
     // True when some output is available now.
     bool HasOutput() const;
+    // The clock time at which the next waiting output is (or was) available;
+    // -1 when nothing waits.
+    qint64 NextOutputAt() const;
     // Bytes still waiting, available or not.
     int PendingOutputBytes() const;
     void ClearOutput();

@@ -113,10 +113,7 @@ QVariant CIEEE::VisaClose()
 void CIEEE::DoWait(qint16& msecs, bool& TurnOffHourGlass)
 {
     Q_UNUSED(TurnOffHourGlass);
-    platform::Clock& clock = platform::CurrentClock();
-    const qint64 start = clock.NowMilliseconds();
-    while (clock.NowMilliseconds() - start < msecs)
-        clock.Idle(1);
+    platform::WaitUntil(platform::CurrentClock().NowMilliseconds() + msecs, [] { return false; });
 }
 
 QVariant CIEEE::GetSlowdown()

@@ -170,6 +170,7 @@ int CRS232::Read(int index, QString& reply)
 {
     reply.clear();
     const qint64 start = serialtx::Now();
+    const qint64 deadline = serialtx::ReadDeadline(start, timeout_);
     qint64 elapsed = 0;
     do {
         elapsed = serialtx::Now() - start;
@@ -184,7 +185,7 @@ int CRS232::Read(int index, QString& reply)
             if (HasLineEnd(reply))
                 return 0;
         } else {
-            platform::CurrentClock().Idle(1);
+            serialtx::AwaitInput(index, deadline);
         }
     } while (elapsed <= timeout_);
     reply.clear(); // partial text is no reply
@@ -220,6 +221,7 @@ int CRS232::VISAQuilRead(QString&, QString& readback, QVariant& sesn)
     SkipOnError([&] { index = serialtx::SessionIndex(sesn); });
     QString text;
     const qint64 start = serialtx::Now();
+    const qint64 deadline = serialtx::ReadDeadline(start, timeout_);
     qint64 elapsed = 0;
     do {
         elapsed = serialtx::Now() - start;
@@ -236,7 +238,7 @@ int CRS232::VISAQuilRead(QString&, QString& readback, QVariant& sesn)
             return 0;
         }
         if (!took)
-            platform::CurrentClock().Idle(1);
+            serialtx::AwaitInput(index, deadline);
     } while (elapsed <= timeout_);
     readback.clear();
     return 2;

@@ -27,6 +27,9 @@ public:
         }
         return 1 + static_cast<int>((now - start_) / 1000);
     }
+    // When the count steps up next: the waits need not look before then
+    // unless input comes.
+    qint64 NextStepAt() const { return start_ + (1 + (serialtx::Now() - start_) / 1000) * 1000; }
 
 private:
     bool started_ = false;
@@ -45,10 +48,10 @@ QString TakeOneCharacter(int index)
     return character;
 }
 
-void IdleWhenNothingCame(const QString& character)
+void SleepWhenNothingCame(int index, const QString& character, const SecondCounter& seconds)
 {
     if (character.isEmpty())
-        platform::CurrentClock().Idle(1);
+        serialtx::AwaitInput(index, seconds.NextStepAt());
 }
 
 // Characters until `terminator` comes or the count of seconds passes
@@ -65,7 +68,7 @@ QString CollectUntil(int index, int terminator, double limit)
         text += character;
         if ((character.size() == 1 && character.at(0) == end) || counter > limit)
             break;
-        IdleWhenNothingCame(character);
+        SleepWhenNothingCame(index, character, seconds);
     }
     if (counter < limit)
         text.chop(1);
@@ -230,7 +233,7 @@ bool CRS232Pexa::WaitForChar(int nIndex, int nCode)
         const QString character = TakeOneCharacter(nIndex);
         if (character == awaited || counter > 4)
             break;
-        IdleWhenNothingCame(character);
+        SleepWhenNothingCame(nIndex, character, seconds);
     }
     return counter < 4;
 }

@@ -13,6 +13,12 @@
 
 namespace serialtx {
 
+namespace {
+
+constexpr qint64 kLongestCtsPauseMs = 8;
+
+} // namespace
+
 using platform::serial::SerialPortControl;
 
 SerialPortControl& Port(int index)
@@ -41,9 +47,26 @@ qint64 Now()
 
 void DoWait(int msecs)
 {
-    const qint64 start = Now();
-    while (Now() - start < msecs)
-        platform::CurrentClock().Idle(1);
+    platform::WaitUntil(Now() + msecs, [] { return false; });
+}
+
+qint64 ReadDeadline(qint64 start, double timeoutMs)
+{
+    // A timeout that is not a number ends the loop after its first pass; a
+    // deadline this far covers any timeout a driver sets.
+    constexpr double kLongest = 1e15;
+    if (std::isnan(timeoutMs))
+        return start;
+    if (timeoutMs >= kLongest)
+        return start + static_cast<qint64>(kLongest);
+    return start + static_cast<qint64>(std::floor(qMax(timeoutMs, -1.0))) + 1;
+}
+
+void AwaitInput(int index, qint64 deadline)
+{
+    // Without a control there is nothing to sleep on but the time.
+    if (!SkipOnError([&] { Port(index).WaitForInput(deadline); }))
+        platform::SleepUntil(deadline);
 }
 
 QString SettingsText(int baudRate, int parity, int stopBits, int dataBits)
@@ -78,13 +101,17 @@ void WaitForCTS(int index)
         SerialPortControl& port = Port(index);
         if (port.Handshaking() != platform::serial::comRTS)
             return;
-        const qint64 start = Now();
-        while (Now() - start < 1000) {
+        const qint64 deadline = Now() + 1000;
+        // No event tells when a modem line changes: look again after a pause
+        // that doubles up to a few milliseconds.
+        qint64 pause = 1;
+        while (Now() < deadline) {
             bool holding = false;
             SkipOnError([&] { holding = port.CTSHolding(); });
             if (holding)
                 return;
-            platform::CurrentClock().Idle(1);
+            platform::SleepUntil(qMin(deadline, Now() + pause));
+            pause = qMin<qint64>(pause * 2, kLongestCtsPauseMs);
         }
     });
 }
@@ -152,6 +179,7 @@ bool ReadByte(int index, int code, QString& sReturnStr, double timeoutMs)
     SerialPortControl& port = Port(index);
     const QChar awaited(static_cast<char16_t>(code));
     const qint64 start = Now();
+    const qint64 deadline = ReadDeadline(start, timeoutMs);
     qint64 elapsed = 0;
     bool found = false;
     do {
@@ -163,7 +191,7 @@ bool ReadByte(int index, int code, QString& sReturnStr, double timeoutMs)
             // The awaited byte counts wherever it stands in the new input.
             found = chunk.contains(awaited);
         } else {
-            platform::CurrentClock().Idle(1);
+            port.WaitForInput(deadline);
         }
     } while (elapsed <= timeoutMs && !found);
     return found;

@@ -11,7 +11,8 @@ class SerialPortControl;
 // What the two serial transports (CRS232 and CRS232Pexa) share: the port
 // controls of frmCommsControl, opening and closing, line settings, the
 // clear-to-send wait, the downloads and the waits. Every wait and read loop
-// runs on the current clock and idles a millisecond per empty turn.
+// runs on the current clock; an empty turn sleeps on the port until input
+// comes or the loop's time is up, never in fixed slices.
 namespace serialtx {
 
 constexpr int kXon = 17;
@@ -30,6 +31,12 @@ qint64 Now();
 // Waits `msecs` milliseconds without processing window events; a wait of 0
 // or less returns at once.
 void DoWait(int msecs);
+// The first clock reading at which a read loop begun at `start`, which runs
+// while the elapsed time is at most `timeoutMs`, has run out of time.
+qint64 ReadDeadline(qint64 start, double timeoutMs);
+// Sleeps until input reaches the port of the index or the clock reads
+// `deadline`; processes no window events.
+void AwaitInput(int index, qint64 deadline);
 
 // The settings text of the classic control: " 9600,N,8,1". An unknown
 // parity or stop-bit code leaves its field empty.

@@ -46,13 +46,18 @@ public:
         const qint64 ms = qMin(deadline - NowMilliseconds(), kLongestBlockMs);
         if (ms <= 0)
             return;
+        const auto start = std::chrono::steady_clock::now();
         switch (wake.kind()) {
         case WakeOn::Kind::Deadline:
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
             break;
         case WakeOn::Kind::Readable: {
             pollfd fd {wake.fd(), POLLIN, 0};
-            ::poll(&fd, 1, static_cast<int>(ms)); // an interrupted poll only ends the sleep early
+            // An interrupted poll only ends the sleep early. A device that
+            // hung up or failed stays "ready" without input: sleep out the
+            // time instead of waking the caller again and again.
+            if (::poll(&fd, 1, static_cast<int>(ms)) == 1 && !(fd.revents & POLLIN))
+                std::this_thread::sleep_until(start + std::chrono::milliseconds(ms));
             break;
         }
         case WakeOn::Kind::Signal:

@@ -106,7 +106,8 @@ void SetClock(Clock* clock);
 void SleepUntil(qint64 deadline, const WakeOn& wake = WakeOn::Deadline());
 // Waits on the current clock until `ready()` holds or the clock reaches
 // `deadline`; `ready` is asked first and after every sleep. True when it
-// held. A deadline already passed asks `ready` once.
+// held. A deadline already passed asks `ready` once; the largest qint64
+// waits for the condition alone.
 bool WaitUntil(qint64 deadline, const std::function<bool()>& ready, WakeOn wake = WakeOn::Deadline());
 
 // Virtual time: it only moves when told to, or when someone idles on it.

@@ -1,6 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QtGlobal>
+
+namespace platform {
+class WakeSignal;
+}
 
 namespace gpib {
 
@@ -16,6 +21,9 @@ public:
     // after `eosByte` when >= 0. `*end` tells whether the device asserted EOI
     // with the last byte (nothing more follows for now).
     virtual QByteArray Read(int max, int eosByte, bool* end) = 0;
+    // The clock time at which output not yet readable becomes readable
+    // (a device that answers late); -1 when none is on its way.
+    virtual qint64 OutputDueAt() const { return -1; }
     // Selected device clear.
     virtual void Clear() = 0;
     // Remote enable/go to local.
@@ -37,6 +45,10 @@ public:
     virtual GpibDevice* DeviceAt(int primaryAddress) const = 0;
     // Interface clear.
     virtual void InterfaceClear() = 0;
+    // Raised when a device has new output from a thread of its own, so a
+    // read sleeping on the bus wakes at once; nullptr: a read sleeps until
+    // its timeout or the output a device announced (OutputDueAt).
+    virtual platform::WakeSignal* OutputSignal() { return nullptr; }
 };
 
 // Installs the bus the GPIB calls use; nullptr: no GPIB driver is installed

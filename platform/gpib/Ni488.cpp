@@ -107,7 +107,12 @@ int ReadFrom(GpibBus* bus, int pad, QByteArray& buffer, qint32 count, int eosByt
     platform::Clock& clock = platform::CurrentClock();
     const qint64 limit = TimeoutMilliseconds(tmo);
     const qint64 deadline = clock.NowMilliseconds() + (tmo == TNONE ? 1000000 : limit);
+    platform::WakeSignal* outputSignal = bus->OutputSignal();
     for (;;) {
+        // Marked before the look, so output that comes between the look and
+        // the sleep still wakes it.
+        const platform::WakeOn wake = outputSignal ? platform::WakeOn::Signal(*outputSignal)
+                                                   : platform::WakeOn::Deadline();
         GpibDevice* device = Listener(bus, pad);
         if (device) {
             bool end = false;
@@ -121,7 +126,8 @@ int ReadFrom(GpibBus* bus, int pad, QByteArray& buffer, qint32 count, int eosByt
         }
         if (clock.NowMilliseconds() >= deadline)
             return Fail(EABO, TIMO, static_cast<qint32>(buffer.size()));
-        clock.Idle(1);
+        const qint64 due = device ? device->OutputDueAt() : -1;
+        clock.SleepUntil(due >= 0 ? qMin(due, deadline) : deadline, wake);
     }
 }
 

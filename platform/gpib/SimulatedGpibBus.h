@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/clock/Clock.h"
 #include "platform/gpib/GpibBus.h"
 
 #include <QMap>
@@ -24,12 +25,17 @@ public:
     int RegisterResult() const override { return registerResult_; }
     GpibDevice* DeviceAt(int primaryAddress) const override { return devices_.value(primaryAddress); }
     void InterfaceClear() override { ++ifcCount_; }
+    platform::WakeSignal* OutputSignal() override { return &outputReady_; }
+    // A device answering from its own thread calls this once its output is
+    // readable: a read waiting on the bus wakes at once.
+    void OutputReady() { outputReady_.Raise(); }
 
 private:
     QMap<int, GpibDevice*> devices_;
     bool available_ = true;
     int registerResult_ = 0;
     int ifcCount_ = 0;
+    platform::WakeSignal outputReady_;
 };
 
 // Installs a simulated bus for the lifetime of the scope (tests).

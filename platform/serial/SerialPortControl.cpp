@@ -7,7 +7,9 @@
 #include <QSerialPort>
 #include <QStringList>
 
-#include <sys/ioctl.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace platform::serial {
 namespace {
@@ -131,6 +133,7 @@ void SerialPortControl::SetPortOpen(bool open)
     if (!open) {
         if (port_->isOpen())
             port_->close();
+        input_.clear();
         return;
     }
     if (port_->isOpen())
@@ -150,6 +153,10 @@ void SerialPortControl::SetPortOpen(bool open)
     // brought in while nobody listened.
     port_->clear(QSerialPort::Input);
     port_->clearError();
+    input_.clear();
+    // Reads and writes go to the device directly and must never block.
+    const int fd = static_cast<int>(port_->handle());
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
 void SerialPortControl::SetSettings(const QString& settings)
@@ -182,6 +189,9 @@ bool SerialPortControl::CTSHolding() const
 {
     if (!port_->isOpen())
         throw VbError(8012, QStringLiteral("The device is not open"));
+    // An error the port object noted earlier (its own reads while the event
+    // loop ran) must not pass for a line that cannot be read.
+    port_->clearError();
     const QSerialPort::PinoutSignals lines = port_->pinoutSignals();
     if (port_->error() != QSerialPort::NoError) {
         // The modem lines cannot be read (a pseudo-terminal): nothing holds
@@ -203,13 +213,26 @@ void SerialPortControl::Output(const QByteArray& bytes)
         throw VbError(8012, QStringLiteral("The device is not open"));
     if (bytes.isEmpty())
         return;
-    if (port_->write(bytes) != bytes.size()) {
+    // Straight to the device when nothing is queued before: the port
+    // object's buffer and notifiers cost more than the exchange itself.
+    qsizetype written = 0;
+    if (port_->bytesToWrite() == 0) {
+        const ssize_t count = ::write(static_cast<int>(port_->handle()), bytes.constData(),
+                                      static_cast<size_t>(bytes.size()));
+        if (count < 0 && errno != EAGAIN && errno != EINTR)
+            throw VbError(8010, QStringLiteral("The hardware is not available"));
+        written = qMax<qsizetype>(count, 0);
+    }
+    if (written == bytes.size())
+        return;
+    const QByteArray rest = bytes.mid(written);
+    if (port_->write(rest) != rest.size()) {
         port_->clearError();
         throw VbError(8010, QStringLiteral("The hardware is not available"));
     }
     // No event loop runs here, so push the bytes out now. The limit allows
     // for the line's speed plus a second for a device that lags.
-    const qint64 lineMs = bytes.size() * 10000LL / qMax(port_->baudRate(), 1) + 1000;
+    const qint64 lineMs = rest.size() * 10000LL / qMax(port_->baudRate(), 1) + 1000;
     const qint64 start = CurrentClock().NowMilliseconds();
     while (port_->bytesToWrite() > 0) {
         if (!port_->waitForBytesWritten(10) && port_->error() != QSerialPort::TimeoutError
@@ -227,15 +250,21 @@ void SerialPortControl::Output(const QByteArray& bytes)
 
 void SerialPortControl::Pull() const
 {
-    // Moves what the device holds into the port's buffer without waiting.
-    // Asking the device first keeps an idle poll cheap: an empty poll
-    // through the port object costs far more than the question.
-    int waiting = 0;
-    if (::ioctl(port_->handle(), FIONREAD, &waiting) == 0 && waiting == 0)
-        return;
-    for (int chunk = 0; chunk < 64 && port_->waitForReadyRead(0); ++chunk) {
+    // Moves what the device holds into `input_` without waiting. What the
+    // port object read on its own (while someone ran the event loop) came
+    // before anything still in the device, so it goes first.
+    if (port_->bytesAvailable() > 0)
+        input_ += port_->readAll();
+    const int fd = static_cast<int>(port_->handle());
+    char chunk[4096];
+    for (int turn = 0; turn < 64; ++turn) {
+        const ssize_t count = ::read(fd, chunk, sizeof chunk);
+        if (count <= 0)
+            break; // nothing more now (EAGAIN), or a failed device: nothing read
+        input_.append(chunk, count);
+        if (count < static_cast<ssize_t>(sizeof chunk))
+            break;
     }
-    port_->clearError();
 }
 
 QString SerialPortControl::Input()
@@ -243,8 +272,10 @@ QString SerialPortControl::Input()
     if (!port_->isOpen())
         throw VbError(8012, QStringLiteral("The device is not open"));
     Pull();
-    const QByteArray bytes = inputLen_ > 0 ? port_->read(inputLen_) : port_->readAll();
-    return QString::fromLatin1(bytes);
+    const qsizetype count = inputLen_ > 0 ? qMin<qsizetype>(inputLen_, input_.size()) : input_.size();
+    const QString text = QString::fromLatin1(input_.constData(), count);
+    input_.remove(0, count);
+    return text;
 }
 
 void SerialPortControl::SetInputLen(int length)
@@ -259,7 +290,15 @@ int SerialPortControl::InBufferCount() const
     if (!port_->isOpen())
         throw VbError(8012, QStringLiteral("The device is not open"));
     Pull();
-    return static_cast<int>(port_->bytesAvailable());
+    return static_cast<int>(input_.size());
+}
+
+void SerialPortControl::WaitForInput(qint64 deadline) const
+{
+    const bool open = port_->isOpen();
+    if (open && (!input_.isEmpty() || port_->bytesAvailable() > 0))
+        return;
+    SleepUntil(deadline, WakeOn::Readable(open ? static_cast<int>(port_->handle()) : -1));
 }
 
 } // namespace platform::serial

@@ -8,7 +8,8 @@ class QSerialPort;
 
 // The serial-port control the driver library's transports drive: the
 // classic control's properties over QSerialPort. Reads never run an event
-// loop: Input and InBufferCount pull what the device holds at that moment.
+// loop: Input and InBufferCount read what the device holds at that moment
+// straight from it, and WaitForInput sleeps on the device until it has more.
 //
 // Port n is the device named by key COM<n> of section [PORTS] of SERIAL.INI
 // in the settings directory, else /dev/ttyS<n-1>.
@@ -63,6 +64,11 @@ public:
 
     int InBufferCount() const;
 
+    // Sleeps until input arrives or the clock reads `deadline`; returns at
+    // once when input is waiting already. Reads nothing; a closed port just
+    // lets the time pass.
+    void WaitForInput(qint64 deadline) const;
+
     // The device a port number stands for.
     static QString DevicePath(int port);
 
@@ -71,6 +77,8 @@ private:
     void ApplySettings();
 
     std::unique_ptr<QSerialPort> port_;
+    // Input taken from the device and not yet handed out.
+    mutable QByteArray input_;
     int commPort_ = 1;
     QString settings_ = QStringLiteral("9600,n,8,1");
     int handshaking_ = comNone;

@@ -97,17 +97,32 @@ TEST_F(IniRoutinesTest, MultiLineTextsAreStoredAndReadBack)
     EXPECT_TRUE(FileBytes().contains("\r\nDescription=\r\n"));
 }
 
-TEST_F(IniRoutinesTest, AStoredTextLongerThan499IsCutBeforeDecoding)
+// A long description reads back whole from a file, as from a loaded
+// document; a single settings key keeps the 499-character cut.
+TEST_F(IniRoutinesTest, ALongMultiLineTextReadsBackWholeButASettingsKeyIsCut)
 {
-    // 497 characters and a line break: the separator is cut after "\n".
-    const QString text = QString(497, QLatin1Char('a')) + CRLF + "tail";
-    ASSERT_TRUE(WriteIniText("T", "D", text, file));
-    EXPECT_EQ(ReadIniText("T", "D", file), QString(497, QLatin1Char('a')) + "\\n" + CRLF);
+    // 40 lines of 13 characters ("Line 01 ....."), the last of 15, joined
+    // by 39 line breaks: 600 characters.
+    QStringList lines;
+    for (int line = 1; line <= 40; ++line)
+        lines << QStringLiteral("Line %1").arg(line, 2, 10, QLatin1Char('0')).leftJustified(line < 40 ? 13 : 15, '.');
+    const QString text = lines.join(CRLF);
+    ASSERT_EQ(text.size(), 600);
 
-    // Test and report files keep the whole text.
+    ASSERT_TRUE(WriteIniText("T", "D", text, file));
+    EXPECT_EQ(ReadIniText("T", "D", file), text + CRLF);
+    // The separator that stood at the old cut no longer splits.
+    const QString across = QString(497, QLatin1Char('a')) + CRLF + "tail";
+    ASSERT_TRUE(WriteIniText("T", "Across", across, file));
+    EXPECT_EQ(ReadIniText("T", "Across", file), across + CRLF);
+
     ProfileDocument document;
     ASSERT_TRUE(document.Load(file));
     EXPECT_EQ(ReadIniTextFrom(document, "T", "D"), text + CRLF);
+
+    const QString key(600, QLatin1Char('k'));
+    ASSERT_TRUE(platform::profile::WriteString("Options", "LONG", key, file));
+    EXPECT_EQ(ReadIniString(file, "Options", "LONG"), key.left(499));
 }
 
 TEST_F(IniRoutinesTest, AFailedWriteIsReported)

@@ -6,6 +6,7 @@
 #include "vantor/engines/TemporaryResultsLog.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/shell/Globals.h"
+#include "vantor/shell/Pictures.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -155,6 +156,18 @@ TEST_F(EngineBodiesTest, StopWhilePausedIsSeenAtTheNextPoll)
         Qt::QueuedConnection);
     EXPECT_EQ(CheckTestState(), 1);
     EXPECT_EQ(CheckTestState(), 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST(EnginePictures, TheRunButtonPicturesAndStatusIconsExist)
+{
+    for (int number : {1110, 1111, 1116, 1117})
+        EXPECT_FALSE(LoadResPicture(number).isNull()) << number;
+    for (int number : {4, 5})
+        EXPECT_FALSE(LoadResIcon(number).isNull()) << number;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "PowerMagneticsBench.h"
 
 #include "platform/printer/PrintFile.h"
+#include "vantor/engines/CheckTestState.h"
 #include <QApplication>
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CVariation.h"
@@ -241,6 +242,52 @@ TEST_F(PowerMagneticsEngineTest, TestsThatCannotRunAreRefusedBeforeAnyCommand)
     CurrentTest->Remove("TOLERANCE");
     EXPECT_THROW(engine.Run(), VbError);
     EXPECT_TRUE(Lines().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PowerMagneticsEngineTest, AStepTheCurrentLimitRefusesIsLoggedWithItsReason)
+{
+    // 16 A in the 300 V range of a 5 A source: the limit cannot be had.
+    MakeTest("16");
+    coil->ScriptReadings({1.0, 2.0});
+    Step();
+    const QStringList rows = RowsWithoutTime(ResultsLog());
+    ASSERT_EQ(rows.size(), 1) << ResultsLog().constData();
+    EXPECT_EQ(rows.first(), "50;16;16.;;;Cannot achieve the desired current");
+    EXPECT_EQ(window.caption.value("lblInfo_4"), "Cannot achieve the desired current");
+    EXPECT_EQ(RunState, 1); // the run goes on
+    EXPECT_TRUE(Shown().isEmpty());
+    EXPECT_EQ(FieldRunValue(), "16");
+}
+
+TEST_F(PowerMagneticsEngineTest, StepByStepPausesAfterEveryStep)
+{
+    MakeTest("3", "6", "3");
+    TestTiming->SetStepDuration(1);
+    RunState = 0;
+    RunMode = 2;
+    int pauses = 0;
+    QStringList beforeResume;
+    // The main window's pause loop; the Step button resumes with RunState 1.
+    SetPauseTestHandler([&] {
+        ++pauses;
+        const QStringList lines = Lines();
+        beforeResume = lines.mid(lines.size() - 2);
+        RunState = 1;
+    });
+    engine.Run();
+    // Paused after the first step (and resumed), and after the last one,
+    // where the run ends paused for the main window to finish.
+    EXPECT_EQ(pauses, 1);
+    EXPECT_EQ(RunState, 4);
+    EXPECT_EQ(window.enabled.value("cmdStepPulse"), true);
+    // The next step's frequency is set before its first run check waits in
+    // the pause.
+    EXPECT_EQ(beforeResume, (QStringList{":MODE?", ":FREQ  50"}));
+    SetPauseTestHandler(nullptr);
 }
 
 } // namespace

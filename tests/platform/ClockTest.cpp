@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <poll.h>
 #include <thread>
 #include <unistd.h>
@@ -116,7 +117,8 @@ TEST(ClockWait, RealWaitWakesOnInputOfAFileDescriptor)
     };
     Clock& clock = CurrentClock();
     const qint64 start = clock.NowMilliseconds();
-    EXPECT_TRUE(WaitUntil(start + kFarMs, readable, WakeOn::Readable(fds[0])));
+    // No deadline at all: only the input ends the wait.
+    EXPECT_TRUE(WaitUntil(std::numeric_limits<qint64>::max(), readable, WakeOn::Readable(fds[0])));
     writer.join();
     EXPECT_LT(clock.NowMilliseconds() - start, kFarMs);
     ::close(fds[0]);

@@ -15,6 +15,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 // Counts beeps instead of sounding them.
@@ -207,6 +210,36 @@ TEST(ShellRoutines, WaitLetsTheTimePassAndHandlesEventsMeanwhile)
     EXPECT_TRUE(handled);
     EXPECT_GE(handledAt, 100);
     EXPECT_LT(handledAt, 250);
+}
+
+// On the real clock the wait sleeps in the event loop: an event posted from
+// elsewhere and a window timer run inside it as they come, and the wait
+// still lasts its time.
+TEST(ShellRoutines, RealWaitServesEventsAsTheyComeAndLastsItsTime)
+{
+    platform::Clock& clock = platform::CurrentClock();
+    QObject receiver;
+    std::atomic<qint64> postedAt{-1};
+    bool postedServed = false;
+    bool timerServed = false;
+    std::thread poster([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        QMetaObject::invokeMethod(&receiver, [&] { postedServed = true; }, Qt::QueuedConnection);
+        postedAt = clock.NowMilliseconds();
+    });
+    QTimer::singleShot(10, [&] { timerServed = true; });
+    const qint64 start = clock.NowMilliseconds();
+    WaitMilliseconds(60);
+    const qint64 end = clock.NowMilliseconds();
+    poster.join();
+    EXPECT_GE(end - start, 60);
+    EXPECT_TRUE(timerServed);
+    // An event posted well before the end was served inside the wait (a
+    // poster thread that the machine held back past the end proves nothing).
+    if (postedAt.load() < start + 50) {
+        EXPECT_TRUE(postedServed);
+    }
+    QCoreApplication::processEvents();
 }
 
 TEST(ShellRoutines, TimerSecondsReadsTheProgramClockInSeconds)

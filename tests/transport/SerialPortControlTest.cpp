@@ -4,6 +4,9 @@
 #include "platform/serial/SerialPortControl.h"
 #include "tests/support/ErrorOf.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 using namespace transporttest;
 using platform::serial::SerialPortControl;
 
@@ -66,6 +69,32 @@ TEST_F(SerialPortControlTest, InputHonoursInputLenAndCountsWaitingCharacters)
     while (instrument.RawInput().size() < 4 && timer.elapsed() < 2000)
         QThread::msleep(1);
     EXPECT_EQ(instrument.RawInput(), QByteArray("\x06\x11\x13\xff", 4));
+}
+
+// The shipped SERIAL.INI lands in an empty settings directory at the first
+// start, explains the map to whoever opens it, and maps no port.
+TEST(SerialIniDefault, InstalledOnFirstStartAndMapsNothing)
+{
+    QTemporaryDir home;
+    const QByteArray savedHome = qgetenv("VANTOR_HOME");
+    qputenv("VANTOR_HOME", home.path().toUtf8());
+    platform::profile::InstallDefaultFiles();
+    QFile installed(home.path() + QStringLiteral("/SERIAL.INI"));
+    const bool opened = installed.open(QIODevice::ReadOnly);
+    const QString text = QString::fromUtf8(installed.readAll());
+    const QStringList keys = platform::profile::KeyNames(QStringLiteral("PORTS"), QStringLiteral("SERIAL.INI"));
+    QStringList devices;
+    for (int port = 1; port <= 3; ++port)
+        devices << SerialPortControl::DevicePath(port);
+    qputenv("VANTOR_HOME", savedHome);
+
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(text.contains(QStringLiteral("[PORTS]")));
+    EXPECT_TRUE(text.contains(QStringLiteral("COM<n>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("/dev/ttyS<n-1>")));
+    EXPECT_TRUE(text.contains(QStringLiteral(";COM1=/dev/ttyUSB0")));
+    EXPECT_TRUE(keys.isEmpty()) << keys.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(devices, QStringList({"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2"}));
 }
 
 } // namespace

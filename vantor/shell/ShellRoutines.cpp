@@ -70,16 +70,11 @@ double TimerSeconds()
 void WaitMilliseconds(int ms, bool unused)
 {
     Q_UNUSED(unused);
-    platform::Clock& clock = platform::CurrentClock();
-    const qint64 start = clock.NowMilliseconds();
-    for (;;) {
-        ui::DoEvents();
-        if (clock.NowMilliseconds() - start >= ms)
-            return;
-        // Let a millisecond pass instead of spinning (the virtual clock of
-        // the tests moves on here).
-        clock.Idle(1);
-    }
+    const qint64 deadline = platform::CurrentClock().NowMilliseconds() + ms;
+    // Events are handled at least once, then as they come until the time is
+    // up: the wait sleeps in the event loop, so a click is served at once.
+    ui::DoEvents();
+    platform::WaitUntil(deadline, [] { return false; }, platform::WakeOn::Events());
 }
 
 void CentreForm(QWidget* form)
