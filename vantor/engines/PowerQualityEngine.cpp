@@ -13,6 +13,7 @@
 #include "vantor/model/CVariation.h"
 #include "vantor/model/MainWindowHooks.h"
 #include "vantor/model/PulseEdFunctions.h"
+#include "vantor/model/RequiredGlobals.h"
 #include "vantor/shell/Globals.h"
 #include "vantor/shell/ShellRoutines.h"
 
@@ -23,12 +24,7 @@ using pqtest::Test;
 
 namespace {
 
-CTime& Timing()
-{
-    if (!TestTiming)
-        throw VbError(91);
-    return *TestTiming;
-}
+CTime& Timing() { return RequiredTiming(); }
 
 const QString kNumberOfEvents = QStringLiteral("Number of Events");
 
@@ -76,12 +72,7 @@ std::shared_ptr<CVariation> Entry(const QString& id)
 
 namespace pqtest {
 
-CTestInfo& Test()
-{
-    if (!CurrentTest)
-        throw VbError(91);
-    return *CurrentTest;
-}
+CTestInfo& Test() { return RequiredTest(); }
 
 CRunTime& RunTime()
 {
