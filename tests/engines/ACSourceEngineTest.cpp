@@ -185,6 +185,30 @@ TEST_F(ACSourceEngine, ReadinessWaitsWhileArmedOrBusy)
     EXPECT_GE(listStart - start_, 3060);
 }
 
+TEST_F(ACSourceEngine, ReadinessByReply)
+{
+    struct Case {
+        const char* reply;
+        int polls; // of one readiness wait, when the reply never changes
+    };
+    // An empty reply: the driver itself asks three times before it gives up.
+    for (const Case& c : {Case{"IDLE", 1}, Case{"", 3}, Case{"WTG", 1}}) {
+        source.replaced.insert("TRIG:STAT?", c.reply);
+        MakeDipsTest("AC VOLTAGE DIPS", "40", "%");
+        engine.CheckifSourceIsReady();
+        const QStringList lines = Lines();
+        EXPECT_EQ(lines.count("SRC TRIG:STAT?"), c.polls) << c.reply;
+        // An answer that ends the wait at the loop test had its error query.
+        EXPECT_EQ(lines.size(), c.polls) << c.reply;
+    }
+    // Armed: the wait goes on until the reply changes.
+    source.replaced.insert("TRIG:STAT?", "ARM");
+    MakeDipsTest("AC VOLTAGE DIPS", "40", "%");
+    At(Now() + 100, [this] { source.replaced.insert("TRIG:STAT?", "IDLE"); });
+    engine.CheckifSourceIsReady();
+    EXPECT_GT(Lines().count("SRC TRIG:STAT?"), 3);
+}
+
 TEST_F(ACSourceEngine, RefusesWhatCannotRunBeforeSendingAnything)
 {
     struct Case {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EngineTestSupport.h"
+#include "PowerMagneticsBench.h"
 
 #include "platform/gpib/SimulatedGpibBus.h"
 #include "platform/ui/Dialogs.h"
@@ -57,7 +58,8 @@ protected:
 
     platform::ScopedVirtualClock clock;
     gpib::ScopedSimulatedGpibBus bus;
-    sim::SimACSource source{sim::SimACSource::Model{"AC SOURCE 3000", 3, 3.0, true}};
+    // Replies to some queries can be replaced (source.replaced).
+    ScriptedSource source{sim::SimACSource::Model{"AC SOURCE 3000", 3, 3.0, true}};
     sim::SimACSwitch acSwitch;
     std::shared_ptr<sim::SimTranscript> transcript = std::make_shared<sim::SimTranscript>();
     std::unique_ptr<sim::GpibAttachment> sourceLink;

@@ -32,6 +32,14 @@ protected:
         system = std::make_shared<ConfiguredSystemStandIn>();
         ConfiguredSystem = system;
         LoadPulse1();
+        // The real classes, also after a test of the same process put
+        // stand-ins in their place.
+        RegisterEngineClass("CTavo_Dash11_Engine", [] { return std::make_shared<CTavo_Dash11_Engine>(); });
+        RegisterEngineClass("CTavo_ShortInterruptions_Engine",
+                            [] { return std::make_shared<CTavo_ShortInterruptions_Engine>(); });
+        RegisterEngineClass("CTavo_PtoP_Engine", [] { return std::make_shared<CTavo_PtoP_Engine>(); });
+        RegisterEngineClass("CTavo_ACSource_Dash11_Engine",
+                            [] { return std::make_shared<CTavo_ACSource_Dash11_Engine>(); });
     }
     void TearDown() override
     {

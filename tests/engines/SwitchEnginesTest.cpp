@@ -81,6 +81,17 @@ TEST_F(ShortInterruptions, SetUpBranches)
     }
 }
 
+TEST_F(ShortInterruptions, SourceReportingNoRangeGetsNoCurrentLimit)
+{
+    source.replaced.insert("VOLT:RANG?", "0");
+    MakeTest("AC VOLTAGE SHORT INTERRUPTIONS", "OPEN CIRCUIT");
+    engine.InitializeSequence();
+    const QStringList lines = Lines();
+    EXPECT_TRUE(lines.filter("SOUR:CURR").isEmpty());
+    EXPECT_TRUE(lines.contains("SRC :SOUR:VOLT 0.0"));
+    EXPECT_TRUE(lines.contains("SW :MODE NORMAL"));
+}
+
 TEST_F(ShortInterruptions, AnglesAndPhasesCarryTheirOffsets)
 {
     struct Case {
