@@ -210,6 +210,31 @@ TEST_F(PowerQualityRuns, DipsRunThroughAllFromATestFile)
     EXPECT_EQ(Transcript().join("\n"), golden);
 }
 
+// An AC dips test of the AC-source engine from start to end: the nominal
+// output, then one list per step; compared with a golden transcript.
+TEST_F(PowerQualityRuns, SourceDipsRunMatchesTheGoldenTranscript)
+{
+    Select(12, "AC VOLTAGE DIPS");
+    NewTest("AC VOLTAGE DIPS", 12);
+    AddRamp("VOLTAGE", "40", "70", "30", "%");
+    AddValue("TEVENT", "10", "Periods");
+    AddValue("TINTERVAL", "1", "sec");
+    AddValue("Number of Events", "2", "");
+    AddValue("ANGLE", "90", "deg");
+    AddGeneral("UNOM", "230");
+    AddGeneral("FREQUENCY", "50");
+    SetTiming(3, 1);
+    Go();
+    EXPECT_EQ(CurrentTest->Status(), "PASS");
+    EXPECT_EQ(source.ListStarts(), 2);
+    EXPECT_TRUE(source.OutputOn());
+    const QString goldenPath = QStringLiteral(VANTOR_TEST_FIXTURES "/engines/golden/SourceDipsRun.txt");
+    const QString golden = QString::fromUtf8(testsupport::ReadBytes(goldenPath)).trimmed();
+    if (golden.isEmpty())
+        ADD_FAILURE() << Transcript().join("\n").toStdString();
+    EXPECT_EQ(Transcript().join("\n"), golden);
+}
+
 TEST_F(PowerQualityRuns, CurrentLimitFaultAbortsTheDipsRun)
 {
     Select(10, "AC VOLTAGE DIPS");
