@@ -92,6 +92,33 @@ TEST_F(PowerQualityRuns, TheFactoryMakesEachEngineClass)
     }
 }
 
+TEST_F(PowerQualityRuns, StandardStepDipsVariationByVariation)
+{
+    Select(16, "VOLTAGE DIPS (STANDARD STEP)");
+    NewTest("VOLTAGE DIPS (STANDARD STEP)", 16);
+    AddRamp("VOLTAGE", "40", "70", "30", "V");
+    AddValue("ANGLE", "90", "deg");
+    AddStates("PHASE SELECTION", {"PHASE C"});
+    AddValue("NUMBER OF EVENTS", "1", "");
+    AddValue("TEVENT", "10", "Periods");
+    AddValue("TINTERVAL", "1", "sec");
+    AddGeneral("Unom", "230");
+    Go();
+    EXPECT_EQ(CurrentTest->Status(), "PASS");
+    EXPECT_EQ(acSwitch.Starts(), 2);
+    const QStringList lines = Lines();
+    // The voltage is a percentage whatever its units: 92 V, then 161 V; the
+    // unchanged values are not sent again in the second step.
+    EXPECT_EQ(lines.filter("SRC :SOUR:VOLT").join(","), "SRC :SOUR:VOLT 92.0,SRC :SOUR:VOLT 161.0");
+    EXPECT_EQ(lines.filter("SW :TPHASE").join(","), "SW :TPHASE  90,SW :TPHASE  210");
+    EXPECT_EQ(lines.filter("SW :TEST:COUNT").size(), 1);
+    // The angle set-up sets the source's phase angles once (no phase
+    // voltages outside the whole step).
+    EXPECT_EQ(lines.filter("SRC :PHAS").join(","), "SRC :PHAS 0,SRC :PHAS 120,SRC :PHAS 240");
+    EXPECT_FALSE(acSwitch.Busy());
+    EXPECT_EQ(acSwitch.Output(), "MAINS");
+}
+
 TEST_F(PowerQualityRuns, ShortInterruptionsWithOpenCircuit)
 {
     Select(11, "AC VOLTAGE SHORT INTERRUPTIONS");
