@@ -1,5 +1,6 @@
 #include "PowerQualityBench.h"
 
+#include "common/VbError.h"
 #include "platform/automation/Automation.h"
 #include "vantor/engines/CTavo_PtoP_Engine.h"
 #include "vantor/links/CCommunications.h"
@@ -239,6 +240,21 @@ TEST_F(PhaseToPhase, StopBeforeTheOutputLeavesItOffAndSendsNoAngles)
     EXPECT_TRUE(lines.filter(":OUTP 1").isEmpty());
     EXPECT_TRUE(lines.filter(":PHAS ").isEmpty());
     EXPECT_EQ(Only(lines, "SW "), QStringList{":PHASE:ENABLE ALLPH"});
+}
+
+TEST_F(PhaseToPhase, RefusesANominalVoltageThatIsNoNumberBeforeSendingAnything)
+{
+    for (const char* unom : {"abc", "", "230 V"}) {
+        MakeTest("PHASE A", "0", QString::fromLatin1(unom));
+        QString message;
+        try {
+            engine.Run();
+        } catch (const VbError& e) {
+            message = e.Description();
+        }
+        EXPECT_TRUE(message.contains("Unom")) << unom << ": " << message.toStdString();
+        EXPECT_TRUE(Lines().isEmpty()) << unom;
+    }
 }
 
 TEST_F(PhaseToPhase, ShippedTableHasEveryPairOfTheNamedStates)
