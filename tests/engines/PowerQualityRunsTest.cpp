@@ -64,6 +64,16 @@ protected:
         ActiveEngine->Validate();
         ActiveEngine->Run();
     }
+    // The transcript against the golden file of that name (checked by hand);
+    // a missing golden file prints the transcript.
+    void ExpectGolden(const char* name)
+    {
+        const QString path = QStringLiteral(VANTOR_TEST_FIXTURES "/engines/golden/") + QString::fromLatin1(name);
+        const QString golden = QString::fromUtf8(testsupport::ReadBytes(path)).trimmed();
+        if (golden.isEmpty())
+            ADD_FAILURE() << "GOLDEN " << name << "\n" << Transcript().join("\n").toStdString() << "\nEND";
+        EXPECT_EQ(Transcript().join("\n"), golden) << name;
+    }
     std::shared_ptr<ConfiguredSystemStandIn> system;
 };
 
@@ -139,6 +149,7 @@ TEST_F(PowerQualityRuns, ShortInterruptionsWithOpenCircuit)
     EXPECT_EQ(acSwitch.Output(), "MAINS");
     const QStringList sw = SwitchLines();
     EXPECT_EQ(sw.filter(":TPHASE").join(","), ":TPHASE  0,:TPHASE  0,:TPHASE  180");
+    ExpectGolden("ShortInterruptionsRun.txt");
 }
 
 TEST_F(PowerQualityRuns, PhaseToPhase)
@@ -166,6 +177,7 @@ TEST_F(PowerQualityRuns, PhaseToPhase)
     // On in the set-up (a type text with "DIP") and in each step.
     EXPECT_EQ(lines.filter("SRC :OUTP 1").size(), 3);
     EXPECT_FALSE(acSwitch.Busy());
+    ExpectGolden("PhaseToPhaseRun.txt");
 }
 
 TEST_F(PowerQualityRuns, SourceListsForAcDipsDcInterruptionsAndVariations)
