@@ -187,11 +187,12 @@ TEST_F(PowerQualityRuns, SourceListsForAcDipsDcInterruptionsAndVariations)
         const char* type;
         int listStarts;
         const char* firstVoltageList;
+        const char* golden;
     };
     const Case cases[] = {
-        {12, "AC VOLTAGE DIPS", 2, "LIST:VOLT 92,230"},
-        {12, "DC VOLTAGE DIPS/SHORT INTERRUPTIONS", 2, "LIST:VOLT 0,230"},
-        {20, "AC VOLTAGE VARIATIONS", 2, "LIST:VOLT 230,230,92,92,230,230"},
+        {12, "AC VOLTAGE DIPS", 2, "LIST:VOLT 92,230", nullptr},
+        {12, "DC VOLTAGE DIPS/SHORT INTERRUPTIONS", 2, "LIST:VOLT 0,230", "SourceDcInterruptionsRun.txt"},
+        {20, "AC VOLTAGE VARIATIONS", 2, "LIST:VOLT 230,230,92,92,230,230", "SourceVariationsRun.txt"},
     };
     for (const Case& c : cases) {
         Select(c.id, QString::fromLatin1(c.type));
@@ -214,6 +215,8 @@ TEST_F(PowerQualityRuns, SourceListsForAcDipsDcInterruptionsAndVariations)
         EXPECT_TRUE(source.OutputOn()) << "the output stays on after the run";
         EXPECT_EQ(source.TriggerState(), "IDLE");
         EXPECT_TRUE(SwitchLines().isEmpty());
+        if (c.golden)
+            ExpectGolden(c.golden);
     }
 }
 
