@@ -137,6 +137,22 @@ TEST_F(SwitchRun, EventsLastCountTimesIntervalMainsPeriods)
     EXPECT_GT(TestRunTime->SinglePulseTime(), 0) << "measured from the second step";
 }
 
+TEST_F(SwitchRun, DelayBetweenStepsOnlyWhenSet)
+{
+    qint64 durations[2] = {};
+    for (int delay : {0, 3}) {
+        MakeTest();
+        SetTiming(3, 1, 0, 1, delay);
+        const qint64 before = Now();
+        engine->Run();
+        durations[delay ? 1 : 0] = Now() - before;
+    }
+    // Four steps, each followed by the delay (counted in whole seconds of
+    // the run clock, so a little less than 3 s may be left to wait).
+    EXPECT_GE(durations[1] - durations[0], 4 * 2000);
+    EXPECT_LE(durations[1] - durations[0], 4 * 3500);
+}
+
 TEST_F(SwitchRun, StepByStepPausesAfterEveryStepTheLastIncluded)
 {
     MakeTest();
