@@ -119,7 +119,6 @@ QString SimACSource::TriggerSyncSource() const { SIM_LOCKED; return syncSource_;
 double SimACSource::TriggerSyncPhase() const { SIM_LOCKED; return syncPhase_; }
 int SimACSource::ListStarts() const { SIM_LOCKED; return listStarts_; }
 int SimACSource::Aborts() const { SIM_LOCKED; return aborts_; }
-QList<SimACSource::Stamped> SimACSource::TimedReceived() const { SIM_LOCKED; return timed_; }
 
 QString SimACSource::TriggerState() const
 {
@@ -291,7 +290,6 @@ void SimACSource::StartList()
 std::optional<QByteArray> SimACSource::Respond(const QByteArray& message)
 {
     SIM_LOCKED;
-    timed_.append({ClockNow(), message});
     std::optional<QByteArray> answer;
     for (const QByteArray& part : message.split(';')) {
         const QByteArray line = part.trimmed();

@@ -86,13 +86,6 @@ public:
     // "IDLE", "ARM" or "BUSY" on the current clock.
     QString TriggerState() const;
 
-    // Every message with the clock time it arrived at.
-    struct Stamped {
-        qint64 at;
-        QByteArray line;
-    };
-    QList<Stamped> TimedReceived() const;
-
 protected:
     std::optional<QByteArray> Respond(const QByteArray& message) override;
 
@@ -115,7 +108,6 @@ private:
     double timeScale_ = 1.0;
     int armDelay_ = 20;
     QList<QPair<QByteArray, QPair<int, QString>>> injected_;
-    QList<Stamped> timed_;
 
     bool remote_ = false;
     bool output_ = false;

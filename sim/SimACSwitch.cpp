@@ -41,6 +41,13 @@ bool SimACSwitch::Busy() const
     return continuous_ || platform::CurrentClock().NowMilliseconds() < busyUntil_;
 }
 
+double SimACSwitch::MainsPeriodSeconds() const
+{
+    SIM_LOCKED;
+    const double frequency = numtext::Val(QString::fromLatin1(frequency_));
+    return 1.0 / (frequency > 0 ? frequency : 50.0);
+}
+
 void SimACSwitch::SetIdentity(const QByteArray& identity) { SIM_LOCKED; identity_ = identity; }
 void SimACSwitch::SetFrequencyText(const QByteArray& text) { SIM_LOCKED; frequency_ = text; }
 void SimACSwitch::SetTimeScale(double scale) { SIM_LOCKED; timeScale_ = scale; }
@@ -92,7 +99,7 @@ void SimACSwitch::StartEvents(bool continuous)
     }
     ++starts_;
     continuous_ = continuous;
-    const double seconds = std::max(0.0, count_ * interval_) * timeScale_;
+    const double seconds = std::max(0.0, count_ * interval_) * MainsPeriodSeconds() * timeScale_;
     busyUntil_ = platform::CurrentClock().NowMilliseconds() + static_cast<qint64>(std::ceil(seconds * 1000));
 }
 

@@ -13,9 +13,12 @@ namespace sim {
 // of its events, runs them on the current clock once started, and reports
 // faults through its error queue.
 //
-// Events run for count x interval seconds, multiplied by the time scale
-// (1 by default; a test on the real clock makes it small). While they run
-// "*OPC?" answers "NOT FINISHED", afterwards "FINISHED".
+// The interval (":TREP") counts mains periods of the switch's own mains
+// frequency (its frequency reply, 50 Hz when that is not a number above 0),
+// as the engines send it: events run for count x interval periods,
+// multiplied by the time scale (1 by default; a test on the real clock makes
+// it small). While they run "*OPC?" answers "NOT FINISHED", afterwards
+// "FINISHED".
 class SimACSwitch : public SimInstrument {
 public:
     SimACSwitch();
@@ -33,6 +36,8 @@ public:
     int PhaseAngle() const;
     double Duration() const;
     bool Busy() const;
+    // Seconds of one of its mains periods.
+    double MainsPeriodSeconds() const;
     int Starts() const;           // how many times events were started
 
     // ---- behaviour and faults

@@ -269,6 +269,9 @@ std::optional<QByteArray> SimInstrument::Respond(const QByteArray& message)
 void SimInstrument::HandleMessage(const QByteArray& message)
 {
     received_.append(message);
+    timed_.append({Now(), message});
+    if (transcript_)
+        transcript_->Record(transcriptName_, Now(), message);
     const std::optional<QByteArray> reply = Respond(message);
     if (silent_)
         return;
@@ -369,6 +372,41 @@ int SimInstrument::DeviceClearCount() const
 {
     Lock lock(mutex_);
     return clears_;
+}
+
+} // namespace sim
+
+namespace sim {
+
+void SimTranscript::Record(const QString& instrument, qint64 at, const QByteArray& line)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    lines_.append({instrument, at, line});
+}
+
+QList<SimTranscript::Line> SimTranscript::Lines() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lines_;
+}
+
+void SimTranscript::Clear()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    lines_.clear();
+}
+
+QList<SimInstrument::Stamped> SimInstrument::TimedReceived() const
+{
+    Lock lock(mutex_);
+    return timed_;
+}
+
+void SimInstrument::SetTranscript(std::shared_ptr<SimTranscript> transcript, const QString& name)
+{
+    Lock lock(mutex_);
+    transcript_ = std::move(transcript);
+    transcriptName_ = name;
 }
 
 } // namespace sim

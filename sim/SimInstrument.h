@@ -7,6 +7,7 @@
 #include <QtGlobal>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -21,6 +22,25 @@ namespace sim {
 // thread (the pseudo-terminal pump) while the test thread configures and
 // inspects it. The lock is recursive: a subclass's Respond may call the
 // public members.
+// One record of every line that simulated instruments received, in the
+// order of arrival, with the instrument's name and the clock time. Several
+// instruments may write into the same transcript.
+class SimTranscript {
+public:
+    struct Line {
+        QString instrument;
+        qint64 at;
+        QByteArray line;
+    };
+    void Record(const QString& instrument, qint64 at, const QByteArray& line);
+    QList<Line> Lines() const;
+    void Clear();
+
+private:
+    mutable std::mutex mutex_;
+    QList<Line> lines_;
+};
+
 class SimInstrument {
 public:
     using Handler = std::function<std::optional<QByteArray>(const QByteArray& message)>;
@@ -46,6 +66,14 @@ public:
 
     // Every complete message received, oldest first, without terminator.
     QList<QByteArray> Received() const;
+    // Every message with the clock time it arrived at.
+    struct Stamped {
+        qint64 at;
+        QByteArray line;
+    };
+    QList<Stamped> TimedReceived() const;
+    // Records every message from now on into the transcript under the name.
+    void SetTranscript(std::shared_ptr<SimTranscript> transcript, const QString& name);
     // Every byte received, exactly as it came.
     QByteArray RawInput() const;
     void ClearReceived();
@@ -149,6 +177,9 @@ private:
     QByteArray pending_;
     QByteArray raw_;
     QList<QByteArray> received_;
+    QList<Stamped> timed_;
+    std::shared_ptr<SimTranscript> transcript_;
+    QString transcriptName_;
 
     QByteArray replyTerminator_ = "\n";
     QMap<QByteArray, QByteArray> replies_;

@@ -258,7 +258,7 @@ void RunDip(const std::shared_ptr<QObject>& driver, const QString& type, const Q
     Call(driver, "SetTrigger", {1, "SYNC"});
     Call(driver, "SetPhaseAngle", {1, 90});
     Call(driver, "SetDuration", {1, 0.02});
-    Call(driver, "SetInterval", {1, 1.0});
+    Call(driver, "SetInterval", {1, 50.0}); // 1 s at 50 Hz
     Call(driver, "SetNumofCounts", {1, 3});
     Call(driver, "Start", {1, "IMMEDIATE"});
     QString reply = Call(driver, "IsSwitchComplete", {1}).toString();
@@ -282,7 +282,7 @@ void ExpectDipSetUp(const sim::SimACSwitch& simSwitch)
     EXPECT_EQ(simSwitch.Trigger(), QStringLiteral("SYNC"));
     EXPECT_EQ(simSwitch.PhaseAngle(), 90);
     EXPECT_DOUBLE_EQ(simSwitch.Duration(), 0.02);
-    EXPECT_DOUBLE_EQ(simSwitch.Interval(), 1.0);
+    EXPECT_DOUBLE_EQ(simSwitch.Interval(), 50.0);
     EXPECT_EQ(simSwitch.Count(), 3);
     EXPECT_EQ(simSwitch.Starts(), 1);
     EXPECT_EQ(simSwitch.Output(), QStringLiteral("ACSOURCE"));

@@ -1,0 +1,174 @@
+[Test1 Test Information]
+Version=Vantor Ver 6.00
+Test File Name=Untitled
+Pulse Type=AC VOLTAGE DIPS
+Status=Pass
+Description=
+Comments=
+TimeElapsed=
+Variation Count=6
+[Test1 TEST PARAMETER DESCRIPTION]
+Parameter 1=VOLTAGE
+Parameter 2=ANGLE
+Parameter 3=PHASE SELECTION
+Parameter 4=NUMBER OF EVENTS
+Parameter 5=TEVENT
+Parameter 6=TINTERVAL
+[Test1 VOLTAGE]
+Parameter Type=NUMERIC
+STATE_CurrentStateIndex=0
+STATE_RunStateIndex=1
+STATE_Number Of States=1
+[Test1 VOLTAGE STATE 1]
+Name=VOLTAGE
+Operation Mode=1
+Initial=40
+Final=70
+Step=30
+Current=40
+Min Value=-1000
+Max Value=100000
+Number of Steps=2
+Total Number of Steps=2
+Minimum Step Value=
+Fail Value=
+Operation Mode String=Linear
+Units=%
+Run Value=40
+Option Mode=0
+IsFloat=False
+[Test1 ANGLE]
+Parameter Type=NUMERIC
+STATE_CurrentStateIndex=0
+STATE_RunStateIndex=1
+STATE_Number Of States=1
+[Test1 ANGLE STATE 1]
+Name=ANGLE
+Operation Mode=0
+Initial=90
+Final=90
+Step=1
+Current=90
+Min Value=-1000
+Max Value=100000
+Number of Steps=1
+Total Number of Steps=1
+Minimum Step Value=
+Fail Value=
+Operation Mode String=Static
+Units=deg
+Run Value=90
+Option Mode=0
+IsFloat=False
+[Test1 PHASE SELECTION]
+Parameter Type=STATE
+STATE_CurrentStateIndex=1
+STATE_RunStateIndex=1
+STATE_Number Of States=1
+[Test1 PHASE SELECTION STATE 1]
+Name=PHASE B
+Operation Mode=0
+Initial=
+Final=
+Step=
+Current=
+Min Value=
+Max Value=
+Number of Steps=1
+Total Number of Steps=1
+Minimum Step Value=
+Fail Value=
+Operation Mode String=Static
+Units=
+Run Value=
+Option Mode=0
+IsFloat=False
+[Test1 NUMBER OF EVENTS]
+Parameter Type=NUMERIC
+STATE_CurrentStateIndex=0
+STATE_RunStateIndex=1
+STATE_Number Of States=1
+[Test1 NUMBER OF EVENTS STATE 1]
+Name=NUMBER OF EVENTS
+Operation Mode=0
+Initial=2
+Final=2
+Step=1
+Current=2
+Min Value=-1000
+Max Value=100000
+Number of Steps=1
+Total Number of Steps=1
+Minimum Step Value=
+Fail Value=
+Operation Mode String=Static
+Units=
+Run Value=2
+Option Mode=0
+IsFloat=False
+[Test1 TEVENT]
+Parameter Type=NUMERIC
+STATE_CurrentStateIndex=0
+STATE_RunStateIndex=1
+STATE_Number Of States=1
+[Test1 TEVENT STATE 1]
+Name=TEVENT
+Operation Mode=0
+Initial=10
+Final=10
+Step=1
+Current=10
+Min Value=-1000
+Max Value=100000
+Number of Steps=1
+Total Number of Steps=1
+Minimum Step Value=
+Fail Value=
+Operation Mode String=Static
+Units=Periods
+Run Value=10
+Option Mode=0
+IsFloat=False
+[Test1 TINTERVAL]
+Parameter Type=NUMERIC
+STATE_CurrentStateIndex=0
+STATE_RunStateIndex=1
+STATE_Number Of States=1
+[Test1 TINTERVAL STATE 1]
+Name=TINTERVAL
+Operation Mode=0
+Initial=1
+Final=1
+Step=1
+Current=1
+Min Value=-1000
+Max Value=100000
+Number of Steps=1
+Total Number of Steps=1
+Minimum Step Value=
+Fail Value=
+Operation Mode String=Static
+Units=sec
+Run Value=1
+Option Mode=0
+IsFloat=False
+[Test1 General Parameter Information]
+GenParameter Count=1
+GenName#1=Unom
+Value#1=230
+GenUnits#1=
+Width#1= 0
+InputType1=
+MinValue1=
+MaxValue1=
+IsFloat1=
+[Test1 Time Information]
+TestDuration=1
+TestDurationMode=3
+StepDuration=1
+StepDurationMode=0
+StepDelay=0
+StepDelayMode=0
+InitialWarmup=0
+InitialWarmupMode=0
+PulseTime= 1

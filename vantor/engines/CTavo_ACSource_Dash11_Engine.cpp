@@ -1,0 +1,241 @@
+#include "vantor/engines/CTavo_ACSource_Dash11_Engine.h"
+
+#include "common/NumberText.h"
+#include "common/VbError.h"
+#include "vantor/engines/CRunTime.h"
+#include "vantor/engines/CheckTestState.h"
+#include "vantor/engines/CreateEngineForPulse.h"
+#include "vantor/engines/EngineDrivers.h"
+#include "vantor/engines/EngineHooks.h"
+#include "vantor/engines/StepWaits.h"
+#include "vantor/links/SourceOutput.h"
+#include "vantor/model/CMultiVariations.h"
+#include "vantor/model/CTestInfo.h"
+#include "vantor/model/CTime.h"
+#include "vantor/model/CVariation.h"
+#include "vantor/model/PulseEdFunctions.h"
+#include "vantor/shell/Globals.h"
+#include "vantor/shell/ShellRoutines.h"
+
+using enginedrivers::CallSource;
+using numtext::PlainText;
+
+using pqtest::ContainsAny;
+using pqtest::OneOf;
+using pqtest::RunTime;
+using pqtest::Test;
+
+namespace {
+
+const bool registered = RegisterEngineClass(QStringLiteral("CTavo_ACSource_Dash11_Engine"),
+                                            [] { return std::make_shared<CTavo_ACSource_Dash11_Engine>(); });
+
+
+
+bool IsDips(const QString& type)
+{
+    return ContainsAny(type, {"AC VOLTAGE DIPS", "AC VOLTAGE SHORT INTERRUPTIONS",
+                              "DC VOLTAGE DIPS/SHORT INTERRUPTIONS", "VOLTAGE DIPS (STANDARD STEP)"});
+}
+
+bool IsVariations(const QString& type) { return ContainsAny(type, {"AC VOLTAGE VARIATIONS", "DC VOLTAGE VARIATIONS"}); }
+
+const QString kUnom = QStringLiteral("UNOM");
+const QString kFrequency = QStringLiteral("FREQUENCY");
+
+QString Nominal() { return pqtest::GeneralValue(kUnom); }
+
+// A percentage of the nominal voltage (0 for 0 without reading it).
+double PercentOfNominal(const QString& value)
+{
+    const double percent = numtext::Val(value);
+    return percent == 0 ? 0 : numtext::ToDouble(Nominal()) / 100 * percent;
+}
+
+double TestVoltage()
+{
+    const QString id = QStringLiteral("VOLTAGE");
+    const QString value = pqtest::RunValue(id);
+    return pqtest::Units(id).contains(QLatin1Char('%')) ? PercentOfNominal(value) : numtext::ToDouble(value);
+}
+
+bool HasParameter(const char* id) { return CurrentTest && CurrentTest->IsMultiParam(QString::fromLatin1(id)); }
+
+QString SecondsText(const char* id) { return PlainText(pqtest::TimeOf(QString::fromLatin1(id))); }
+
+void CheckSourceErrors() { CallSource(QStringLiteral("CheckForInstrumentError"), {true}); }
+
+} // namespace
+
+// ---------------------------------------------------------------- checks
+
+void CTavo_ACSource_Dash11_Engine::RefuseUnrunnableStep() const
+{
+    PowerQualityEngine::RefuseUnrunnableStep();
+    for (const QString& name : {kUnom, kFrequency}) {
+        QString value;
+        const bool held = SkipOnError([&] { value = pqtest::GeneralValue(name); });
+        if (!held || !numtext::IsNumeric(value))
+            Refuse(QStringLiteral("its \"%1\" \"%2\" is not a number.").arg(name == kUnom ? QStringLiteral("Unom") : name,
+                                                                             value));
+    }
+    if (!IsVariations(pqtest::SelectedTypeText()))
+        return;
+    for (const char* id : {"T1", "T3"}) {
+        double seconds = 0;
+        QString value;
+        SkipOnError([&] {
+            value = pqtest::RunValue(QString::fromLatin1(id));
+            seconds = pqtest::TimeOf(QString::fromLatin1(id));
+        });
+        if (seconds == 0)
+            Refuse(QStringLiteral("its %1 time \"%2\" comes out as 0 seconds.").arg(QString::fromLatin1(id), value));
+    }
+}
+
+// ---------------------------------------------------------------- the step
+
+QVariant CTavo_ACSource_Dash11_Engine::ExecuteSingleStep(qint32 lFirstPulse, qint32& lPulseCount, bool& bTimeTaken,
+                                                         qint16 iStepduration)
+{
+    RefuseUnrunnableStep();
+    if (!BeginStep(lFirstPulse, lPulseCount))
+        return {};
+    CRunTime& r = RunTime();
+    CheckifSourceIsReady();
+
+    const QString type = pqtest::SelectedTypeText();
+    if (IsDips(type))
+        RunVoltageDips();
+    else if (IsVariations(type))
+        RunVoltageVariations();
+    else
+        return {};
+    if (AbortCheck())
+        return {};
+    CheckSourceErrors();
+    Yield();
+    if (AbortCheck())
+        return {};
+    CheckifSourceIsReady();
+    Yield();
+    if (AbortCheck())
+        return {};
+    r.SetPulseSetupTime(TimerSeconds() - r.StartSetupTime());
+    if (lPulseCount == 1)
+        TotalTestTime(0);
+    Yield();
+    if (AbortCheck())
+        return {};
+    enginewindow::SetCaption(QStringLiteral("pnlPulsesExecuted"), QString::number(lPulseCount));
+    WaitMilliseconds(200);
+    Yield();
+    if (AbortCheck())
+        return {};
+    Yield();
+    if (AbortCheck())
+        return {};
+    CheckifSourceIsReady();
+    if (!HoldStepAndDelay())
+        return {};
+    FinishStep(lFirstPulse, lPulseCount, bTimeTaken, iStepduration);
+    return {};
+}
+
+QVariant CTavo_ACSource_Dash11_Engine::CheckifSourceIsReady()
+{
+    QString reply = QStringLiteral("BUSY");
+    while (ContainsAny(reply.toUpper(), {"BUSY", "ARM"})) {
+        Yield();
+        if (AbortCheck())
+            return {};
+        reply = CallSource(QStringLiteral("TransientProgress")).toString();
+        if (!CommunicationsOpen)
+            return {};
+        if (reply.toUpper().contains(QLatin1String("IDLE")))
+            return {};
+        CheckSourceErrors();
+        if (TestFailed)
+            return {};
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------- lists
+
+void CTavo_ACSource_Dash11_Engine::RunVoltageDips()
+{
+    const QString type = pqtest::SelectedTypeText();
+    QString sVoltage = QStringLiteral("0");
+    const bool acDips = type.contains(QLatin1String("AC VOLTAGE DIPS"));
+    if (acDips || type.contains(QLatin1String("VOLTAGE DIPS (STANDARD STEP)"))) {
+        const double voltage =
+            acDips ? TestVoltage() : PercentOfNominal(CurrentTest->Item(QStringLiteral("VOLTAGE"))->Item(1)->RunValue());
+        CallSource(QStringLiteral("SetVRange"), {QStringLiteral("300")});
+        sVoltage = PlainText(voltage);
+        if (AbortCheck())
+            return;
+    }
+    const QString unom = Nominal();
+    const QString sTEvent = SecondsText("TEVENT");
+    const QString sTInterval = SecondsText("TINTERVAL");
+    const QString sNumEvents = pqtest::RunValue(QStringLiteral("Number of Events"));
+    const QString sFrequency = pqtest::GeneralValue(kFrequency);
+    // The DC dips types have no ANGLE: their lists start at angle 0.
+    const QString sPhaseAngle = HasParameter("ANGLE") ? pqtest::RunValue(QStringLiteral("ANGLE")) : QStringLiteral("0");
+    CallSource(QStringLiteral("VoltageDips"),
+               {unom, sVoltage, sTInterval, sTEvent, sNumEvents, sFrequency, sPhaseAngle});
+}
+
+void CTavo_ACSource_Dash11_Engine::RunVoltageVariations()
+{
+    const double voltage = TestVoltage();
+    CallSource(QStringLiteral("SetVRange"), {QStringLiteral("300")});
+    const QString V2 = PlainText(voltage);
+    if (AbortCheck())
+        return;
+    // A test without phase selection runs on the phases the source has.
+    if (HasParameter("PHASE SELECTION")) {
+        const QString state = pqtest::CurrentStateName(QStringLiteral("PHASE SELECTION")).toUpper();
+        int phase = 0;
+        if (state.contains(QLatin1String("PHASE A")))
+            phase = 1;
+        else if (state.contains(QLatin1String("PHASE B")))
+            phase = 2;
+        else if (state.contains(QLatin1String("PHASE C")))
+            phase = 3;
+        else if (state.contains(QLatin1String("ALL")))
+            phase = 4;
+        if (phase != 0)
+            CallSource(QStringLiteral("SelectPhase"), {phase});
+    }
+    const QString unom = Nominal();
+    const QString T3 = SecondsText("T1");
+    const QString T4 = SecondsText("T2");
+    const QString T5 = SecondsText("T3");
+    const QString T6 = SecondsText("TINTERVAL");
+    const QString fixedRamp = QStringLiteral("0.005");
+    CallSource(QStringLiteral("VoltageVariations"),
+               {unom, V2, unom, fixedRamp, fixedRamp, T3, T4, T5, T6,
+                pqtest::RunValue(QStringLiteral("Number of Events")), pqtest::GeneralValue(kFrequency)});
+}
+
+// ---------------------------------------------------------------- small members
+
+QVariant CTavo_ACSource_Dash11_Engine::InitializeSequence()
+{
+    // Nominal values that cannot be sent leave the output off.
+    if (SetSourceNominalOutput())
+        CallSource(QStringLiteral("ON_"), {1, 1});
+    return {};
+}
+
+QVariant CTavo_ACSource_Dash11_Engine::StopTest()
+{
+    CallSource(QStringLiteral("StopTest"), {1});
+    return {};
+}
+
+QVariant CTavo_ACSource_Dash11_Engine::LogTheResultsHeader(qint16) { return {}; }
+QVariant CTavo_ACSource_Dash11_Engine::Validate() { return {}; }
+QVariant CTavo_ACSource_Dash11_Engine::InterpretVariationstoCommands(QString, QString) { return {}; }

@@ -1,0 +1,188 @@
+#include "vantor/engines/CTavo_PtoP_Engine.h"
+
+#include "common/IniRoutines.h"
+#include "common/NumberText.h"
+#include "common/VbError.h"
+#include "vantor/engines/CreateEngineForPulse.h"
+#include "vantor/engines/EngineDrivers.h"
+#include "vantor/links/SourceOutput.h"
+#include "vantor/shell/Globals.h"
+
+using enginedrivers::CallSource;
+using enginedrivers::CallSwitch;
+
+using pqtest::ContainsAny;
+using pqtest::OneOf;
+
+namespace {
+
+const bool registered = RegisterEngineClass(QStringLiteral("CTavo_PtoP_Engine"),
+                                            [] { return std::make_shared<CTavo_PtoP_Engine>(); });
+
+
+
+double TableValue(const QString& section, const char* key)
+{
+    return numtext::Val(ReadIniString(PhaseToPhaseFileName, section, QString::fromLatin1(key)));
+}
+
+// 16-bit sum of an angle and an offset, as the switch angle is computed.
+qint16 Sum16(qint16 a, int offset)
+{
+    const int sum = a + offset;
+    if (sum > 32767 || sum < -32768)
+        throw VbError(6);
+    return static_cast<qint16>(sum);
+}
+
+QString VoltageState() { return pqtest::CurrentStateName(QStringLiteral("VOLTAGE")); }
+QString PhaseState() { return pqtest::CurrentStateName(QStringLiteral("PHASE SELECTION")); }
+
+void Disable(const char* phase) { CallSwitch(QStringLiteral("SelectPhaseToDisable"), {1, QString::fromLatin1(phase)}); }
+void StaticMains() { CallSwitch(QStringLiteral("SetStaticConds"), {1, QStringLiteral("MAINS")}); }
+void SwitchAngle(qint16 angle) { CallSwitch(QStringLiteral("SetPhaseAngle"), {1, angle}); }
+
+} // namespace
+
+QString CTavo_PtoP_Engine::Section() { return VoltageState() + QLatin1Char('_') + PhaseState(); }
+
+QVariant CTavo_PtoP_Engine::InterpretVariationstoCommands(QString sIdentifier, QString sValue)
+{
+    SwitchTimeout(5);
+    const QString id = sIdentifier.toUpper();
+    if (id == QLatin1String("OLDVOLTAGE")) {
+        VoltageSetupFromTable(sValue);
+    } else if (id == QLatin1String("ANGLE")) {
+        AngleSetup(numtext::ToInteger(numtext::Val(sValue)));
+    } else if (OneOf(id, {"POLARITY", "COUPLER", "BURST FREQUENCY", "FREQUENCY"})) {
+        // Nothing to set for these.
+    } else if (OneOf(id, {"COUNT", "SPIKES", "NUMBER OF EVENTS"})) {
+        CallSwitch(QStringLiteral("SetNumofCounts"), {1, numtext::ToInteger(sValue)});
+    } else if (IsRepetitionRate(id)) {
+        CallSwitch(QStringLiteral("SetInterval"), {1, numtext::ToDouble(sValue)});
+    } else if (id == QLatin1String("TINTERVAL")) {
+        SetIntervalFromStepDuration();
+    } else if (id == QLatin1String("TEVENT")) {
+        SetEventDuration();
+    } else if (OneOf(id, {"PHASE SELECTION", "VOLTAGE"})) {
+        if (!VoltageSetupFromTable(VoltageState()))
+            return {};
+        SourceAngleSetup();
+        SwitchPhaseSetup(false);
+    } else if (id == QLatin1String("ALL")) {
+        if (!VoltageSetupFromTable(VoltageState()))
+            return {};
+        SourceAngleSetup();
+        SwitchPhaseSetup(true);
+        CallSwitch(QStringLiteral("SetTrigger"), {1, QStringLiteral("SYNC")});
+        SetIntervalFromStepDuration();
+        SetEventDuration();
+        CallSwitch(QStringLiteral("SetNumofCounts"),
+                   {1, numtext::ToInteger(pqtest::RunValue(QStringLiteral("NUMBER OF EVENTS")))});
+    }
+    return {};
+}
+
+bool CTavo_PtoP_Engine::VoltageSetupFromTable(const QString& s)
+{
+    SwitchTimeout(8);
+    const QString section = s + QLatin1Char('_') + PhaseState();
+    const double pa = TableValue(section, "VoltageA");
+    const double pb = TableValue(section, "VoltageB");
+    const double pc = TableValue(section, "VoltageC");
+    auto nominal = [] { return numtext::ToDouble(pqtest::GeneralValue(QStringLiteral("Unom"))); };
+    const double va = nominal() / 100 * pa;
+    const double vb = nominal() / 100 * pb;
+    const double vc = nominal() / 100 * pc;
+    const qint16 range =
+        SelectSourceVoltageRange(static_cast<float>(numtext::Val(pqtest::GeneralValue(QStringLiteral("Unom")))));
+    if (range != -1) {
+        CallSource(QStringLiteral("SetVRange"), {QString::number(range)});
+        SetLimitForPresentRange();
+    }
+    CallSwitch(QStringLiteral("SelectPhaseToEnable"), {1, QStringLiteral("ALL")});
+    // A nominal voltage the source has no range for: no phase voltage is sent.
+    if (range != -1) {
+        CallSource(QStringLiteral("SetPhaseVoltage"), {numtext::ToInteger(va), 1});
+        if (ThreePhaseSource()) {
+            CallSource(QStringLiteral("SetPhaseVoltage"), {numtext::ToInteger(vb), 2});
+            CallSource(QStringLiteral("SetPhaseVoltage"), {numtext::ToInteger(vc), 3});
+        }
+    }
+    if (AbortCheck())
+        return false;
+    CallSource(QStringLiteral("ON_"), {1, 1});
+    SwitchTimeout(5);
+    return true;
+}
+
+void CTavo_PtoP_Engine::SourceAngleSetup()
+{
+    const QString section = Section();
+    const double aa = TableValue(section, "AngleA");
+    const double ab = TableValue(section, "AngleB");
+    const double ac = TableValue(section, "AngleC");
+    CallSwitch(QStringLiteral("SelectPhaseToEnable"), {1, QStringLiteral("ALL")});
+    CallSource(QStringLiteral("SetPhaseAngle"), {numtext::ToInteger(aa), 1});
+    if (ThreePhaseSource()) {
+        CallSource(QStringLiteral("SetPhaseAngle"), {numtext::ToInteger(ab), 2});
+        CallSource(QStringLiteral("SetPhaseAngle"), {numtext::ToInteger(ac), 3});
+    }
+}
+
+void CTavo_PtoP_Engine::SwitchPhaseSetup(bool tableQ)
+{
+    const QString p = PhaseState().toUpper();
+    const QString theta = pqtest::RunValue(QStringLiteral("ANGLE"));
+    auto rounded = [&] { return numtext::ToInteger(theta); };
+    auto mod = [&](int offset) { return AngleMod360(numtext::ToDouble(theta), offset); };
+    const int offsetB = tableQ ? 240 : 120;
+    const int offsetC = tableQ ? 120 : 240;
+    if (p.contains(QLatin1String("PHASE A"))) {
+        Disable("B");
+        Disable("C");
+        StaticMains();
+        SwitchAngle(rounded());
+    } else if (p.contains(QLatin1String("PHASE B"))) {
+        Disable("A");
+        Disable("C");
+        StaticMains();
+        SwitchAngle(mod(offsetB));
+    } else if (p.contains(QLatin1String("PHASE C"))) {
+        Disable("A");
+        Disable("B");
+        StaticMains();
+        SwitchAngle(mod(offsetC));
+    } else if (tableQ && p.contains(QLatin1String("PHASES A-B"))) {
+        Disable("B");
+        Disable("C");
+        StaticMains();
+        SwitchAngle(rounded());
+    } else if (tableQ && p.contains(QLatin1String("PHASES B-C"))) {
+        StaticMains();
+        SwitchAngle(mod(240));
+    } else if (tableQ && p.contains(QLatin1String("PHASES C-A"))) {
+        StaticMains();
+        SwitchAngle(mod(120));
+    } else if (p.contains(QLatin1String("ALL"))) {
+        SwitchAngle(rounded());
+    }
+}
+
+void CTavo_PtoP_Engine::AngleSetup(qint16 a)
+{
+    const QString p = PhaseState().toUpper();
+    CallSwitch(QStringLiteral("SetTrigger"), {1, QStringLiteral("SYNC")});
+    if (p.contains(QLatin1String("PHASE A")))
+        SwitchAngle(a);
+    else if (p.contains(QLatin1String("PHASE B")))
+        SwitchAngle(static_cast<qint16>(Sum16(a, 120) % 360));
+    else if (ContainsAny(p, {"PHASE C", "PHASES A-C", "PHASES C-A"}))
+        SwitchAngle(static_cast<qint16>(Sum16(a, 240) % 360));
+    else if (ContainsAny(p, {"PHASES B-A", "PHASES A-B"}))
+        SwitchAngle(static_cast<qint16>(a % 360));
+    else if (ContainsAny(p, {"PHASES C-B", "PHASES B-C"}))
+        SwitchAngle(static_cast<qint16>(Sum16(a, 120) % 360));
+    else if (p.contains(QLatin1String("ALL")))
+        SwitchAngle(a);
+}

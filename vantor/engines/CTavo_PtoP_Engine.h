@@ -1,0 +1,33 @@
+#pragma once
+
+#include "vantor/engines/AcSwitchEngine.h"
+
+#include <QString>
+
+// The engine of the phase-to-phase dips (test type 17): the AC source gives
+// each phase its own voltage and angle from the phase-to-phase table
+// TavoPtoP.INI (section "<VOLTAGE state>_<PHASE SELECTION state>", keys
+// VoltageA..C in percent of "Unom" and AngleA..C in degrees), so that one
+// phase, or the voltage between two phases, dips; the AC switch switches
+// the EUT from the mains to the source for each event.
+class CTavo_PtoP_Engine : public AcSwitchEngine {
+public:
+    QVariant InterpretVariationstoCommands(QString sIdentifier, QString sValue) override;
+
+protected:
+    // Table R: the switch angle of the "ANGLE" identifier.
+    void AngleSetup(qint16 angle) override;
+    void PhaseSelectionSetup() override {}
+    bool NeedsNominalVoltage() const override { return true; }
+
+private:
+    // Steps V1 to V12 for the VOLTAGE state s; false when the run was
+    // stopped or finished before the output was switched on.
+    static bool VoltageSetupFromTable(const QString& s);
+    // Steps A1 to A4.
+    static void SourceAngleSetup();
+    // Tables P (the "PHASE SELECTION" and "VOLTAGE" identifiers) and Q
+    // ("ALL").
+    static void SwitchPhaseSetup(bool tableQ);
+    static QString Section();
+};

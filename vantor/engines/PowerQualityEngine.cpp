@@ -1,0 +1,288 @@
+#include "vantor/engines/PowerQualityEngine.h"
+
+#include "common/NumberText.h"
+#include "common/VbError.h"
+#include "platform/ui/Dialogs.h"
+#include "vantor/engines/CRunTime.h"
+#include "vantor/engines/CheckTestState.h"
+#include "vantor/engines/EngineHooks.h"
+#include "vantor/engines/StepWaits.h"
+#include "vantor/model/CMultiVariations.h"
+#include "vantor/model/CTestInfo.h"
+#include "vantor/model/CTime.h"
+#include "vantor/model/CVariation.h"
+#include "vantor/model/MainWindowHooks.h"
+#include "vantor/model/PulseEdFunctions.h"
+#include "vantor/model/RequiredGlobals.h"
+#include "vantor/shell/Globals.h"
+#include "vantor/shell/ShellRoutines.h"
+
+#include <cmath>
+
+using pqtest::RunTime;
+using pqtest::Test;
+
+namespace {
+
+CTime& Timing() { return RequiredTiming(); }
+
+const QString kNumberOfEvents = QStringLiteral("Number of Events");
+
+// The counts of a run before they are made whole numbers: events per
+// cycle, cycles and repeats per event.
+struct RunCounts {
+    double events = 0;
+    double cycles = 0;
+    double repeats = 1;
+};
+
+RunCounts Counts()
+{
+    RunCounts c;
+    const CTime& t = Timing();
+    const double N = Test().lNumberofEvents();
+    if (t.TestDurationMode() == 3) {
+        c.events = N;
+        c.cycles = t.TestDuration();
+    } else {
+        const double R = CalculateTestRepetitions();
+        c.events = R <= N ? R : N;
+        c.cycles = N == 0 ? 0 : std::abs(std::floor(-R / N));
+    }
+    c.repeats = t.StepDurationMode() == 3 ? t.StepDuration() : 1;
+    if (t.TestDurationMode() == 4) {
+        c.events = N;
+        c.cycles = 30000;
+    }
+    return c;
+}
+
+std::shared_ptr<CVariation> Entry(const QString& id)
+{
+    const auto parameter = Test().Item(id);
+    const auto entry = parameter ? parameter->Item(id) : nullptr;
+    if (!entry)
+        throw VbError(5);
+    return entry;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- readers
+
+namespace pqtest {
+
+CTestInfo& Test() { return RequiredTest(); }
+
+CRunTime& RunTime()
+{
+    if (!TestRunTime)
+        TestRunTime = std::make_shared<CRunTime>();
+    return *TestRunTime;
+}
+
+bool OneOf(const QString& text, std::initializer_list<const char*> words)
+{
+    for (const char* word : words)
+        if (text == QLatin1String(word))
+            return true;
+    return false;
+}
+
+bool ContainsAny(const QString& text, std::initializer_list<const char*> words)
+{
+    for (const char* word : words)
+        if (text.contains(QLatin1String(word)))
+            return true;
+    return false;
+}
+
+QString RunValue(const QString& id) { return Entry(id)->RunValue(); }
+
+QString Units(const QString& id) { return Entry(id)->Units(); }
+
+QString CurrentStateName(const QString& id)
+{
+    const auto parameter = Test().Item(id);
+    if (!parameter)
+        throw VbError(5);
+    return parameter->Item(static_cast<int>(parameter->RunStateIndex()))->Name();
+}
+
+QString GeneralValue(const QString& name)
+{
+    const auto parameter = Test().GenParamItem(name);
+    if (!parameter)
+        throw VbError(5);
+    return parameter->Value();
+}
+
+QString SelectedTypeText()
+{
+    if (ModelHooks().SelectedTestTypeText)
+        return ModelHooks().SelectedTestTypeText().toUpper();
+    return Test().PulseType().toUpper();
+}
+
+double TimeOf(const QString& id)
+{
+    const QString units = Units(id).toUpper();
+    if (units.contains(QLatin1String("PERIOD")))
+        return ConvertPeriodsToTime(id, RunValue(id));
+    if (units.contains(QLatin1String("SEC")))
+        return numtext::ToDouble(RunValue(id));
+    return 0;
+}
+
+} // namespace pqtest
+
+// ---------------------------------------------------------------- checks
+
+void PowerQualityEngine::Refuse(const QString& reason)
+{
+    throw VbError(5, QStringLiteral("The test cannot run: ") + reason);
+}
+
+void PowerQualityEngine::RefuseUnrunnableStep() const
+{
+    QString events;
+    bool held = false;
+    SkipOnError([&] {
+        events = pqtest::RunValue(kNumberOfEvents);
+        held = true;
+    });
+    if (!held)
+        Refuse(QStringLiteral("the test has no \"Number of Events\"."));
+    if (!numtext::IsNumeric(events) || numtext::RoundHalfEven(numtext::Val(events)) < 1)
+        Refuse(QStringLiteral("a \"Number of Events\" of %1 is below 1.").arg(events.trimmed()));
+}
+
+void PowerQualityEngine::RefuseUnrunnableTest() const
+{
+    const double N = Test().lNumberofEvents();
+    if (N < 1)
+        Refuse(QStringLiteral("the product of its event counts is %1, below 1.").arg(numtext::PlainText(N)));
+    const RunCounts c = Counts();
+    if (c.cycles > 32767)
+        Refuse(QStringLiteral("it has %1 cycles, more than 32,767.").arg(numtext::PlainText(c.cycles)));
+    if (c.repeats > 32767)
+        Refuse(QStringLiteral("it has %1 repeats per event, more than 32,767.").arg(numtext::PlainText(c.repeats)));
+    RefuseUnrunnableStep();
+}
+
+// ---------------------------------------------------------------- the run
+
+bool PowerQualityEngine::AbortCheck()
+{
+    const qint16 first = CheckTestState();
+    const qint16 second = CheckTestState();
+    return first == 0 || second == 3;
+}
+
+void PowerQualityEngine::Yield() { ui::DoEvents(); }
+
+QVariant PowerQualityEngine::Run()
+{
+    RefuseUnrunnableTest();
+    CEngine::Run();
+    RunTime().SetUnexecutedPulses(0);
+    Yield();
+    InitializeSequence();
+    RunInitialWarmup();
+    Yield();
+
+    const RunCounts c = Counts();
+    qint32 events = numtext::ToLong(c.events);
+    Yield();
+    const qint16 cycles = numtext::ToInteger(c.cycles);
+    Yield();
+    const qint16 repeats = numtext::ToInteger(c.repeats);
+    Yield();
+    bool bTimeTaken = true;
+
+    for (qint16 i = 1; i <= cycles; ++i) {
+        const qint32 bound = events;
+        for (qint32 j = 1; j <= bound; ++j) {
+            for (qint16 k = 1; k <= repeats; ++k) {
+                Yield();
+                RunTime().SetNewPulseStartTime(TimerSeconds());
+                qint32 lPulseCount = numtext::ToLong((i - 1) * Test().lNumberofEvents() + j);
+                Yield();
+                if (lPulseCount == 2)
+                    bTimeTaken = false;
+                ExecuteSingleStep(0, lPulseCount, bTimeTaken, k);
+                Yield();
+                if (TestFailed) {
+                    RunTime().SetUnexecutedPulses(
+                        numtext::ToLong(static_cast<double>(Timing().StepDuration()) * j - lPulseCount));
+                    TestFailed = false;
+                }
+                Yield();
+                if (AbortCheck())
+                    return {};
+                Yield();
+                if (RunMode == 2)
+                    Pause();
+            }
+        }
+        Test().ResetRunValues();
+        for (int index = 1; index <= Test().Count(); ++index)
+            enginewindow::ShowRunValues(index);
+        enginewindow::DrawPulseGraph(0);
+        enginewindow::DrawPulseGraph(RunTime().CurrentRunPulseNumber());
+        const double R = CalculateTestRepetitions();
+        const double N = Test().lNumberofEvents();
+        const double x = R / N - i;
+        if (x > 0 && x < 1)
+            events = numtext::ToLong(R) % numtext::ToLong(N);
+    }
+    return {};
+}
+
+bool PowerQualityEngine::BeginStep(qint32 lFirstPulse, qint32 lPulseCount)
+{
+    CRunTime& r = RunTime();
+    Yield();
+    r.SetNewPulseStartTime(TimerSeconds());
+    r.SetStartSetupTime(TimerSeconds());
+    r.SetCurrentRunPulseNumber(lPulseCount - lFirstPulse + r.UnexecutedPulses() + 1);
+    Yield();
+    return CheckTestState() != 3;
+}
+
+bool PowerQualityEngine::HoldStepAndDelay()
+{
+    Yield();
+    if (!TestFailed)
+        WaitSetupTime();
+    Yield();
+    if (AbortCheck())
+        return false;
+    if (Timing().StepDelay() > 0)
+        WaitStepDelay();
+    return true;
+}
+
+void PowerQualityEngine::FinishStep(qint32 lFirstPulse, qint32 lPulseCount, bool bTimeTaken, qint16 iStepduration)
+{
+    CRunTime& r = RunTime();
+    r.SetCurrentRunPulseNumber(lPulseCount - lFirstPulse + r.UnexecutedPulses());
+    enginewindow::SetCaption(QStringLiteral("pnlPulsesExecuted"), QString::number(r.CurrentRunPulseNumber() + 1));
+
+    const qint32 repeats = Timing().StepDurationMode() == 3 ? Timing().StepDuration() : 1;
+    if (!bTimeTaken && repeats == 1) {
+        const qint32 n = numtext::ToLong(numtext::ToDouble(pqtest::RunValue(kNumberOfEvents)));
+        r.SetSinglePulseTime((TimerSeconds() - r.StartSetupTime()) / n + postStepTime_);
+        r.CalcRunTime();
+    }
+
+    const double t = TimerSeconds();
+    if (iStepduration == repeats)
+        Test().PulseIncrement();
+    for (int index = 1; index <= Test().Count(); ++index)
+        enginewindow::ShowRunValues(index);
+    enginewindow::DrawPulseGraph(r.CurrentRunPulseNumber());
+    if (AbortCheck())
+        return;
+    postStepTime_ = TimerSeconds() - t;
+}
