@@ -6,6 +6,7 @@
 #include "vantor/config/CSetupParameters.h"
 #include "vantor/config/CTavoSYSTEM.h"
 #include "vantor/engines/CRunTime.h"
+#include "vantor/engines/CTavo_Dash11_Engine.h"
 #include "vantor/links/InstrumentErrors.h"
 #include "vantor/mainwindow/Pulse1.h"
 #include "vantor/mainwindow/StatusBarPanel.h"
@@ -97,8 +98,7 @@ void StartUp(Hourglass& hourglass)
 
     SetupParameters = std::make_shared<CSetupParameters>();
     TestRunTime = std::make_shared<CRunTime>();
-    // The default engine comes with the power-quality engines.
-    ActiveEngine.reset();
+    ActiveEngine = std::make_shared<CTavo_Dash11_Engine>();
 
     LoadOptionsSettings();
     InitialiseUserAccessManager();
