@@ -73,6 +73,12 @@ double Printer::AverageCharWidth() const { return AverageWidth(font_); }
 double Printer::ScaleWidth() const { return PageWidth(); }
 double Printer::ScaleHeight() const { return PageHeight(); }
 
+void Printer::DrawPicture(const QRect& deviceRect, const QImage& picture)
+{
+    EnsureDocument();
+    DrawImage(deviceRect, picture);
+}
+
 void Printer::NewPage()
 {
     EnsureDocument();
@@ -186,6 +192,11 @@ void PagePrinter::DrawText(double x, double y, const QString& text, const PrintF
     d->painter.drawText(QPointF(x * scale, y * scale + metrics.ascent()), text);
 }
 
+void PagePrinter::DrawImage(const QRect& deviceRect, const QImage& picture)
+{
+    d->painter.drawImage(deviceRect, picture);
+}
+
 void PagePrinter::StartNextPage() { d->printer.newPage(); }
 
 void PagePrinter::FinishDocument()
@@ -217,6 +228,7 @@ void CapturePrinter::SetFonts(const QStringList& fonts) { fonts_ = fonts; }
 void CapturePrinter::Clear()
 {
     texts_.clear();
+    pictures_.clear();
     document_ = 0;
     page_ = 1;
     line_ = 0;
@@ -242,6 +254,11 @@ void CapturePrinter::BeginDocument()
 void CapturePrinter::DrawText(double x, double y, const QString& text, const PrintFont& font)
 {
     texts_.append(PrintedText{document_, page_, line_, x, y, text, font});
+}
+
+void CapturePrinter::DrawImage(const QRect& deviceRect, const QImage& picture)
+{
+    pictures_.append(PrintedPicture{document_, page_, deviceRect, picture});
 }
 
 void CapturePrinter::StartNextPage()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QImage>
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -56,6 +58,11 @@ public:
     double ScaleWidth() const;
     double ScaleHeight() const;
 
+    // Draws a picture stretched into a rectangle given in the device's own
+    // units (printer pixels; twips on the capture printer). Begins the
+    // document when none is open; the print position does not move.
+    void DrawPicture(const QRect& deviceRect, const QImage& picture);
+
     // Ends the page and starts the next one (X and Y back to 0).
     void NewPage();
     // Ends the document: the job goes to the printer (or its file). Does
@@ -80,6 +87,7 @@ protected:
     // Output. BeginDocument may raise VbError 482 when there is no printer.
     virtual void BeginDocument() = 0;
     virtual void DrawText(double x, double y, const QString& text, const PrintFont& font) = 0;
+    virtual void DrawImage(const QRect& deviceRect, const QImage& picture) = 0;
     virtual void StartNextPage() = 0;
     virtual void FinishDocument() = 0;
     // Told of every line end, after the position moved.
@@ -119,6 +127,7 @@ protected:
     QStringList FontList() const override;
     void BeginDocument() override;
     void DrawText(double x, double y, const QString& text, const PrintFont& font) override;
+    void DrawImage(const QRect& deviceRect, const QImage& picture) override;
     void StartNextPage() override;
     void FinishDocument() override;
 
@@ -138,6 +147,14 @@ struct PrintedText {
     PrintFont font;
 };
 
+// One picture as the capturing printer received it.
+struct PrintedPicture {
+    int document = 1;
+    int page = 1;
+    QRect rect;      // in device units
+    QImage picture;  // as handed over, before stretching
+};
+
 // A printer that keeps what is printed instead of drawing it: for tests and
 // previews. Its measures are fixed: a character is size x 10 twips wide
 // (the average width too), a line size x 24 twips high.
@@ -149,6 +166,7 @@ public:
     void SetFonts(const QStringList& fonts);
 
     const QList<PrintedText>& Texts() const { return texts_; }
+    const QList<PrintedPicture>& Pictures() const { return pictures_; }
     int DocumentsEnded() const { return documentsEnded_; }
     int PagesStarted() const { return pagesStarted_; }
     void Clear();
@@ -167,12 +185,14 @@ protected:
     QStringList FontList() const override { return fonts_; }
     void BeginDocument() override;
     void DrawText(double x, double y, const QString& text, const PrintFont& font) override;
+    void DrawImage(const QRect& deviceRect, const QImage& picture) override;
     void StartNextPage() override;
     void FinishDocument() override;
     void LineEnded() override { ++line_; }
 
 private:
     QList<PrintedText> texts_;
+    QList<PrintedPicture> pictures_;
     QStringList fonts_;
     double width_ = 11000.0;
     double height_ = 15800.0;

@@ -1,6 +1,7 @@
 #include "vantor/mainwindow/Pulse1.h"
 
 #include "platform/ui/VbColour.h"
+#include "vantor/config/SystemControls.h"
 #include "vantor/mainwindow/StatusBarPanel.h"
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CTestInfo.h"
@@ -83,6 +84,7 @@ Pulse1Form::Pulse1Form(QWidget* parent) : QMainWindow(parent)
     BuildToolBar(central);
     BuildViews(central);
     BuildStatusBar();
+    BuildSystemControls(this);
 
     // Design size of the window: 14040 by 8115 twips; the client area takes
     // what the menu and the frame leave.

@@ -1,5 +1,6 @@
 #include "vantor/shell/Globals.h"
 
+#include "vantor/config/CCDNCoupler.h"
 #include "vantor/engines/CEngine.h"
 #include "vantor/engines/CRunTime.h"
 #include "vantor/model/CTestInfo.h"
@@ -43,3 +44,7 @@ std::shared_ptr<CCommunications> Communications;
 std::shared_ptr<QObject> ConfiguredSystem;
 QString PulseResultText = QStringLiteral("PASS");
 QString CommandLine;
+
+// --- System configuration.
+std::shared_ptr<CCDNCoupler> CDNCoupler;
+std::array<qint16, 9> SlotModels{};

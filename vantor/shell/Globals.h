@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QString>
 #include <QObject>
+#include <QWidget>
+#include <array>
 #include <memory>
 
 // The main program's shared state: the state words and one reference to
@@ -71,3 +73,12 @@ extern QString PulseResultText;
 // The program's command line after the program's name ("/DDE" when another
 // program started it); set by the start-up.
 extern QString CommandLine;
+
+// --- System configuration. ConfiguredSystem (above) is a CTavoSYSTEM; a
+// composed pulse-generator system has the shape of CRaskSystem. CDNCoupler
+// is the coupling network of a stored composed system, or null. SlotModels
+// holds the model code of the unit in each slot of a composed system (0 the
+// base unit, 1 to 5 the networks; 10000 an empty slot).
+class CCDNCoupler;
+extern std::shared_ptr<CCDNCoupler> CDNCoupler;
+extern std::array<qint16, 9> SlotModels;

@@ -6,6 +6,7 @@
 #include "platform/printer/Printer.h"
 #include "platform/ui/Dialogs.h"
 #include "vantor/config/CSetupParameters.h"
+#include "vantor/config/configureTavo.h"
 #include "vantor/mainwindow/Pulse1.h"
 #include "vantor/shell/Globals.h"
 
@@ -16,7 +17,7 @@
 #include <QWidget>
 
 QString LastAcceptedText;
-std::function<void()> ConfigureSystemHook;
+std::function<void()> ConfigureSystemHook = [] { ConfigureSystem(); };
 std::function<void()> BeepHook;
 
 namespace {

@@ -42,9 +42,10 @@ void CheckMaxValue(bool decimalAllowed, float minimum, float maximum, QLineEdit*
 // empty name).
 void SetMainCaption(const QString& name);
 
-// Runs the system configuration (through ConfigureSystemHook, set by the
-// configuration once it exists) after handling pending events, repaints the
-// main window and returns true. Errors reach the caller.
+// Runs the system configuration (through ConfigureSystemHook, which runs
+// ConfigureSystem; tests may put another in its place) after handling
+// pending events, repaints the main window and returns true. Errors reach
+// the caller.
 bool RefreshMainWindow();
 extern std::function<void()> ConfigureSystemHook;
 

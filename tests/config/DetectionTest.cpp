@@ -1,0 +1,226 @@
+#include "ConfigFixture.h"
+#include "platform/clock/Clock.h"
+#include "platform/gpib/SimulatedGpibBus.h"
+#include "sim/GpibAttachment.h"
+#include "sim/PtyLink.h"
+#include "sim/SimACSource.h"
+#include "sim/SimACSwitch.h"
+#include "tests/support/FastClock.h"
+#include "vantor/config/CSetupParameters.h"
+#include "vantor/config/SystemControls.h"
+#include "vantor/config/configureTavo.h"
+#include "vantor/links/CCommunications.h"
+#include "vantor/links/ReconfigureSystem.h"
+#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/shell/ShellRoutines.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QSignalSpy>
+
+namespace {
+
+using configtest::ConfigTest;
+using configtest::WriteSettingsFile;
+
+// The whole configuration against the simulated switch (GPIB address 5) and
+// source (address 6), with the shipped definitions.
+class Detection : public ConfigTest {
+protected:
+    void SetUp() override
+    {
+        ConfigTest::SetUp();
+        if (qEnvironmentVariableIsEmpty("VANTOR_SERVER_PATH"))
+            qputenv("VANTOR_SERVER_PATH", QCoreApplication::applicationDirPath().toUtf8());
+        WriteSettingsFile("CONFTAVO.INI", configtest::ShippedDefinitions());
+        WriteSettingsFile("SOURCES.INI", "[SOURCES]\nAC SOURCE 3000=3,SINGLE\n[GENERAL]\n");
+        switchLink = std::make_unique<sim::GpibAttachment>(bus.bus(), 5, simSwitch);
+        sourceLink = std::make_unique<sim::GpibAttachment>(bus.bus(), 6, simSource);
+        SetupParameters = std::make_shared<CSetupParameters>();
+        const char* settings[][3] = {
+            {"AC_SWITCH_MODE", "LIVE", "OPTIONS"},
+            {"AC_SOURCE_MODE", "LIVE", "OPTIONS"},
+            {"COMMUNICATIONS_OPTION_NON_LIVE", "LAST LIVE", "OPTIONS"},
+            {"TXRXLOG", "0", "OPTIONS"},
+            {"ACSWITCH_INTERFACE_TYPE", "IEEE", "ACSWITCH_COMMUNICATIONS"},
+            {"ACSWITCH_ADDRESS", "5", "ACSWITCH_COMMUNICATIONS"},
+            {"ACSWITCH_PORT", "2", "ACSWITCH_COMMUNICATIONS"},
+            {"ACSWITCH_BAUDRATE", "9600", "ACSWITCH_COMMUNICATIONS"},
+            {"ACSWITCH_STOPBITS", "10", "ACSWITCH_COMMUNICATIONS"},
+            {"ACSWITCH_DATABITS", "8", "ACSWITCH_COMMUNICATIONS"},
+            {"ACSWITCH_PARITY", "0", "ACSWITCH_COMMUNICATIONS"},
+            {"ACSOURCE_INTERFACE_TYPE", "IEEE", "ACSOURCE_COMMUNICATIONS"},
+            {"ACSOURCE_ADDRESS", "6", "ACSOURCE_COMMUNICATIONS"},
+            {"ACSOURCE_PORT", "9", "ACSOURCE_COMMUNICATIONS"},
+            {"ACSOURCE_BAUDRATE", "9600", "ACSOURCE_COMMUNICATIONS"},
+            {"ACSOURCE_STOPBITS", "10", "ACSOURCE_COMMUNICATIONS"},
+            {"ACSOURCE_DATABITS", "8", "ACSOURCE_COMMUNICATIONS"},
+            {"ACSOURCE_PARITY", "0", "ACSOURCE_COMMUNICATIONS"},
+        };
+        for (const auto& s : settings)
+            SetupParameters->Add(QString::fromLatin1(s[0]), QString::fromLatin1(s[1]), QString::fromLatin1(s[2]));
+        LoadPulse1();
+    }
+    void TearDown() override
+    {
+        Communications.reset();
+        SetupParameters.reset();
+        ConfigTest::TearDown();
+    }
+    void Set(const char* key, const char* value) { SetupParameters->Item(QString::fromLatin1(key))->SetValue(QString::fromLatin1(value)); }
+
+    QStringList Entries() const
+    {
+        QStringList entries;
+        for (int i = 0; i < Pulse1->cmbPulseList->count(); ++i)
+            entries << Pulse1->cmbPulseList->itemText(i);
+        return entries;
+    }
+    QStringList VisibleMenu() const
+    {
+        QStringList captions;
+        for (int index : NewPulseElements(Pulse1))
+            if (NewPulseElement(Pulse1, index)->isVisible())
+                captions << NewPulseElement(Pulse1, index)->text();
+        return captions;
+    }
+    QString StoredKey() const
+    {
+        return platform::profile::ReadValue("VANTOR.INI", "System_Configuration", "System");
+    }
+
+    platform::ScopedVirtualClock clock;
+    gpib::ScopedSimulatedGpibBus bus;
+    sim::SimACSwitch simSwitch;
+    sim::SimACSource simSource;
+    std::unique_ptr<sim::GpibAttachment> switchLink;
+    std::unique_ptr<sim::GpibAttachment> sourceLink;
+};
+
+TEST_F(Detection, BothInstrumentsAnswer)
+{
+    QSignalSpy clicks(Pulse1->cmbPulseList, &QComboBox::activated);
+    EXPECT_TRUE(RefreshMainWindow());
+    EXPECT_EQ(StoredKey(), "SOURCE_AND_AC SWITCH 3");
+    EXPECT_EQ(system_->SystemType(), "System Live");
+    EXPECT_EQ(SetupConfigPanel(Pulse1)->text(), "System Live");
+    EXPECT_EQ(Entries(), (QStringList{"AC VOLTAGE DIPS", "VOLTAGE DIPS (STANDARD STEP)",
+                                      "AC VOLTAGE SHORT INTERRUPTIONS", "PHASE TO PHASE VOLTAGE DIPS",
+                                      "DC VOLTAGE DIPS/SHORT INTERRUPTIONS", "AC VOLTAGE VARIATIONS",
+                                      "DC VOLTAGE VARIATIONS", "POWER MAGNETICS CONTINUOUS",
+                                      "POWER MAGNETICS BURST"}));
+    for (int i = 0; i < Pulse1->cmbPulseList->count(); ++i)
+        EXPECT_EQ(Pulse1->cmbPulseList->itemData(i).toInt(), i + 1);
+    EXPECT_EQ(Pulse1->cmbPulseList->currentIndex(), 0);
+    ASSERT_EQ(clicks.size(), 1);
+    EXPECT_EQ(clicks.first().first().toInt(), 0);
+    EXPECT_EQ(VisibleMenu(), (QStringList{"AC VOLTAGE DIPS", "VOLTAGE DIPS STANDARD STEP",
+                                          "AC VOLTAGE SHORT INTERRUPTIONS", "PHASE TO PHASE",
+                                          "DC VOLTAGE DIPS", "AC VOLTAGE VARIATIONS", "DC VOLTAGE VARIATIONS",
+                                          "POWER MAGNETICS CONTINOUS", "POWER MAGNETICS BURST"}));
+    EXPECT_TRUE(CommunicationsOpen);
+    Pulse1->grab().save(QDir::tempPath() + "/Pulse1-configured.png");
+    // Both instruments were asked who they are.
+    EXPECT_TRUE(simSwitch.Received().contains("*IDN?"));
+    EXPECT_TRUE(simSource.Received().contains("*IDN?"));
+}
+
+TEST_F(Detection, SourceOnlyOverAPseudoTerminal)
+{
+    platform::SetClock(nullptr);
+    // A slow factor: under a loaded machine the pseudo-terminal must still
+    // answer within the drivers' (scaled) read timeouts.
+    testsupport::FastClock fast(4);
+    testsupport::ScopedClock useFast(fast);
+    sim::SimACSource ptySource;
+    sim::PtyLink link(ptySource);
+    ASSERT_TRUE(link.IsOpen()) << link.ErrorText().toStdString();
+    ASSERT_TRUE(platform::profile::WriteString("PORTS", "COM9", link.SlavePath(), "SERIAL.INI"));
+    Set("AC_SWITCH_MODE", "NON-LIVE");
+    Set("ACSOURCE_INTERFACE_TYPE", "RS232");
+    EXPECT_TRUE(RefreshMainWindow());
+    EXPECT_EQ(StoredKey(), "SOURCE");
+    EXPECT_EQ(system_->SystemType(), "AC Source Live");
+    EXPECT_EQ(Entries(), (QStringList{"DC VOLTAGE DIPS/SHORT INTERRUPTIONS", "AC VOLTAGE VARIATIONS",
+                                      "DC VOLTAGE VARIATIONS", "POWER MAGNETICS CONTINUOUS",
+                                      "POWER MAGNETICS BURST"}));
+    EXPECT_TRUE(ptySource.Received().contains("*IDN?"));
+    EXPECT_FALSE(simSwitch.Received().contains("*IDN?"));
+}
+
+TEST_F(Detection, NeitherLiveLoadsTheDemoSystem)
+{
+    Set("AC_SWITCH_MODE", "NON-LIVE");
+    Set("AC_SOURCE_MODE", "no");
+    EXPECT_TRUE(RefreshMainWindow());
+    EXPECT_EQ(StoredKey(), "DEMO");
+    EXPECT_EQ(system_->SystemType(), "Non Live");
+    EXPECT_EQ(SetupConfigPanel(Pulse1)->text(), "Non Live");
+    EXPECT_EQ(system_->Count(), 9);
+    EXPECT_EQ(Pulse1->cmbPulseList->count(), 9);
+    EXPECT_FALSE(CommunicationsOpen);
+    EXPECT_TRUE(simSwitch.Received().isEmpty());
+    EXPECT_TRUE(simSource.Received().isEmpty());
+}
+
+TEST_F(Detection, SwitchAloneAndASwitchThatIsAnotherInstrument)
+{
+    Set("AC_SOURCE_MODE", "NON-LIVE");
+    EXPECT_TRUE(RefreshMainWindow());
+    EXPECT_EQ(StoredKey(), "AC SWITCH 3");
+    EXPECT_EQ(system_->SystemType(), "AC Switch Live");
+    EXPECT_EQ(Entries().size(), 4);
+
+    // A switch that answers as another instrument is left out of the key.
+    Set("AC_SOURCE_MODE", "LIVE");
+    simSwitch.SetIdentity("Harlund,AC Source 9,SN1,HW1,FW1");
+    ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK); // the driver's wrong-instrument box
+    EXPECT_TRUE(RefreshMainWindow());
+    EXPECT_EQ(StoredKey(), "SOURCE");
+    EXPECT_EQ(system_->SystemType(), "AC Source Live");
+    EXPECT_EQ(Entries().size(), 5);
+}
+
+// A reconfiguration after start-up that fails (a mode index outside 16
+// bits) gives one message and the program runs on with what was loaded.
+TEST_F(Detection, FailingReconfigurationAfterStartUpIsReportedOnce)
+{
+    Set("AC_SWITCH_MODE", "NON-LIVE");
+    Set("AC_SOURCE_MODE", "NON-LIVE");
+    WriteSettingsFile("CONFTAVO.INI", "[DEMO]\nSTANDARD_TYPES=A,Name A,10,B,Name B,11,\n"
+                                      "[INSTRUMENT_CONFIGURATION]\nA_SETUP=1,Desc A,1,0,0,0\nA_PARAMETERS=P,1\n"
+                                      "B_SETUP=1,Desc B,1,0,0,0\nB_PARAMETERS=Q,1\n"
+                                      "[Name B]\nQ_MODES=M,Shown,99999\n");
+    ApplicationLoaded = true;
+    ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
+    EXPECT_FALSE(ReconfigureSystem());
+    ApplicationLoaded = false;
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_TRUE(Shown()[0].prompt.contains("6")) << Shown()[0].prompt.toStdString();
+    EXPECT_EQ(system_->Count(), 2); // what was loaded stays
+    EXPECT_EQ(system_->InstrumentItem(1)->PulseDescription(), "Desc A");
+}
+
+// A configuration asked for from inside a running one (an event handled
+// while the list fills) completes without harm.
+TEST_F(Detection, ConfigurationNestedInAConfiguration)
+{
+    Set("AC_SWITCH_MODE", "NON-LIVE");
+    Set("AC_SOURCE_MODE", "NON-LIVE");
+    int nested = 0;
+    QObject::connect(Pulse1->cmbPulseList, &QComboBox::activated, Pulse1, [&] {
+        if (nested++ == 0) {
+            EXPECT_TRUE(RefreshMainWindow());
+        }
+    });
+    EXPECT_TRUE(RefreshMainWindow());
+    EXPECT_EQ(nested, 2);
+    EXPECT_EQ(system_->Count(), 9);
+    EXPECT_EQ(StoredKey(), "DEMO");
+    QObject::disconnect(Pulse1->cmbPulseList, &QComboBox::activated, Pulse1, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,261 @@
+#include "vantor/config/configureTavo.h"
+
+#include "common/IniRoutines.h"
+#include "common/NumberText.h"
+#include "common/VbError.h"
+#include "platform/profile/Profile.h"
+#include "platform/ui/Dialogs.h"
+#include "vantor/config/AutoConfigRask.h"
+#include "vantor/config/MembersByName.h"
+#include "vantor/config/SystemControls.h"
+#include "vantor/config/frmAutoConfigure.h"
+#include "vantor/links/CCommunications.h"
+#include "vantor/links/InstrumentLinks.h"
+#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/shell/ShellRoutines.h"
+#include "vantor/shell/Globals.h"
+#include "vantor/shell/Texts.h"
+
+#include <QComboBox>
+#include <QLabel>
+
+namespace {
+
+const QString kInstrumentConfiguration = QStringLiteral("INSTRUMENT_CONFIGURATION");
+
+// The field rule, also telling whether the field was followed by a comma.
+bool TakeField(QString& rest, QString& field, bool& followedByComma)
+{
+    followedByComma = false;
+    if (rest.isEmpty())
+        return false;
+    const qsizetype comma = rest.indexOf(QLatin1Char(','));
+    if (comma < 0) {
+        field = rest;
+        return true;
+    }
+    field = rest.left(comma);
+    rest = rest.mid(comma + 1);
+    followedByComma = true;
+    return true;
+}
+
+// A test type whose set-up line is missing, short or holds a bad count is
+// left out, so the operator is never offered a type that cannot be built.
+void ReportUnusableType(const QString& name, const QString& setupKey)
+{
+    ui::MsgBox(QStringLiteral("The test type \"%1\" is left out: its line %2 in %3 is missing, incomplete "
+                              "or holds a count that is not a whole number from -32768 to 32767.")
+                   .arg(name, setupKey, DefinitionsFileName),
+               ui::vbOKOnly | ui::vbExclamation, ProductName);
+}
+
+// Reads the six set-up fields of item i; false when the line ends early
+// or a count cannot be taken.
+bool LoadSetupFields(QObject* item, QString line)
+{
+    static const char* const members[] = {"Version",          "PulseDescription", "NumberofNumerics",
+                                          "NumberofStates",   "NumberOfGenerals", "NumberOfSpecials"};
+    for (const char* member : members) {
+        QString field;
+        bool comma = false;
+        if (!TakeField(line, field, comma))
+            return false;
+        try {
+            LetMember(item, QString::fromLatin1(member), field);
+        } catch (const VbError& e) {
+            if (e.Number() == 13 || e.Number() == 6)
+                return false;
+            throw;
+        }
+    }
+    return true;
+}
+
+QString StoredSystem(const QString& section)
+{
+    return platform::profile::ReadValue(SettingsFileName, section, QStringLiteral("System"), QStringLiteral("NO INI"),
+                                        4000);
+}
+
+bool IsNoIni(const QString& value) { return value.toUpper().contains(QStringLiteral("NO INI")); }
+
+} // namespace
+
+QString DefinitionsFile() { return DefinitionsFileName; }
+
+QVariant ConfigureSystem()
+{
+    Pulse1Form* form = LoadPulse1();
+    form->cmbPulseList->clear();
+    ui::DoEvents();
+    if (!DetectLiveSystem()) {
+        const QString option = LinkSetting(QStringLiteral("COMMUNICATIONS_OPTION_NON_LIVE")).toUpper();
+        if (option.contains(QLatin1String("LAST LIVE"))) {
+            if (ReadSystemConfiguration(0) == 0 && ReadSystemConfiguration(1) == 0) {
+                UnloadAutoConfigure();
+                return 0;
+            }
+        } else if (ReadSystemConfiguration(1) == 0) {
+            return 0;
+        }
+    }
+    // The window may have gone while events ran.
+    if (QLabel* panel = SetupConfigPanel(Pulse1))
+        panel->setText(SystemText(QStringLiteral("SystemType")));
+    FillPulseListAndMenu();
+    return QVariant();
+}
+
+bool DetectLiveSystem()
+{
+    CallMember(ConfiguredSystemObject(), QStringLiteral("Flush"));
+    // The previous drivers go with the previous Communications, links open.
+    // This call keeps its own reference: a configuration run nested in one
+    // of the calls below replaces Communications without pulling the
+    // drivers from under it.
+    const auto communications = std::make_shared<CCommunications>();
+    Communications = communications;
+    LetMember(communications->mAcSwitch().get(), QStringLiteral("AutoCheckForErrors"), true);
+    LetMember(communications->mACSource().get(), QStringLiteral("AutoCheckForErrors"), true);
+    if (IsAcSwitchMode())
+        OpenSourceCommunications(QStringLiteral("AC SWITCH"));
+    else
+        CloseSourceCommunications(QStringLiteral("AC SWITCH"));
+    if (IsAcSourceMode())
+        OpenSourceCommunications(QStringLiteral("AC SOURCE"));
+    else
+        CloseSourceCommunications(QStringLiteral("AC SOURCE"));
+    ui::DoEvents();
+    const QString key = DetermineSystemType();
+    platform::profile::WriteString(QStringLiteral("System_Configuration"), QStringLiteral("System"), key,
+                                   SettingsFileName);
+    LoadStandardTypes(key.toUpper());
+    return true;
+}
+
+QString DetermineSystemType()
+{
+    const std::shared_ptr<CCommunications> communications = Communications;
+    if (!communications)
+        throw VbError(91);
+    QObject* system = ConfiguredSystemObject();
+    QString key;
+    if (!GetMember(communications->mACSource().get(), QStringLiteral("Instrumentname")).toString().isEmpty()) {
+        LetMember(system, QStringLiteral("SystemType"), QStringLiteral("AC Source Live"));
+        key = QStringLiteral("SOURCE");
+    }
+    const QString switchName =
+        GetMember(communications->mAcSwitch().get(), QStringLiteral("Instrumentname")).toString();
+    if (!switchName.isEmpty()) {
+        if (!key.isEmpty()) {
+            key += QStringLiteral("_AND_") + switchName.toUpper();
+            LetMember(system, QStringLiteral("SystemType"), QStringLiteral("System Live"));
+        } else {
+            key = switchName.toUpper();
+            LetMember(system, QStringLiteral("SystemType"), QStringLiteral("AC Switch Live"));
+        }
+    }
+    if (key.isEmpty()) {
+        LetMember(system, QStringLiteral("SystemType"), QStringLiteral("Non Live"));
+        key = QStringLiteral("DEMO");
+    }
+    return key;
+}
+
+bool TakeFixedField(QString& rest, QString& field)
+{
+    bool comma = false;
+    return TakeField(rest, field, comma);
+}
+
+int ReadSystemConfiguration(int mode)
+{
+    QObject* system = ConfiguredSystemObject();
+    CallMember(system, QStringLiteral("Flush"));
+    QString section;
+    if (mode == 1) {
+        section = QStringLiteral("USER_DEFINED_CONFIGURATION");
+        LetMember(system, QStringLiteral("SystemType"), LoadResString(408));
+    } else {
+        section = QStringLiteral("System_Configuration");
+        LetMember(system, QStringLiteral("SystemType"), LoadResString(409));
+    }
+    const QString value = StoredSystem(section);
+    if (!IsNoIni(value)) {
+        LoadStandardTypes(value);
+        return -1;
+    }
+    if (section == QStringLiteral("System_Configuration") && IsNoIni(StoredSystem(QStringLiteral("USER_DEFINED_CONFIGURATION"))))
+        ui::MsgBox(LoadResString(404) + QLatin1Char('\n') + LoadResString(405) + QLatin1Char('\n') + LoadResString(406),
+                   ui::vbOKOnly, ProductName);
+    return 0;
+}
+
+void LoadStandardTypes(const QString& key)
+{
+    QString list = ReadIniString(DefinitionsFile(), key, QStringLiteral("STANDARD_TYPES"));
+    if (list.contains(QLatin1Char(','))) {
+        QObject* system = ConfiguredSystemObject();
+        for (;;) {
+            QString id, name, number;
+            bool comma = false;
+            if (!TakeField(list, id, comma) || !TakeField(list, name, comma) || !TakeField(list, number, comma))
+                break;
+            CallMember(system, QStringLiteral("Add"), {name, id, number});
+            if (!comma)
+                break;
+        }
+    }
+    LoadInstrumentSetups();
+}
+
+void LoadInstrumentSetups()
+{
+    QObject* system = ConfiguredSystemObject();
+    int count = SystemCount();
+    for (int i = 1; i <= count;) {
+        QObject* item = SystemItem(i);
+        const QString setupKey = GetMember(item, QStringLiteral("InstrumentId")).toString() + QStringLiteral("_SETUP");
+        const QString line = ReadIniString(DefinitionsFile(), kInstrumentConfiguration, setupKey);
+        if (!LoadSetupFields(item, line)) {
+            ReportUnusableType(GetMember(item, QStringLiteral("InstrumentName")).toString(), setupKey);
+            CallMember(system, QStringLiteral("Remove"), {i});
+            --count;
+            continue;
+        }
+        LoadInstrumentParameters(i);
+        ++i;
+    }
+}
+
+void LoadInstrumentParameters(int index)
+{
+    QObject* item = SystemItem(index);
+    QString list = ReadIniString(DefinitionsFile(), kInstrumentConfiguration,
+                                 GetMember(item, QStringLiteral("InstrumentId")).toString()
+                                     + QStringLiteral("_PARAMETERS"));
+    int position = 0;
+    const QString comma = QStringLiteral(",");
+    do {
+        const QString name = NextField(list, position, comma);
+        NextField(list, position, comma); // a number the program does not use
+        CallMember(item, QStringLiteral("Add"), {name});
+        LoadParameterModes(index, name);
+    } while (position != 0);
+}
+
+void LoadParameterModes(int index, const QString& parameter)
+{
+    QObject* item = SystemItem(index);
+    QString list = ReadIniString(DefinitionsFile(), GetMember(item, QStringLiteral("InstrumentName")).toString(),
+                                 parameter + QStringLiteral("_MODES"));
+    int position = 0;
+    const QString comma = QStringLiteral(",");
+    do {
+        const QString modeName = NextField(list, position, comma);
+        const QString displayName = NextField(list, position, comma);
+        const qint16 modeIndex = numtext::ToInteger(numtext::Val(NextField(list, position, comma)));
+        CallMember(item, QStringLiteral("Add"), {parameter, modeName, displayName, modeIndex});
+    } while (position != 0);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// Detection of the live instruments and loading of the configured system
+// from the instrument definitions (CONFTAVO.INI).
+
+// Takes the next field of a fixed-position line (STANDARD_TYPES, _SETUP):
+// a text without a comma is the field and stays as it is (so the last field
+// repeats into missing ones); an empty text has no field (false); otherwise
+// the text before the first comma, and the rest after it stays.
+bool TakeFixedField(QString& rest, QString& field);
+
+// The system key and state from the two drivers of Communications:
+// "SOURCE", "SOURCE_AND_<switch model>", "<switch model>" or "DEMO"; sets
+// ConfiguredSystem.SystemType to match.
+QString DetermineSystemType();
+
+// Empties ConfiguredSystem, makes a new Communications, opens or closes the
+// switch link and then the source link as the options say, records the
+// system key in VANTOR.INI [System_Configuration] System and loads its test
+// types. True when it completes.
+bool DetectLiveSystem();
+
+// The whole configuration: detection, loading, the test-type list and New
+// menu. Returns 0 when no stored configuration was found, else nothing.
+QVariant ConfigureSystem();
+
+// Loads the stored system (1: the user-defined one, else the last one) as
+// a system key; -1 when one was loaded, 0 otherwise.
+int ReadSystemConfiguration(int mode);
+
+// Loads the test types of a system key, then their set-ups, parameters and
+// modes.
+void LoadStandardTypes(const QString& key);
+void LoadInstrumentSetups();
+void LoadInstrumentParameters(int index);
+void LoadParameterModes(int index, const QString& parameter);
+
+// The file names the loader reads and writes.
+QString DefinitionsFile();
