@@ -2,6 +2,7 @@
 
 #include "common/NumberText.h"
 #include "platform/clock/Clock.h"
+#include "sim/SimCoil.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,6 +79,13 @@ void SimACSource::SetLoadResistance(double ohms, int phase)
     ApplyLoad();
 }
 
+void SimACSource::SetCoil(std::shared_ptr<SimCoil> coil)
+{
+    SIM_LOCKED;
+    coil_ = std::move(coil);
+    DriveCoil();
+}
+
 void SimACSource::InjectErrorOn(const QByteArray& header, int code, const QString& text)
 {
     SIM_LOCKED;
@@ -130,9 +138,26 @@ double SimACSource::MeasuredCurrent(int phase) const
 {
     SIM_LOCKED;
     const int index = std::clamp(phase, 1, 3) - 1;
-    if (!output_ || load_.at(index) <= 0)
+    if (!output_)
         return 0;
-    return std::min(std::abs(voltage_.at(index)) / load_.at(index), limit_);
+    return std::min(LoadCurrent(index), limit_);
+}
+
+// The current the load of a phase draws at its voltage (no limit).
+double SimACSource::LoadCurrent(int index) const
+{
+    if (coil_ && index == 0)
+        return coil_->CurrentAt(voltage_.at(0), frequency_, mode_ == QLatin1String("DC"));
+    if (load_.at(index) <= 0)
+        return 0;
+    return std::abs(voltage_.at(index)) / load_.at(index);
+}
+
+// Tells the coil what it carries from now on, so it warms by the right amount.
+void SimACSource::DriveCoil()
+{
+    if (coil_)
+        coil_->Drive(ClockNow(), MeasuredCurrent(1));
 }
 
 // ---------------------------------------------------------------- behaviour
@@ -179,16 +204,17 @@ QByteArray SimACSource::Number(double value, int decimals) const
 // (output off, error 2); otherwise the source holds the current at the limit.
 void SimACSource::ApplyLoad()
 {
-    if (!output_ || !protection_)
-        return;
-    for (int index = 0; index < model_.phases; ++index) {
-        if (load_.at(index) > 0 && std::abs(voltage_.at(index)) / load_.at(index) > limit_) {
-            output_ = false;
-            ++trips_;
-            PushError(2, QStringLiteral("Current limit fault"));
-            return;
+    if (output_ && protection_) {
+        for (int index = 0; index < model_.phases; ++index) {
+            if (LoadCurrent(index) > limit_) {
+                output_ = false;
+                ++trips_;
+                PushError(2, QStringLiteral("Current limit fault"));
+                break;
+            }
         }
     }
+    DriveCoil();
 }
 
 QList<int> SimACSource::AddressedPhases() const
@@ -334,23 +360,32 @@ std::optional<QByteArray> SimACSource::Handle(const QByteArray& header, const QB
     } else if (header == "MEAS:VOLT?") {
         return Number(output_ ? voltage_.at(AddressedPhases().first() - 1) : 0, 2);
     } else if (header == "MEAS:CURR?" || header == "MEAS:CURR:DC?") {
-        return Number(MeasuredCurrent(AddressedPhases().first()), 3);
+        const int phase = AddressedPhases().first();
+        if (coil_ && phase == 1)
+            return Number(coil_->Measure(ClockNow(), output_ ? voltage_.at(0) : 0, frequency_,
+                                         mode_ == QLatin1String("DC"), limit_),
+                          4);
+        return Number(MeasuredCurrent(phase), 3);
     } else if (header == "MEAS:FREQ?") {
         return Number(mode_ == QLatin1String("AC") ? frequency_ : 0, 2);
     } else if (header == "MODE?") {
         return mode_.toLatin1();
     } else if (header == "MODE") {
         const QByteArray word = value.toUpper();
-        if (word == "AC" || word == "DC")
+        if (word == "AC" || word == "DC") {
             mode_ = QString::fromLatin1(word);
-        else
+            DriveCoil();
+        } else {
             PushError(-224, QStringLiteral("Illegal parameter value"));
+        }
     } else if (header == "FREQ") {
         if (ReadNumber(value, number)) {
-            if (number < 15 || number > 1200)
+            if (number < 15 || number > 1200) {
                 PushError(-222, QStringLiteral("Data out of range"));
-            else
+            } else {
                 frequency_ = number;
+                DriveCoil();
+            }
         }
     } else if (header == "FREQ:MODE") {
         const QByteArray word = value.toUpper();

@@ -7,8 +7,11 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <memory>
 
 namespace sim {
+
+class SimCoil;
 
 // A simulated AC source: it answers the source's command language (lines end
 // with LF; compound lines are split at ";"), keeps its output, ranges, mode,
@@ -38,6 +41,9 @@ public:
     void SetIdentity(const QByteArray& identity);
     // Resistance of the load on a phase (1-3; 0 = every phase); 0 = open.
     void SetLoadResistance(double ohms, int phase = 0);
+    // A field coil as the load of phase 1 (nullptr: the resistive load
+    // again). The source then drives and measures through the coil.
+    void SetCoil(std::shared_ptr<SimCoil> coil);
     // List durations are multiplied by this (default 1).
     void SetTimeScale(double scale);
     // Time from the list start to the phase the list waits for (default 20 ms).
@@ -99,6 +105,8 @@ private:
     void StartList();
     void ApplyLoad();
     double LargestCurrent() const;
+    double LoadCurrent(int index) const;
+    void DriveCoil();
     QList<int> AddressedPhases() const;
     QByteArray Number(double value, int decimals) const;
 
@@ -114,6 +122,7 @@ private:
     std::array<double, 3> voltage_{};
     std::array<double, 3> angle_{0, 120, 240};
     std::array<double, 3> load_{};
+    std::shared_ptr<SimCoil> coil_;
     double frequency_ = 50;
     QString mode_ = QStringLiteral("AC");
     QString frequencyMode_ = QStringLiteral("FIX");

@@ -1,25 +1,77 @@
 #pragma once
 
 #include <QtGlobal>
+#include <optional>
 
-// The run-time bookkeeping of a test (TestRunTime).
+// The clock book of the running test (TestRunTime): the run's times and
+// step counters as the main window, the engines and the waits store them,
+// and the progress figures and the running estimate computed from them.
+// All times are seconds of TimerSeconds. A new instance holds zero
+// everywhere; nothing here reads the clock except the calculations.
 class CRunTime {
 public:
-    // Whole seconds added once to the estimate of a counted test whose steps
-    // are repeat counts.
+    // Start of the run, whole seconds.
+    qint32 StartTime() const { return startTime_; }
+    void SetStartTime(qint32 value) { startTime_ = value; }
+    // Start of the current pause, whole seconds; 0 when not paused.
+    qint32 PauseTime() const { return pauseTime_; }
+    void SetPauseTime(qint32 value) { pauseTime_ = value; }
+    // Start of the current step.
+    double NewPulseStartTime() const { return newPulseStartTime_; }
+    void SetNewPulseStartTime(double value) { newPulseStartTime_ = value; }
+    // Start of the current step's instrument set-up.
+    double StartSetupTime() const { return startSetupTime_; }
+    void SetStartSetupTime(double value) { startSetupTime_ = value; }
+    // Steps counted as done without having run (after a failure).
+    qint32 UnexecutedPulses() const { return unexecutedPulses_; }
+    void SetUnexecutedPulses(qint32 value) { unexecutedPulses_ = value; }
+    // Number of the step being run (1 for the first).
+    qint32 CurrentRunPulseNumber() const { return currentRunPulseNumber_; }
+    void SetCurrentRunPulseNumber(qint32 value) { currentRunPulseNumber_ = value; }
+    // Set-up time of the current step.
+    double PulseSetupTime() const { return pulseSetupTime_; }
+    void SetPulseSetupTime(double value) { pulseSetupTime_ = value; }
+    // Measured duration of one step.
+    double SinglePulseTime() const { return singlePulseTime_; }
+    void SetSinglePulseTime(double value) { singlePulseTime_ = value; }
+    // Whole seconds the total-test-time estimate adds.
     qint16 SpecialTimeDelay() const { return specialTimeDelay_; }
     void SetSpecialTimeDelay(qint16 value) { specialTimeDelay_ = value; }
 
-    // Measured instrument set-up time of the first step (seconds).
+    // The estimated total test time the progress figures are computed from.
+    double SpeedTotaltestTime() const { return speedTotaltestTime_; }
+
+    // Progress of the whole run in percent (0 while there is no estimate,
+    // never above 100).
+    double CalcTimePercent() const;
+    // Progress of the current step in percent, against the last measured
+    // step (0 before one was measured; not capped).
+    double CalcSinglePulsePercent() const;
+    // The running estimate, after a step has been numbered and measured:
+    // the mean step time so far times the number of steps; shown in the
+    // main window's TestTime panel. Before the first step the planned
+    // estimate stays.
+    void CalcRunTime();
+    // Share of the steps done in percent; no value before the first step or
+    // when the number of steps cannot be computed.
+    std::optional<double> CalcPulseTimePercent() const;
+
+    void SetSpeedTotaltestTime(double value) { speedTotaltestTime_ = value; }
+
+    // Measured instrument set-up time of the first step.
     double SetupTime() const { return setupTime_; }
     void SetSetupTime(double value) { setupTime_ = value; }
 
-    // The estimated total test time the progress figures are computed from.
-    double SpeedTotaltestTime() const { return speedTotaltestTime_; }
-    void SetSpeedTotaltestTime(double value) { speedTotaltestTime_ = value; }
-
 private:
+    qint32 startTime_ = 0;
+    qint32 pauseTime_ = 0;
+    double newPulseStartTime_ = 0;
+    double startSetupTime_ = 0;
+    qint32 unexecutedPulses_ = 0;
+    qint32 currentRunPulseNumber_ = 0;
+    double pulseSetupTime_ = 0;
+    double singlePulseTime_ = 0;
     qint16 specialTimeDelay_ = 0;
-    double setupTime_ = 0;
     double speedTotaltestTime_ = 0;
+    double setupTime_ = 0;
 };

@@ -1,10 +1,7 @@
 #include "vantor/engines/CheckTestState.h"
 
+#include "platform/clock/Clock.h"
 #include "vantor/shell/Globals.h"
-
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
 
 namespace {
 
@@ -16,14 +13,12 @@ std::function<void()>& PauseTestHandler()
 
 bool IsPaused() { return RunState != 0 && RunState != 1 && RunState != 3; }
 
-// Blocks until a window event arrives (or a short wake-up passes), so the
-// pause costs no processor time.
+// Sleeps until window events arrive and serves them: the pause costs no
+// processor time. The state changes only inside an event handler, so the
+// caller looks again after each wake; the deadline only bounds one sleep.
 void WaitForEvents()
 {
-    QTimer wake;
-    wake.setSingleShot(true);
-    wake.start(50);
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    platform::SleepUntil(platform::CurrentClock().NowMilliseconds() + 1000, platform::WakeOn::Events());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "common/VbError.h"
 #include "vantor/engines/CRunTime.h"
 #include "vantor/engines/CheckTestState.h"
+#include "vantor/engines/StepWaits.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
 #include "vantor/model/CTimeModes.h"
@@ -425,47 +426,10 @@ QString CalcTime()
 
 void RunInitialWarmup()
 {
-    const auto enableStatusTimer = [](bool on) {
-        if (ModelHooks().EnableStatusTimer)
-            ModelHooks().EnableStatusTimer(on);
-    };
     if (!InitialWarmupModes || !TestTiming || TestTiming->InitialWarmup() <= 0) {
-        enableStatusTimer(true);
+        if (ModelHooks().EnableStatusTimer)
+            ModelHooks().EnableStatusTimer(true);
         return;
     }
-    enableStatusTimer(false);
-    // The status timer runs again whichever way the wait ends.
-    struct TimerBackOn {
-        std::function<void(bool)> enable;
-        ~TimerBackOn() { enable(true); }
-    } timerBackOn{enableStatusTimer};
-
-    frmProgress progress;
-    CentreForm(&progress);
-    const qint32 total = InitialWarmupSeconds();
-    progress.pgbWarmup->setRange(0, total);
-    progress.lblWarmup->setText(QStringLiteral("Warmup in Progress"));
-    progress.show();
-    progress.repaint();
-
-    const auto wholeSeconds = [] { return numtext::RoundHalfEven(TimerSeconds()); };
-    double now = wholeSeconds();
-    const double start = now;
-    progress.lblTotalTime->setText(QStringLiteral("Total Time : ") + CTime::SecondsToTime(total));
-    while (now <= start + total) {
-        now = wholeSeconds();
-        const double elapsed = now - start;
-        if (elapsed > total)
-            break;
-        progress.pgbWarmup->setValue(static_cast<int>(elapsed));
-        progress.lblElapsedTime->setText(QStringLiteral("Elapsed Time : ") + CTime::SecondsToTime(elapsed));
-        // Handles window events while a little time passes, instead of
-        // spinning on the clock.
-        WaitMilliseconds(20);
-        if (CheckTestState() == 3)
-            break;
-        if (progress.bCancel)
-            break;
-    }
-    progress.close();
+    WaitWholeSecondsWithProgress(QStringLiteral("Warmup in Progress"), InitialWarmupSeconds());
 }

@@ -39,3 +39,19 @@ QString CalcTime();
 // time, on Cancel or when the test is finished. The status timer is on
 // again when it returns.
 void RunInitialWarmup();
+
+// --- Power magnetics (implemented with the engines).
+
+// The target coil current in amperes: the FIELD value ("CURR" in the
+// argument: the edited value, else the run value) divided by the coil
+// factor of the test's coil. No FIELD variation: the collection's error; no
+// coil: error 91; a coil factor of 0: error 11.
+double CoilCurrentFromField(const QString& which);
+// Shows the target current on the knob CWAmps with the tolerance band of
+// the general parameter "TOLERANCE", and in lblInfo(0) and (1). Every
+// statement runs with errors ignored.
+void ShowTargetCoilCurrent(const QString& which);
+// The source's voltage range for a coil voltage: 150 up to 150 V, 300 up to
+// 300 V; above that power-magnetics error 3 and -1. The DC form: 200, 400.
+qint16 SelectMagneticsVoltageRange(float voltage);
+qint16 SelectMagneticsVoltageRangeDC(float voltage);

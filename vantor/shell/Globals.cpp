@@ -1,6 +1,7 @@
 #include "vantor/shell/Globals.h"
 
 #include "vantor/config/CCDNCoupler.h"
+#include "vantor/engines/CCoils.h"
 #include "vantor/engines/CEngine.h"
 #include "vantor/engines/CRunTime.h"
 #include "vantor/model/CTestInfo.h"
@@ -38,6 +39,10 @@ std::shared_ptr<CTimeModes> InitialWarmupModes;
 std::shared_ptr<CEngine> ActiveEngine;
 std::shared_ptr<CRunTime> TestRunTime;
 float MainsFrequency = 0;
+
+// The coil database (subsystem 7).
+std::shared_ptr<CCoils> CoilList;
+const QString CoilsFileName = QStringLiteral("COILS.INI");
 
 // --- Instrument links and their messages.
 std::shared_ptr<CCommunications> Communications;

@@ -17,6 +17,7 @@ class CTime;
 class CTimeModes;
 class CEngine;
 class CRunTime;
+class CCoils;
 
 extern int RunState;  // 0 stopped, 1 running, 3 finished, 4 paused
 extern int RunMode;   // 0 single step, 1 continuous, 2 step by step, 3 finished
@@ -56,6 +57,11 @@ extern std::shared_ptr<CEngine> ActiveEngine;
 extern std::shared_ptr<CRunTime> TestRunTime;
 // Measured mains frequency in hertz; 0 until known.
 extern float MainsFrequency;
+
+// The coil database (subsystem 7): the list in use, null until it is first
+// loaded, and the name of its file in the settings directory.
+extern std::shared_ptr<CCoils> CoilList;
+extern const QString CoilsFileName; // "COILS.INI"
 
 // --- Instrument links and their messages.
 class CCommunications;

@@ -1,0 +1,84 @@
+#include "EngineTestSupport.h"
+
+#include "common/NumberText.h"
+#include "vantor/engines/CRunTime.h"
+#include "vantor/shell/Globals.h"
+#include "vantor/shell/ShellRoutines.h"
+
+#include <QFile>
+
+namespace enginetest {
+
+RecordedWindow::RecordedWindow()
+{
+    auto& h = EngineWindowHooks();
+    // The window's start of a run: the run clock and the run state.
+    h.StartTest = [this] {
+        calls << QStringLiteral("StartTest");
+        if (TestRunTime)
+            TestRunTime->SetStartTime(numtext::ToLong(TimerSeconds()));
+        RunState = 1;
+    };
+    h.KillTemporaryFile = [this] { calls << QStringLiteral("KillTemporaryFile"); };
+    h.SetVisible = [this](const QString& c, bool v) {
+        visible[c] = v;
+        calls << QStringLiteral("visible %1 %2").arg(c).arg(v);
+    };
+    h.IsVisible = [this](const QString& c) { return visible.value(c, false); };
+    h.SetEnabled = [this](const QString& c, bool v) {
+        enabled[c] = v;
+        calls << QStringLiteral("enabled %1 %2").arg(c).arg(v);
+    };
+    h.SetCaption = [this](const QString& c, const QString& t) {
+        caption[c] = t;
+        calls << QStringLiteral("caption %1 %2").arg(c, t);
+    };
+    h.SetPicture = [this](const QString& c, int p) {
+        picture[c] = p;
+        calls << QStringLiteral("picture %1 %2").arg(c).arg(p);
+    };
+    h.SetInterval = [this](const QString& c, int ms) {
+        interval[c] = ms;
+        calls << QStringLiteral("interval %1 %2").arg(c).arg(ms);
+    };
+    h.ShowRunValues = [this](int i) { calls << QStringLiteral("ShowRunValues %1").arg(i); };
+    h.SetKnobScale = [this](const KnobScale& s) {
+        knobScales << s;
+        calls << QStringLiteral("knob scale");
+    };
+    h.SetKnobValue = [this](double v) { knobValues << v; };
+    h.FillCoilNames = [this](const QStringList& names) {
+        coilNames = names;
+        selectedCoil = -1;
+        calls << QStringLiteral("FillCoilNames %1").arg(names.join(QLatin1Char('|')));
+    };
+    h.DrawPulseGraph = [this](bool, bool, qint32 step, qint16&) {
+        calls << QStringLiteral("DrawPulseGraph %1").arg(step);
+    };
+    ModelHooks().EnableStatusTimer = [this](bool on) {
+        statusTimer = on;
+        calls << QStringLiteral("status timer %1").arg(on);
+    };
+}
+
+RecordedWindow::~RecordedWindow()
+{
+    EngineWindowHooks() = EngineHooks();
+    ModelHooks() = MainWindowHooks();
+}
+
+QStringList RecordedWindow::CallsStartingWith(const QString& prefix) const
+{
+    QStringList out;
+    for (const QString& c : calls)
+        if (c.startsWith(prefix))
+            out << c;
+    return out;
+}
+
+void WriteSettingsFile(const QString& name, const QStringList& lines)
+{
+    testsupport::WriteBytes(SettingsPath(name), (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+}
+
+} // namespace enginetest

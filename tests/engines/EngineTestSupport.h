@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/clock/Clock.h"
+#include "platform/profile/Profile.h"
+#include "tests/support/FileBytes.h"
+#include "vantor/engines/EngineHooks.h"
+#include "vantor/model/MainWindowHooks.h"
+
+#include <QDir>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <ostream>
+
+namespace enginetest {
+
+// Records what the engines do to the main window through the hooks: every
+// call as one line ("visible CWAmps 1", "caption lblInfo_2 Executing test",
+// "picture cmdGOButton 1110", "status timer 0"), and the latest state of each
+// control.
+class RecordedWindow {
+public:
+    RecordedWindow();
+    ~RecordedWindow();
+    RecordedWindow(const RecordedWindow&) = delete;
+    RecordedWindow& operator=(const RecordedWindow&) = delete;
+
+    QStringList calls;
+    QMap<QString, bool> visible;
+    QMap<QString, bool> enabled;
+    QMap<QString, QString> caption;
+    QMap<QString, int> picture;
+    QMap<QString, int> interval;
+    QList<KnobScale> knobScales;
+    QList<double> knobValues;
+    QStringList coilNames;
+    int selectedCoil = -1;
+    bool statusTimer = false;
+
+    // Lines of `calls` that start with the prefix.
+    QStringList CallsStartingWith(const QString& prefix) const;
+};
+
+// The settings directory of the test process, and a file in it.
+inline QString SettingsPath(const QString& name)
+{
+    return QDir(platform::profile::SettingsDirectory()).filePath(name);
+}
+
+// Writes a file of the settings directory from CRLF-joined lines.
+void WriteSettingsFile(const QString& name, const QStringList& lines);
+
+} // namespace enginetest
+
+// Readable failure messages for Qt texts.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList& list, std::ostream* os)
+{
+    *os << "{ ";
+    for (const QString& text : list)
+        *os << '"' << text.toStdString() << "\" ";
+    *os << '}';
+}

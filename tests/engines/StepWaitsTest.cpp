@@ -1,0 +1,155 @@
+#include "EngineTestSupport.h"
+
+#include "vantor/engines/CRunTime.h"
+#include "vantor/engines/StepWaits.h"
+#include "vantor/model/CTestInfo.h"
+#include "vantor/model/CTime.h"
+#include "vantor/shell/Globals.h"
+#include "vantor/shell/frmProgress.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+frmProgress* ShownProgress()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<frmProgress*>(w); p && p->isVisible())
+            return p;
+    return nullptr;
+}
+
+class StepWaitsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CurrentTest = std::make_shared<CTestInfo>();
+        CurrentTest->Flush();
+        TestTiming = std::make_shared<CTime>();
+        TestTiming->Flush();
+        TestRunTime = std::make_shared<CRunTime>();
+        RunState = 1;
+        clock_.clock().SetNow(1000000);
+    }
+    void TearDown() override
+    {
+        CurrentTest.reset();
+        TestTiming.reset();
+        TestRunTime.reset();
+        RunState = 0;
+    }
+    qint64 Now() { return clock_.clock().NowMilliseconds(); }
+    // Runs `action` as a window event once the virtual clock reaches `at`.
+    void At(qint64 at, std::function<void()> action)
+    {
+        clock_.clock().AddListener([at, action, done = std::make_shared<bool>(false)](qint64 now) {
+            if (*done || now < at)
+                return;
+            *done = true;
+            QMetaObject::invokeMethod(qApp, action, Qt::QueuedConnection);
+        });
+    }
+    // The step duration, through the interval general parameter.
+    void StepDuration(const QString& seconds)
+    {
+        CurrentTest = std::make_shared<CTestInfo>();
+        CurrentTest->Flush();
+        CurrentTest->AddGenParam("UNOM", "V");
+        CurrentTest->AddGenParam("TINTERVAL", "s");
+        CurrentTest->GenParamItem(2)->SetValue(seconds);
+    }
+
+    platform::ScopedVirtualClock clock_;
+    enginetest::RecordedWindow window_;
+};
+
+TEST_F(StepWaitsTest, NoDelayShowsNoWindowAndSwitchesTheStatusTimerOn)
+{
+    WaitStepDelay();
+    EXPECT_EQ(window_.calls, QStringList{"status timer 1"});
+    EXPECT_EQ(Now(), 1000000);
+}
+
+TEST_F(StepWaitsTest, ATenSecondDelayShowsItsProgressAndEndsElevenWholeSecondsOn)
+{
+    TestTiming->SetStepDelay(10);
+    QString caption, total, elapsed;
+    int maximum = -1, value = -1;
+    At(1004000, [&] {
+        if (frmProgress* p = ShownProgress()) {
+            caption = p->lblWarmup->text();
+            total = p->lblTotalTime->text();
+            elapsed = p->lblElapsedTime->text();
+            maximum = p->pgbWarmup->maximum();
+            value = p->pgbWarmup->value();
+        }
+    });
+    WaitStepDelay();
+    EXPECT_EQ(caption, "Delay Between Steps in Progress");
+    EXPECT_EQ(total, "Total Time : 0000:00:10");
+    EXPECT_EQ(elapsed, "Elapsed Time : 0000:00:04");
+    EXPECT_EQ(maximum, 10);
+    EXPECT_EQ(value, 4);
+    // 1010.5 s is the first reading that rounds to 1011.
+    EXPECT_GT(Now(), 1010500);
+    EXPECT_LE(Now(), 1010502);
+    EXPECT_EQ(window_.calls, (QStringList{"status timer 0", "status timer 1"}));
+    EXPECT_EQ(ShownProgress(), nullptr);
+}
+
+TEST_F(StepWaitsTest, CancelEndsOnlyTheWaitAndStopEndsItOnceTheTestIsFinished)
+{
+    TestTiming->SetStepDelay(10);
+    At(1003000, [] {
+        if (frmProgress* p = ShownProgress())
+            p->cmdCancel->click();
+    });
+    WaitStepDelay();
+    EXPECT_LE(Now(), 1003002);
+    EXPECT_EQ(RunState, 1);
+
+    At(1006000, [] {
+        RunState = 0;
+        RunState = 3;
+    });
+    WaitStepDelay();
+    EXPECT_LE(Now(), 1006002);
+    EXPECT_TRUE(window_.statusTimer);
+}
+
+TEST_F(StepWaitsTest, SetupTimeTargetsRoundHalfToEven)
+{
+    struct Case {
+        const char* duration;
+        qint64 endsAfter; // ms after StartSetupTime
+    };
+    const Case cases[] = {{"2.4", 1500}, {"2.5", 1500}, {"3.5", 3500}, {"0", 0}};
+    for (const Case& c : cases) {
+        StepDuration(QString::fromLatin1(c.duration));
+        const qint64 start = Now();
+        TestRunTime->SetStartSetupTime(start / 1000.0);
+        WaitSetupTime();
+        EXPECT_GE(Now() - start, c.endsAfter) << c.duration;
+        EXPECT_LE(Now() - start, c.endsAfter + 2) << c.duration;
+    }
+}
+
+TEST_F(StepWaitsTest, SetupTimeEndsOnStopAndReturnsAtOnceWhenStopped)
+{
+    StepDuration("10");
+    TestRunTime->SetStartSetupTime(Now() / 1000.0);
+    RunState = 0;
+    WaitSetupTime();
+    EXPECT_EQ(Now(), 1000000);
+
+    RunState = 1;
+    At(1002000, [] { RunState = 0; });
+    WaitSetupTime();
+    EXPECT_LE(Now(), 1002600);
+}
+
+} // namespace

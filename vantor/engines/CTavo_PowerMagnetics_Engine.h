@@ -1,0 +1,75 @@
+#pragma once
+
+#include "vantor/engines/CEngine.h"
+
+#include <QString>
+#include <QVariant>
+
+// The engine of the power-frequency magnetic-field tests (types 14 and 15).
+// Each step sets the source frequency, turns the FIELD run value into a coil
+// current through the coil's factor, estimates by a two-point regression the
+// voltage that drives it, sets the source's range and current limit, applies
+// a share of the estimate and then holds the measured current inside the
+// TOLERANCE band by correcting the voltage until the step's time is over.
+// With the option GENERATE_FULL_TEST_REPORT every measurement becomes a row
+// of the temporary results log. Every instrument action goes to output 1,
+// phase 1 of the AC source of Communications.
+//
+// Before the first instrument command Run and a single step refuse (error
+// 5, with the reason) a test that cannot run: no coil, a coil factor that is
+// not a number above 0, no FIELD or FREQUENCY variation, a FIELD value of 0
+// or less, no numeric TOLERANCE, or loop counts above 32,767.
+class CTavo_PowerMagnetics_Engine : public CEngine {
+public:
+    // Appends one row to the temporary results log (the header first, once
+    // per run) when GENERATE_FULL_TEST_REPORT holds "YES"; errors ignored.
+    QVariant LogResultsToTempFile(const QString& sTime, const QString& sFrequency, const QString& sTargetField,
+                                  const QString& sTargetCurrent, const QString& sActualCurrent,
+                                  const QString& sActualVoltage, const QString& sFaulttype);
+    // The voltage that drives the current, from two test voltages; 0 after
+    // a stop or an error (1: equal currents with a link open; 4: negative).
+    double PerformRegressionTest(double dCurrent);
+    // Whether the range the voltage needs can give the current (error 2 or
+    // 3 when not, none when the source has no capacity).
+    bool DetermineHardwareCanGiveCurrent(double dCurrent, float fVoltage);
+    bool DetermineHardwareCanGiveCurrent_DC(double dCurrent, float fVoltage);
+    // Picks the source's range by its current capacity and sets it when the
+    // capacity check holds.
+    bool SetVoltageRangetoCurrent(double dCurrent, double dVoltageSetting);
+    // Sets the source's current limit for the current (7 A up to 5 A, else
+    // 130 %), held below the range's capacity; false when it cannot be had.
+    bool SetCurrentlimit(double dCurrent);
+
+    QVariant Run() override;
+    QVariant InterpretVariationstoCommands(QString sIdentifier, QString sValue) override;
+    QVariant ExecuteSingleStep(qint32 lFirstPulse, qint32& lPulseCount, bool& bTimeTaken,
+                               qint16 iStepduration) override;
+    QVariant StopTest() override;
+    // Writes the three header lines of the results log into the open output
+    // file of that number.
+    QVariant LogTheResultsHeader(qint16 FileNumber) override;
+    QVariant InitializeSequence() override;
+    QVariant Validate() override;
+
+    // The three header lines of the results log.
+    static QStringList ResultsLogHeader();
+
+private:
+    enum class Outcome { Closing, Return };
+
+    double SetVoltageAndMeasureCurrent(double voltage);
+    double ApplyTestVoltage(double voltage);
+    static double InterpolateVoltageForCurrent(double I1, double I2, double V1, double V2, double wanted);
+    void PromptSwitchPosition();
+    static QString ClassifyCurrent(double current, double lower, double upper);
+
+    void RefuseUnrunnableTest() const;
+    Outcome Regulate(double T0, qint32 stepSeconds, double It, double lower, double upper, float f, double& V);
+    void Row(double elapsed, const char* timePattern, double It, double current, double voltage,
+             const QString& classification);
+    void LogSkippedStep(double It);
+
+    bool headerWritten_ = false;
+    double runStartTime_ = 0;
+    QString limitNote_;
+};
