@@ -53,3 +53,7 @@ QString CommandLine;
 // --- System configuration.
 std::shared_ptr<CCDNCoupler> CDNCoupler;
 std::array<qint16, 9> SlotModels{};
+
+// --- Test editor builder.
+bool TestEditorBuilding = false;
+bool PreviewRedrawEnabled = true;

@@ -88,3 +88,9 @@ extern QString CommandLine;
 class CCDNCoupler;
 extern std::shared_ptr<CCDNCoupler> CDNCoupler;
 extern std::array<qint16, 9> SlotModels;
+
+// --- Test editor builder. TestEditorBuilding is true while a new test and
+// its editor are being built (the editor's handlers then write nothing into
+// the test); the preview graph draws only while PreviewRedrawEnabled is set.
+extern bool TestEditorBuilding;
+extern bool PreviewRedrawEnabled;
