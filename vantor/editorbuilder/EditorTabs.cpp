@@ -4,6 +4,7 @@
 #include "vantor/config/MembersByName.h"
 #include "vantor/editorbuilder/ControlArray.h"
 #include "vantor/editorbuilder/TabAssignChild.h"
+#include "vantor/editorbuilder/VariationPages.h"
 #include "vantor/engines/SelectedPulseId.h"
 #include "vantor/mainwindow/Pulse1.h"
 #include "vantor/mainwindow/TestEditorControls.h"
@@ -75,6 +76,17 @@ void BuildVariationTabs()
             holder->hide();
         if (QWidget* holder = ControlElement(Pulse1, QStringLiteral("picStateHolder"), i))
             holder->hide();
+    }
+    int counter = 2;
+    for (int i = 1; i <= count; ++i) {
+        SkipOnError([&] {
+            const QString type = CurrentTest->Item(i)->VariationType().toUpper();
+            if (type.contains(QLatin1String("NUMERIC")))
+                BuildNumericVariationPage(i, i, counter);
+            else if (type.contains(QLatin1String("STATE")))
+                BuildStateVariationPage(i, i, counter);
+        });
+        ++counter;
     }
     if (specials)
         AssignCoilsTab(count + 1);

@@ -58,7 +58,7 @@ void AddCoilPanel(QTabWidget* tab)
 // duration, step duration, delay between steps and initial warm-up.
 void AddTimeRows(QWidget* picPulse)
 {
-    auto* panel = Once<QFrame>(picPulse, QStringLiteral("fraRunTimeControl"), TwipsRect(7200, 60, 4000, 2400));
+    auto* panel = Once<QFrame>(picPulse, QStringLiteral("fraRunTimeControl"), TwipsRect(7140, 60, 4200, 2400));
     panel->setFrameShape(QFrame::Panel);
     panel->setFrameShadow(QFrame::Sunken);
     struct Row {
@@ -79,10 +79,10 @@ void AddTimeRows(QWidget* picPulse)
         const bool existed = panel->window()->findChild<QComboBox*>(QString::fromLatin1(row.list)) != nullptr;
         QWidget* controls[] = {
             OnceLabel(panel, QString::fromLatin1(row.label), QString::fromLatin1(row.caption),
-                      TwipsRect(120, top + 30, 1500, 285)),
-            Once<QLineEdit>(panel, QString::fromLatin1(row.field), TwipsRect(1680, top, 720, 315)),
-            Once<QSpinBox>(panel, QString::fromLatin1(row.spin), TwipsRect(2400, top, 240, 315)),
-            Once<QComboBox>(panel, QString::fromLatin1(row.list), TwipsRect(2700, top, 1200, 315)),
+                      TwipsRect(90, top + 30, 1800, 285)),
+            Once<QLineEdit>(panel, QString::fromLatin1(row.field), TwipsRect(1920, top, 600, 315)),
+            Once<QSpinBox>(panel, QString::fromLatin1(row.spin), TwipsRect(2520, top, 240, 315)),
+            Once<QComboBox>(panel, QString::fromLatin1(row.list), TwipsRect(2820, top, 1260, 315)),
         };
         // The warm-up row starts hidden; the builder shows it for test types
         // that have warm-up modes.

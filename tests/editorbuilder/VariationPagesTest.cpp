@@ -1,0 +1,140 @@
+#include "EditorBuilderFixture.h"
+#include "vantor/editorbuilder/ControlArray.h"
+#include "vantor/editorbuilder/NewTestInfo.h"
+#include "vantor/model/CMultiVariations.h"
+#include "vantor/model/CVariation.h"
+
+#include <QLabel>
+#include <QRadioButton>
+#include <QTabWidget>
+
+namespace {
+
+using editortest::EditorTest;
+using editortest::WriteSettingsFile;
+
+class Pages : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        WriteSettingsFile(QStringLiteral("COILS.INI"), editortest::ShippedFile("COILS.INI"));
+        LoadSystem(editortest::TestDefinitions());
+    }
+    void Build(const QString& description)
+    {
+        Select(description);
+        NewTestInfo(Pulse1->cmbPulseList->currentData().toInt());
+    }
+    QTabWidget* Tab() const { return Pulse1->findChild<QTabWidget*>(QStringLiteral("Tab1")); }
+    QWidget* At(const char* name, int index) const { return ControlElement(Pulse1, QString::fromLatin1(name), index); }
+    QString Tag(const char* name, int index) const { return At(name, index)->property("Tag").toString(); }
+    QStringList Captions() const
+    {
+        QStringList captions;
+        for (int page = 0; page < Tab()->count(); ++page)
+            captions << Tab()->tabText(page);
+        return captions;
+    }
+};
+
+TEST_F(Pages, DipsPagesFromTheTestsVariations)
+{
+    Build(QStringLiteral("AC VOLTAGE DIPS"));
+    EXPECT_EQ(Captions(), QStringList({"&General", "VOLTAGE", "TEVENT", "TINTERVAL", "PHASE SELECTION"}));
+    EXPECT_EQ(Tab()->currentIndex(), 0);
+    for (int page = 1; page <= 3; ++page) {
+        QWidget* holder = At("picVariationNumeric", page);
+        ASSERT_TRUE(holder) << page;
+        EXPECT_EQ(holder->parentWidget(), Tab()->widget(page));
+        EXPECT_EQ(holder->pos(), QPoint(330 / 15, 600 / 15));
+        EXPECT_EQ(holder->size(), QSize(4695 / 15, 1200 / 15));
+        EXPECT_FALSE(holder->isHidden());
+    }
+    QWidget* states = At("picStateHolder", 4);
+    ASSERT_TRUE(states);
+    EXPECT_EQ(states->parentWidget(), Tab()->widget(4));
+    EXPECT_EQ(states->pos(), QPoint(200 / 15, 600 / 15));
+    EXPECT_TRUE(At("cmdRemoveState", 4)->isHidden());
+    EXPECT_FALSE(At("cmdAddState", 4)->isHidden());
+    EXPECT_EQ(At("lstStates", 4)->parentWidget(), states);
+
+    EXPECT_EQ(Tag("lblIdentifier", 1), "VOLTAGE");
+    EXPECT_EQ(Tag("lblIdentifier", 4), "PHASE SELECTION");
+    EXPECT_EQ(At("lblIdentifier", 2)->parentWidget(), At("picVariationNumeric", 2));
+    EXPECT_TRUE(At("lblIdentifier", 2)->isHidden());
+
+    // One mode: the pair is hidden with blank Tags. Two: captions and Tags.
+    EXPECT_TRUE(At("optMode", 3)->isHidden());
+    EXPECT_EQ(Tag("optMode", 3), " ");
+    EXPECT_EQ(Tag("optMode", 4), " ");
+    auto* periods = qobject_cast<QRadioButton*>(At("optMode", 6));
+    auto* time = qobject_cast<QRadioButton*>(At("optMode", 7));
+    ASSERT_TRUE(periods && time);
+    EXPECT_EQ(periods->parentWidget(), At("picVariationNumeric", 2));
+    EXPECT_EQ(periods->text(), "Periods");
+    EXPECT_EQ(time->text(), "Time");
+    EXPECT_EQ(Tag("optMode", 6), "PERIOD");
+    EXPECT_EQ(Tag("optMode", 7), "TIME");
+    EXPECT_TRUE(periods->isChecked());
+    EXPECT_EQ(periods->geometry(), QRect(3150 / 15, 195 / 15, 1410 / 15, 240 / 15));
+    EXPECT_EQ(time->y(), periods->y() + periods->height() + 100 / 15);
+    EXPECT_EQ(CurrentTest->Item(2)->Item(1)->OptionMode(), 6);
+
+    // A Static ramp shows the initial row and the ramp-mode list only.
+    auto* rampMode = qobject_cast<QComboBox*>(At("cmbVoltAngle", 1));
+    ASSERT_TRUE(rampMode);
+    EXPECT_EQ(rampMode->count(), 2);
+    EXPECT_EQ(rampMode->itemText(0), "Static");
+    EXPECT_EQ(rampMode->itemText(1), "Linear");
+    EXPECT_EQ(rampMode->currentIndex(), 0);
+    EXPECT_FALSE(At("txtInitialValue", 1)->isHidden());
+    EXPECT_TRUE(At("txtFinalValue", 1)->isHidden());
+    EXPECT_TRUE(At("lblStep", 1)->isHidden());
+
+    // The build changed no value of the test.
+    EXPECT_FALSE(TestChanged);
+    EXPECT_EQ(CurrentTest->Item(1)->Item(1)->CurrValue(), "0");
+    EXPECT_EQ(CurrentTest->Item(1)->Item(1)->FinalValue(), "100");
+
+    Pulse1->resize(14040 / 15, 8115 / 15);
+    Pulse1->picPulse->show();
+    Pulse1->pnlMainInfo->hide();
+    Tab()->setCurrentIndex(2);
+    Pulse1->grab().save(QStringLiteral("/tmp/editor-dips-page2.png"));
+    Tab()->setCurrentIndex(4);
+    Pulse1->grab().save(QStringLiteral("/tmp/editor-dips-page4.png"));
+}
+
+TEST_F(Pages, FourVariationsThenTwoReuseTheElements)
+{
+    Build(QStringLiteral("AC VOLTAGE DIPS"));
+    QWidget* second = At("picVariationNumeric", 2);
+    QWidget* rampMode = At("cmbVoltAngle", 2);
+    Build(QStringLiteral("AC VOLTAGE VARIATIONS"));
+    EXPECT_EQ(Captions(), QStringList({"&General", "VOLTAGE", "T1"}));
+    EXPECT_EQ(At("picVariationNumeric", 2), second);
+    EXPECT_EQ(At("cmbVoltAngle", 2), rampMode);
+    EXPECT_EQ(qobject_cast<QComboBox*>(rampMode)->count(), 2);
+    EXPECT_FALSE(second->isHidden());
+    EXPECT_TRUE(At("picVariationNumeric", 3)->isHidden());
+    EXPECT_TRUE(At("picStateHolder", 4)->isHidden());
+    EXPECT_EQ(Tag("lblIdentifier", 2), "T1");
+    // A Linear ramp shows its final and step rows.
+    EXPECT_FALSE(At("txtFinalValue", 1)->isHidden());
+    EXPECT_FALSE(At("txtStepValue", 1)->isHidden());
+    EXPECT_FALSE(TestChanged);
+}
+
+TEST_F(Pages, PowerMagneticsPagesAndCoils)
+{
+    Build(QStringLiteral("POWER MAGNETICS CONTINUOUS"));
+    EXPECT_EQ(Captions(), QStringList({"&General", "FIELD", "FREQUENCY", "Coils"}));
+    Pulse1->resize(14040 / 15, 8115 / 15);
+    Pulse1->picPulse->show();
+    Pulse1->pnlMainInfo->hide();
+    Tab()->setCurrentIndex(3);
+    Pulse1->grab().save(QStringLiteral("/tmp/editor-pm-coils.png"));
+}
+
+} // namespace
