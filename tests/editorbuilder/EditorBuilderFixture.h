@@ -6,6 +6,7 @@
 #include "vantor/config/CTavoSYSTEM.h"
 #include "vantor/config/configureTavo.h"
 #include "vantor/editorbuilder/EditorTabs.h"
+#include "vantor/editorbuilder/NewTestInfo.h"
 #include "vantor/mainwindow/Pulse1.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
@@ -13,6 +14,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QTabWidget>
 #include <gtest/gtest.h>
 
 namespace editortest {
@@ -73,6 +75,32 @@ protected:
     }
 
     std::shared_ptr<CTavoSYSTEM> system_;
+};
+
+// The test definitions and the shipped coils loaded; Build picks a type in
+// the list and makes a new test of it as File/New does.
+class BuiltEditorTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        WriteSettingsFile(QStringLiteral("COILS.INI"), ShippedFile("COILS.INI"));
+        LoadSystem(TestDefinitions());
+    }
+    void Build(const QString& description)
+    {
+        Select(description);
+        TestChanged = true;
+        NewTestInfo(Pulse1->cmbPulseList->currentData().toInt());
+    }
+    QTabWidget* Tab() const { return Pulse1->findChild<QTabWidget*>(QStringLiteral("Tab1")); }
+    QStringList Captions() const
+    {
+        QStringList captions;
+        for (int page = 0; page < Tab()->count(); ++page)
+            captions << Tab()->tabText(page);
+        return captions;
+    }
 };
 
 } // namespace editortest

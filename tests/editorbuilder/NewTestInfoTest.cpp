@@ -13,21 +13,8 @@ namespace {
 using editortest::EditorTest;
 using editortest::WriteSettingsFile;
 
-class NewTest : public EditorTest {
+class NewTest : public editortest::BuiltEditorTest {
 protected:
-    void SetUp() override
-    {
-        EditorTest::SetUp();
-        WriteSettingsFile(QStringLiteral("COILS.INI"), editortest::ShippedFile("COILS.INI"));
-        LoadSystem(editortest::TestDefinitions());
-    }
-    void Build(const QString& description)
-    {
-        Select(description);
-        TestChanged = true;
-        NewTestInfo(Pulse1->cmbPulseList->currentData().toInt());
-    }
-    QTabWidget* Tab() const { return Pulse1->findChild<QTabWidget*>(QStringLiteral("Tab1")); }
     QComboBox* List(const char* name) const { return Pulse1->findChild<QComboBox*>(QString::fromLatin1(name)); }
     QWidget* Control(const char* name) const { return Pulse1->findChild<QWidget*>(QString::fromLatin1(name)); }
     QStringList Identifiers() const
@@ -36,13 +23,6 @@ protected:
         for (int i = 1; i <= CurrentTest->Count(); ++i)
             ids << CurrentTest->Item(i)->VariationID() + "=" + CurrentTest->Item(i)->INIIdentifier();
         return ids;
-    }
-    QStringList Captions() const
-    {
-        QStringList captions;
-        for (int page = 0; page < Tab()->count(); ++page)
-            captions << Tab()->tabText(page);
-        return captions;
     }
 };
 

@@ -13,29 +13,10 @@ namespace {
 using editortest::EditorTest;
 using editortest::WriteSettingsFile;
 
-class Pages : public EditorTest {
+class Pages : public editortest::BuiltEditorTest {
 protected:
-    void SetUp() override
-    {
-        EditorTest::SetUp();
-        WriteSettingsFile(QStringLiteral("COILS.INI"), editortest::ShippedFile("COILS.INI"));
-        LoadSystem(editortest::TestDefinitions());
-    }
-    void Build(const QString& description)
-    {
-        Select(description);
-        NewTestInfo(Pulse1->cmbPulseList->currentData().toInt());
-    }
-    QTabWidget* Tab() const { return Pulse1->findChild<QTabWidget*>(QStringLiteral("Tab1")); }
     QWidget* At(const char* name, int index) const { return ControlElement(Pulse1, QString::fromLatin1(name), index); }
     QString Tag(const char* name, int index) const { return At(name, index)->property("Tag").toString(); }
-    QStringList Captions() const
-    {
-        QStringList captions;
-        for (int page = 0; page < Tab()->count(); ++page)
-            captions << Tab()->tabText(page);
-        return captions;
-    }
 };
 
 TEST_F(Pages, DipsPagesFromTheTestsVariations)
