@@ -206,7 +206,7 @@ TEST_F(EditorKeys, GeneralParameters)
     // parameter without a name.
     WriteSettingsFile(QStringLiteral("CONFTAVO.INI"),
                       editortest::TestDefinitions()
-                          .replace("SRCV1_GENERAL_PARAMETERS=UNOM,0,FREQUENCY,2,WAVEFORM,2",
+                          .replace("SRCV1_GENERAL_PARAMETERS=FREQUENCY,2,UNOM,0,WAVEFORM,2",
                                    "SRCV1_GENERAL_PARAMETERS=UNOM,0,UNOM,0,FREQUENCY,3,")
                           .replace("GENERAL_PARAMETERS_FREQUENCY=FREQUENCY,50,60,Hz",
                                    "GENERAL_PARAMETERS_FREQUENCY=FREQUENCY,50,60,50,Hz"));

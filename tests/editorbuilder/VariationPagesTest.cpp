@@ -1,10 +1,13 @@
 #include "EditorBuilderFixture.h"
 #include "vantor/editorbuilder/ControlArray.h"
 #include "vantor/editorbuilder/NewTestInfo.h"
+#include "vantor/editorbuilder/GeneralParametersPage.h"
+#include "vantor/model/CGenParam.h"
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CVariation.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
 
@@ -116,6 +119,65 @@ TEST_F(Pages, PowerMagneticsPagesAndCoils)
     Pulse1->pnlMainInfo->hide();
     Tab()->setCurrentIndex(3);
     Pulse1->grab().save(QStringLiteral("/tmp/editor-pm-coils.png"));
+}
+
+} // namespace
+
+namespace {
+
+class GeneralPage : public editortest::BuiltEditorTest {
+protected:
+    template <typename Control>
+    Control* At(const char* name, int index) const
+    {
+        return Element<Control>(Pulse1, QString::fromLatin1(name), index);
+    }
+};
+
+// A list, a text and an editable combo: each kind numbers its own controls.
+TEST_F(GeneralPage, RowsByInputKind)
+{
+    Build(QStringLiteral("AC VOLTAGE VARIATIONS"));
+    QWidget* holder = Pulse1->findChild<QWidget*>(QStringLiteral("picGeneralHolder"));
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(holder->parentWidget(), Tab()->widget(0));
+    EXPECT_EQ(holder->pos(), QPoint(300 / 15, 600 / 15));
+    EXPECT_EQ(LoadedGeneralRows, 3);
+
+    auto* list = At<QComboBox>("cmbListGeneral", 1);
+    auto* text = At<QLineEdit>("txtGeneral", 1);
+    auto* edit = At<QComboBox>("cmbEditGeneral", 1);
+    ASSERT_TRUE(list && text && edit);
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_EQ(list->currentText(), "50");
+    EXPECT_EQ(list->property("Tag").toString(), "FREQUENCY");
+    EXPECT_EQ(list->y(), 105 / 15 - 50 / 15);
+    EXPECT_EQ(text->text(), "230");
+    EXPECT_TRUE(text->isReadOnly()); // TEXT_DISP
+    EXPECT_EQ(text->property("Tag").toString(), "UNOM");
+    EXPECT_EQ(text->y(), 105 / 15 + 360 / 15 - 50 / 15);
+    EXPECT_EQ(edit->currentText(), "SINE");
+    EXPECT_EQ(edit->count(), 2);
+    EXPECT_EQ(edit->property("Tag").toString(), "WAVEFORM");
+    EXPECT_EQ(At<QLabel>("lblGeneral", 2)->text(), "UNOM");
+    EXPECT_EQ(At<QLabel>("lblGeneralUnit", 2)->text(), "V");
+    EXPECT_EQ(At<QLabel>("lblGeneralUnit", 2)->x(), text->x() + text->width() + 50 / 15);
+    EXPECT_FALSE(At<QLabel>("lblGeneral", 3)->isHidden());
+    EXPECT_EQ(CurrentTest->GenParamItem(QStringLiteral("UNOM"))->Value(), "230");
+
+    Pulse1->resize(14040 / 15, 8115 / 15);
+    Pulse1->picPulse->show();
+    Pulse1->pnlMainInfo->hide();
+    Tab()->setCurrentIndex(0);
+    Pulse1->grab().save(QStringLiteral("/tmp/editor-general.png"));
+
+    // A type with one general parameter hides the surplus rows.
+    Build(QStringLiteral("POWER MAGNETICS CONTINUOUS"));
+    EXPECT_EQ(LoadedGeneralRows, 1);
+    EXPECT_EQ(At<QLineEdit>("txtGeneral", 1)->text(), "5");
+    EXPECT_FALSE(At<QLineEdit>("txtGeneral", 1)->isReadOnly());
+    EXPECT_TRUE(At<QComboBox>("cmbListGeneral", 1)->isHidden());
+    EXPECT_TRUE(At<QLabel>("lblGeneral", 3)->isHidden());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "common/VbError.h"
 #include "vantor/config/MembersByName.h"
 #include "vantor/editorbuilder/ControlArray.h"
+#include "vantor/editorbuilder/GeneralParametersPage.h"
 #include "vantor/editorbuilder/TabAssignChild.h"
 #include "vantor/editorbuilder/VariationPages.h"
 #include "vantor/engines/SelectedPulseId.h"
@@ -88,6 +89,7 @@ void BuildVariationTabs()
         });
         ++counter;
     }
+    SkipOnError([] { BuildGeneralParametersPage(); });
     if (specials)
         AssignCoilsTab(count + 1);
     LoadedVariationPages = count;
