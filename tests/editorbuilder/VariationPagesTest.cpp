@@ -2,12 +2,14 @@
 #include "vantor/editorbuilder/ControlArray.h"
 #include "vantor/editorbuilder/NewTestInfo.h"
 #include "vantor/editorbuilder/GeneralParametersPage.h"
+#include "vantor/editorbuilder/VariationPageValues.h"
 #include "vantor/model/CGenParam.h"
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CVariation.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRadioButton>
 #include <QTabWidget>
 
@@ -178,6 +180,73 @@ TEST_F(GeneralPage, RowsByInputKind)
     EXPECT_FALSE(At<QLineEdit>("txtGeneral", 1)->isReadOnly());
     EXPECT_TRUE(At<QComboBox>("cmbListGeneral", 1)->isHidden());
     EXPECT_TRUE(At<QLabel>("lblGeneral", 3)->isHidden());
+}
+
+} // namespace
+
+namespace {
+
+class PageValues : public editortest::BuiltEditorTest {
+protected:
+    template <typename Control>
+    Control* At(const char* name, int index) const
+    {
+        return Element<Control>(Pulse1, QString::fromLatin1(name), index);
+    }
+    QStringList States(int page) const
+    {
+        QStringList states;
+        auto* list = At<QListWidget>("lstStates", page);
+        for (int k = 0; k < list->count(); ++k)
+            states << list->item(k)->text();
+        return states;
+    }
+};
+
+TEST_F(PageValues, TheBuildShowsEveryPagesValues)
+{
+    Build(QStringLiteral("AC VOLTAGE DIPS"));
+    EXPECT_EQ(At<QLineEdit>("txtInitialValue", 2)->text(), "1");
+    EXPECT_EQ(At<QLineEdit>("txtFinalValue", 2)->text(), "10");
+    EXPECT_EQ(At<QLabel>("lblInitialUnit", 2)->text(), "periods");
+    EXPECT_EQ(At<QLabel>("lblStep", 3)->text(), "s");
+    EXPECT_EQ(States(4), QStringList({"L1", "L2", "L3", "ALL"}));
+    EXPECT_EQ(At<QListWidget>("lstSelectedStates", 4)->count(), 0);
+    EXPECT_FALSE(TestChanged);
+}
+
+TEST_F(PageValues, NumericFormsAndStateDefinitions)
+{
+    Build(QStringLiteral("AC VOLTAGE DIPS"));
+    const auto values = CurrentTest->Item(2)->Item(1);
+    values->SetUnits(QStringLiteral(" ms "));
+    values->SetStepValue(QStringLiteral("2 "));
+    const struct {
+        const char* stored;
+        const char* shown;
+    } finals[] = {{"010.50", "10.5"}, {"0.5", ".5"}, {"-2", "-2"}, {"12 periods", "12"}, {"", "0"}, {"x", "0"}};
+    for (const auto& c : finals) {
+        values->SetFinalValue(QString::fromLatin1(c.stored));
+        ShowVariationPageValues(2, 2, QString());
+        EXPECT_EQ(At<QLineEdit>("txtFinalValue", 2)->text(), QString::fromLatin1(c.shown)) << c.stored;
+    }
+    EXPECT_EQ(At<QLineEdit>("txtStepValue", 2)->text(), "2 ");
+    EXPECT_EQ(At<QLabel>("lblFinalUnit", 2)->text(), "ms");
+    EXPECT_EQ(At<QLabel>("lblStep", 2)->text(), "ms");
+
+    WriteSettingsFile(QStringLiteral("CONFTAVO.INI"),
+                      editortest::TestDefinitions().replace(
+                          "[AC VOLTAGE DIPS]\n",
+                          "[AC VOLTAGE DIPS]\nTWO=P,STATE,A,B\nTRAIL=P,STATE,A,B,\nBARE=P,STATE\n"));
+    const struct {
+        const char* key;
+        QStringList states;
+    } lists[] = {{"TWO", {"A", "B"}}, {"TRAIL", {"A", "B", ""}}, {"BARE", {}}, {"MISSING", {}},
+                 {"", {"L1", "L2", "L3", "ALL"}}};
+    for (const auto& c : lists) {
+        ShowVariationPageValues(4, 4, QString::fromLatin1(c.key));
+        EXPECT_EQ(States(4), c.states) << c.key;
+    }
 }
 
 } // namespace

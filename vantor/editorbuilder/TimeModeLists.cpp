@@ -3,9 +3,11 @@
 #include "common/IniRoutines.h"
 #include "common/VbError.h"
 #include "vantor/config/MembersByName.h"
+#include "vantor/editorbuilder/VariationPageValues.h"
 #include "vantor/mainwindow/Pulse1.h"
 #include "vantor/mainwindow/TestEditorControls.h"
 #include "vantor/mainwindow/TimeFieldsVisible.h"
+#include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
 #include "vantor/model/CTimeModes.h"
 #include "vantor/shell/Globals.h"
@@ -124,6 +126,8 @@ void FillTimeModeLists()
     } else {
         InitialWarmupVisible(false);
     }
+    for (int i = 1; i <= CurrentTest->Count(); ++i)
+        ShowVariationPageValues(i, i, QString());
 }
 
 void FillTestDurationModes()

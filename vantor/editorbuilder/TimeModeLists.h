@@ -25,7 +25,7 @@ void ApplyDefaultTimes();
 // The four mode lists of the run-control panel: each lists its set's modes
 // (entry data: the mode's identifier) and selects the entry at the position
 // of the test's stored mode. The warm-up row is shown only for a type with
-// warm-up modes.
+// warm-up modes. Then every variation's page shows its values.
 void FillTimeModeLists();
 void FillTestDurationModes();
 void FillStepDurationModes();
