@@ -1,4 +1,5 @@
 #include "EditorBuilderFixture.h"
+#include "SourceStandIn.h"
 #include "vantor/editorbuilder/GeneralParameters.h"
 #include "vantor/editorbuilder/InstrumentVariations.h"
 #include "vantor/editorbuilder/TimeModeLists.h"
@@ -219,14 +220,6 @@ TEST_F(EditorKeys, GeneralParameters)
     EXPECT_EQ(CurrentTest->GenParamItem(3)->Name(), "");
 }
 
-// A stand-in AC source driver with the one property the key rule reads.
-class SourceStandIn : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(QString SourceType MEMBER sourceType)
-public:
-    QString sourceType;
-};
-
 TEST_F(EditorKeys, VariationKeyRules)
 {
     auto instrument = system_->AddInstrument(QStringLiteral("KEYS"), QStringLiteral("K1"), QStringLiteral("30"));
@@ -235,7 +228,7 @@ TEST_F(EditorKeys, VariationKeyRules)
     instrument->AddParameter(QStringLiteral("C"), QStringLiteral("Level"), QStringLiteral("d"), 1);
     instrument->AddParameter(QStringLiteral("d"), QStringLiteral("xd1"), QStringLiteral("d"), 1);
     auto links = std::make_shared<CCommunications>();
-    auto source = std::make_shared<SourceStandIn>();
+    auto source = std::make_shared<editortest::SourceStandIn>();
     links->setmACSource(source);
     Communications = links;
 
@@ -252,4 +245,3 @@ TEST_F(EditorKeys, VariationKeyRules)
 
 } // namespace
 
-#include "EditorKeysTest.moc"
