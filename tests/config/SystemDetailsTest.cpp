@@ -123,6 +123,18 @@ TEST_F(SystemDetails, LinksOpenAndReplies)
     EXPECT_EQ(window.grdSysHistory->rowCount(), 13);
 }
 
+TEST_F(SystemDetails, FirstItemIsListedToo)
+{
+    system_->Flush();
+    auto first = system_->AddInstrument("A", "A", "10");
+    first->SetPulseDescription("FIRST TYPE");
+    first->SetVersion("3.0");
+    frmSystemDetails window;
+    EXPECT_EQ(Cell(window.grdSysdetails, 1, 0), "FIRST TYPE");
+    EXPECT_EQ(Cell(window.grdSysdetails, 1, 1), "3.0");
+    EXPECT_EQ(window.grdSysdetails->rowCount(), 3);
+}
+
 TEST_F(SystemDetails, TestTypeGridWidths)
 {
     system_->Flush();

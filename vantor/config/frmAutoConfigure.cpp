@@ -47,6 +47,7 @@ frmAutoConfigure::frmAutoConfigure(QWidget* parent)
     for (int i = 0; i < 3; ++i) {
         auto* label = new QLabel(this);
         label->setObjectName(QStringLiteral("lblLabel1_%1").arg(i));
+        label->setTextFormat(Qt::PlainText);
         label->setGeometry(Twips(1320, tops[i], 4500, 240));
         lblLabel1.insert(i, label);
         auto* list = new QListWidget(this);
@@ -56,6 +57,7 @@ frmAutoConfigure::frmAutoConfigure(QWidget* parent)
     }
     lblHead = new QLabel(this);
     lblHead->setObjectName(QStringLiteral("lblHead"));
+    lblHead->setTextFormat(Qt::PlainText);
     lblHead->setFrameShape(QFrame::Panel);
     lblHead->setFrameShadow(QFrame::Sunken);
     lblHead->setGeometry(Twips(60, 3660, 5940, 315));

@@ -178,6 +178,7 @@ void frmSystemConfiguration::BuildControls()
     }
     pnlHint = new QLabel(this);
     pnlHint->setObjectName(QStringLiteral("pnlHint"));
+    pnlHint->setTextFormat(Qt::PlainText);
     pnlHint->setFrameShape(QFrame::Panel);
     pnlHint->setFrameShadow(QFrame::Sunken);
     pnlHint->setGeometry(8, 354, 584, 44);

@@ -386,7 +386,9 @@ void frmSystemDetails::FillSystemDetailsGrid()
     int row = 1;
     int widest[2] = {0, 0};
     const int count = SystemCount();
-    for (int i = 2; i <= count; ++i) {
+    // Every item from the first: a test type that stands first in the
+    // system is listed like the others.
+    for (int i = 1; i <= count; ++i) {
         grdSysdetails->setCurrentCell(row, 0);
         QObject* item = SystemItem(i);
         double id = 0;
