@@ -14,14 +14,8 @@
 namespace {
 
 using enginetest::SettingsPath;
+using enginetest::CoilSection;
 using enginetest::WriteSettingsFile;
-
-QStringList CoilSection(int n, const QString& id, const QString& name, const QString& factor)
-{
-    return {QStringLiteral("[COILS%1]").arg(n), "COIL_ID=" + id, "COILNAME=" + name, "DESCRIPTION=d" + id,
-            "COIL_FACTOR=" + factor, "MIN_FIELD_STRENGTH=1", "MAX_CONTINUOUS_FIELD_STRENGTH=100",
-            "MAX_BURST_FIELD_STRENGTH=1000", "SWITCH_SETTING=S" + id, "ESTIMATED_IMPEDANCE=0." + id};
-}
 
 // COILS.INI with the given count text and three complete coil sections.
 void WriteCoils(const QString& total)
@@ -69,9 +63,9 @@ TEST_F(CoilDatabaseTest, LoadCoilReadsEveryKeyAndMissingSectionsGiveEmptyCoils)
     const auto second = CoilList->Item(2);
     EXPECT_EQ(second->CoilID(), "2");
     EXPECT_EQ(second->CoilName(), "Loop B");
-    EXPECT_EQ(second->Description(), "d2");
+    EXPECT_EQ(second->Description(), "about Loop B");
     EXPECT_EQ(second->CoilFactor(), "0.66");
-    EXPECT_EQ(second->MinFieldStrength(), "1");
+    EXPECT_EQ(second->MinFieldStrength(), "2");
     EXPECT_EQ(second->MaxContinuousFieldStrength(), "100");
     EXPECT_EQ(second->MaxBurstFieldStrength(), "1000");
     EXPECT_EQ(second->SwitchSetting(), "S2");

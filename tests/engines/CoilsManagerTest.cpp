@@ -25,13 +25,7 @@ namespace {
 
 using enginetest::SettingsPath;
 using enginetest::WriteSettingsFile;
-
-QStringList Coil(int n, const QString& id, const QString& name, const QString& factor)
-{
-    return {QStringLiteral("[COILS%1]").arg(n), "COIL_ID=" + id, "COILNAME=" + name, "DESCRIPTION=about " + name,
-            "COIL_FACTOR=" + factor, "MIN_FIELD_STRENGTH=2", "MAX_CONTINUOUS_FIELD_STRENGTH=100",
-            "MAX_BURST_FIELD_STRENGTH=1000", "SWITCH_SETTING=S" + id, "ESTIMATED_IMPEDANCE=0." + id};
-}
+const auto Coil = enginetest::CoilSection;
 
 void WriteCoils(const QString& factorMin, const QString& factorMax, const QStringList& coils, const QString& total)
 {

@@ -81,4 +81,11 @@ void WriteSettingsFile(const QString& name, const QStringList& lines)
     testsupport::WriteBytes(SettingsPath(name), (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
 }
 
+QStringList CoilSection(int n, const QString& id, const QString& name, const QString& factor)
+{
+    return {QStringLiteral("[COILS%1]").arg(n), "COIL_ID=" + id, "COILNAME=" + name, "DESCRIPTION=about " + name,
+            "COIL_FACTOR=" + factor, "MIN_FIELD_STRENGTH=2", "MAX_CONTINUOUS_FIELD_STRENGTH=100",
+            "MAX_BURST_FIELD_STRENGTH=1000", "SWITCH_SETTING=S" + id, "ESTIMATED_IMPEDANCE=0." + id};
+}
+
 } // namespace enginetest

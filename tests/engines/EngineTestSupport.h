@@ -51,6 +51,11 @@ inline QString SettingsPath(const QString& name)
 // Writes a file of the settings directory from CRLF-joined lines.
 void WriteSettingsFile(const QString& name, const QStringList& lines);
 
+// The lines of a complete section [COILS<n>] of COILS.INI: description
+// "about <name>", minimum field 2, maxima 100 and 1000, switch setting
+// "S<id>", impedance "0.<id>".
+QStringList CoilSection(int n, const QString& id, const QString& name, const QString& factor);
+
 } // namespace enginetest
 
 // Readable failure messages for Qt texts.

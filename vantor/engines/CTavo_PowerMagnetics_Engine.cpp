@@ -22,6 +22,7 @@
 #include "vantor/model/CTime.h"
 #include "vantor/model/CVariation.h"
 #include "vantor/model/PulseEdFunctions.h"
+#include "vantor/model/RequiredGlobals.h"
 #include "vantor/shell/Globals.h"
 #include "vantor/shell/ShellRoutines.h"
 
@@ -46,19 +47,9 @@ bool RunCheckFails()
     return first == 0 || second == 3;
 }
 
-CTestInfo& Test()
-{
-    if (!CurrentTest)
-        throw VbError(91);
-    return *CurrentTest;
-}
+CTestInfo& Test() { return RequiredTest(); }
 
-CTime& Timing()
-{
-    if (!TestTiming)
-        throw VbError(91);
-    return *TestTiming;
-}
+CTime& Timing() { return RequiredTiming(); }
 
 CRunTime& RunTime()
 {

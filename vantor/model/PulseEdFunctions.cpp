@@ -9,6 +9,7 @@
 #include "vantor/model/CTime.h"
 #include "vantor/model/CTimeModes.h"
 #include "vantor/model/MainWindowHooks.h"
+#include "vantor/model/RequiredGlobals.h"
 #include "vantor/shell/Globals.h"
 #include "vantor/shell/ShellRoutines.h"
 #include "vantor/shell/Texts.h"
@@ -29,19 +30,9 @@ MainWindowHooks& ModelHooks()
 
 namespace {
 
-CTestInfo& Test()
-{
-    if (!CurrentTest)
-        throw VbError(91);
-    return *CurrentTest;
-}
+CTestInfo& Test() { return RequiredTest(); }
 
-CTime& Timing()
-{
-    if (!TestTiming)
-        throw VbError(91);
-    return *TestTiming;
-}
+CTime& Timing() { return RequiredTiming(); }
 
 CRunTime& RunTime()
 {
