@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QValidator>
 
 namespace {
@@ -60,6 +61,12 @@ QWidget* MakeLike(const QWidget* lowest)
     if (auto* option = qobject_cast<const QRadioButton*>(lowest)) {
         auto* copy = new QRadioButton(option->text(), parent);
         copy->setAutoExclusive(option->autoExclusive());
+        return copy;
+    }
+    if (auto* spin = qobject_cast<const QSpinBox*>(lowest)) {
+        auto* copy = new QSpinBox(parent);
+        copy->setButtonSymbols(spin->buttonSymbols());
+        copy->setRange(spin->minimum(), spin->maximum());
         return copy;
     }
     if (auto* check = qobject_cast<const QCheckBox*>(lowest))
@@ -130,6 +137,7 @@ QWidget* LoadControlElement(const QWidget* root, const QString& name, int index)
     copy->setAutoFillBackground(lowest->autoFillBackground());
     copy->setStyleSheet(lowest->styleSheet());
     copy->setProperty("Tag", lowest->property("Tag"));
+    copy->setToolTip(lowest->toolTip());
     copy->setEnabled(lowest->isEnabled());
     copy->hide();
     return copy;

@@ -5,6 +5,7 @@
 #include "vantor/editorbuilder/EditorTabs.h"
 #include "vantor/editorbuilder/GeneralParameters.h"
 #include "vantor/editorbuilder/InstrumentVariations.h"
+#include "vantor/editorbuilder/SequenceFrames.h"
 #include "vantor/editorbuilder/TimeModeLists.h"
 #include "vantor/engines/CoilDatabase.h"
 #include "vantor/engines/SelectedPulseId.h"
@@ -62,6 +63,7 @@ void LoadPulseTypeDefinition()
         CurrentTest->SpecialObject = nullptr;
     }
     BuildVariationTabs();
+    LoadSequenceFrames();
     FillTimeModeLists();
     SetMainCaption(CurrentTest->TestName());
     PreviewRedrawEnabled = true;
