@@ -106,7 +106,11 @@ QMessageBox::Icon IconOf(int buttons)
 
 int ShowMessageBox(const QString& prompt, int buttons, const QString& title)
 {
-    QMessageBox box(IconOf(buttons), title, prompt, QMessageBox::NoButton, QApplication::activeWindow());
+    // A lone carriage return ends a line as a line feed does; the text
+    // itself stays as given.
+    QString shown = prompt;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QMessageBox box(IconOf(buttons), title, shown, QMessageBox::NoButton, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     const QList<int> results = ResultsOf(buttons);
     QList<QAbstractButton*> added;
