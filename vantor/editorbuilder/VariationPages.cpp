@@ -7,6 +7,7 @@
 #include "vantor/engines/SelectedPulseId.h"
 #include "vantor/mainwindow/Pulse1.h"
 #include "vantor/mainwindow/TestEditorControls.h"
+#include "vantor/mainwindow/ValueLimits.h"
 #include "vantor/mainwindow/VariationPageDesign.h"
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CTestInfo.h"
@@ -15,6 +16,7 @@
 #include "vantor/shell/Texts.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QRadioButton>
 #include <QTabWidget>
 
@@ -112,6 +114,26 @@ void PlaceVariationPage(QWidget* holder, int page, int variation, int left, int 
     });
 }
 
+// The step fields keep their value in range when they lose the focus.
+class StepFieldFocus : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusOut)
+            StepValueLostFocus(watched->objectName().section(QLatin1Char('_'), -1).toInt());
+        return false;
+    }
+};
+
+void WatchStepField(QWidget* field)
+{
+    static StepFieldFocus* filter = new StepFieldFocus();
+    if (field && !field->property("StepFieldWatched").toBool()) {
+        field->installEventFilter(filter);
+        field->setProperty("StepFieldWatched", true);
+    }
+}
+
 } // namespace
 
 void BuildNumericVariationPage(int page, int variation, int& counter)
@@ -124,6 +146,7 @@ void BuildNumericVariationPage(int page, int variation, int& counter)
     QWidget* initialValue = Load("txtInitialValue", page);
     QWidget* finalValue = Load("txtFinalValue", page);
     QWidget* stepValue = Load("txtStepValue", page);
+    WatchStepField(stepValue);
     QWidget* initialUnit = Load("lblInitialUnit", page);
     QWidget* finalUnit = Load("lblFinalUnit", page);
     QWidget* stepUnit = Load("lblStep", page);
