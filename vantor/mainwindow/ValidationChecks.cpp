@@ -2,6 +2,7 @@
 
 #include "common/NumberText.h"
 #include "vantor/links/InstrumentErrors.h"
+#include "vantor/mainwindow/OwnVariationEntry.h"
 #include "vantor/mainwindow/Pulse1.h"
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CTestInfo.h"
@@ -22,17 +23,6 @@ const QString kCR = QStringLiteral("\r");
 // general form ("0.5").
 QString Invariant(double value) { return numtext::SignedText(value); }
 QString Local(double value) { return numtext::PlainText(value); }
-
-// The entry keyed by the parameter's own identifier, or nothing when the
-// test lacks the parameter.
-std::shared_ptr<CVariation> OwnEntry(const QString& id)
-{
-    const auto index = FindVariationIndex(id);
-    if (!index)
-        return nullptr;
-    const auto parameter = CurrentTest->Item(*index);
-    return parameter->Item(parameter->VariationID());
-}
 
 // Static: the initial value; a ramp: the smaller (or larger) of its ends.
 double RampEnd(const CVariation& entry, bool larger)
@@ -61,8 +51,8 @@ bool ValidateEventTiming(float value, int variationIndex, const QString& fieldLa
         const QString label = fieldLabel.toUpper();
         const bool final = label.contains(QLatin1String("FINAL"));
         if (final || label.contains(QLatin1String("INITIAL"))) {
-            const auto tEvent = OwnEntry(QStringLiteral("TEVENT"));
-            const auto tInterval = OwnEntry(QStringLiteral("TINTERVAL"));
+            const auto tEvent = OwnVariationEntry(QStringLiteral("TEVENT"));
+            const auto tInterval = OwnVariationEntry(QStringLiteral("TINTERVAL"));
             // Without its partner the pair cannot be judged.
             if (!tEvent || !tInterval)
                 return true;
@@ -108,10 +98,10 @@ bool ValidatePNWMesk()
     const QString type = Pulse1 ? Pulse1->cmbPulseList->currentText().toUpper() : QString();
     if (!type.contains(QLatin1String("MESK")) || !type.contains(QLatin1String("TRANSITION")))
         return true;
-    const auto rate = OwnEntry(IntervalVariationId());
-    const auto t1 = OwnEntry(QStringLiteral("T1"));
-    const auto t2 = OwnEntry(QStringLiteral("T2"));
-    const auto t3 = OwnEntry(QStringLiteral("T3"));
+    const auto rate = OwnVariationEntry(IntervalVariationId());
+    const auto t1 = OwnVariationEntry(QStringLiteral("T1"));
+    const auto t2 = OwnVariationEntry(QStringLiteral("T2"));
+    const auto t3 = OwnVariationEntry(QStringLiteral("T3"));
     if (!rate || !t1 || !t2 || !t3)
         return true;
     const double interval = RampEnd(*rate, false);

@@ -4,6 +4,7 @@
 #include "common/VbError.h"
 #include "vantor/editorbuilder/ControlArray.h"
 #include "vantor/engines/SelectedPulseId.h"
+#include "vantor/mainwindow/OwnVariationEntry.h"
 #include "vantor/mainwindow/Pulse1.h"
 #include "vantor/mainwindow/StatusBarPanel.h"
 #include "vantor/model/CGenParam.h"
@@ -20,15 +21,6 @@ namespace {
 
 using numtext::Val;
 
-std::shared_ptr<CVariation> OwnEntry(const QString& id)
-{
-    const auto index = FindVariationIndex(id);
-    if (!index)
-        return nullptr;
-    const auto parameter = CurrentTest->Item(*index);
-    return parameter->Item(parameter->VariationID());
-}
-
 QString UnitMode(const CVariation& first)
 {
     const QWidget* option = ControlElement(Pulse1, QStringLiteral("optMode"), first.OptionMode());
@@ -39,7 +31,7 @@ QString UnitMode(const CVariation& first)
 
 double GetMinimumValue(const QString& identifier)
 {
-    const auto entry = OwnEntry(identifier);
+    const auto entry = OwnVariationEntry(identifier);
     if (!entry)
         throw VbError(5);
     if (SelectedPulseId().toInt() == 12)
@@ -53,7 +45,7 @@ double GetMinimumValue(const QString& identifier)
         partnerId = QStringLiteral("TEVENT");
     else
         return minimum;
-    const auto partner = OwnEntry(partnerId);
+    const auto partner = OwnVariationEntry(partnerId);
     if (!partner)
         return minimum;
     const QString mode = UnitMode(*CurrentTest->Item(*FindVariationIndex(identifier))->Item(1));
@@ -90,7 +82,7 @@ void StepValueLostFocus(int index)
 {
     const QWidget* identifier = ControlElement(Pulse1, QStringLiteral("lblIdentifier"), index);
     auto* field = Element<QLineEdit>(Pulse1, QStringLiteral("txtStepValue"), index);
-    const auto entry = identifier ? OwnEntry(identifier->property("Tag").toString()) : nullptr;
+    const auto entry = identifier ? OwnVariationEntry(identifier->property("Tag").toString()) : nullptr;
     if (field && entry) {
         const double span = std::fabs(Val(entry->FinalValue()) - Val(entry->InitialValueText()));
         const double minimumStep = Val(entry->MinStepValue());
