@@ -106,6 +106,21 @@ void AddStateDesign(QTabWidget* tab)
         identifier->setProperty("Tag", QStringLiteral("COUPLER"));
 }
 
+// The voltage-variation page: available and selected variations.
+void AddVoltageVariationDesign(QTabWidget* tab)
+{
+    auto* holder = Design<QFrame>(tab, QStringLiteral("picVariationHolder"), TwipsRect(-9000, 600, 5115, 1155), true);
+    DesignLabel(holder, "lblVariationOptions", "Available Variations", TwipsRect(240, 30, 1560, 225));
+    auto* options = Design<QListWidget>(holder, "lstVariationOptions", TwipsRect(255, 240, 1695, 645));
+    options->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    DesignLabel(holder, "lblSelectedVariations", "Selected Variations", TwipsRect(2085, 15, 1485, 225));
+    auto* selected = Design<QListWidget>(holder, "lstSelectedVariations", TwipsRect(2070, 240, 1635, 645));
+    selected->setSelectionMode(QAbstractItemView::MultiSelection);
+    DesignButton<QPushButton>(holder, "cmdVariationsAdd", "Add", TwipsRect(3900, 195, 795, 255));
+    DesignButton<QPushButton>(holder, "cmdVariationsClearAll", "Clear All", TwipsRect(3900, 495, 795, 255));
+    DesignButton<QPushButton>(holder, "cmdVariationsRemove", "Remove", TwipsRect(3900, 810, 810, 255));
+}
+
 } // namespace
 
 void AddVariationPageDesign(Pulse1Form* form)
@@ -117,6 +132,7 @@ void AddVariationPageDesign(Pulse1Form* form)
         return;
     AddNumericDesign(tab);
     AddStateDesign(tab);
+    AddVoltageVariationDesign(tab);
     // Page 1's identifier label lies in the numeric holder at the design.
     if (auto* holder = tab->findChild<QWidget*>(QStringLiteral("picVariationNumeric_1"))) {
         const bool existed = tab->window()->findChild<QLabel*>(QStringLiteral("lblIdentifier_1")) != nullptr;
