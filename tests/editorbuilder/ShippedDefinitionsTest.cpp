@@ -3,7 +3,9 @@
 #include "vantor/editorbuilder/ControlArray.h"
 #include "vantor/links/CCommunications.h"
 #include "vantor/model/CGenParam.h"
+#include "vantor/engines/CCoils.h"
 #include "vantor/model/CMultiVariations.h"
+#include "vantor/model/CVariation.h"
 #include "vantor/model/CTimeModes.h"
 
 #include <QListWidget>
@@ -69,6 +71,23 @@ TEST_F(ShippedDefinitions, PowerMagneticsHasFieldTheCoilAndGeneralKinds)
     EXPECT_EQ(CurrentTest->GenParamItem(QStringLiteral("EUT POSITION"))->InputType(), "EDIT_COMBO");
     EXPECT_EQ(CurrentTest->GenParamItem(QStringLiteral("COIL TYPE"))->InputType(), "TEXT_DISP");
     EXPECT_EQ(TestTiming->TestDurationMode(), 4);
+}
+
+// The first coil is chosen and FIELD is fitted to what the source can drive
+// through it: 5 A give trunc(5000 / 135) = 37, times the factor 0.87: 32.
+TEST_F(ShippedDefinitions, PowerMagneticsFieldFollowsTheSourcesMaximumCurrent)
+{
+    CommunicationsOpen = true;
+    source_->maxCurrent = QStringLiteral("5");
+    Select(QStringLiteral("POWER MAGNETICS CONTINUOUS"));
+    NewTestInfo(Pulse1->cmbPulseList->currentData().toInt());
+    CommunicationsOpen = false;
+    EXPECT_EQ(CurrentTest->SpecialObject, CoilList->Item(1));
+    EXPECT_EQ(Pulse1->findChild<QComboBox*>(QStringLiteral("cmbName"))->currentIndex(), 0);
+    const auto field = CurrentTest->Item(QStringLiteral("FIELD"))->Item(1);
+    EXPECT_EQ(field->MaxValue(), "32");
+    EXPECT_EQ(field->FinalValue(), "30");
+    EXPECT_FALSE(TestChanged);
 }
 
 // The phase selection of the phase-to-phase type is defined by the source.

@@ -3,6 +3,7 @@
 #include "vantor/editorbuilder/NewTestInfo.h"
 #include "vantor/editorbuilder/GeneralParametersPage.h"
 #include "vantor/editorbuilder/VariationPageValues.h"
+#include "vantor/editorbuilder/VariationPages.h"
 #include "vantor/model/CGenParam.h"
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CVariation.h"
@@ -90,6 +91,20 @@ TEST_F(Pages, DipsPagesFromTheTestsVariations)
     Pulse1->grab().save(QStringLiteral("/tmp/editor-dips-page2.png"));
     Tab()->setCurrentIndex(4);
     Pulse1->grab().save(QStringLiteral("/tmp/editor-dips-page4.png"));
+}
+
+// A page rebuilt for the operator's option keeps that option chosen.
+TEST_F(Pages, RebuiltPageKeepsTheOperatorsOption)
+{
+    Build(QStringLiteral("AC VOLTAGE DIPS"));
+    auto* time = qobject_cast<QRadioButton*>(At("optMode", 7));
+    ASSERT_TRUE(time);
+    time->setChecked(true);
+    int counter = 5;
+    BuildNumericVariationPage(2, 2, counter);
+    EXPECT_EQ(counter, 7);
+    EXPECT_TRUE(time->isChecked());
+    EXPECT_FALSE(qobject_cast<QRadioButton*>(At("optMode", 6))->isChecked());
 }
 
 TEST_F(Pages, FourVariationsThenTwoReuseTheElements)

@@ -2,8 +2,12 @@
 
 #include "platform/ui/Twips.h"
 #include "vantor/editorbuilder/ControlArray.h"
+#include "vantor/engines/CCoil.h"
+#include "vantor/engines/CCoils.h"
 #include "vantor/engines/EngineHooks.h"
+#include "vantor/mainwindow/CoilFields.h"
 #include "vantor/mainwindow/Pulse1.h"
+#include "vantor/model/CTestInfo.h"
 #include "vantor/shell/Globals.h"
 
 #include <QComboBox>
@@ -111,6 +115,26 @@ void ProvideCoilHooks()
             list->clear();
             for (int k = 0; k < names.size(); ++k)
                 list->addItem(names[k], k + 1);
+        };
+    // Choosing entry k makes coil k + 1 the test's coil, shows its fields
+    // and fits FIELD to it.
+    if (!hooks.SelectCoilName)
+        hooks.SelectCoilName = [](int entry) {
+            QComboBox* list = EditorCombo("cmbName");
+            if (!list || !CoilList || entry < 0 || entry >= CoilList->Count())
+                return;
+            list->setCurrentIndex(entry);
+            const std::shared_ptr<CCoil> coil = CoilList->Item(entry + 1);
+            if (CurrentTest)
+                CurrentTest->SpecialObject = coil;
+            const auto show = [](const char* name, const QString& text) {
+                if (auto* field = Pulse1->findChild<QLineEdit*>(QString::fromLatin1(name)))
+                    field->setText(text);
+            };
+            show("txtDescription", coil->Description());
+            show("txtCoilFactor", coil->CoilFactor());
+            show("txtSwitchSetting", coil->SwitchSetting());
+            ChecktheFieldData(entry + 1);
         };
 }
 
