@@ -66,6 +66,7 @@ protected:
         Pulse1->cmbPulseList->clear();
         FillPulseListAndMenu();
     }
+    QTabWidget* Tab() const { return Pulse1->findChild<QTabWidget*>(QStringLiteral("Tab1")); }
     // Selects the list entry that shows `description`.
     void Select(const QString& description)
     {
@@ -93,7 +94,6 @@ protected:
         TestChanged = true;
         NewTestInfo(Pulse1->cmbPulseList->currentData().toInt());
     }
-    QTabWidget* Tab() const { return Pulse1->findChild<QTabWidget*>(QStringLiteral("Tab1")); }
     QStringList Captions() const
     {
         QStringList captions;
