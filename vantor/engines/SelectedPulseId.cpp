@@ -9,13 +9,20 @@
 using automation::CallByName;
 using automation::CallType;
 
+QVariant SelectedTestTypePosition()
+{
+    if (!Pulse1)
+        return QVariant();
+    const QComboBox* list = Pulse1->cmbPulseList;
+    return list->currentIndex() < 0 ? QVariant() : list->itemData(list->currentIndex());
+}
+
 QVariant SelectedPulseId()
 {
     const std::shared_ptr<QObject> system = ConfiguredSystem;
     if (!Pulse1 || !system)
         return QVariant();
-    const QComboBox* list = Pulse1->cmbPulseList;
-    const QVariant position = list->currentIndex() < 0 ? QVariant() : list->itemData(list->currentIndex());
+    const QVariant position = SelectedTestTypePosition();
     if (!position.isValid())
         return QVariant();
     QObject* item = CallByName(system.get(), QStringLiteral("Item"), CallType::Method, {position}).value<QObject*>();

@@ -8,3 +8,9 @@
 // list position is not the system position). Empty when nothing is
 // selected or there is no system.
 QVariant SelectedPulseId();
+
+// The position in ConfiguredSystem of the test type selected in the main
+// window's test-type list (its entry's item data); empty when nothing is
+// selected. Everything that addresses "the selected test type" goes
+// through this.
+QVariant SelectedTestTypePosition();

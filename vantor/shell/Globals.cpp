@@ -66,3 +66,6 @@ std::array<qint16, 9> SlotModels{};
 QString VersionNumber;
 std::shared_ptr<QObject> UserAccessServer;
 bool UamMissingReported = false;
+
+// --- Test editor builder.
+bool TestEditorBuilding = false;

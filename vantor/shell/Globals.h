@@ -107,3 +107,8 @@ extern std::array<qint16, 9> SlotModels;
 extern QString VersionNumber;
 extern std::shared_ptr<QObject> UserAccessServer;
 extern bool UamMissingReported;
+
+// --- Test editor builder. TestEditorBuilding is true while a new test and
+// its editor are being built (the editor's handlers then write nothing into
+// the test).
+extern bool TestEditorBuilding;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace mainwindowtest {
+
+// A stand-in AC source driver (each test folder has its own, for moc) with the properties the editor reads.
+class SourceStandIn : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString SourceType MEMBER sourceType)
+    Q_PROPERTY(QString MaxCurrent MEMBER maxCurrent)
+public:
+    QString sourceType;
+    QString maxCurrent;
+};
+
+} // namespace mainwindowtest

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+class QLineEdit;
+class QWidget;
+
+// Control arrays of the main window. Element n of array Name is the widget
+// whose objectName is "Name_n". A new element is made once, hidden, as a copy
+// of the lowest-numbered element (same container, place, size, caption or
+// text, font, colours and Tag) and is then kept and reused by later builds.
+
+// The element, or nullptr when it has not been made.
+QWidget* ControlElement(const QWidget* root, const QString& name, int index);
+
+// The lowest-numbered element and its index (nullptr when the array has none).
+QWidget* LowestElement(const QWidget* root, const QString& name, int* index = nullptr);
+
+// The element; made from the lowest one when it does not exist yet. nullptr
+// when the array has no element to copy.
+QWidget* LoadControlElement(const QWidget* root, const QString& name, int index);
+
+// Limits what the operator types into the box to `length` characters (0: no
+// limit). A text the program sets stays whole.
+void SetTypingMaxLength(QLineEdit* box, int length);
+
+// Element n of an array, as its type (nullptr when missing or another type).
+template <typename Control>
+Control* Element(const QWidget* root, const QString& name, int index)
+{
+    return qobject_cast<Control*>(ControlElement(root, name, index));
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+// The coil fields of power-magnetics tests.
+
+// After a test was loaded: finds the test's coil in CoilList by name (exact
+// case), reports a missing coil (the first coil is used instead) or a coil
+// factor changed since the test was saved (the current one is taken), fits
+// FIELD to the coil and selects the coil in cmbName.
+void DisplaySpecialObject();
+
+// Fits FIELD of CurrentTest to coil k of CoilList: the limit is the smaller
+// of the coil's maximum (continuous or burst by the test type) and what the
+// AC source can drive through the test's coil while the link is open. A
+// source maximum current that is not a number counts as a closed link; a
+// coil maximum that is not a number leaves FIELD unchanged.
+void ChecktheFieldData(int k);
