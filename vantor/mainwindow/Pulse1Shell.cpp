@@ -3,6 +3,9 @@
 // handler, the editor view and the close.
 #include "vantor/mainwindow/CloseDownSystem.h"
 #include "vantor/mainwindow/Pulse1.h"
+#include "vantor/mainwindow/SequenceFramesDesign.h"
+#include "vantor/mainwindow/TestEditorControls.h"
+#include "vantor/mainwindow/VariationPageDesign.h"
 
 #include "common/VbError.h"
 #include "platform/ui/Dialogs.h"
@@ -76,47 +79,23 @@ void Pulse1Form::BuildShellControls()
         (*design.button)->setGeometry(TwipsRect(design.left, 30, 1020, 315));
     }
 
-    // The test picture: the variation pages, the time settings and the run
-    // display's time panels.
-    Tab1 = Named(new QTabWidget(picPulse), QStringLiteral("Tab1"));
-    Tab1->setGeometry(TwipsRect(120, 120, 6900, 4560));
-    QWidget* firstPage = Named(new QWidget(Tab1), QStringLiteral("Page_0"));
-    Tab1->addTab(firstPage, QStringLiteral("Test"));
-
-    auto* timeFrame = Named(new QFrame(picPulse), QStringLiteral("fraTimeSettings"));
-    timeFrame->setFrameShape(QFrame::Panel);
-    timeFrame->setFrameShadow(QFrame::Sunken);
-    timeFrame->setGeometry(TwipsRect(7200, 120, 4000, 2520));
-    const struct {
-        QLineEdit** box;
-        QSpinBox** spin;
-        QComboBox** mode;
-        const char* caption;
-        const char* boxName;
-        const char* spinName;
-        const char* modeName;
-    } times[] = {
-        {&txtDuration, &spnTestDuration, &cmbTestDurationMode, "Test Duration", "txtDuration", "spnTestDuration",
-         "cmbTestDurationMode"},
-        {&txtStepDuration, &spnStepDuration, &cmbStepDurationMode, "Step Duration", "txtStepDuration",
-         "spnStepDuration", "cmbStepDurationMode"},
-        {&txtStepDelay, &spnDelay, &DelayMode, "Delay Between Steps", "txtStepDelay", "spnDelay", "DelayMode"},
-        {&txtInitialWarmup, nullptr, nullptr, "Initial Warmup", "txtInitialWarmup", nullptr, nullptr},
-    };
-    int top = 120;
-    for (const auto& row : times) {
-        TimeLabel(timeFrame, QString::fromLatin1(row.caption), TwipsRect(120, top, 3700, 240));
-        *row.box = Named(new QLineEdit(timeFrame), QString::fromLatin1(row.boxName));
-        (*row.box)->setGeometry(TwipsRect(120, top + 240, 1200, 285));
-        if (row.spin) {
-            *row.spin = Named(new QSpinBox(timeFrame), QString::fromLatin1(row.spinName));
-            (*row.spin)->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-            (*row.spin)->setGeometry(TwipsRect(1335, top + 240, 255, 285));
-            *row.mode = Named(new QComboBox(timeFrame), QString::fromLatin1(row.modeName));
-            (*row.mode)->setGeometry(TwipsRect(1680, top + 240, 2160, 285));
-        }
-        top += 585;
-    }
+    // The test picture: the editor's tab control, time settings, sequence
+    // frames and the design elements of the variation pages are the editor
+    // builder's; the shell only keeps references to them.
+    AddTestEditorControls(this);
+    AddSequenceFramesDesign(this);
+    AddVariationPageDesign(this);
+    Tab1 = findChild<QTabWidget*>(QStringLiteral("Tab1"));
+    txtDuration = findChild<QLineEdit*>(QStringLiteral("txtDuration"));
+    txtStepDuration = findChild<QLineEdit*>(QStringLiteral("txtStepDuration"));
+    txtStepDelay = findChild<QLineEdit*>(QStringLiteral("txtStepDelay"));
+    txtInitialWarmup = findChild<QLineEdit*>(QStringLiteral("txtInitialWarmup"));
+    spnTestDuration = findChild<QSpinBox*>(QStringLiteral("spnTestDuration"));
+    spnStepDuration = findChild<QSpinBox*>(QStringLiteral("spnStepDuration"));
+    spnDelay = findChild<QSpinBox*>(QStringLiteral("spnDelay"));
+    cmbTestDurationMode = findChild<QComboBox*>(QStringLiteral("cmbTestDurationMode"));
+    cmbStepDurationMode = findChild<QComboBox*>(QStringLiteral("cmbStepDurationMode"));
+    DelayMode = findChild<QComboBox*>(QStringLiteral("DelayMode"));
 
     TimeLabel(picPulse, QStringLiteral("Test Time"), TwipsRect(7200, 2760, 1900, 240));
     TestTime = TimePanel(picPulse, QStringLiteral("TestTime"), TwipsRect(7200, 3000, 1900, 330));
@@ -125,17 +104,18 @@ void Pulse1Form::BuildShellControls()
     tmrStatusBar = Named(new QTimer(this), QStringLiteral("tmrStatusBar"));
     tmrStatusBar->setInterval(50);
 
-    // The design elements 0 of the control arrays: templates the editor
+    // The design elements of the control arrays: templates the editor
     // builder copies, never shown themselves.
-    SeqFrame.insert(0, Named(new QFrame(picPulse), QStringLiteral("SeqFrame_0")));
-    SeqFrame[0]->setGeometry(TwipsRect(120, 4800, 6900, 1900));
-    SeqSpin.insert(0, Named(new QSpinBox(SeqFrame[0]), QStringLiteral("SeqSpin_0")));
-    txtInitialValue.insert(0, Named(new QLineEdit(firstPage), QStringLiteral("txtInitialValue_0")));
-    txtFinalValue.insert(0, Named(new QLineEdit(firstPage), QStringLiteral("txtFinalValue_0")));
-    txtStepValue.insert(0, Named(new QLineEdit(firstPage), QStringLiteral("txtStepValue_0")));
-    for (QWidget* element : std::initializer_list<QWidget*>{SeqFrame[0], txtInitialValue[0], txtFinalValue[0],
-                                                            txtStepValue[0]})
-        element->hide();
+    if (auto* frame = findChild<QFrame*>(QStringLiteral("SeqFrame_0")))
+        SeqFrame.insert(0, frame);
+    if (auto* spin = findChild<QSpinBox*>(QStringLiteral("SeqSpin_0")))
+        SeqSpin.insert(0, spin);
+    if (auto* box = findChild<QLineEdit*>(QStringLiteral("txtInitialValue_1")))
+        txtInitialValue.insert(1, box);
+    if (auto* box = findChild<QLineEdit*>(QStringLiteral("txtFinalValue_1")))
+        txtFinalValue.insert(1, box);
+    if (auto* box = findChild<QLineEdit*>(QStringLiteral("txtStepValue_1")))
+        txtStepValue.insert(1, box);
 
     ModelHooks().EnableStatusTimer = [](bool enabled) {
         if (!Pulse1)
