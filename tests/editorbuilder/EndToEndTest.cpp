@@ -58,7 +58,7 @@ TEST_F(EndToEnd, ShippedTypesOnALiveSource)
     auto* states = Element<QListWidget>(Pulse1, QStringLiteral("lstStates"), 4);
     ASSERT_TRUE(states);
     ASSERT_EQ(states->count(), 1);
-    EXPECT_EQ(states->item(0)->text(), "L1-N");
+    EXPECT_EQ(states->item(0)->text(), "PHASE A");
     EXPECT_FALSE(TestChanged);
 
     CallByName(driver.get(), "CloseComms", CallType::Method);

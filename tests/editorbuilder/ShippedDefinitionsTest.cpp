@@ -101,13 +101,13 @@ TEST_F(ShippedDefinitions, InstrumentDefinedListFollowsTheSourceType)
     auto* states = Element<QListWidget>(Pulse1, QStringLiteral("lstStates"), 4);
     ASSERT_TRUE(states);
     EXPECT_EQ(states->count(), 1);
-    EXPECT_EQ(states->item(0)->text(), "L1-N");
+    EXPECT_EQ(states->item(0)->text(), "PHASE A");
 
     source_->sourceType.clear();
     NewTestInfo(Pulse1->cmbPulseList->currentData().toInt());
     EXPECT_EQ(source_->sourceType, "THREE");
-    EXPECT_EQ(states->count(), 3);
-    EXPECT_EQ(states->item(2)->text(), "L3-L1");
+    EXPECT_EQ(states->count(), 7);
+    EXPECT_EQ(states->item(5)->text(), "PHASES C-A");
 }
 
 } // namespace
