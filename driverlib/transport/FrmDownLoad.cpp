@@ -1,5 +1,7 @@
 #include "driverlib/transport/FrmDownLoad.h"
 
+#include "platform/ui/Twips.h"
+
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -14,10 +16,6 @@ namespace {
 
 constexpr int kTwipsPerPixel = 15;
 
-QRect TwipsRect(int left, int top, int width, int height)
-{
-    return QRect(left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel, height / kTwipsPerPixel);
-}
 
 // A chip with an arrow pointing into it: data going into the instrument.
 QPixmap DownloadPicture(const QSize& size)

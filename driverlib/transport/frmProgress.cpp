@@ -1,5 +1,7 @@
 #include "driverlib/transport/frmProgress.h"
 
+#include "platform/ui/Twips.h"
+
 #include "common/VisaTxRX.h"
 
 #include <QLabel>
@@ -11,10 +13,6 @@ namespace {
 
 constexpr int kTwipsPerPixel = 15;
 
-QRect TwipsRect(int left, int top, int width, int height)
-{
-    return QRect(left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel, height / kTwipsPerPixel);
-}
 
 QLabel* BoldLabel(QWidget* parent, const char* name, const QRect& geometry)
 {

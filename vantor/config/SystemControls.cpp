@@ -1,5 +1,9 @@
 #include "vantor/config/SystemControls.h"
 
+#include "platform/ui/Panel3D.h"
+
+#include "platform/ui/Twips.h"
+
 #include "vantor/mainwindow/Pulse1.h"
 #include "vantor/shell/Pictures.h"
 
@@ -10,23 +14,8 @@
 
 namespace {
 
-QRect Twips(int left, int top, int width, int height)
-{
-    return QRect(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height));
-}
 
 QString ElementName(int index) { return QStringLiteral("mnuNewPulse_%1").arg(index); }
-
-QLabel* Panel(QWidget* parent, const QString& name, const QString& caption, QFrame::Shadow shadow)
-{
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setFrameShape(QFrame::Panel);
-    label->setFrameShadow(shadow);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
 
 } // namespace
 
@@ -35,7 +24,7 @@ QLabel* MakePictureImage(QWidget* parent, const QString& name, int leftTwips, in
 {
     auto* image = new QLabel(parent);
     image->setObjectName(name);
-    image->setGeometry(Twips(leftTwips, topTwips, widthTwips, heightTwips));
+    image->setGeometry(TwipsRect(leftTwips, topTwips, widthTwips, heightTwips));
     image->setProperty("LeftTwips", leftTwips);
     image->setProperty("TopTwips", topTwips);
     image->setScaledContents(stretched);
@@ -95,17 +84,17 @@ void BuildSystemControls(Pulse1Form* form)
     first->setObjectName(ElementName(1));
 
     // The system-type panel under its title.
-    QLabel* title = Panel(form->pnlMainInfo, QStringLiteral("PanSetupTitles_4"), QStringLiteral("System Type"),
+    QLabel* title = MakePanel3D(form->pnlMainInfo, QStringLiteral("PanSetupTitles_4"), QStringLiteral("System Type"),
                           QFrame::Raised);
-    title->setGeometry(Twips(600, 4500, 3000, 375));
+    title->setGeometry(TwipsRect(600, 4500, 3000, 375));
     form->PanSetupTitles.insert(4, title);
-    QLabel* config = Panel(form->pnlMainInfo, QStringLiteral("PanSetupConfig"), QString(), QFrame::Sunken);
-    config->setGeometry(Twips(3800, 4500, 3000, 375));
+    QLabel* config = MakePanel3D(form->pnlMainInfo, QStringLiteral("PanSetupConfig"), QString(), QFrame::Sunken);
+    config->setGeometry(TwipsRect(3800, 4500, 3000, 375));
 
     // The system picture, hidden until a system with pulse networks is drawn.
     auto* holder = new QFrame(form->pnlMainInfo);
     holder->setObjectName(QStringLiteral("pnlSystemHolder"));
-    holder->setGeometry(Twips(465, 1305, 4365, 4260));
+    holder->setGeometry(TwipsRect(465, 1305, 4365, 4260));
     const int slotPlaces[6][4] = {{810, 2910, 1065, 1125}, {1875, 2880, 1065, 1140}, {1875, 1665, 1065, 1140},
                              {810, 1665, 1065, 1140},  {1875, 420, 1065, 1140},  {810, 420, 1065, 1140}};
     const int boxes[3][4] = {{765, 2475, 2955, 1635}, {765, 1245, 2955, 1635}, {765, 0, 2955, 1635}};

@@ -1,5 +1,7 @@
 #include "vantor/config/frmAutoConfigure.h"
 
+#include "platform/ui/Twips.h"
+
 #include "vantor/config/SystemControls.h"
 #include "vantor/shell/Texts.h"
 
@@ -18,10 +20,6 @@ QPointer<frmAutoConfigure>& Instance()
 
 constexpr int kFirstSearchPicture = 2250;
 
-QRect Twips(int left, int top, int width, int height)
-{
-    return QRect(left / 15, top / 15, width / 15, height / 15);
-}
 
 } // namespace
 
@@ -48,11 +46,11 @@ frmAutoConfigure::frmAutoConfigure(QWidget* parent)
         auto* label = new QLabel(this);
         label->setObjectName(QStringLiteral("lblLabel1_%1").arg(i));
         label->setTextFormat(Qt::PlainText);
-        label->setGeometry(Twips(1320, tops[i], 4500, 240));
+        label->setGeometry(TwipsRect(1320, tops[i], 4500, 240));
         lblLabel1.insert(i, label);
         auto* list = new QListWidget(this);
         list->setObjectName(QString::fromLatin1(names[i]));
-        list->setGeometry(Twips(1320, tops[i] + 255, 4560, 840));
+        list->setGeometry(TwipsRect(1320, tops[i] + 255, 4560, 840));
         *lists[i] = list;
     }
     lblHead = new QLabel(this);
@@ -60,7 +58,7 @@ frmAutoConfigure::frmAutoConfigure(QWidget* parent)
     lblHead->setTextFormat(Qt::PlainText);
     lblHead->setFrameShape(QFrame::Panel);
     lblHead->setFrameShadow(QFrame::Sunken);
-    lblHead->setGeometry(Twips(60, 3660, 5940, 315));
+    lblHead->setGeometry(TwipsRect(60, 3660, 5940, 315));
 
     tmrSearch = new QTimer(this);
     tmrSearch->setObjectName(QStringLiteral("tmrSearch"));

@@ -1,5 +1,7 @@
 #include "vantor/config/frmSystemDetails.h"
 
+#include "platform/ui/Twips.h"
+
 #include "common/IniRoutines.h"
 #include "common/NumberText.h"
 #include "common/VbError.h"
@@ -40,10 +42,6 @@ QPointer<frmSystemDetails>& Instance()
 constexpr int kTabOfLines = 7;
 const QColor kGrey(0xC0, 0xC0, 0xC0);
 
-QRect Twips(int left, int top, int width, int height)
-{
-    return QRect(left / 15, top / 15, width / 15, height / 15);
-}
 
 QFont SansSerif(double points, bool bold)
 {
@@ -222,60 +220,60 @@ frmSystemDetails::~frmSystemDetails() = default;
 void frmSystemDetails::BuildControls()
 {
     const QColor dark(0x40, 0x48, 0x58);
-    pnlInstrumentDetails = CaptionPanel(this, "pnlInstrumentDetails", Twips(0, 0, 9540, 855));
+    pnlInstrumentDetails = CaptionPanel(this, "pnlInstrumentDetails", TwipsRect(0, 0, 9540, 855));
     Fill(pnlInstrumentDetails, dark);
     WhiteText(pnlInstrumentDetails->findChild<QLabel*>(QStringLiteral("pnlInstrumentDetails_Caption")), 8.25);
     pnlManufacturer = new QFrame(pnlInstrumentDetails);
     pnlManufacturer->setObjectName(QStringLiteral("pnlManufacturer"));
     pnlManufacturer->setFrameShape(QFrame::Panel);
     pnlManufacturer->setFrameShadow(QFrame::Sunken);
-    pnlManufacturer->setGeometry(Twips(45, 330, 2370, 495));
+    pnlManufacturer->setGeometry(TwipsRect(45, 330, 2370, 495));
     Fill(pnlManufacturer, Qt::black);
-    Label1 = Label(pnlManufacturer, "Label1", Twips(15, 45, 2310, 300), QStringLiteral("HARLUND"));
+    Label1 = Label(pnlManufacturer, "Label1", TwipsRect(15, 45, 2310, 300), QStringLiteral("HARLUND"));
     WhiteText(Label1, 9.75);
     Label1->setAlignment(Qt::AlignCenter);
-    Label2 = Label(pnlManufacturer, "Label2", Twips(15, 345, 2310, 45));
+    Label2 = Label(pnlManufacturer, "Label2", TwipsRect(15, 345, 2310, 45));
     Fill(Label2, Qt::red);
-    lblInstrument = Label(pnlInstrumentDetails, "lblInstrument", Twips(2610, 435, 1185, 330), QStringLiteral("KYV Rask"));
+    lblInstrument = Label(pnlInstrumentDetails, "lblInstrument", TwipsRect(2610, 435, 1185, 330), QStringLiteral("KYV Rask"));
     WhiteText(lblInstrument, 9.75);
-    lblSerialNumber = Label(pnlInstrumentDetails, "lblSerialNumber", Twips(3885, 300, 4620, 225));
+    lblSerialNumber = Label(pnlInstrumentDetails, "lblSerialNumber", TwipsRect(3885, 300, 4620, 225));
     WhiteText(lblSerialNumber, 8.25);
-    lblFirmware = Label(pnlInstrumentDetails, "lblFirmware", Twips(3900, 555, 4635, 240));
+    lblFirmware = Label(pnlInstrumentDetails, "lblFirmware", TwipsRect(3900, 555, 4635, 240));
     WhiteText(lblFirmware, 8.25);
 
-    pnlSoftwareDetails = CaptionPanel(this, "pnlSoftwareDetails", Twips(0, 855, 9540, 900));
+    pnlSoftwareDetails = CaptionPanel(this, "pnlSoftwareDetails", TwipsRect(0, 855, 9540, 900));
     Fill(pnlSoftwareDetails, dark);
     WhiteText(pnlSoftwareDetails->findChild<QLabel*>(QStringLiteral("pnlSoftwareDetails_Caption")), 8.25);
     Picture1 = MakePictureImage(pnlSoftwareDetails, QStringLiteral("Picture1"), 810, 270, 540, 540, false, false);
     SetImagePicture(Picture1, 2258);
     Picture1->show();
-    lblSoftware = Label(pnlSoftwareDetails, "lblSoftware", Twips(2640, 375, 1125, 255), QStringLiteral("Pelmar "));
+    lblSoftware = Label(pnlSoftwareDetails, "lblSoftware", TwipsRect(2640, 375, 1125, 255), QStringLiteral("Pelmar "));
     WhiteText(lblSoftware, 9.75);
     Fill(lblSoftware, QColor(0x80, 0x80, 0x80));
-    lblVersion = Label(pnlSoftwareDetails, "lblVersion", Twips(3930, 390, 3885, 225));
+    lblVersion = Label(pnlSoftwareDetails, "lblVersion", TwipsRect(3930, 390, 3885, 225));
     WhiteText(lblVersion, 8.25);
 
-    pnlCommunications = CaptionPanel(this, "pnlCommunications", Twips(0, 1755, 6840, 600));
-    lblType = Label(pnlCommunications, "lblType", Twips(45, 300, 1215, 285));
-    lblSystemType = Label(pnlCommunications, "lblSystemType", Twips(1350, 300, 2790, 255));
-    lblCommunications = Label(pnlCommunications, "lblCommunications", Twips(4245, 360, 1410, 210));
-    lblCommState = Label(pnlCommunications, "lblCommState", Twips(5700, 360, 1110, 210));
+    pnlCommunications = CaptionPanel(this, "pnlCommunications", TwipsRect(0, 1755, 6840, 600));
+    lblType = Label(pnlCommunications, "lblType", TwipsRect(45, 300, 1215, 285));
+    lblSystemType = Label(pnlCommunications, "lblSystemType", TwipsRect(1350, 300, 2790, 255));
+    lblCommunications = Label(pnlCommunications, "lblCommunications", TwipsRect(4245, 360, 1410, 210));
+    lblCommState = Label(pnlCommunications, "lblCommState", TwipsRect(5700, 360, 1110, 210));
     picCommunications = MakePictureImage(pnlCommunications, QStringLiteral("picCommunications"), 5955, 45, 600, 225,
                                          false, false);
     picCommunications->show();
 
-    lblSystemHistory = Label(this, "lblSystemHistory", Twips(30, 2430, 2505, 240));
-    grdSysHistory = Grid(this, "grdSysHistory", Twips(0, 2685, 2550, 3705));
-    lblNoSysHistory = Label(this, "lblNoSysHistory", Twips(15, 2700, 2520, 3675));
+    lblSystemHistory = Label(this, "lblSystemHistory", TwipsRect(30, 2430, 2505, 240));
+    grdSysHistory = Grid(this, "grdSysHistory", TwipsRect(0, 2685, 2550, 3705));
+    lblNoSysHistory = Label(this, "lblNoSysHistory", TwipsRect(15, 2700, 2520, 3675));
     lblNoSysHistory->setAlignment(Qt::AlignCenter);
     lblNoSysHistory->setWordWrap(true);
     lblNoSysHistory->setFont(SansSerif(9.75, true));
-    lblSystemDetails = Label(this, "lblSystemDetails", Twips(2595, 2445, 4320, 225));
-    grdSysdetails = Grid(this, "grdSysdetails", Twips(2580, 2685, 4365, 2460));
+    lblSystemDetails = Label(this, "lblSystemDetails", TwipsRect(2595, 2445, 4320, 225));
+    grdSysdetails = Grid(this, "grdSysdetails", TwipsRect(2580, 2685, 4365, 2460));
 
     Picture2 = new QFrame(this);
     Picture2->setObjectName(QStringLiteral("Picture2"));
-    Picture2->setGeometry(Twips(7020, 1725, 2400, 3405));
+    Picture2->setGeometry(TwipsRect(7020, 1725, 2400, 3405));
     Fill(Picture2, kGrey);
     const int slotPlaces[6][4] = {{45, 2415, 840, 900}, {915, 2415, 840, 900}, {930, 1410, 840, 900},
                              {60, 1410, 840, 900}, {915, 375, 840, 930},  {60, 375, 840, 930}};
@@ -293,17 +291,17 @@ void frmSystemDetails::BuildControls()
                                            true, true));
     }
 
-    lblCouplerDetails = Label(this, "lblCouplerDetails", Twips(2580, 5175, 5325, 225));
-    pnlCouplerName = ValuePanel(this, "pnlCouplerName", Twips(2580, 5400, 1755, 255));
-    pnlCouplerVersion = ValuePanel(this, "pnlCouplerVersion", Twips(2580, 5685, 1755, 255));
-    pnlCouplertype = ValuePanel(this, "pnlCouplertype", Twips(2580, 5970, 1755, 255));
-    grdCouplerDetails = Grid(this, "grdCouplerDetails", Twips(4350, 5400, 3525, 960));
-    lblNoCoupler = Label(this, "lblNoCoupler", Twips(2580, 5400, 5340, 990));
+    lblCouplerDetails = Label(this, "lblCouplerDetails", TwipsRect(2580, 5175, 5325, 225));
+    pnlCouplerName = ValuePanel(this, "pnlCouplerName", TwipsRect(2580, 5400, 1755, 255));
+    pnlCouplerVersion = ValuePanel(this, "pnlCouplerVersion", TwipsRect(2580, 5685, 1755, 255));
+    pnlCouplertype = ValuePanel(this, "pnlCouplertype", TwipsRect(2580, 5970, 1755, 255));
+    grdCouplerDetails = Grid(this, "grdCouplerDetails", TwipsRect(4350, 5400, 3525, 960));
+    lblNoCoupler = Label(this, "lblNoCoupler", TwipsRect(2580, 5400, 5340, 990));
     lblNoCoupler->setFont(SansSerif(9.75, true));
 
     Picture3 = new QFrame(this);
     Picture3->setObjectName(QStringLiteral("Picture3"));
-    Picture3->setGeometry(Twips(7950, 5250, 1440, 1185));
+    Picture3->setGeometry(TwipsRect(7950, 5250, 1440, 1185));
     imgCDNHolder = MakePictureImage(Picture3, QStringLiteral("imgCDNHolder"), 0, 0, 1335, 1170, false, false);
     SetImagePicture(imgCDNHolder, kCouplerHolderPicture);
     imgCDNHolder->show();
@@ -311,13 +309,13 @@ void frmSystemDetails::BuildControls()
 
     chkPrintBitmaps = new QCheckBox(this);
     chkPrintBitmaps->setObjectName(QStringLiteral("chkPrintBitmaps"));
-    chkPrintBitmaps->setGeometry(Twips(285, 6645 - 60, 2025, 255));
+    chkPrintBitmaps->setGeometry(TwipsRect(285, 6645 - 60, 2025, 255));
     cmdPrint = new QPushButton(this);
     cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
-    cmdPrint->setGeometry(Twips(2565, 6480, 1725, 375));
+    cmdPrint->setGeometry(TwipsRect(2565, 6480, 1725, 375));
     cmdClose = new QPushButton(this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    cmdClose->setGeometry(Twips(5430, 6480, 1725, 375));
+    cmdClose->setGeometry(TwipsRect(5430, 6480, 1725, 375));
     connect(cmdPrint, &QPushButton::clicked, this, &frmSystemDetails::cmdPrint_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::accept);
 }

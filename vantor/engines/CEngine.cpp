@@ -36,7 +36,7 @@ void KillTemporaryFile()
         EngineWindowHooks().KillTemporaryFile();
         return;
     }
-    QFile::remove(TemporaryResultsLogPath());
+    KillTemporaryResultsLog();
 }
 
 // Pulse1.StartTest; without the window the run's clock and state start

@@ -1,5 +1,7 @@
 #include "vantor/engines/frmCoilsManager.h"
 
+#include "platform/ui/Twips.h"
+
 #include "common/IniRoutines.h"
 #include "common/NumberText.h"
 #include "common/VbError.h"
@@ -26,10 +28,6 @@ namespace {
 
 constexpr int kTwips = 15;
 
-QRect Twips(int left, int top, int width, int height)
-{
-    return {left / kTwips, top / kTwips, width / kTwips, height / kTwips};
-}
 
 QFont LabelFont(const QWidget* widget, double points = 8.25)
 {
@@ -141,38 +139,38 @@ frmCoilsManager::frmCoilsManager(QWidget* parent)
 
 void frmCoilsManager::BuildControls()
 {
-    lblCoilSelect = Label(this, "lblCoilSelect", "Coil", Twips(195, 225, 885, 255));
-    cmbCoilSelect = Place<QComboBox>(this, "cmbCoilSelect", Twips(1900, 165, 1890, 315));
-    lblCoils = Label(this, "lblCoils", "Total Number of Coils", Twips(5205, 180, 1965, 255));
-    lblCoilsTotal = Label(this, "lblCoilsTotal", QString(), Twips(7140, 180, 645, 270));
-    lblCoilName = Label(this, "lblCoilName", "Coil Name", Twips(195, 735, 960, 270));
-    txtCoilName = Place<QLineEdit>(this, "txtCoilName", Twips(1900, 720, 5445, 285));
-    lblCoilDescription = Label(this, "lblCoilDescription", "Coil Description", Twips(195, 1350, 1245, 480));
-    txtCoilDescription = Place<QPlainTextEdit>(this, "txtCoilDescription", Twips(1900, 1305, 5475, 870));
-    lblCoilFactor = Label(this, "lblCoilFactor", "Coil Factor", Twips(195, 2610, 1560, 300));
-    txtCoilFactor = Place<QLineEdit>(this, "txtCoilFactor", Twips(1900, 2565, 1320, 285));
-    Label2 = Label(this, "Label2", "Switch Setting", Twips(4155, 2580, 1680, 285));
-    txtSwitchSetting = Place<QLineEdit>(this, "txtSwitchSetting", Twips(5610, 2565, 1785, 315));
-    lblMinField = Label(this, "lblMinField", "Min Field Strength", Twips(195, 3360, 1605, 285));
-    txtMinFieldStrength = Place<QLineEdit>(this, "txtMinFieldStrength", Twips(1900, 3300, 1320, 285));
-    lblMaxContinuous = Label(this, "lblMaxContinuous", "Max Continuous Field Strength ", Twips(195, 3825, 1590, 390));
-    txtMaxContinuous = Place<QLineEdit>(this, "txtMaxContinuous", Twips(1900, 3855, 1320, 285));
-    lblMaxBurst = Label(this, "lblMaxBurst", "Max Burst Field Strength ", Twips(4155, 3840, 1575, 450));
-    txtMaxBurst = Place<QLineEdit>(this, "txtMaxBurst", Twips(5610, 3855, 1785, 285));
-    const QRect notes[] = {Twips(7410, 735, 225, 360), Twips(3255, 2550, 225, 360), Twips(3255, 3300, 225, 360),
-                           Twips(3255, 3840, 225, 360), Twips(7410, 3855, 225, 360)};
+    lblCoilSelect = Label(this, "lblCoilSelect", "Coil", TwipsRect(195, 225, 885, 255));
+    cmbCoilSelect = Place<QComboBox>(this, "cmbCoilSelect", TwipsRect(1900, 165, 1890, 315));
+    lblCoils = Label(this, "lblCoils", "Total Number of Coils", TwipsRect(5205, 180, 1965, 255));
+    lblCoilsTotal = Label(this, "lblCoilsTotal", QString(), TwipsRect(7140, 180, 645, 270));
+    lblCoilName = Label(this, "lblCoilName", "Coil Name", TwipsRect(195, 735, 960, 270));
+    txtCoilName = Place<QLineEdit>(this, "txtCoilName", TwipsRect(1900, 720, 5445, 285));
+    lblCoilDescription = Label(this, "lblCoilDescription", "Coil Description", TwipsRect(195, 1350, 1245, 480));
+    txtCoilDescription = Place<QPlainTextEdit>(this, "txtCoilDescription", TwipsRect(1900, 1305, 5475, 870));
+    lblCoilFactor = Label(this, "lblCoilFactor", "Coil Factor", TwipsRect(195, 2610, 1560, 300));
+    txtCoilFactor = Place<QLineEdit>(this, "txtCoilFactor", TwipsRect(1900, 2565, 1320, 285));
+    Label2 = Label(this, "Label2", "Switch Setting", TwipsRect(4155, 2580, 1680, 285));
+    txtSwitchSetting = Place<QLineEdit>(this, "txtSwitchSetting", TwipsRect(5610, 2565, 1785, 315));
+    lblMinField = Label(this, "lblMinField", "Min Field Strength", TwipsRect(195, 3360, 1605, 285));
+    txtMinFieldStrength = Place<QLineEdit>(this, "txtMinFieldStrength", TwipsRect(1900, 3300, 1320, 285));
+    lblMaxContinuous = Label(this, "lblMaxContinuous", "Max Continuous Field Strength ", TwipsRect(195, 3825, 1590, 390));
+    txtMaxContinuous = Place<QLineEdit>(this, "txtMaxContinuous", TwipsRect(1900, 3855, 1320, 285));
+    lblMaxBurst = Label(this, "lblMaxBurst", "Max Burst Field Strength ", TwipsRect(4155, 3840, 1575, 450));
+    txtMaxBurst = Place<QLineEdit>(this, "txtMaxBurst", TwipsRect(5610, 3855, 1785, 285));
+    const QRect notes[] = {TwipsRect(7410, 735, 225, 360), TwipsRect(3255, 2550, 225, 360), TwipsRect(3255, 3300, 225, 360),
+                           TwipsRect(3255, 3840, 225, 360), TwipsRect(7410, 3855, 225, 360)};
     for (int i = 0; i < 5; ++i) {
         lblNote[i] = Label(this, QStringLiteral("lblNote_%1").arg(i), " *", notes[i], 13.5);
         lblNote[i]->adjustSize();
     }
-    Label3 = Label(this, "Label3", "*", Twips(195, 4515, 165, 285), 12);
-    Label1 = Label(this, "Label1", "Required Fields", Twips(375, 4515, 2220, 300));
-    lblHelp = Place<QLabel>(this, "lblHelp", Twips(195, 4980, 7335, 270));
+    Label3 = Label(this, "Label3", "*", TwipsRect(195, 4515, 165, 285), 12);
+    Label1 = Label(this, "Label1", "Required Fields", TwipsRect(375, 4515, 2220, 300));
+    lblHelp = Place<QLabel>(this, "lblHelp", TwipsRect(195, 4980, 7335, 270));
     lblHelp->setTextFormat(Qt::PlainText);
-    cmdOK = Button(this, "cmdOK", "Ok", Twips(525, 5490, 1425, 345));
-    cmdCancel = Button(this, "cmdCancel", "Cancel", Twips(2265, 5490, 1425, 345));
-    cmdAddCoil = Button(this, "cmdAddCoil", "Add Coil", Twips(3900, 5490, 1425, 345));
-    cmdRemove = Button(this, "cmdRemove", "Remove Coil", Twips(5535, 5490, 1425, 345));
+    cmdOK = Button(this, "cmdOK", "Ok", TwipsRect(525, 5490, 1425, 345));
+    cmdCancel = Button(this, "cmdCancel", "Cancel", TwipsRect(2265, 5490, 1425, 345));
+    cmdAddCoil = Button(this, "cmdAddCoil", "Add Coil", TwipsRect(3900, 5490, 1425, 345));
+    cmdRemove = Button(this, "cmdRemove", "Remove Coil", TwipsRect(5535, 5490, 1425, 345));
     for (QPushButton* button : {cmdOK, cmdCancel, cmdAddCoil, cmdRemove})
         button->setAutoDefault(false);
 

@@ -1,5 +1,7 @@
 #include "vantor/mainwindow/Pulse1.h"
 
+#include "platform/ui/Panel3D.h"
+
 #include "platform/ui/VbColour.h"
 #include "vantor/config/SystemControls.h"
 #include "vantor/mainwindow/StatusBarPanel.h"
@@ -53,17 +55,6 @@ QFrame* Panel3D(QWidget* parent, const QString& name, QFrame::Shadow shadow)
     frame->setFrameShape(QFrame::Panel);
     frame->setFrameShadow(shadow);
     return frame;
-}
-
-QLabel* Label3D(QWidget* parent, const QString& name, const QString& caption, QFrame::Shadow shadow)
-{
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setFrameShape(QFrame::Panel);
-    label->setFrameShadow(shadow);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
 }
 
 } // namespace
@@ -155,7 +146,7 @@ void Pulse1Form::BuildViews(QWidget* central)
 
     auto* right = new QWidget(SSSplitter1);
     right->setObjectName(QStringLiteral("SSSplitter1_Pane_2"));
-    pnlEditor = Label3D(right, QStringLiteral("pnlEditor"), QStringLiteral("Test Editor"), QFrame::Raised);
+    pnlEditor = MakePanel3D(right, QStringLiteral("pnlEditor"), QStringLiteral("Test Editor"), QFrame::Raised);
     pnlEditor->setGeometry(TwipsRect(0, 0, 11415, 360));
     picHoldAll = Panel3D(right, QStringLiteral("picHoldAll"), QFrame::Sunken);
     picHoldAll->setGeometry(TwipsRect(0, 435, 11415, 6885));
@@ -165,11 +156,11 @@ void Pulse1Form::BuildViews(QWidget* central)
     pnlMainInfo = new QFrame(picHoldAll);
     pnlMainInfo->setObjectName(QStringLiteral("pnlMainInfo"));
     pnlMainInfo->setGeometry(TwipsRect(15, 15, 11385, 6855));
-    auto* title = Label3D(pnlMainInfo, QStringLiteral("PanSetupTitles_3"), QStringLiteral("Communications"),
+    auto* title = MakePanel3D(pnlMainInfo, QStringLiteral("PanSetupTitles_3"), QStringLiteral("Communications"),
                           QFrame::Raised);
     title->setGeometry(TwipsRect(600, 5000, 3000, 375));
     PanSetupTitles.insert(3, title);
-    PanSetupComm = Label3D(pnlMainInfo, QStringLiteral("PanSetupComm"), QString(), QFrame::Sunken);
+    PanSetupComm = MakePanel3D(pnlMainInfo, QStringLiteral("PanSetupComm"), QString(), QFrame::Sunken);
     PanSetupComm->setGeometry(TwipsRect(3800, 5000, 3000, 375));
 
     // The test-editor view: here only the run display's EUT verdict.

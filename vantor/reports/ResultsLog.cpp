@@ -48,8 +48,6 @@ int ColumnWidth(const QString& field)
 
 } // namespace
 
-void KillTemporaryResultsLog() { QFile::remove(TemporaryResultsLogPath()); }
-
 void FillFullReportRow(const QString& line, int n)
 {
     GridControl& grid = Grid();

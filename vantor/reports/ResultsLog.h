@@ -11,8 +11,6 @@
 // Both load into the report view's grid grdFullReport: titles in row 0, the
 // rows after them, and one empty last row.
 
-// Deletes the temporary results log (TemporaryResultsLogPath); a missing file is no error.
-void KillTemporaryResultsLog();
 
 // Loads a log into the grid. False (grid unchanged) when the file is not a
 // regular file that can be opened; any other fault skips its step.
