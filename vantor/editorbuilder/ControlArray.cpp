@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -12,7 +13,32 @@
 #include <QSpinBox>
 #include <QValidator>
 
+#include <vector>
+
 namespace {
+
+struct ElementWatch {
+    QPointer<QWidget> root;
+    ControlElementObserver observer;
+};
+
+std::vector<ElementWatch>& ElementObservers()
+{
+    static std::vector<ElementWatch> watches;
+    return watches;
+}
+
+void NotifyElementMade(const QWidget* root, QWidget* element, const QString& name, int index)
+{
+    auto& watches = ElementObservers();
+    std::erase_if(watches, [](const ElementWatch& watch) { return watch.root.isNull(); });
+    // A copy: an observer may start watching too.
+    const std::vector<ElementWatch> current = watches;
+    for (const ElementWatch& watch : current) {
+        if (watch.root && (watch.root == root || watch.root->isAncestorOf(element)))
+            watch.observer(element, name, index);
+    }
+}
 
 QString ElementName(const QString& name, int index)
 {
@@ -140,7 +166,13 @@ QWidget* LoadControlElement(const QWidget* root, const QString& name, int index)
     copy->setToolTip(lowest->toolTip());
     copy->setEnabled(lowest->isEnabled());
     copy->hide();
+    NotifyElementMade(root, copy, name, index);
     return copy;
+}
+
+void WatchControlElements(QWidget* root, ControlElementObserver observer)
+{
+    ElementObservers().push_back({QPointer<QWidget>(root), std::move(observer)});
 }
 
 void SetTypingMaxLength(QLineEdit* box, int length)

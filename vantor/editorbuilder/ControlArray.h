@@ -2,8 +2,11 @@
 
 #include <QString>
 
+#include <functional>
+
 class QLineEdit;
 class QWidget;
+class QObject;
 
 // Control arrays of the main window. Element n of array Name is the widget
 // whose objectName is "Name_n". A new element is made once, hidden, as a copy
@@ -19,6 +22,12 @@ QWidget* LowestElement(const QWidget* root, const QString& name, int* index = nu
 // The element; made from the lowest one when it does not exist yet. nullptr
 // when the array has no element to copy.
 QWidget* LoadControlElement(const QWidget* root, const QString& name, int index);
+
+// Calls `observer` with every element LoadControlElement makes under `root`
+// from now on, for as long as `root` exists (the window connects the
+// handlers of new elements through this).
+using ControlElementObserver = std::function<void(QWidget* element, const QString& name, int index)>;
+void WatchControlElements(QWidget* root, ControlElementObserver observer);
 
 // Limits what the operator types into the box to `length` characters (0: no
 // limit). A text the program sets stays whole.

@@ -4,7 +4,14 @@
 
 #include "platform/ui/VbColour.h"
 #include "vantor/config/SystemControls.h"
+#include "vantor/mainwindow/EditorValidation.h"
+#include "vantor/mainwindow/EditorVariations.h"
+#include "vantor/mainwindow/LinkClicks.h"
+#include "vantor/mainwindow/RunControl.h"
+#include "vantor/mainwindow/SequenceBar.h"
 #include "vantor/mainwindow/StatusBarPanel.h"
+#include "vantor/mainwindow/TestFiles.h"
+#include "vantor/mainwindow/WindowViews.h"
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CVariation.h"
@@ -78,6 +85,21 @@ Pulse1Form::Pulse1Form(QWidget* parent) : QMainWindow(parent)
     BuildStatusBar();
     BuildSystemControls(this);
     BuildShellControls();
+
+    // The window's behaviour, area by area.
+    BuildRunControls(this);
+
+    BuildSequenceBarControls(this);
+
+    BuildLinkControls(this);
+
+    BuildWindowControls(this);
+
+    BuildFileControls(this);
+
+    BuildEditorGeneralControls(this);
+
+    BuildEditorVariationControls(this);
 
     // Design size of the window: 14040 by 8115 twips; the client area takes
     // what the menu and the frame leave.

@@ -69,3 +69,8 @@ bool UamMissingReported = false;
 
 // --- Test editor builder.
 bool TestEditorBuilding = false;
+
+// --- Main window.
+bool EditorReady = false;
+bool SequencerTestRunning = false;
+bool SequencerTestDone = false;

@@ -112,3 +112,11 @@ extern bool UamMissingReported;
 // its editor are being built (the editor's handlers then write nothing into
 // the test).
 extern bool TestEditorBuilding;
+
+// --- Main window. EditorReady: the editor's handlers store what they show
+// only while it is True (set by the window's load and activation; cleared
+// while a numeric page is written). The sequencer window sets the two
+// Sequencer words around a test it runs.
+extern bool EditorReady;
+extern bool SequencerTestRunning;
+extern bool SequencerTestDone;

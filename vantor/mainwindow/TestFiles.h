@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+class Pulse1Form;
+
+// Test files and printing from the main window's File menu.
+
+// Makes the File-menu entries the frame lacks and connects them; called once
+// by the window's constructor.
+void BuildFileControls(Pulse1Form* form);
+
+extern bool SavePromptCancelled;
+extern int SelectedTypeEntry;
+extern QString OpenedFileName;
+
+void mnuNewPulse_Click(int index);
+void mnuOpen_Click();
+void mnuSave_Click();
+void mnuSaveAs_Click();
+void Save(QString& fileName);
+bool LoadFile(QString& fileName);
+void mnuPrint_Click(int index);
