@@ -20,6 +20,9 @@ class QSplitter;
 class QStatusBar;
 class StatusBarPanel;
 class Report;
+namespace ui {
+class WindowTimer;
+}
 
 // The main window. The constructor builds the frame and the controls other
 // parts of the program set, at their design places (twips / 15 = pixels),
@@ -107,7 +110,7 @@ public:
     // test runs).
     QLabel* TestTime = nullptr;
     QLabel* TimeGone = nullptr;
-    QTimer* tmrStatusBar = nullptr;
+    ui::WindowTimer* tmrStatusBar = nullptr;
 
     // Status bar: panels 1 hint, 2 version, 3 date, 4 time, 5 AC switch
     // (key ACSWITCHCOMMS), 6 AC source (key ACSOURCECOMMS).

@@ -9,10 +9,10 @@
 
 #include "common/VbError.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/WindowTimer.h"
 #include "vantor/engines/CRunTime.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
-#include "vantor/model/MainWindowHooks.h"
 #include "vantor/reports/Report.h"
 #include "vantor/shell/Globals.h"
 #include "vantor/shell/Main.h"
@@ -26,7 +26,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTimer>
 
 namespace {
 
@@ -101,8 +100,8 @@ void Pulse1Form::BuildShellControls()
     TestTime = TimePanel(picPulse, QStringLiteral("TestTime"), TwipsRect(7200, 3000, 1900, 330));
     TimeLabel(picPulse, QStringLiteral("Time Elapsed"), TwipsRect(9300, 2760, 1900, 240));
     TimeGone = TimePanel(picPulse, QStringLiteral("TimeGone"), TwipsRect(9300, 3000, 1900, 330));
-    tmrStatusBar = Named(new QTimer(this), QStringLiteral("tmrStatusBar"));
-    tmrStatusBar->setInterval(50);
+    // Enabled, with no interval yet: it ticks once a run sets one.
+    tmrStatusBar = Named(new ui::WindowTimer(this, 0, true), QStringLiteral("tmrStatusBar"));
 
     // The design elements of the control arrays: templates the editor
     // builder copies, never shown themselves.
@@ -116,21 +115,6 @@ void Pulse1Form::BuildShellControls()
         txtFinalValue.insert(1, box);
     if (auto* box = findChild<QLineEdit*>(QStringLiteral("txtStepValue_1")))
         txtStepValue.insert(1, box);
-
-    ModelHooks().EnableStatusTimer = [](bool enabled) {
-        if (!Pulse1)
-            return;
-        if (enabled)
-            Pulse1->tmrStatusBar->start();
-        else
-            Pulse1->tmrStatusBar->stop();
-    };
-    ModelHooks().ShowTestTimes = [](const QString& testTime, const QString& timeGone) {
-        if (!Pulse1)
-            return;
-        Pulse1->TestTime->setText(testTime);
-        Pulse1->TimeGone->setText(timeGone);
-    };
 }
 
 void Pulse1Form::LoadHandler()

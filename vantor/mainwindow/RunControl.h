@@ -20,9 +20,23 @@ void AddResultToReport(QString& status);
 void KillTemporaryFile();
 
 // The presses of the run buttons, as the operator's click and the automation
-// class make them.
+// class make them. Stop and Pause act on the press of a mouse button (their
+// buttons' own clicks do nothing): cmdStopButton_Click and
+// cmdPauseButton_Click are that press with the left button.
 void cmdGOButton_Click();
 void cmdStopButton_Click();
 void cmdPauseButton_Click();
 void cmdSinglePulse_Click();
 void cmdStepPulse_Click();
+
+// The events behind them: a mouse button going down on Stop or Pause
+// (button, shift state and place are not used), and a key going down while
+// Stop has the focus (a key code set to 0 is consumed).
+void cmdStopButton_MouseDown(int button, int shift, float x, float y);
+void cmdPauseButton_MouseDown(int button, int shift, float x, float y);
+void cmdStopButton_KeyDown(int& keyCode, int shift);
+
+// The ticks of the status timer (50 ms while a test runs) and of the pause
+// timer (700 ms while a test is paused).
+void tmrStatusBar_Timer();
+void tmrPauseButton_Timer();

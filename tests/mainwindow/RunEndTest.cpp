@@ -1,0 +1,201 @@
+#include "RunTestSupport.h"
+
+#include "vantor/engines/CCoil.h"
+#include "vantor/reports/Report.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSpinBox>
+#include <QTabWidget>
+
+using namespace runtest;
+
+namespace {
+
+class RunEnd : public RunFixture {};
+
+} // namespace
+
+TEST_F(RunEnd, TheReportPromptDecidesWhetherTheReportAndTheLogStay)
+{
+    enum { NoBox = 0 };
+    const struct {
+        const char* name;
+        const char* option; // nullptr: the option is missing
+        const char* commandLine;
+        bool remoteActive;
+        bool sequenceRunning;
+        bool sequenceDone;
+        int answer; // NoBox: no prompt expected
+        int reportCount;
+        bool logKept;
+        bool reportView;
+    } rows[] = {
+        {"option off", "NO", "", false, false, false, NoBox, 0, false, false},
+        {"answer No", "YES", "", false, false, false, ui::vbNo, 0, false, false},
+        {"answer Yes", "Yes", "", false, false, false, ui::vbYes, 1, true, true},
+        {"option unreadable", nullptr, "", false, false, false, ui::vbNo, 0, false, false},
+        {"/DDE", "YES", "x /dde", false, false, false, NoBox, 1, true, false},
+        {"/DDE, option off", "NO", "/DDE", false, false, false, NoBox, 1, true, false},
+        {"automation active", "NO", "", true, false, false, NoBox, 1, true, false},
+        {"sequence running", "YES", "", false, true, false, NoBox, 1, true, false},
+        {"sequence done, No", "YES", "", false, true, true, ui::vbNo, 1, true, false},
+        {"sequence done, Yes", "YES", "", false, true, true, ui::vbYes, 1, true, true},
+        {"sequence running, option off", "NO", "", false, true, false, NoBox, 0, false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CurrentReport = std::make_shared<CReportInfo>();
+        window_->ShowTestEditorView();
+        if (row.option)
+            Option(QStringLiteral("REPORT_PROMPT_AFTER_TEST"), QString::fromLatin1(row.option));
+        else
+            SetupParameters = std::make_shared<CSetupParameters>();
+        CommandLine = QString::fromLatin1(row.commandLine);
+        RemoteControlActive = row.remoteActive;
+        SequencerTestRunning = row.sequenceRunning;
+        SequencerTestDone = row.sequenceDone;
+        WriteResultsLog();
+        ui::TestResponder::Instance().Clear();
+        if (row.answer != NoBox)
+            ui::TestResponder::Instance().QueueMsgBoxResult(row.answer);
+        RunState = 1;
+
+        FinishTest();
+
+        if (row.answer == NoBox) {
+            EXPECT_TRUE(Shown().isEmpty());
+        } else {
+            ASSERT_EQ(Shown().size(), 1);
+            EXPECT_EQ(Shown()[0].prompt, QStringLiteral("Do you wish to print a test report?"));
+            EXPECT_EQ(Shown()[0].title, QStringLiteral("Test Report"));
+            EXPECT_EQ(Shown()[0].buttons, ui::vbYesNo + ui::vbQuestion);
+        }
+        EXPECT_EQ(CurrentReport->Count(), row.reportCount);
+        EXPECT_EQ(ResultsLogExists(), row.logKept);
+        EXPECT_EQ(!window_->Report->isHidden(), row.reportView);
+        EXPECT_EQ(RunState, 3);
+        EXPECT_EQ(RunMode, 3);
+        if (!row.option)
+            Option(QStringLiteral("REPORT_PROMPT_AFTER_TEST"), QStringLiteral("YES"));
+    }
+}
+
+TEST_F(RunEnd, TheReportKeepsEveryTestWhileNothingEmptiesIt)
+{
+    CommandLine = QStringLiteral("/DDE");
+    WriteResultsLog();
+    for (int run = 1; run <= 3; ++run) {
+        RunState = 1;
+        FinishTest();
+    }
+    EXPECT_EQ(CurrentReport->Count(), 3);
+    EXPECT_TRUE(ResultsLogExists());
+    EXPECT_EQ(CurrentReport->RepTitle(), QStringLiteral("VANTOR Test Report : "));
+    EXPECT_FALSE(CurrentReport->RepDate().isEmpty());
+    EXPECT_FALSE(CurrentReport->RepTime().isEmpty());
+}
+
+TEST_F(RunEnd, TheReportCopyIsAdjustedAndTheTestItselfIsNot)
+{
+    // A second test type's voltage: a state list of levels in percent.
+    CurrentTest->Remove("VOLTAGE");
+    CurrentTest->AddMultiParam("LEVEL", "NUMERIC", "LEVEL", 1, "0", "1000", "100", "0", "25", "1", "100", "V");
+    CurrentTest->Item("LEVEL")->Item(1)->SetFailValue(QStringLiteral("40"));
+    CurrentTest->AddMultiParam("Voltage", "STATE", "100", 0, "", "", "", "", "", "", "", "");
+    CurrentTest->Item("Voltage")->Add("70", 0, "", "", "", "", "", "", "", "", false);
+    window_->TimeGone->setText(QStringLiteral("0000:01:05"));
+
+    for (const QString& status : {QStringLiteral("PASS"), QStringLiteral("FAIL")}) {
+        QString given = status;
+        AddResultToReport(given);
+        const auto copy = CurrentReport->TestSeq().Item(CurrentReport->Count());
+        EXPECT_EQ(copy->Status(), status);
+        EXPECT_EQ(copy->TimeElapsed(), QStringLiteral("0000:01:05"));
+        EXPECT_EQ(copy->Item("LEVEL")->Item(1)->FailValue(), status == "PASS" ? "N/A" : "40");
+        EXPECT_EQ(copy->Item("PHASE")->Item(1)->FailValue(), status == "PASS" ? "N/A" : "");
+        // A ramp keeps its final and step value; a fixed value shows none.
+        EXPECT_EQ(copy->Item("LEVEL")->Item(1)->FinalValue(), CurrentTest->Item("LEVEL")->Item(1)->FinalValue());
+        EXPECT_EQ(copy->Item("LEVEL")->Item(1)->StepValue(), CurrentTest->Item("LEVEL")->Item(1)->StepValue());
+        EXPECT_EQ(copy->Item("FREQUENCY")->Item(1)->FinalValue(), QStringLiteral("- - -"));
+        EXPECT_EQ(copy->Item("FREQUENCY")->Item(1)->StepValue(), QStringLiteral("- - -"));
+        // Only the states of a VOLTAGE state list carry a "%".
+        EXPECT_EQ(copy->Item("VOLTAGE")->Item(1)->Name(), QStringLiteral("100%"));
+        EXPECT_EQ(copy->Item("VOLTAGE")->Item(2)->Name(), QStringLiteral("70%"));
+        EXPECT_EQ(copy->Item("PHASE")->Item(2)->Name(), QStringLiteral("L2"));
+        // The record has a coil of its own.
+        ASSERT_TRUE(copy->SpecialObject);
+        EXPECT_NE(copy->SpecialObject, CurrentTest->SpecialObject);
+        EXPECT_EQ(copy->SpecialObject->CoilName(), QStringLiteral("Helmholtz 1"));
+    }
+    CurrentTest->SpecialObject->SetCoilName(QStringLiteral("renamed later"));
+    EXPECT_EQ(CurrentReport->TestSeq().Item(1)->SpecialObject->CoilName(), QStringLiteral("Helmholtz 1"));
+    EXPECT_EQ(CurrentTest->Item("LEVEL")->Item(1)->FailValue(), QStringLiteral("40"));
+    EXPECT_NE(CurrentTest->Item("FREQUENCY")->Item(1)->FinalValue(), QStringLiteral("- - -"));
+    EXPECT_EQ(CurrentTest->Item("VOLTAGE")->Item(1)->Name(), QStringLiteral("100"));
+}
+
+TEST_F(RunEnd, EnableTestControlsLocksAndUnlocksTheWindow)
+{
+    QWidget* frame = nullptr;
+    QWidget* spin = nullptr;
+    auto* lines = window_->findChild<QWidget*>(QStringLiteral("Lines"));
+    ASSERT_NE(lines, nullptr);
+    frame = new QFrame(lines);
+    frame->setObjectName(QStringLiteral("SeqFrame_1"));
+    spin = new QSpinBox(frame);
+    spin->setObjectName(QStringLiteral("SeqSpin_1"));
+    Button("cmdSinglePulse")->show();
+
+    const char* locked[] = {"cmdGOButton", "cmdStepPulse", "cmdSinglePulse", "txtDuration", "txtStepDuration",
+                            "txtStepDelay", "cmbTestDurationMode", "cmbStepDurationMode", "DelayMode",
+                            "spnInitialWarmup", "txtInitialWarmup", "cmbInitialWarmup", "spnTestDuration",
+                            "spnStepDuration", "spnDelay", "cmbPulseList", "imgEutStatus_0", "imgEutStatus_1",
+                            "SeqSpin_1"};
+    for (bool enabled : {false, true}) {
+        SCOPED_TRACE(enabled);
+        EnableTestControls(enabled);
+        EXPECT_EQ(Timer("tmrStatusBar")->Enabled(), !enabled);
+        EXPECT_EQ(window_->Tab1->isHidden(), !enabled);
+        EXPECT_EQ(Button("cmdStopButton")->isEnabled(), !enabled);
+        for (const char* name : locked) {
+            ASSERT_NE(Control(name), nullptr) << name;
+            EXPECT_EQ(Control(name)->isEnabled(), enabled) << name;
+        }
+        EXPECT_EQ(frame->property("DragMode").toInt(), enabled ? 1 : 0);
+        EXPECT_EQ(window_->mnuFile->menuAction()->isEnabled(), enabled);
+        EXPECT_EQ(window_->mnuControl->menuAction()->isEnabled(), enabled);
+    }
+
+    // A hidden single-step button keeps its enabled state.
+    Button("cmdSinglePulse")->hide();
+    Button("cmdSinglePulse")->setEnabled(true);
+    EnableTestControls(false);
+    EXPECT_TRUE(Button("cmdSinglePulse")->isEnabled());
+}
+
+TEST_F(RunEnd, KillTemporaryFileDeletesTheLogAndIgnoresAMissingOne)
+{
+    WriteResultsLog();
+    KillTemporaryFile();
+    EXPECT_FALSE(ResultsLogExists());
+    KillTemporaryFile();
+    EXPECT_FALSE(ResultsLogExists());
+    // The engines reach it through their hook.
+    WriteResultsLog();
+    EngineWindowHooks().KillTemporaryFile();
+    EXPECT_FALSE(ResultsLogExists());
+}
+
+TEST_F(RunEnd, EveryStepRunsWithoutATestOrAReport)
+{
+    CurrentTest.reset();
+    CurrentReport.reset();
+    RunState = 0;
+    FinishTest();
+    EXPECT_EQ(RunState, 3);
+    EXPECT_FALSE(window_->Tab1->isHidden());
+    EXPECT_EQ(Caption("TimeGone"), QStringLiteral("0000:00:00"));
+}

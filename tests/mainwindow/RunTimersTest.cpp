@@ -1,0 +1,157 @@
+#include "RunTestSupport.h"
+
+using namespace runtest;
+
+namespace {
+
+class RunTimers : public RunFixture {
+protected:
+    // Lets virtual time pass a millisecond at a time, serving window events
+    // after each, as the waits of a running test do.
+    void Pass(int ms)
+    {
+        for (int i = 0; i < ms; ++i) {
+            clock_.clock().Advance(1);
+            QCoreApplication::processEvents();
+        }
+    }
+    void At(double seconds) { clock_.clock().SetNow(qRound64(seconds * 1000)); }
+    // A running test whose status timer ticks every 50 ms.
+    void Running(int runMode)
+    {
+        RunState = 1;
+        RunMode = runMode;
+        Button("cmdStopButton")->setEnabled(true);
+        Timer("tmrStatusBar")->SetInterval(50);
+        Timer("tmrStatusBar")->SetEnabled(true);
+    }
+};
+
+} // namespace
+
+TEST_F(RunTimers, TheStatusTimerDoesNotTickBeforeARunGivesItAnInterval)
+{
+    RunState = 1;
+    RunMode = 1;
+    TestRunTime->SetSpeedTotaltestTime(100);
+    At(50);
+    Pass(200);
+    EXPECT_EQ(Flood(), 0);
+    EXPECT_EQ(Caption("TimeGone"), QStringLiteral("----:--:--"));
+}
+
+TEST_F(RunTimers, AWholeRunShowsTheTestsProgressAndASingleStepTheSteps)
+{
+    TestRunTime->SetStartTime(1);
+    TestRunTime->SetSpeedTotaltestTime(100);
+    TestRunTime->SetSinglePulseTime(10);
+    const struct {
+        int runMode;
+        double now;
+        double stepStart;
+        int percent;
+        const char* elapsed;
+    } rows[] = {
+        {1, 25.95, 0, 25, "0000:00:24"},    // whole test: 24.95 of 100 s
+        {0, 26.0, 23.0, 30, "0000:00:25"},  // single step: 3 of 10 s
+        {0, 40.0, 20.0, 100, "0000:00:39"}, // a step longer than measured shows full
+        {2, 51.0, 0, 50, "0000:00:50"},     // step by step counts the whole test too
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.runMode);
+        TestRunTime->SetNewPulseStartTime(row.stepStart);
+        At(row.now - 0.05);
+        Running(row.runMode);
+        Pass(50);
+        EXPECT_EQ(Flood(), row.percent);
+        EXPECT_EQ(Caption("TimeGone"), QString::fromLatin1(row.elapsed));
+        EXPECT_TRUE(Control("cmdStopButton")->hasFocus() || window_->focusWidget() == Control("cmdStopButton"));
+    }
+}
+
+TEST_F(RunTimers, AContinuousTestFlashesTheBarFullAndEmpty)
+{
+    TestTiming->SetTestDurationMode(4);
+    Running(1);
+    QList<int> shown;
+    for (int tick = 0; tick < 4; ++tick) {
+        Pass(50);
+        shown << Flood();
+    }
+    EXPECT_EQ(shown, (QList<int>{100, 0, 100, 0}));
+}
+
+TEST_F(RunTimers, AfterTheEndTheNextTickSwitchesTheTimerOffAndTouchesNothing)
+{
+    Running(1);
+    TestRunTime->SetSpeedTotaltestTime(100);
+    window_->TimeGone->setText(QStringLiteral("0000:00:07"));
+    RunState = 3;
+    Pass(50);
+    EXPECT_FALSE(Timer("tmrStatusBar")->Enabled());
+    EXPECT_EQ(Flood(), 0);
+    EXPECT_EQ(Caption("TimeGone"), QStringLiteral("0000:00:07"));
+
+    // A stopped run is left alone, the timer too.
+    Running(1);
+    RunState = 0;
+    Pass(50);
+    EXPECT_TRUE(Timer("tmrStatusBar")->Enabled());
+    EXPECT_EQ(Caption("TimeGone"), QStringLiteral("0000:00:07"));
+}
+
+TEST_F(RunTimers, PausedTimeIsNotCounted)
+{
+    engine_->steps = 2;
+    engine_->duringStep = [&](int step) {
+        if (step != 1)
+            return;
+        Pass(10000); // ten seconds of the first step
+        cmdPauseButton_Click();
+        Later([&] {
+            clock_.clock().Advance(30000); // thirty seconds paused
+            cmdPauseButton_Click();
+        });
+    };
+    QStringList elapsed;
+    engine_->duringStep = [&, first = engine_->duringStep](int step) {
+        first(step);
+        if (step == 2) {
+            Pass(5000);
+            elapsed << Caption("TimeGone");
+        }
+    };
+    cmdGOButton_Click();
+    ASSERT_EQ(elapsed.size(), 1);
+    // 10 s before the pause, 5 s after it (and the resume's own wait of a
+    // tenth of a second).
+    EXPECT_EQ(elapsed[0], QStringLiteral("0000:00:15"));
+}
+
+TEST_F(RunTimers, ThePauseTickBlinksOnlyAVisiblePauseButton)
+{
+    QWidget* warning = Control("lblWarning");
+    QWidget* graph = Control("PicPulseGraph");
+    ASSERT_EQ(warning->parentWidget(), graph->parentWidget());
+    ui::WindowTimer* pause = Timer("tmrPauseButton");
+    pause->SetInterval(700);
+    pause->SetEnabled(true);
+
+    // Hidden: only the warning comes to the front.
+    graph->raise();
+    Pass(700);
+    EXPECT_EQ(Picture("cmdPauseButton"), 1116);
+    EXPECT_EQ(Caption("lblWarning"), QStringLiteral(" "));
+    EXPECT_EQ(warning->parentWidget()->children().last(), warning);
+
+    // Visible: dark with no warning, then lit with it, 700 ms apart.
+    Button("cmdPauseButton")->show();
+    const QString hazard =
+        QStringLiteral("Hazardous Voltage may still be applied to your EUT\rProceed with caution");
+    QStringList seen;
+    for (int tick = 0; tick < 3; ++tick) {
+        Pass(700);
+        seen << QStringLiteral("%1 %2").arg(Picture("cmdPauseButton")).arg(Caption("lblWarning"));
+    }
+    EXPECT_EQ(seen, (QStringList{"1116  ", "1117 " + hazard, "1116  "}));
+}

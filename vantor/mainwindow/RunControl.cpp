@@ -1,0 +1,327 @@
+// The run buttons and the run states: GO, single step, step by step, Pause
+// and Stop, the Stop key, and the window's part of starting and pausing a
+// run. A run lives inside the GO press (or the first step-by-step press):
+// the engine's Run returns only when the test has ended, and every other
+// press, tick and automation call is served nested inside it.
+#include "vantor/mainwindow/RunControl.h"
+
+#include "common/NumberText.h"
+#include "common/VbError.h"
+#include "platform/clock/Clock.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/VbColour.h"
+#include "platform/ui/WindowTimer.h"
+#include "vantor/engines/CEngine.h"
+#include "vantor/engines/CRunTime.h"
+#include "vantor/engines/CreateEngineForPulse.h"
+#include "vantor/mainwindow/EditorValidation.h"
+#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/mainwindow/RunControlParts.h"
+#include "vantor/model/CGenParam.h"
+#include "vantor/model/CMultiVariations.h"
+#include "vantor/model/CTestInfo.h"
+#include "vantor/model/CTime.h"
+#include "vantor/model/CVariation.h"
+#include "vantor/model/PulseEdFunctions.h"
+#include "vantor/preview/DrawPulseGraph.h"
+#include "vantor/shell/Globals.h"
+#include "vantor/shell/ShellRoutines.h"
+#include "vantor/shell/Texts.h"
+#include "vantor/shell/UserAccess.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+
+#include <exception>
+
+using namespace runpanel;
+
+namespace {
+
+constexpr int kPassGreen = 0x8000;
+constexpr int kEscapeKey = 27;
+constexpr int kControlKey = 17;
+
+const QString kTitle = QStringLiteral("Test Editor");
+
+CRunTime& RunTime()
+{
+    if (!TestRunTime)
+        TestRunTime = std::make_shared<CRunTime>();
+    return *TestRunTime;
+}
+
+qint32 RoundedSeconds(double seconds) { return numtext::ToLong(seconds); }
+
+// An error raised while a test runs (engine or driver) must not leave the
+// bench running: the engine is stopped, the test is recorded as aborted
+// with the error as its comment, and the operator is told once. The end of
+// the test then follows as after any stop.
+template <typename Run>
+void RunGuarded(Run&& run)
+{
+    QString reason;
+    try {
+        run();
+        return;
+    } catch (const VbError& error) {
+        reason = error.Description().isEmpty() ? VbErrorText(error.Number()) : error.Description();
+    } catch (const std::exception& error) {
+        reason = QString::fromLocal8Bit(error.what());
+    }
+    if (ActiveEngine)
+        SkipOnError([] { ActiveEngine->StopTest(); });
+    if (CurrentTest) {
+        CurrentTest->SetStatus(QStringLiteral("ABORTED"));
+        CurrentTest->SetCOMMENTS(reason);
+    }
+    PulseResultText = QStringLiteral("ABORTED : ") + reason;
+    RunState = 0;
+    ui::MsgBox(QStringLiteral("The test was aborted:") + QLatin1Char('\r') + reason, ui::vbOKOnly + ui::vbCritical,
+               kTitle);
+}
+
+// The end of a run started by GO or by the first step-by-step press. Unless
+// the end was handled inside the run (Stop), it is handled here, whatever
+// view is showing.
+void EndOfRun()
+{
+    if (RunState == 3)
+        return;
+    if (RunState != 0)
+        SetFloodPercent(100);
+    FinishTest();
+}
+
+void ShowPassVerdict()
+{
+    if (!Pulse1)
+        return;
+    if (QLabel* verdict = Pulse1->lblEUTIndicator) {
+        verdict->setText(LoadResString(354));
+        ui::SetForeColor(verdict, kPassGreen);
+        verdict->repaint();
+    }
+    SetPicture(QStringLiteral("cmdEUTIndicator"), kPassTick);
+}
+
+// The step time of a single step: the interval parameter's value, as a
+// general parameter or as the current value of that varied parameter.
+double SingleStepTime()
+{
+    const QString id = IntervalVariationId();
+    if (CurrentTest->IsGenParam(id))
+        return numtext::Val(CurrentTest->GenParamItem(id)->Value());
+    return numtext::ToDouble(CurrentTest->Item(id)->Item(id)->CurrValue());
+}
+
+qint16 SingleStepDuration()
+{
+    if (!TestTiming)
+        throw VbError(91);
+    const qint16 mode = TestTiming->StepDurationMode();
+    if (mode == 3 || mode == 4)
+        return numtext::ToInteger(double(TestTiming->StepDuration()));
+    return 1;
+}
+
+} // namespace
+
+void cmdGOButton_Click()
+{
+    if (!CheckRunRights())
+        return;
+    if (!ValidateAllInformation())
+        return;
+    if (!ActiveEngine)
+        return;
+    SkipOnError([] { ActiveEngine->Validate(); });
+    const bool wasStepByStep = RunMode == 2;
+    RunMode = 1;
+    if (InterlockOpen())
+        return;
+    if (RunState == 4) {
+        cmdPauseButton_MouseDown(1, 1, 0, 0);
+        // A step-by-step run that GO resumes goes on as a whole run: its
+        // step button has no more steps to give.
+        if (wasStepByStep)
+            SetEnabled(QStringLiteral("cmdStepPulse"), false);
+        return;
+    }
+    SetCaption(QStringLiteral("pnlPulsesExecuted"), QStringLiteral("1"));
+    RunGuarded([] { ActiveEngine->Run(); });
+    EndOfRun();
+}
+
+void cmdSinglePulse_Click()
+{
+    if (!CheckRunRights())
+        return;
+    if (!ValidateAllInformation())
+        return;
+    RunMode = 0;
+    if (RunState == 1)
+        return;
+    if (InterlockOpen())
+        return;
+    if (!ActiveEngine || !CurrentTest)
+        return;
+    RunTime().SetCurrentRunPulseNumber(0);
+    SetPicture(QStringLiteral("cmdSinglePulse"), kSingleRunning);
+    StartTest();
+    SetCaption(QStringLiteral("pnlPulsesExecuted"), QStringLiteral("1"));
+    RunGuarded([] {
+        const qint32 firstStep = QueryPulseCount();
+        RunTime().SetSinglePulseTime(SingleStepTime());
+        const qint16 duration = SingleStepDuration();
+        qint32 count = 0;
+        bool timeTaken = false;
+        ActiveEngine->ExecuteSingleStep(firstStep, count, timeTaken, duration);
+    });
+    FinishTest();
+}
+
+void cmdStepPulse_Click()
+{
+    if (!CheckRunRights())
+        return;
+    if (RunMode != 2 && !ValidateAllInformation())
+        return;
+    if (!ActiveEngine)
+        return;
+    RunState = 1;
+    SetPicture(QStringLiteral("cmdStepPulse"), kStepRunning);
+    if (InterlockOpen())
+        return;
+    if (RunMode == 2) {
+        // The run waits after a step: shift its clock past the wait, as a
+        // resume does, and let the engine run the next step.
+        CRunTime& r = RunTime();
+        const double now = TimerSeconds();
+        r.SetStartTime(RoundedSeconds(now - r.PauseTime() + r.StartTime()));
+        r.SetNewPulseStartTime(now - r.PauseTime() + r.NewPulseStartTime());
+        r.SetStartSetupTime(now - r.PauseTime() + r.StartSetupTime());
+        r.SetPauseTime(0);
+        SetTimerEnabled(QStringLiteral("tmrPauseButton"), false);
+        SetTimerEnabled(QStringLiteral("tmrStatusBar"), true);
+        SetPicture(QStringLiteral("cmdGOButton"), kGoRunning);
+        SetPictureWhenVisible(QStringLiteral("cmdPauseButton"), kPauseIdle);
+        SetPicture(QStringLiteral("picStatus"), kStatusRunning);
+        SetEnabled(QStringLiteral("cmdGOButton"), false);
+        SetCaption(QStringLiteral("lblWarning"), QStringLiteral(" "));
+        RunState = 1;
+        SetEnabled(QStringLiteral("cmdStepPulse"), false);
+        return;
+    }
+    SetTimerEnabled(QStringLiteral("tmrStepButton"), false);
+    SetTimerEnabled(QStringLiteral("tmrStatusBar"), true);
+    SetPicture(QStringLiteral("cmdGOButton"), kGoRunning);
+    SetPictureWhenVisible(QStringLiteral("cmdPauseButton"), kPauseIdle);
+    SetPicture(QStringLiteral("picStatus"), kStatusRunning);
+    RunState = 1;
+    RunMode = 2;
+    RunTime().SetCurrentRunPulseNumber(0);
+    KillTemporaryFile();
+    StartTest();
+    SetCaption(QStringLiteral("pnlPulsesExecuted"), QStringLiteral("1"));
+    RunGuarded([] { ActiveEngine->Run(); });
+    EndOfRun();
+}
+
+void cmdPauseButton_MouseDown(int, int, float, float)
+{
+    if (!ActiveEngine)
+        return;
+    if (RunState == 4)
+        SkipOnError([] { ActiveEngine->ResumeTest(); });
+    else if (RunState == 1)
+        SkipOnError([] { ActiveEngine->Pause(); });
+}
+
+void cmdPauseButton_Click()
+{
+    cmdPauseButton_MouseDown(1, 1, 0, 0);
+}
+
+void cmdStopButton_MouseDown(int, int, float, float)
+{
+    if (RunState != 1 && RunState != 4)
+        return;
+    // An error ends the press at once, without a message; what ran before
+    // it stays done.
+    try {
+        SetPicture(QStringLiteral("cmdStopButton"), kStopPressed);
+        SetPicture(QStringLiteral("cmdGOButton"), kGoIdle);
+        SetPictureWhenVisible(QStringLiteral("cmdPauseButton"), kPauseIdle);
+        SetPictureWhenVisible(QStringLiteral("cmdSinglePulse"), kSingleIdle);
+        SetPicture(QStringLiteral("cmdStepPulse"), kStepIdle);
+        SetTimerEnabled(QStringLiteral("tmrPauseButton"), false);
+        if (ActiveEngine)
+            ActiveEngine->StopTest();
+        RunState = 0;
+        ui::MsgBox(QStringLiteral("Test stopped by User"), ui::vbOKOnly + ui::vbInformation, kTitle);
+        if (!CurrentTest || CurrentTest->Status() != LoadResString(353)) {
+            if (ui::MsgBox(QStringLiteral("Has the EUT Failed?"), ui::vbYesNo + ui::vbQuestion, kTitle) == ui::vbYes &&
+                Pulse1)
+                Pulse1->FailTest();
+        }
+        FinishTest();
+        SetCaption(QStringLiteral("lblWarning"), QStringLiteral(" "));
+    } catch (const VbError&) {
+    }
+}
+
+void cmdStopButton_Click()
+{
+    cmdStopButton_MouseDown(1, 1, 0, 0);
+}
+
+void cmdStopButton_KeyDown(int& keyCode, int)
+{
+    if (RunState == 0)
+        return;
+    if (keyCode == kEscapeKey || keyCode == kControlKey)
+        return;
+    if (!OptionHoldsYes(QStringLiteral("PRESS_KEYBOARD_TO_STOP"), false))
+        return;
+    cmdStopButton_MouseDown(1, 1, 0, 0);
+    keyCode = 0;
+}
+
+void StartTest()
+{
+    SetTimerEnabled(QStringLiteral("tmrPauseButton"), false);
+    SetPicture(QStringLiteral("cmdGOButton"), kGoRunning);
+    SetPicture(QStringLiteral("picStatus"), kStatusRunning);
+    RunTime().SetStartTime(RoundedSeconds(TimerSeconds()));
+    PlaceVertically(QStringLiteral("pnlPictureHolder"), 1000, 2955);
+    PlaceVertically(QStringLiteral("PicPulseGraph"), 30, 2880);
+    PlaceVertically(QStringLiteral("lblWarning"), 30, 2880);
+    EnableTestControls(false);
+    if (QWidget* stop = Control(QStringLiteral("cmdStopButton")))
+        stop->setFocus();
+    if (Pulse1)
+        Pulse1->repaint();
+    if (ui::WindowTimer* timer = Timer(QStringLiteral("tmrStatusBar")))
+        timer->SetInterval(50);
+    ShowPassVerdict();
+    PulseResultText = LoadResString(354);
+    RunState = 1;
+    DrawPulseGraph(true, true, 0, true);
+}
+
+void PauseTest()
+{
+    // Serves window events until the run resumes (1), stops (0) or ends
+    // (3); it sleeps until an event arrives instead of spinning.
+    while (RunState != 0 && RunState != 1 && RunState != 3) {
+        SetEnabled(QStringLiteral("cmdGOButton"), true);
+        platform::SleepUntil(platform::CurrentClock().NowMilliseconds() + 1000, platform::WakeOn::Events());
+    }
+}
+
+bool InterlockOpen()
+{
+    return false;
+}

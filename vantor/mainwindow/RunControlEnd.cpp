@@ -1,0 +1,202 @@
+// The end of a test: the report entry, the report prompt, the window back to
+// editing and the run display reset; the lock of the window around a run;
+// the deletion of the temporary results log.
+#include "vantor/mainwindow/RunControl.h"
+
+#include "common/VbError.h"
+#include "platform/ui/Dialogs.h"
+#include "vantor/engines/CCoil.h"
+#include "vantor/engines/CRunTime.h"
+#include "vantor/engines/TemporaryResultsLog.h"
+#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/mainwindow/RemoteControlState.h"
+#include "vantor/mainwindow/RunControlParts.h"
+#include "vantor/mainwindow/SequenceBar.h"
+#include "vantor/model/CMultiVariations.h"
+#include "vantor/model/CTestInfo.h"
+#include "vantor/model/CVariation.h"
+#include "vantor/preview/DrawPulseGraph.h"
+#include "vantor/reports/CReportInfo.h"
+#include "vantor/reports/Pulse1ReportView.h"
+#include "vantor/shell/Globals.h"
+#include "vantor/shell/ShellRoutines.h"
+#include "vantor/shell/Texts.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QTime>
+#include <QWidget>
+
+using namespace runpanel;
+
+namespace {
+
+CTestInfo& Test() { return Required(CurrentTest); }
+CReportInfo& TheReport() { return Required(CurrentReport); }
+
+void DiscardReport()
+{
+    SkipOnError([] { TheReport().Flush(); });
+    KillTemporaryFile();
+}
+
+// Whether to ask, and what the answer does, when the operator may be asked
+// to print a report of the test.
+void ReportPrompt()
+{
+    if (CommandLine.toUpper().contains(QLatin1String("/DDE")) || RemoteControlActive)
+        return;
+    if (!OptionHoldsYes(QStringLiteral("REPORT_PROMPT_AFTER_TEST"), true)) {
+        DiscardReport();
+        return;
+    }
+    int answer = ui::vbNo;
+    if (!(SequencerTestRunning && !SequencerReportFlag() && !SequencerTestDone))
+        answer = ui::MsgBox(LoadResString(461), ui::vbYesNo + ui::vbQuestion, LoadResString(460));
+    if (answer == ui::vbYes)
+        ShowReportView();
+    else if (!SequencerTestRunning || SequencerReportFlag())
+        DiscardReport();
+}
+
+QString TimeGoneCaption()
+{
+    auto* panel = qobject_cast<QLabel*>(Control(QStringLiteral("TimeGone")));
+    return panel ? panel->text() : QString();
+}
+
+void SetControlEnabled(QWidget* control, bool enabled)
+{
+    if (control)
+        control->setEnabled(enabled);
+}
+
+} // namespace
+
+void FinishTest()
+{
+    if (OptionHoldsYes(QStringLiteral("BEEP_AFTER_TEST"), true))
+        SkipOnError([] { BeepAfterTest(); });
+    SkipOnError([] {
+        QString status = Test().Status();
+        AddResultToReport(status);
+    });
+    SetTimerEnabled(QStringLiteral("tmrStatusBar"), false);
+    SkipOnError(ReportPrompt);
+    if (RemoteControlObjectExists()) {
+        SkipOnError([] { ShowReportView(); });
+        SkipOnError([] { TheReport().Flush(); });
+    }
+    SkipOnError([] { EnableTestControls(true); });
+    SetFloodPercent(0);
+    SkipOnError([] {
+        Test().ResetRunValues();
+        for (int i = 1; i <= Test().Count(); ++i)
+            ShowRunValues(i);
+    });
+    SetCaption(QStringLiteral("TimeGone"), QStringLiteral("0000:00:00"));
+    if (TestRunTime)
+        TestRunTime->SetCurrentRunPulseNumber(0);
+    SetPicture(QStringLiteral("cmdGOButton"), kGoIdle);
+    SetPictureWhenVisible(QStringLiteral("cmdSinglePulse"), kSingleIdle);
+    SetPicture(QStringLiteral("cmdStepPulse"), kStepIdle);
+    SetPictureWhenVisible(QStringLiteral("cmdPauseButton"), kPauseIdle);
+    if (QWidget* pause = Control(QStringLiteral("cmdPauseButton")))
+        pause->repaint();
+    SetPicture(QStringLiteral("picStatus"), kStatusIdle);
+    SetTimerEnabled(QStringLiteral("tmrPauseButton"), false);
+    SkipOnError([] { Test().SetCOMMENTS(QString()); });
+    RunState = 3;
+    RunMode = 3;
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    SetPicture(QStringLiteral("cmdStopButton"), kStopIdle);
+    SetTimerEnabled(QStringLiteral("tmrStopButton"), false);
+    PlaceVertically(QStringLiteral("pnlPictureHolder"), 2205, 1890);
+    PlaceVertically(QStringLiteral("PicPulseGraph"), 30, 1830);
+    PlaceVertically(QStringLiteral("lblWarning"), 30, 1830);
+    SkipOnError([] { DrawPulseGraph(true, true, 0, true); });
+}
+
+void EnableTestControls(bool enabled)
+{
+    SetTimerEnabled(QStringLiteral("tmrStatusBar"), !enabled);
+    if (!Pulse1)
+        return;
+    Pulse1Form* form = Pulse1;
+    if (QWidget* pages = Control(QStringLiteral("Tab1")))
+        pages->setVisible(enabled);
+    for (QWidget* picture : std::initializer_list<QWidget*>{Control(QStringLiteral("imgEutStatus_0")),
+                                                           Control(QStringLiteral("imgEutStatus_1"))})
+        SetControlEnabled(picture, enabled);
+    SetEnabled(QStringLiteral("cmdGOButton"), enabled);
+    SetEnabled(QStringLiteral("cmdStopButton"), !enabled);
+    SetEnabled(QStringLiteral("cmdStepPulse"), enabled);
+    if (IsVisible(QStringLiteral("cmdSinglePulse")))
+        SetEnabled(QStringLiteral("cmdSinglePulse"), enabled);
+    if (QWidget* single = Control(QStringLiteral("cmdSinglePulse")))
+        single->repaint();
+    for (const char* name :
+         {"P1Comment", "txtDuration", "txtStepDuration", "txtStepDelay", "cmbTestDurationMode", "cmbStepDurationMode",
+          "lblStepDuration", "DelayMode", "spnInitialWarmup", "txtInitialWarmup", "cmbInitialWarmup", "spnTestDuration",
+          "spnStepDuration", "spnDelay", "cmbPulseList"})
+        SetControlEnabled(Control(QString::fromLatin1(name)), enabled);
+    const int count = CurrentTest ? CurrentTest->Count() : 0;
+    for (int i = 1; i <= count; ++i) {
+        // Drag mode 1 lets the operator reorder the steps; 0 holds them.
+        if (QWidget* frame = Control(QStringLiteral("SeqFrame_%1").arg(i)))
+            frame->setProperty("DragMode", enabled ? 1 : 0);
+        SetControlEnabled(Control(QStringLiteral("SeqSpin_%1").arg(i)), enabled);
+    }
+    SetControlEnabled(form->mnuFile, enabled);
+    SetControlEnabled(form->mnuControl, enabled);
+    if (form->mnuFile)
+        form->mnuFile->menuAction()->setEnabled(enabled);
+    if (form->mnuControl)
+        form->mnuControl->menuAction()->setEnabled(enabled);
+    SetControlEnabled(Control(QStringLiteral("SSListBar1")), enabled);
+}
+
+void AddResultToReport(QString& status)
+{
+    CReportInfo& report = TheReport();
+    const CTestInfo& test = Test();
+    report.SetRepTitle(ProductName.toUpper() + QStringLiteral(" Test Report : "));
+    report.SetRepDate(QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
+    report.SetRepTime(QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat));
+    report.AddTestToReport();
+    const std::shared_ptr<CTestInfo> copy = report.TestSeq().Item(report.Count());
+    copy->CopyInfo(test);
+    // The record keeps the coil as it was run: a later edit of the coil
+    // must not change a finished test.
+    if (test.SpecialObject)
+        copy->SpecialObject = std::make_shared<CCoil>(*test.SpecialObject);
+    copy->SetStatus(status);
+    copy->SetTimeElapsed(TimeGoneCaption());
+    const bool passed = status.toUpper().contains(QLatin1String("PASS"));
+    for (int i = 1; i <= test.Count(); ++i) {
+        const auto parameter = copy->Item(i);
+        const auto first = parameter->Item(1);
+        if (passed)
+            first->SetFailValue(QStringLiteral("N/A"));
+        if (parameter->VariationType() == QLatin1String("NUMERIC") && first->Mode() == 0) {
+            first->SetFinalValue(QStringLiteral("- - -"));
+            first->SetStepValue(QStringLiteral("- - -"));
+        }
+        if (parameter->VariationType() == QLatin1String("STATE") &&
+            parameter->VariationID().toUpper() == QLatin1String("VOLTAGE")) {
+            for (int v = 1; v <= parameter->Count(); ++v) {
+                const auto state = parameter->Item(v);
+                state->SetName(state->Name() + QLatin1Char('%'));
+            }
+        }
+    }
+}
+
+void KillTemporaryFile()
+{
+    SkipOnError([] { KillTemporaryResultsLog(); });
+}
