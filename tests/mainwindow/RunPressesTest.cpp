@@ -3,6 +3,10 @@
 #include "vantor/model/CGenParam.h"
 #include "vantor/reports/Report.h"
 
+#include "platform/profile/Profile.h"
+#include "vantor/mainwindow/StatusBarPanel.h"
+
+#include <QComboBox>
 #include <QDir>
 #include <QTabWidget>
 #include <QTest>
@@ -409,4 +413,64 @@ TEST_F(RunPresses, ARunThatFailedKeepsItsBarAndOneThatEndedFillsIt)
     engine_->duringStep = [&](int) { window_->FailTest(); };
     cmdGOButton_Click();
     EXPECT_EQ(values, (QList<int>{}));
+}
+
+TEST_F(RunPresses, WithdrawnRunRightsRefuseEveryRunPressHoweverItComes)
+{
+    QFile settings(QDir(platform::profile::SettingsDirectory()).filePath(SettingsFileName));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[GENERAL]\r\nUAM=TRUE\r\n");
+    settings.close();
+    auto manager = std::make_shared<RightsStandIn>();
+    UserAccessServer = manager;
+
+    // Withdrawn after the buttons were enabled: the click itself is refused.
+    manager->rights = 3;
+    ASSERT_TRUE(Button("cmdGOButton")->isEnabled());
+    QTest::mouseClick(Button("cmdGOButton"), Qt::LeftButton);
+    EXPECT_FALSE(Button("cmdGOButton")->isEnabled());
+    // By program (automation, the sequencer) too.
+    cmdGOButton_Click();
+    cmdSinglePulse_Click();
+    cmdStepPulse_Click();
+    EXPECT_TRUE(engine_->calls.isEmpty());
+    EXPECT_EQ(RunState, 0);
+    EXPECT_EQ(CurrentReport->Count(), 0);
+
+    manager->rights = 7;
+    cmdGOButton_Click();
+    EXPECT_EQ(engine_->calls, (QStringList{"Validate", "Run"}));
+    EXPECT_EQ(RunState, 3);
+    UserAccessServer.reset();
+    settings.remove();
+}
+
+TEST_F(RunPresses, AHoverHintStaysUntilTheButtonLosesTheFocus)
+{
+    window_->show();
+    const struct {
+        const char* button;
+        const char* hint;
+    } rows[] = {{"cmdGOButton", "Execute a Test"},
+                {"cmdStepPulse", "Execute a test but pause after each step"},
+                {"cmdPauseButton", "Pause the Test"},
+                {"cmdSinglePulse", "Execute a single step"},
+                {"cmdStopButton", "Stop the test"}};
+    for (const auto& row : rows) {
+        QPushButton* button = Button(row.button);
+        button->show();
+        button->setEnabled(true);
+        QTest::mouseMove(button);
+        QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), button->mapToGlobal(QPointF(3, 3)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(button, &move);
+        EXPECT_EQ(window_->Panel(1)->Text(), QString::fromLatin1(row.hint)) << row.button;
+        QTest::mouseMove(window_->cmbPulseList);
+        EXPECT_EQ(window_->Panel(1)->Text(), QString::fromLatin1(row.hint)) << row.button;
+        button->setFocus();
+        window_->cmbPulseList->setFocus();
+        QFocusEvent out(QEvent::FocusOut);
+        QCoreApplication::sendEvent(button, &out);
+        EXPECT_EQ(window_->Panel(1)->Text(), QString()) << row.button;
+    }
 }

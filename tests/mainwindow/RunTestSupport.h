@@ -99,6 +99,15 @@ public:
     }
 };
 
+// The user-access manager as the rights checks reach it: GetRights answers
+// the bits it is given (1 edit, 2 save, 4 run).
+class RightsStandIn : public QObject {
+    Q_OBJECT
+public:
+    int rights = 7;
+    Q_INVOKABLE QVariant GetRights(const QString&) { return rights; }
+};
+
 // Runs an action as a window event: it happens nested inside whatever
 // serves events next (the engine's loop, the pause wait).
 inline void Later(std::function<void()> action)
