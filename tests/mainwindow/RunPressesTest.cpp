@@ -474,3 +474,23 @@ TEST_F(RunPresses, AHoverHintStaysUntilTheButtonLosesTheFocus)
         EXPECT_EQ(window_->Panel(1)->Text(), QString()) << row.button;
     }
 }
+
+TEST_F(RunPresses, AnEngineErrorAfterAStopLeavesTheRecordedEndAsItWas)
+{
+    CommandLine = QStringLiteral("/DDE");
+    engine_->raiseAt = 2;
+    engine_->duringStep = [](int step) {
+        if (step == 2)
+            cmdStopButton_Click();
+    };
+    ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
+    ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbNo);
+    ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
+    cmdGOButton_Click();
+    ASSERT_EQ(Shown().size(), 3);
+    EXPECT_TRUE(Shown()[2].prompt.contains(QStringLiteral("The source refused the voltage")));
+    ASSERT_EQ(CurrentReport->Count(), 1);
+    EXPECT_EQ(CurrentReport->TestSeq().Item(1)->Status(), QStringLiteral("PASS"));
+    EXPECT_EQ(RunState, 3);
+    EXPECT_TRUE(Button("cmdGOButton")->isEnabled());
+}

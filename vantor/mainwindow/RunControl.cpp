@@ -72,12 +72,16 @@ void RunGuarded(Run&& run)
     }
     if (ActiveEngine)
         SkipOnError([] { ActiveEngine->StopTest(); });
-    if (CurrentTest) {
-        CurrentTest->SetStatus(QStringLiteral("ABORTED"));
-        CurrentTest->SetCOMMENTS(reason);
+    // A test whose end was handled already (stopped inside the run) stays
+    // recorded as it ended.
+    if (RunState != 3) {
+        if (CurrentTest) {
+            CurrentTest->SetStatus(QStringLiteral("ABORTED"));
+            CurrentTest->SetCOMMENTS(reason);
+        }
+        PulseResultText = QStringLiteral("ABORTED : ") + reason;
+        RunState = 0;
     }
-    PulseResultText = QStringLiteral("ABORTED : ") + reason;
-    RunState = 0;
     ui::MsgBox(QStringLiteral("The test was aborted:") + QLatin1Char('\r') + reason, ui::vbOKOnly + ui::vbCritical,
                kTitle);
 }
@@ -118,11 +122,10 @@ double SingleStepTime()
 
 qint16 SingleStepDuration()
 {
-    if (!TestTiming)
-        throw VbError(91);
-    const qint16 mode = TestTiming->StepDurationMode();
+    const CTime& timing = Required(TestTiming);
+    const qint16 mode = timing.StepDurationMode();
     if (mode == 3 || mode == 4)
-        return numtext::ToInteger(double(TestTiming->StepDuration()));
+        return numtext::ToInteger(double(timing.StepDuration()));
     return 1;
 }
 
