@@ -65,9 +65,13 @@ TEST_F(EndToEndTest, TheDipFollowsTheRunValuesStepByStep)
 TEST_F(EndToEndTest, MainWindowPictureIsTheOneDrawnInto)
 {
     Pulse1Form window;
-    auto* holder = new QFrame(&window);
-    holder->setObjectName("pnlPictureHolder");
-    auto* held = new PicPulseGraph(holder);
+    // The window's own preview graph, made here when the window lacks one.
+    auto* held = window.findChild<PicPulseGraph*>("PicPulseGraph");
+    if (!held) {
+        auto* holder = new QFrame(&window);
+        holder->setObjectName("pnlPictureHolder");
+        held = new PicPulseGraph(holder);
+    }
     held->SetSizeTwips(PictureWidthTwips, 2940);
     Pulse1 = &window;
     const QImage standAlone = picture->Image().copy();
