@@ -278,7 +278,16 @@ TEST_F(RunPresses, PausePressPausesAndResumesAndAClickDoesNothing)
         Later([&] {
             stateWhilePaused = RunState;
             goEnabledWhilePaused = Button("cmdGOButton")->isEnabled();
+            // The engine's pause reaches the window's timers and pictures.
+            EXPECT_TRUE(Timer("tmrPauseButton")->Enabled());
+            EXPECT_EQ(Timer("tmrPauseButton")->Interval(), 700);
+            EXPECT_FALSE(Timer("tmrStatusBar")->Enabled());
+            EXPECT_EQ(Picture("picStatus"), 5);
+            EXPECT_EQ(Picture("cmdGOButton"), 1110);
             cmdPauseButton_Click();
+            EXPECT_FALSE(Timer("tmrPauseButton")->Enabled());
+            EXPECT_TRUE(Timer("tmrStatusBar")->Enabled());
+            EXPECT_EQ(Picture("picStatus"), 4);
         });
     };
     cmdGOButton_Click();
