@@ -413,7 +413,7 @@ TEST_F(RunPresses, ARunThatFailedKeepsItsBarAndOneThatEndedFillsIt)
     engine_->steps = 1;
     // The end empties the bar; what GO set before it shows in the bar's
     // changes.
-    auto* bar = window_->findChild<ui::FloodBar*>(QStringLiteral("percentBar"));
+    auto* bar = window_->findChild<QProgressBar*>(QStringLiteral("percentBar"));
     QList<int> values;
     QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) { values << value; });
     cmdGOButton_Click();

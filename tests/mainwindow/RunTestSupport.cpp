@@ -102,8 +102,8 @@ int RunFixture::Picture(const char* name) const
 
 int RunFixture::Flood() const
 {
-    auto* bar = window_->findChild<ui::FloodBar*>(QStringLiteral("percentBar"));
-    return bar ? bar->FloodPercent() : -1;
+    auto* bar = window_->findChild<QProgressBar*>(QStringLiteral("percentBar"));
+    return bar ? bar->value() : -1;
 }
 
 QString RunFixture::Caption(const char* name) const

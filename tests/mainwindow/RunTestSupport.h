@@ -4,6 +4,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FloodBar.h"
+#include <QProgressBar>
 #include "platform/ui/WindowTimer.h"
 #include "vantor/config/CSetupParameters.h"
 #include "vantor/engines/CEngine.h"

@@ -9,13 +9,14 @@
 
 #include "common/VbError.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/WindowTimer.h"
 #include "vantor/engines/CRunTime.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
+#include "vantor/model/MainWindowHooks.h"
 #include "vantor/reports/Report.h"
 #include "vantor/shell/Globals.h"
 #include "vantor/shell/Main.h"
+#include "platform/ui/WindowTimer.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include "vantor/mainwindow/RunControlParts.h"
 
 #include "common/VbError.h"
-#include "platform/ui/FloodBar.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/WindowTimer.h"
 #include "vantor/config/CSetupParameter.h"
@@ -16,6 +15,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 
 namespace runpanel {
 
@@ -92,16 +92,17 @@ void SetPictureWhenVisible(const QString& name, int number)
         SetPicture(name, number);
 }
 
+// Any progress bar serves as the flood bar.
 int FloodPercent()
 {
-    auto* bar = qobject_cast<ui::FloodBar*>(Control(QStringLiteral("percentBar")));
-    return bar ? bar->FloodPercent() : 0;
+    auto* bar = qobject_cast<QProgressBar*>(Control(QStringLiteral("percentBar")));
+    return bar ? bar->value() : 0;
 }
 
 void SetFloodPercent(int percent)
 {
-    if (auto* bar = qobject_cast<ui::FloodBar*>(Control(QStringLiteral("percentBar"))))
-        bar->SetFloodPercent(percent);
+    if (auto* bar = qobject_cast<QProgressBar*>(Control(QStringLiteral("percentBar"))))
+        bar->setValue(qBound(bar->minimum(), percent, bar->maximum()));
 }
 
 void PlaceVertically(const QString& name, int topTwips, int heightTwips)
