@@ -139,21 +139,18 @@ TEST_F(RunEnd, TheReportCopyIsAdjustedAndTheTestItselfIsNot)
 
 TEST_F(RunEnd, EnableTestControlsLocksAndUnlocksTheWindow)
 {
-    QWidget* frame = nullptr;
-    QWidget* spin = nullptr;
-    auto* lines = window_->findChild<QWidget*>(QStringLiteral("Lines"));
-    ASSERT_NE(lines, nullptr);
-    frame = new QFrame(lines);
-    frame->setObjectName(QStringLiteral("SeqFrame_1"));
-    spin = new QSpinBox(frame);
-    spin->setObjectName(QStringLiteral("SeqSpin_1"));
+    // The sequence frames the fixture's test has.
+    const int frames = CurrentTest->Count();
+    for (int i = 1; i <= frames; ++i) {
+        ASSERT_NE(Control(QStringLiteral("SeqFrame_%1").arg(i)), nullptr) << i;
+        ASSERT_NE(Control(QStringLiteral("SeqSpin_%1").arg(i)), nullptr) << i;
+    }
     Button("cmdSinglePulse")->show();
 
     const char* locked[] = {"cmdGOButton", "cmdStepPulse", "cmdSinglePulse", "txtDuration", "txtStepDuration",
                             "txtStepDelay", "cmbTestDurationMode", "cmbStepDurationMode", "DelayMode",
                             "spnInitialWarmup", "txtInitialWarmup", "cmbInitialWarmup", "spnTestDuration",
-                            "spnStepDuration", "spnDelay", "cmbPulseList", "imgEutStatus_0", "imgEutStatus_1",
-                            "SeqSpin_1"};
+                            "spnStepDuration", "spnDelay", "cmbPulseList", "imgEutStatus_0", "imgEutStatus_1"};
     for (bool enabled : {false, true}) {
         SCOPED_TRACE(enabled);
         EnableTestControls(enabled);
@@ -164,7 +161,11 @@ TEST_F(RunEnd, EnableTestControlsLocksAndUnlocksTheWindow)
             ASSERT_NE(Control(name), nullptr) << name;
             EXPECT_EQ(Control(name)->isEnabled(), enabled) << name;
         }
-        EXPECT_EQ(frame->property("DragMode").toInt(), enabled ? 1 : 0);
+        for (int i = 1; i <= frames; ++i) {
+            EXPECT_EQ(Control(QStringLiteral("SeqFrame_%1").arg(i))->property("DragMode").toInt(),
+                      enabled ? 1 : 0);
+            EXPECT_EQ(Control(QStringLiteral("SeqSpin_%1").arg(i))->isEnabled(), enabled);
+        }
         EXPECT_EQ(window_->mnuFile->menuAction()->isEnabled(), enabled);
         EXPECT_EQ(window_->mnuControl->menuAction()->isEnabled(), enabled);
     }

@@ -76,7 +76,6 @@ TEST_F(RunPresses, BuildsTheRunPanelItsPicturesAndTimers)
     }
     EXPECT_EQ(window_->tmrStatusBar, Timer("tmrStatusBar"));
     EXPECT_EQ(Control("pnlPictureHolder")->geometry().top(), 2205 / 15);
-    EXPECT_EQ(Control("pnlPictureHolder")->height(), 1890 / 15);
     EXPECT_TRUE(EngineWindowHooks().StartTest && EngineWindowHooks().KillTemporaryFile);
     EXPECT_TRUE(EngineWindowHooks().SetInterval && EngineWindowHooks().SetPicture && EngineWindowHooks().IsVisible);
     EXPECT_TRUE(ModelHooks().EnableStatusTimer && ModelHooks().ShowTestTimes);

@@ -1,5 +1,6 @@
 #include "RunTestSupport.h"
 
+#include "vantor/editorbuilder/SequenceFrames.h"
 #include "vantor/engines/CCoil.h"
 
 namespace runtest {
@@ -43,6 +44,8 @@ void RunFixture::SetUp()
     ResetStateWords();
     CurrentTest = MakeTest();
     TestTiming = std::make_shared<CTime>();
+    // A continuous test: its time settings always give steps.
+    TestTiming->SetTestDurationMode(4);
     TestRunTime = std::make_shared<CRunTime>();
     CurrentReport = std::make_shared<CReportInfo>();
     SetupParameters = std::make_shared<CSetupParameters>();
@@ -51,6 +54,8 @@ void RunFixture::SetUp()
     Option(QStringLiteral("PRESS_KEYBOARD_TO_STOP"), QStringLiteral("NO"));
     window_ = new Pulse1Form();
     Pulse1 = window_;
+    // The sequence bar of the test, as the editor builder makes it.
+    LoadSequenceFrames();
     window_->ShowTestEditorView();
     engine_ = std::make_shared<ScriptedEngine>();
     ActiveEngine = engine_;
@@ -81,7 +86,12 @@ void RunFixture::Option(const QString& name, const QString& value)
 
 QWidget* RunFixture::Control(const char* name) const
 {
-    return window_->findChild<QWidget*>(QString::fromLatin1(name));
+    return Control(QString::fromLatin1(name));
+}
+
+QWidget* RunFixture::Control(const QString& name) const
+{
+    return window_->findChild<QWidget*>(name);
 }
 
 QPushButton* RunFixture::Button(const char* name) const

@@ -139,6 +139,7 @@ protected:
 
     void Option(const QString& name, const QString& value);
     QWidget* Control(const char* name) const;
+    QWidget* Control(const QString& name) const;
     QPushButton* Button(const char* name) const;
     ui::WindowTimer* Timer(const char* name) const;
     int Picture(const char* name) const;

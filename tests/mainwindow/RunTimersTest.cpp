@@ -31,6 +31,7 @@ protected:
 
 TEST_F(RunTimers, TheStatusTimerDoesNotTickBeforeARunGivesItAnInterval)
 {
+    TestTiming->SetTestDurationMode(0);
     RunState = 1;
     RunMode = 1;
     TestRunTime->SetSpeedTotaltestTime(100);
@@ -42,6 +43,7 @@ TEST_F(RunTimers, TheStatusTimerDoesNotTickBeforeARunGivesItAnInterval)
 
 TEST_F(RunTimers, AWholeRunShowsTheTestsProgressAndASingleStepTheSteps)
 {
+    TestTiming->SetTestDurationMode(0);
     TestRunTime->SetStartTime(1);
     TestRunTime->SetSpeedTotaltestTime(100);
     TestRunTime->SetSinglePulseTime(10);
@@ -83,6 +85,7 @@ TEST_F(RunTimers, AContinuousTestFlashesTheBarFullAndEmpty)
 
 TEST_F(RunTimers, AfterTheEndTheNextTickSwitchesTheTimerOffAndTouchesNothing)
 {
+    TestTiming->SetTestDurationMode(0);
     Running(1);
     TestRunTime->SetSpeedTotaltestTime(100);
     window_->TimeGone->setText(QStringLiteral("0000:00:07"));
