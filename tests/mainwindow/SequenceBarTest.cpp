@@ -2,6 +2,7 @@
 
 #include "platform/ui/PictureBox.h"
 #include "tests/support/ErrorOf.h"
+#include "vantor/editorbuilder/EditorTabs.h"
 #include "vantor/mainwindow/RefreshNewFileInformation.h"
 #include "vantor/mainwindow/SequenceBar.h"
 #include "vantor/mainwindow/SequenceBarKnob.h"
@@ -388,11 +389,18 @@ TEST_F(SequenceBarTest, TheEditorsRefreshAndThePreviewReachTheWindow)
     EXPECT_EQ(Caption(2), QStringLiteral("a = 0 V"));
 
     ASSERT_TRUE(PreviewHooks().IdentifierTag);
+    // Before the editor has pages the preview reads the test's own order.
+    const int pages = LoadedVariationPages;
+    LoadedVariationPages = 0;
+    EXPECT_EQ(PreviewHooks().IdentifierTag(2), QStringLiteral("A"));
+    ASSERT_TRUE(PreviewHooks().IdentifierTag);
+    LoadedVariationPages = 7;
     auto* label = new QLabel(Pulse1->picPulse);
     label->setObjectName(QStringLiteral("lblIdentifier_7"));
     label->setProperty("Tag", QStringLiteral("FREQUENCY"));
     EXPECT_EQ(PreviewHooks().IdentifierTag(7), QStringLiteral("FREQUENCY"));
     EXPECT_EQ(testsupport::ErrorOf([] { PreviewHooks().IdentifierTag(8); }), 340);
+    LoadedVariationPages = pages;
 }
 
 TEST_F(SequenceBarTest, TheSequenceBarRendersTidily)

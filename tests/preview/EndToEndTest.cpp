@@ -64,10 +64,12 @@ TEST_F(EndToEndTest, TheDipFollowsTheRunValuesStepByStep)
 
 TEST_F(EndToEndTest, MainWindowPictureIsTheOneDrawnInto)
 {
+    // The window holds its graph picture in its preview panel.
     Pulse1Form window;
-    auto* holder = new QFrame(&window);
-    holder->setObjectName("pnlPictureHolder");
-    auto* held = new PicPulseGraph(holder);
+    auto* held = window.findChild<PicPulseGraph*>(QStringLiteral("PicPulseGraph"));
+    ASSERT_NE(held, nullptr);
+    ASSERT_NE(window.findChild<QFrame*>(QStringLiteral("pnlPictureHolder")), nullptr);
+    EXPECT_EQ(held->parentWidget()->objectName(), QStringLiteral("pnlPictureHolder"));
     held->SetSizeTwips(PictureWidthTwips, 2940);
     Pulse1 = &window;
     const QImage standAlone = picture->Image().copy();

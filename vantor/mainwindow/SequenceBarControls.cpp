@@ -6,6 +6,7 @@
 #include "common/VbError.h"
 #include "platform/ui/Twips.h"
 #include "vantor/editorbuilder/ControlArray.h"
+#include "vantor/editorbuilder/EditorTabs.h"
 #include "vantor/engines/EngineHooks.h"
 #include "vantor/mainwindow/Pulse1.h"
 #include "vantor/mainwindow/RefreshNewFileInformation.h"
@@ -17,6 +18,7 @@
 #include "vantor/preview/DrawPulseGraph.h"
 #include "vantor/preview/PicPulseGraph.h"
 #include "vantor/preview/PreviewHooks.h"
+#include "vantor/preview/PreviewReads.h"
 #include "vantor/shell/Globals.h"
 #include "vantor/shell/Pictures.h"
 
@@ -204,6 +206,21 @@ void AddPreviewControls(Pulse1Form* form)
                      [](int pointer, double value) { CWAmps_PointerValueChanged(pointer, value); });
 }
 
+// Until the editor has built its pages for a test the window has no panels
+// to show: the preview then reads the test as it would without the window.
+template <typename Read>
+auto WithoutWindowHooks(Read read)
+{
+    const PreviewWindowHooks saved = PreviewHooks();
+    PreviewHooks().IdentifierTag = nullptr;
+    PreviewHooks().VoltAngleListIndex = nullptr;
+    struct Restore {
+        PreviewWindowHooks saved;
+        ~Restore() { PreviewHooks() = saved; }
+    } restore{saved};
+    return read();
+}
+
 CoilCurrentKnob* Knob()
 {
     return Pulse1 ? Pulse1->findChild<CoilCurrentKnob*>(QStringLiteral("CWAmps")) : nullptr;
@@ -254,17 +271,21 @@ void ProvideHooks(Pulse1Form* form)
         PreviewHooks().VoltAngleListIndex = nullptr;
     });
     preview.IdentifierTag = [](int n) {
-            QWidget* label = Pulse1 ? ControlElement(Pulse1, QStringLiteral("lblIdentifier"), n) : nullptr;
-            if (!label)
-                throw VbError(340, QStringLiteral("Control array element '%1' doesn't exist").arg(n));
-            return label->property("Tag").toString();
-        };
+        if (LoadedVariationPages == 0)
+            return WithoutWindowHooks([n] { return preview::PanelTag(n); });
+        QWidget* label = Pulse1 ? ControlElement(Pulse1, QStringLiteral("lblIdentifier"), n) : nullptr;
+        if (!label)
+            throw VbError(340, QStringLiteral("Control array element '%1' doesn't exist").arg(n));
+        return label->property("Tag").toString();
+    };
     preview.VoltAngleListIndex = [](int n) {
-            auto* list = Pulse1 ? Element<QComboBox>(Pulse1, QStringLiteral("cmbVoltAngle"), n) : nullptr;
-            if (!list)
-                throw VbError(340, QStringLiteral("Control array element '%1' doesn't exist").arg(n));
-            return list->currentIndex();
-        };
+        if (LoadedVariationPages == 0)
+            return WithoutWindowHooks([n] { return preview::RampSelectorIndex(n); });
+        auto* list = Pulse1 ? Element<QComboBox>(Pulse1, QStringLiteral("cmbVoltAngle"), n) : nullptr;
+        if (!list)
+            throw VbError(340, QStringLiteral("Control array element '%1' doesn't exist").arg(n));
+        return list->currentIndex();
+    };
 }
 
 } // namespace
