@@ -3,6 +3,8 @@
 #include "platform/ui/PictureBox.h"
 #include "tests/support/ErrorOf.h"
 #include "vantor/editorbuilder/EditorTabs.h"
+#include "vantor/engines/CCoil.h"
+#include "vantor/model/CGenParam.h"
 #include "vantor/mainwindow/RefreshNewFileInformation.h"
 #include "vantor/mainwindow/SequenceBar.h"
 #include "vantor/mainwindow/SequenceBarKnob.h"
@@ -12,6 +14,7 @@
 #include "vantor/preview/PreviewHooks.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -419,4 +422,34 @@ TEST_F(SequenceBarTest, TheSequenceBarRendersTidily)
     EXPECT_EQ(Bar(2), 100);
     EXPECT_TRUE(holder->grab().save(QDir::tempPath() + QStringLiteral("/SequenceBar-frames.png")));
     EXPECT_TRUE(Pulse1->grab().save(QDir::tempPath() + QStringLiteral("/SequenceBar-window.png")));
+}
+
+TEST_F(SequenceBarTest, APowerMagneticsTypeShowsTheTargetCoilCurrentOnTheKnob)
+{
+    auto* knob = Pulse1->findChild<CoilCurrentKnob*>(QStringLiteral("CWAmps"));
+    ASSERT_NE(knob, nullptr);
+    AddNumeric(QStringLiteral("FIELD"), 1, QStringLiteral("0"), QStringLiteral("100"), QStringLiteral("50"),
+               QStringLiteral("A/m"));
+    CurrentTest->AddGenParam(QStringLiteral("TOLERANCE"), QStringLiteral("%"));
+    CurrentTest->GenParamItem(QStringLiteral("TOLERANCE"))->SetValue(QStringLiteral("10"));
+    CurrentTest->SpecialObject = std::make_shared<CCoil>();
+    CurrentTest->SpecialObject->SetCoilFactor(QStringLiteral("10"));
+    LoadFrames();
+    struct Case {
+        const char* type;
+        double value;
+    };
+    const Case cases[] = {{"AC Voltage Dips", 0}, {"Power Magnetics Continuous", 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        knob->SetValue(0);
+        Pulse1->cmbPulseList->clear();
+        Pulse1->cmbPulseList->addItem(QString::fromLatin1(c.type));
+        ShowCurrValues(1);
+        EXPECT_DOUBLE_EQ(knob->Value(), c.value);
+    }
+    EXPECT_DOUBLE_EQ(knob->PointerValue(2), 4.5);
+    EXPECT_DOUBLE_EQ(knob->PointerValue(3), 5.5);
+    EXPECT_EQ(knob->PointerColor(1), QColor(0, 255, 0));
+    Pulse1->cmbPulseList->clear();
 }
