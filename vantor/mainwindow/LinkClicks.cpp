@@ -8,9 +8,9 @@
 #include "vantor/links/ReconfigureSystem.h"
 #include "vantor/links/SourceOutput.h"
 #include "vantor/mainwindow/Pulse1.h"
+#include "vantor/mainwindow/SequenceBarRaise.h"
 #include "vantor/mainwindow/StatusBarPanel.h"
 #include "vantor/shell/Globals.h"
-#include "vantor/shell/Main.h"
 #include "vantor/shell/ShellRoutines.h"
 #include "vantor/shell/Texts.h"
 
@@ -89,18 +89,6 @@ void ShowSupply(bool on)
     Pulse1->lblEUTStatus->setText(LoadResString(on ? 350 : 349));
 }
 
-// A handler raised by the window system: an error it does not handle is
-// reported as a run-time error instead of leaving through the event loop.
-template <typename Handler>
-void Raise(Handler handler)
-{
-    try {
-        handler();
-    } catch (const VbError& error) {
-        ShowRunTimeError(error);
-    }
-}
-
 // A left click on a picture (press and release on it).
 class PictureClicks : public QObject {
 public:
@@ -119,7 +107,7 @@ protected:
             pressed_ = false;
             if (click) {
                 const int index = index_;
-                Raise([index] { imgEutStatus_Click(index); });
+                RaiseHandler([index] { imgEutStatus_Click(index); });
             }
             return true;
         }
@@ -177,11 +165,11 @@ void BuildLinkControls(Pulse1Form* form)
     for (auto item = form->mnuCCommopenclose.cbegin(); item != form->mnuCCommopenclose.cend(); ++item) {
         const int index = item.key();
         QObject::connect(item.value(), &QAction::triggered, form,
-                         [index] { Raise([index] { mnuCCommopenclose_Click(index); }); });
+                         [index] { RaiseHandler([index] { mnuCCommopenclose_Click(index); }); });
     }
     for (StatusBarPanel* panel : form->sbPanels)
         QObject::connect(panel, &StatusBarPanel::Clicked, form,
-                         [](const QString& key) { Raise([key] { sbStatusBar_PanelClick(key); }); });
+                         [](const QString& key) { RaiseHandler([key] { sbStatusBar_PanelClick(key); }); });
     for (auto picture = form->imgEutStatus.cbegin(); picture != form->imgEutStatus.cend(); ++picture)
         new PictureClicks(picture.value(), picture.key());
 }

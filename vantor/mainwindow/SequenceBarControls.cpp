@@ -13,6 +13,7 @@
 #include "vantor/mainwindow/SequenceBarFlood.h"
 #include "vantor/mainwindow/SequenceBarKnob.h"
 #include "vantor/mainwindow/SequenceBarLines.h"
+#include "vantor/mainwindow/SequenceBarRaise.h"
 #include "vantor/mainwindow/SequenceFrame.h"
 #include "vantor/mainwindow/SequenceFramesDesign.h"
 #include "vantor/preview/DrawPulseGraph.h"
@@ -105,7 +106,7 @@ void ConnectSequenceFrames(Pulse1Form* form)
     if (QWidget* lines = Find<QWidget>(form, "Lines"))
         PaintNestingLinesOn(lines);
     if (QWidget* holder = Find<QWidget>(form, "VariationHolder"))
-        new EventHandlers(holder, [] { VariationHolder_Click(); });
+        new EventHandlers(holder, [] { RaiseHandler(VariationHolder_Click); });
     // The bar takes the right of its frame, beside the centred caption and
     // before the spin button; the frames loaded later copy this place.
     if (QWidget* bar = Find<QWidget>(form, "seqPanel_0"); bar && bar->parentWidget()) {
@@ -118,7 +119,9 @@ void ConnectSequenceFrames(Pulse1Form* form)
         if (name == QLatin1String("seqPanel"))
             ShowFloodOn(element);
     });
-    SequenceFrame::DropHandler() = [](int target, QWidget* source) { SeqFrame_DragDrop(target, source); };
+    SequenceFrame::DropHandler() = [](int target, QWidget* source) {
+        RaiseHandler([target, source] { SeqFrame_DragDrop(target, source); });
+    };
 }
 
 // The run-time control frame: the panel picControls with the time rows,
@@ -181,7 +184,7 @@ void AddRunTimeControls(Pulse1Form* form)
             comment->setIcon(picture);
         comment->setProperty("Picture", 1120);
     }
-    QObject::connect(comment, &QPushButton::clicked, comment, [] { P1Comment_Click(); });
+    QObject::connect(comment, &QPushButton::clicked, comment, [] { RaiseHandler(P1Comment_Click); });
     new EventHandlers(comment, {}, [] { P1Comment_MouseMove(); }, [] { P1Comment_LostFocus(); });
 }
 
