@@ -318,3 +318,13 @@ TEST_F(LinkClicksTest, ShowEUTPowerStatusChangesNothing)
     EXPECT_EQ(EutLabel(), QStringLiteral("On"));
     EXPECT_TRUE(simSource.Received().isEmpty());
 }
+
+TEST_F(LinkClicksTest, AClickWithoutTheLinksObjectReportsTheError)
+{
+    Communications.reset();
+    ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
+    ClickMenu(1);
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_TRUE(Shown().at(0).prompt.startsWith(QStringLiteral("Run-time error '91'")));
+    EXPECT_EQ(EutLabel(), QStringLiteral("Off"));
+}
