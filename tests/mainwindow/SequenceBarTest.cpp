@@ -452,4 +452,8 @@ TEST_F(SequenceBarTest, APowerMagneticsTypeShowsTheTargetCoilCurrentOnTheKnob)
     EXPECT_DOUBLE_EQ(knob->PointerValue(3), 5.5);
     EXPECT_EQ(knob->PointerColor(1), QColor(0, 255, 0));
     Pulse1->cmbPulseList->clear();
+    knob->show();
+    EngineWindowHooks().SetKnobValue(5.8);
+    EXPECT_EQ(knob->PointerColor(1), QColor(255, 0, 0));
+    EXPECT_TRUE(knob->grab().save(QDir::tempPath() + QStringLiteral("/SequenceBar-knob.png")));
 }
