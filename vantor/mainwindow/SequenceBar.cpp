@@ -100,6 +100,7 @@ void ShowParameterValues(int index, bool runValues)
     }
     // The bar shows at most 100 %, whatever the value (a value outside its
     // ramp cannot overflow the conversion).
+    PlaceFloodBar(bar);
     SetFloodPercent(bar, int(qMin(qAbs(numtext::RoundHalfEven(p)), 100.0)));
     if (frame)
         frame->repaint();

@@ -107,12 +107,7 @@ void ConnectSequenceFrames(Pulse1Form* form)
         PaintNestingLinesOn(lines);
     if (QWidget* holder = Find<QWidget>(form, "VariationHolder"))
         new EventHandlers(holder, [] { RaiseHandler(VariationHolder_Click); });
-    // The bar takes the right of its frame, beside the centred caption and
-    // before the spin button; the frames loaded later copy this place.
-    if (QWidget* bar = Find<QWidget>(form, "seqPanel_0"); bar && bar->parentWidget()) {
-        const int width = bar->parentWidget()->width();
-        bar->setGeometry(width * 62 / 100, bar->y(), width * 38 / 100 - 24, bar->height());
-    }
+    PlaceFloodBar(Find<QWidget>(form, "seqPanel_0"));
     for (QWidget* bar : form->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^seqPanel_\\d+$"))))
         ShowFloodOn(bar);
     WatchControlElements(form, [](QWidget* element, const QString& name, int) {

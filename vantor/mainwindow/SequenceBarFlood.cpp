@@ -47,6 +47,17 @@ int FloodPercent(const QWidget* panel)
     return panel ? panel->property(kPercent).toInt() : 0;
 }
 
+void PlaceFloodBar(QWidget* panel)
+{
+    const QWidget* frame = panel ? panel->parentWidget() : nullptr;
+    if (!frame)
+        return;
+    const int width = frame->width();
+    const QRect place(width * 68 / 100, panel->y(), qMax(4, width * 32 / 100 - 22), panel->height());
+    if (panel->geometry() != place)
+        panel->setGeometry(place);
+}
+
 void ShowFloodOn(QWidget* panel)
 {
     if (!panel || panel->property("FloodShown").toBool())

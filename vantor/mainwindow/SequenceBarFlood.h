@@ -10,5 +10,9 @@ class QWidget;
 void SetFloodPercent(QWidget* panel, int percent);
 int FloodPercent(const QWidget* panel);
 
+// Places the bar in the right part of its frame, beside the centred caption
+// and before the spin button, for the frame's width of the moment.
+void PlaceFloodBar(QWidget* panel);
+
 // Makes the panel draw its flood.
 void ShowFloodOn(QWidget* panel);
