@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTest>
 #include <QTimer>
 
 #include "vantor/mainwindow/StatusBarPanel.h"
@@ -159,7 +160,9 @@ TEST_F(SequenceBarTest, AClickOnTheHolderReordersButLeavesTheCaptions)
     ShowCurrValues(1);
     ShowCurrValues(2);
     const QString first = Caption(1);
-    VariationHolder_Click();
+    // A click on the frame's border, outside the drawing area.
+    QTest::mouseClick(Pulse1->findChild<QWidget*>(QStringLiteral("VariationHolder")), Qt::LeftButton, {},
+                      QPoint(1, 1));
     EXPECT_EQ(Order(), (QStringList{QStringLiteral("B"), QStringLiteral("a")}));
     EXPECT_EQ(Caption(1), first);
     EXPECT_EQ(Frame(1)->DragMode(), 1);
