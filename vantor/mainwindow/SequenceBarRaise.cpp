@@ -1,0 +1,13 @@
+#include "vantor/mainwindow/SequenceBarRaise.h"
+
+#include "common/VbError.h"
+#include "vantor/shell/Main.h"
+
+void RaiseHandler(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const VbError& error) {
+        ShowRunTimeError(error);
+    }
+}
