@@ -6,6 +6,7 @@
 #include "vantor/mainwindow/SequenceFramesDesign.h"
 #include "vantor/mainwindow/TestEditorControls.h"
 #include "vantor/mainwindow/VariationPageDesign.h"
+#include "vantor/mainwindow/WindowViews.h"
 
 #include "common/VbError.h"
 #include "platform/ui/Dialogs.h"
@@ -37,9 +38,9 @@ Control* Named(Control* control, const QString& name)
     return control;
 }
 
-QLabel* TimeLabel(QWidget* parent, const QString& caption, const QRect& place)
+QLabel* TimeLabel(QWidget* parent, const QString& name, const QString& caption, const QRect& place)
 {
-    auto* label = new QLabel(caption, parent);
+    auto* label = Named(new QLabel(caption, parent), name);
     label->setTextFormat(Qt::PlainText);
     label->setGeometry(place);
     return label;
@@ -97,9 +98,10 @@ void Pulse1Form::BuildShellControls()
     cmbStepDurationMode = findChild<QComboBox*>(QStringLiteral("cmbStepDurationMode"));
     DelayMode = findChild<QComboBox*>(QStringLiteral("DelayMode"));
 
-    TimeLabel(picPulse, QStringLiteral("Test Time"), TwipsRect(7200, 2760, 1900, 240));
+    TimeLabel(picPulse, QStringLiteral("TotalTime"), QStringLiteral("Test Time"), TwipsRect(7200, 2760, 1900, 240));
     TestTime = TimePanel(picPulse, QStringLiteral("TestTime"), TwipsRect(7200, 3000, 1900, 330));
-    TimeLabel(picPulse, QStringLiteral("Time Elapsed"), TwipsRect(9300, 2760, 1900, 240));
+    TimeLabel(picPulse, QStringLiteral("TimeRemaining"), QStringLiteral("Time Elapsed"),
+              TwipsRect(9300, 2760, 1900, 240));
     TimeGone = TimePanel(picPulse, QStringLiteral("TimeGone"), TwipsRect(9300, 3000, 1900, 330));
     tmrStatusBar = Named(new QTimer(this), QStringLiteral("tmrStatusBar"));
     tmrStatusBar->setInterval(50);
@@ -139,6 +141,8 @@ void Pulse1Form::LoadHandler()
     // type is selected.
     CurrentTest = std::make_shared<CTestInfo>();
     TestTiming = std::make_shared<CTime>();
+    LoadResourceInformation();
+    EditorReady = true;
     pnlMainInfo->show();
     picPulse->hide();
     Report->hide();
@@ -153,6 +157,8 @@ void Pulse1Form::ShowTestEditorView()
     pnlEditor->setText(QStringLiteral("Test Editor"));
     if (QMenu* newMenu = findChild<QMenu*>(QStringLiteral("mnuNew")))
         newMenu->setEnabled(true);
+    ResizePulseView();
+    SetupMenuTestEditor();
     picHoldAll->update();
 }
 
@@ -169,6 +175,18 @@ void Pulse1Form::UnloadTheControls()
 
 void Pulse1Form::closeEvent(QCloseEvent* event)
 {
+    // A cancelled close leaves the window, the links and the test as they
+    // are.
+    bool close = true;
+    try {
+        close = QueryUnloadPulse1();
+    } catch (const VbError& error) {
+        ShowRunTimeError(error);
+    }
+    if (!close) {
+        event->ignore();
+        return;
+    }
     try {
         CloseDownSystem();
     } catch (const VbError& error) {
