@@ -8,12 +8,14 @@
 #include "vantor/mainwindow/WindowViewsListBar.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/reports/CReportInfo.h"
+#include "vantor/reports/InitReportInfo.h"
 #include "vantor/reports/Report.h"
 #include "vantor/shell/Globals.h"
 #include "vantor/shell/Texts.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
@@ -324,6 +326,61 @@ TEST_F(WindowViews, TestEditorItemEmptiesTheReportAndDeletesTheResultsLog)
     // Again without a log: no error.
     ListBarItemClick(QStringLiteral("TESTEDITOR"));
     EXPECT_TRUE(Shown().isEmpty());
+    CurrentReport.reset();
+}
+
+TEST_F(WindowViews, ReportEditorItemShowsTheReportUnderItsName)
+{
+    form->show();
+    InitReportInfo();
+    CurrentReport->Flush();
+    ListBarItemClick(QStringLiteral("REPORTEDITOR"));
+    EXPECT_FALSE(form->Report->isHidden());
+    EXPECT_TRUE(form->picPulse->isHidden());
+    EXPECT_EQ(form->windowTitle(), "Vantor  < Untitled > ");
+    EXPECT_TRUE(Shown().isEmpty());
+    CurrentReport.reset();
+}
+
+TEST_F(WindowViews, SystemConfigurationWithoutALanguageChangeReloadsNothing)
+{
+    form->show();
+    InitReportInfo();
+    const auto report = CurrentReport;
+    Find<QLabel>("TotalTime")->setText(QStringLiteral("kept"));
+    QString shownDialog;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            shownDialog = dialog->objectName();
+            // The options dialog closes by its Cancel button only.
+            if (auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("Command2")))
+                cancel->click();
+            closer.stop();
+        }
+    });
+    closer.start();
+    ListBarItemClick(QStringLiteral("SYSTEMSETUP"));
+    EXPECT_EQ(shownDialog, "frmSystemSetup");
+    EXPECT_EQ(Find<QLabel>("TotalTime")->text(), "kept");
+    EXPECT_EQ(CurrentReport, report);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    CurrentReport.reset();
+}
+
+TEST_F(WindowViews, YesInTheCloseQuestionSavesTheTestFromTheReportView)
+{
+    form->show();
+    InitReportInfo();
+    ListBarItemClick(QStringLiteral("REPORTEDITOR"));
+    TestChanged = true;
+    ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbYes);
+    EXPECT_FALSE(form->close());
+    // The test editor is current for the Save command; nothing was written,
+    // so the window stays.
+    EXPECT_FALSE(form->picPulse->isHidden());
+    EXPECT_TRUE(form->isVisible());
     CurrentReport.reset();
 }
 
