@@ -1,6 +1,8 @@
 #include "common/VbError.h"
 #include "platform/ui/Dialogs.h"
+#include "vantor/engines/CCoils.h"
 #include "vantor/engines/CEngine.h"
+#include "vantor/mainwindow/TestEditorControls.h"
 #include "vantor/engines/TemporaryResultsLog.h"
 #include "vantor/mainwindow/Pulse1.h"
 #include "vantor/mainwindow/StatusBarPanel.h"
@@ -15,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -524,6 +527,43 @@ TEST_F(WindowViews, ActivationRefreshesOnlyWhenNoTestRuns)
     EXPECT_EQ(form->Panel(2)->Text(), VersionText);
     EXPECT_EQ(Find<QWidget>("Lines")->property("ScaleWidth").toInt(), 1000);
     EXPECT_EQ(Find<QWidget>("Lines")->property("ScaleHeight").toInt(), 1000);
+}
+
+TEST_F(WindowViews, ActivationWithAPowerTypeKeepsTheCoilOrTakesTheFirst)
+{
+    CoilList = std::make_shared<CCoils>();
+    for (const char* name : {"Coil A", "Coil B"})
+        CoilList->Add("", "", "", "", "", "1", "", QString::fromLatin1(name), "");
+    form->cmbPulseList->addItem(QStringLiteral("POWER MAGNETICS CONTINUOUS"));
+    form->cmbPulseList->setCurrentIndex(0);
+    QComboBox* names = EditorCombo("cmbName");
+    ASSERT_NE(names, nullptr);
+    const struct {
+        int entries;
+        int selected;
+        int expected;
+    } cases[] = {{5, 4, 0}, {2, 1, 1}, {2, 0, 0}};
+    for (const auto& c : cases) {
+        names->clear();
+        for (int i = 0; i < c.entries; ++i)
+            names->addItem(QStringLiteral("old %1").arg(i));
+        names->setCurrentIndex(c.selected);
+        ActivateHandler();
+        EXPECT_EQ(names->count(), 2);
+        EXPECT_EQ(names->currentIndex(), c.expected) << c.entries << " " << c.selected;
+        EXPECT_EQ(names->currentText(), c.expected == 0 ? "Coil A" : "Coil B");
+    }
+    CoilList.reset();
+}
+
+TEST_F(WindowViews, TheWindowsActivationRunsTheHandler)
+{
+    form->Panel(2)->SetText(QStringLiteral("x"));
+    EditorReady = false;
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(form, &activate);
+    EXPECT_TRUE(EditorReady);
+    EXPECT_EQ(form->Panel(2)->Text(), VersionText);
 }
 
 TEST_F(WindowViews, RendersAsADesktopWindowInBothViews)
