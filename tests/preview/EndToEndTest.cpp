@@ -65,9 +65,10 @@ TEST_F(EndToEndTest, TheDipFollowsTheRunValuesStepByStep)
 TEST_F(EndToEndTest, MainWindowPictureIsTheOneDrawnInto)
 {
     Pulse1Form window;
-    auto* holder = new QFrame(&window);
-    holder->setObjectName("pnlPictureHolder");
-    auto* held = new PicPulseGraph(holder);
+    // The window holds its graph picture in its preview panel.
+    auto* held = window.findChild<PicPulseGraph*>("PicPulseGraph");
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->parentWidget()->objectName(), "pnlPictureHolder");
     held->SetSizeTwips(PictureWidthTwips, 2940);
     Pulse1 = &window;
     const QImage standAlone = picture->Image().copy();
