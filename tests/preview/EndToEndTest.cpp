@@ -64,11 +64,12 @@ TEST_F(EndToEndTest, TheDipFollowsTheRunValuesStepByStep)
 
 TEST_F(EndToEndTest, MainWindowPictureIsTheOneDrawnInto)
 {
-    Pulse1Form window;
     // The window holds its graph picture in its preview panel.
-    auto* held = window.findChild<PicPulseGraph*>("PicPulseGraph");
+    Pulse1Form window;
+    auto* held = window.findChild<PicPulseGraph*>(QStringLiteral("PicPulseGraph"));
     ASSERT_NE(held, nullptr);
-    EXPECT_EQ(held->parentWidget()->objectName(), "pnlPictureHolder");
+    ASSERT_NE(window.findChild<QFrame*>(QStringLiteral("pnlPictureHolder")), nullptr);
+    EXPECT_EQ(held->parentWidget()->objectName(), QStringLiteral("pnlPictureHolder"));
     held->SetSizeTwips(PictureWidthTwips, 2940);
     Pulse1 = &window;
     const QImage standAlone = picture->Image().copy();

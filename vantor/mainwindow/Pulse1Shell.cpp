@@ -38,9 +38,9 @@ Control* Named(Control* control, const QString& name)
     return control;
 }
 
-QLabel* TimeLabel(QWidget* parent, const QString& name, const QString& caption, const QRect& place)
+QLabel* TimeLabel(QWidget* parent, const QString& caption, const QRect& place)
 {
-    auto* label = Named(new QLabel(caption, parent), name);
+    auto* label = new QLabel(caption, parent);
     label->setTextFormat(Qt::PlainText);
     label->setGeometry(place);
     return label;
@@ -98,10 +98,9 @@ void Pulse1Form::BuildShellControls()
     cmbStepDurationMode = findChild<QComboBox*>(QStringLiteral("cmbStepDurationMode"));
     DelayMode = findChild<QComboBox*>(QStringLiteral("DelayMode"));
 
-    TimeLabel(picPulse, QStringLiteral("TotalTime"), QStringLiteral("Test Time"), TwipsRect(7200, 2760, 1900, 240));
+    TimeLabel(picPulse, QStringLiteral("Test Time"), TwipsRect(7200, 2760, 1900, 240));
     TestTime = TimePanel(picPulse, QStringLiteral("TestTime"), TwipsRect(7200, 3000, 1900, 330));
-    TimeLabel(picPulse, QStringLiteral("TimeRemaining"), QStringLiteral("Time Elapsed"),
-              TwipsRect(9300, 2760, 1900, 240));
+    TimeLabel(picPulse, QStringLiteral("Time Elapsed"), TwipsRect(9300, 2760, 1900, 240));
     TimeGone = TimePanel(picPulse, QStringLiteral("TimeGone"), TwipsRect(9300, 3000, 1900, 330));
     tmrStatusBar = Named(new QTimer(this), QStringLiteral("tmrStatusBar"));
     tmrStatusBar->setInterval(50);

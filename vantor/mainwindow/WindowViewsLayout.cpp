@@ -223,12 +223,26 @@ void PlaceSequenceBar(Pulse1Form* form, QWidget* view)
     Panel(form, holder, QStringLiteral("pnlNumSurges"), QFrame::Sunken, TwipsRect(1920, 4760, 1500, 270));
 }
 
+// The frame's unnamed time captions become the named ones of the table.
+void NameTimeCaption(Pulse1Form* form, const QString& caption, const QString& name)
+{
+    if (Find<QWidget>(form, name))
+        return;
+    for (QLabel* label : form->picPulse->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        if (label->objectName().isEmpty() && label->text() == caption) {
+            label->setObjectName(name);
+            return;
+        }
+}
+
 // The run-time control frame across the bottom: the estimated time, the
 // time fields with the run buttons, and the elapsed time.
 void PlaceRunTimeControl(Pulse1Form* form, QWidget* view)
 {
     QFrame* frame =
         Frame(form, view, QStringLiteral("fraRunTimeControl"), QFrame::Sunken, TwipsRect(50, 5085, 11315, 1700));
+    NameTimeCaption(form, QStringLiteral("Test Time"), QStringLiteral("TotalTime"));
+    NameTimeCaption(form, QStringLiteral("Time Elapsed"), QStringLiteral("TimeRemaining"));
     Caption(form, frame, QStringLiteral("TotalTime"), QStringLiteral("###"), TwipsRect(120, 330, 2600, 255));
     Place<QLabel>(form, frame, QStringLiteral("TestTime"), TwipsRect(120, 630, 1500, 330));
     Caption(form, frame, QStringLiteral("TimeRemaining"), QStringLiteral("###"), TwipsRect(8615, 330, 1900, 255));
