@@ -22,7 +22,7 @@ TEST(Texts, NumberedTextsComeFromTheEnglishBlock)
 
 TEST(Texts, ANumberWithoutTextGivesAnEmptyText)
 {
-    for (int number : {-16, 0, 282, 300, 100000})
+    for (int number : {-16, 1, 282, 300, 100000})
         EXPECT_EQ(LoadResString(number), QString()) << number;
 }
 

@@ -6,6 +6,7 @@
 #include "vantor/mainwindow/SequenceFramesDesign.h"
 #include "vantor/mainwindow/TestEditorControls.h"
 #include "vantor/mainwindow/VariationPageDesign.h"
+#include "vantor/mainwindow/WindowViews.h"
 
 #include "common/VbError.h"
 #include "platform/ui/Dialogs.h"
@@ -125,6 +126,8 @@ void Pulse1Form::LoadHandler()
     // type is selected.
     CurrentTest = std::make_shared<CTestInfo>();
     TestTiming = std::make_shared<CTime>();
+    LoadResourceInformation();
+    EditorReady = true;
     pnlMainInfo->show();
     picPulse->hide();
     Report->hide();
@@ -139,6 +142,8 @@ void Pulse1Form::ShowTestEditorView()
     pnlEditor->setText(QStringLiteral("Test Editor"));
     if (QMenu* newMenu = findChild<QMenu*>(QStringLiteral("mnuNew")))
         newMenu->setEnabled(true);
+    ResizePulseView();
+    SetupMenuTestEditor();
     picHoldAll->update();
 }
 
@@ -155,6 +160,18 @@ void Pulse1Form::UnloadTheControls()
 
 void Pulse1Form::closeEvent(QCloseEvent* event)
 {
+    // A cancelled close leaves the window, the links and the test as they
+    // are.
+    bool close = true;
+    try {
+        close = QueryUnloadPulse1();
+    } catch (const VbError& error) {
+        ShowRunTimeError(error);
+    }
+    if (!close) {
+        event->ignore();
+        return;
+    }
     try {
         CloseDownSystem();
     } catch (const VbError& error) {

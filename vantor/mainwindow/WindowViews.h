@@ -19,3 +19,24 @@ void ResizeMainView();
 void ResizePulseView();
 void ResizeReportView();
 void mnuExit_Click();
+
+// The close request of the main window, before the close-down: asks to stop
+// a running test and to save a changed test. Returns false when the window
+// is to stay open (Cancel, a save that wrote nothing, or a stopped test that
+// has not returned yet: the window then closes by itself once it has).
+bool QueryUnloadPulse1();
+
+// The two halves of LoadResourceInformation.
+void LoadTestEditorResource();
+void LoadMainInfoResource();
+
+// The list bar's item click, by the item's key.
+void ListBarItemClick(const QString& key);
+
+// The window's Resize handler and the splitter's pane-resize handler.
+void Pulse1Resize();
+void SplitterPaneResize();
+
+// The window's design places of the views' controls; called by
+// BuildWindowControls (twips, 15 to a pixel).
+void PlaceWindowControls(Pulse1Form* form);

@@ -1,0 +1,427 @@
+// The main window's own life: the controls of its views, activation, the
+// close request, the exiting conditions and the list bar.
+#include "vantor/mainwindow/WindowViews.h"
+
+#include "common/VbError.h"
+#include "platform/automation/Automation.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Panel3D.h"
+#include "vantor/engines/CEngine.h"
+#include "vantor/engines/CRunTime.h"
+#include "vantor/engines/CheckTestState.h"
+#include "vantor/engines/CoilDatabase.h"
+#include "vantor/engines/TemporaryResultsLog.h"
+#include "vantor/engines/frmCoilsManager.h"
+#include "vantor/config/frmSystemDetails.h"
+#include "vantor/links/CCommunications.h"
+#include "vantor/links/frmComm_Setup.h"
+#include "vantor/mainwindow/EditorValidation.h"
+#include "vantor/mainwindow/LinkClicks.h"
+#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/mainwindow/SequenceBar.h"
+#include "vantor/mainwindow/StatusBarPanel.h"
+#include "vantor/mainwindow/TestEditorControls.h"
+#include "vantor/mainwindow/TestFiles.h"
+#include "vantor/mainwindow/WindowViewsListBar.h"
+#include "vantor/model/CGenParam.h"
+#include "vantor/model/CTestInfo.h"
+#include "vantor/reports/CReportInfo.h"
+#include "vantor/reports/InitReportInfo.h"
+#include "vantor/reports/Pulse1ReportView.h"
+#include "vantor/reports/Report.h"
+#include "vantor/shell/Globals.h"
+#include "vantor/shell/Main.h"
+#include "vantor/shell/ShellRoutines.h"
+#include "vantor/shell/SupportForm.h"
+#include "vantor/shell/frmSystemSetup.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QSplitter>
+#include <QTimer>
+
+namespace {
+
+// The close request that waits for a stopped run to return.
+bool CloseAfterRun = false;
+
+bool CalledByAnotherProgram()
+{
+    return CommandLine.toUpper().contains(QLatin1String("/DDE")) || RemoteControlActive;
+}
+
+bool TestRunningOrPaused()
+{
+    return RunState == 1 || RunState == 4;
+}
+
+// Closes the window once a run stopped by a close request has returned
+// and its end has been handled.
+void RetryCloseAfterRun()
+{
+    if (!CloseAfterRun || !Pulse1)
+        return;
+    // The end of the test has been handled once the run words read finished.
+    if (RunState == 3 || RunMode == 3) {
+        CloseAfterRun = false;
+        Pulse1->close();
+        return;
+    }
+    if (TestRunningOrPaused()) {
+        // Resumed meanwhile: the close request is dropped.
+        CloseAfterRun = false;
+        return;
+    }
+    QTimer::singleShot(20, Pulse1.data(), [] { RetryCloseAfterRun(); });
+}
+
+// A driver held by Communications, kept alive for the call.
+std::shared_ptr<QObject> Driver(bool source)
+{
+    if (!Communications)
+        throw VbError(91);
+    auto driver = source ? Communications->mACSource() : Communications->mAcSwitch();
+    if (!driver)
+        throw VbError(91);
+    return driver;
+}
+
+void CallDriver(bool source, const QString& member, const QVariantList& arguments)
+{
+    const auto driver = Driver(source);
+    automation::CallByName(driver.get(), member, automation::CallType::Method, arguments);
+}
+
+// Runs a handler of the window from an event: an error nothing handled gets
+// the run-time error report instead of leaving the event loop.
+template <typename Handler>
+void RunHandler(Handler handler)
+{
+    try {
+        handler();
+    } catch (const VbError& error) {
+        ShowRunTimeError(error);
+    }
+}
+
+// The window's Activate and Resize events, and the panes of the splitter:
+// each pane's controls fill it (the splitter control sizes what its panes
+// hold).
+class WindowEvents : public QObject {
+public:
+    explicit WindowEvents(Pulse1Form* form) : QObject(form), form_(form) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == form_) {
+            if (event->type() == QEvent::WindowActivate)
+                RunHandler([] { ActivateHandler(); });
+            else if (event->type() == QEvent::Resize && form_->isVisible()) {
+                // The window's own layout places the tool bar and the
+                // splitter first; the handler reads their new sizes.
+                form_->layout()->setGeometry(form_->rect());
+                RunHandler([] { Pulse1Resize(); });
+            }
+        } else if (event->type() == QEvent::Resize) {
+            FitPane(static_cast<QWidget*>(watched));
+        }
+        return false;
+    }
+
+private:
+    void FitPane(QWidget* pane)
+    {
+        const int w = pane->width();
+        const int h = pane->height();
+        if (pane->objectName().endsWith(QLatin1String("_1"))) {
+            form_->pnlTitle->setGeometry(0, 0, w, TwipsToPixels(390));
+            if (auto* bar = form_->findChild<QWidget*>(QStringLiteral("SSListBar1")))
+                bar->setGeometry(0, TwipsToPixels(645), w, qMax(0, h - TwipsToPixels(645)));
+        } else {
+            form_->pnlEditor->setGeometry(0, 0, w, TwipsToPixels(360));
+            form_->picHoldAll->setGeometry(0, TwipsToPixels(435), w, qMax(0, h - TwipsToPixels(435)));
+            // The window's layout may settle after the Resize handler ran
+            // (the status bar is hidden and shown there): the views follow
+            // the pane's final size as they follow a splitter move.
+            RunHandler([] { SplitterPaneResize(); });
+        }
+    }
+
+    Pulse1Form* form_;
+};
+
+QAction* FileItem(Pulse1Form* form, const QString& name)
+{
+    return form->mnuFile->findChild<QAction*>(name);
+}
+
+// A File-menu entry made in its place when the window lacks it: before
+// `before` when that exists, else at the end.
+QAction* EnsureFileItem(Pulse1Form* form, const QString& name, bool separator, const QString& before = QString())
+{
+    if (QAction* item = FileItem(form, name))
+        return item;
+    QAction* next = before.isEmpty() ? nullptr : FileItem(form, before);
+    QAction* item = nullptr;
+    if (separator)
+        item = next ? form->mnuFile->insertSeparator(next) : form->mnuFile->addSeparator();
+    else {
+        item = new QAction(form->mnuFile);
+        if (next)
+            form->mnuFile->insertAction(next, item);
+        else
+            form->mnuFile->addAction(item);
+    }
+    item->setParent(form->mnuFile);
+    item->setObjectName(name);
+    return item;
+}
+
+void BuildMenus(Pulse1Form* form)
+{
+    // File/New is a submenu; its entry in the File menu carries its name so
+    // that the entry itself can be found like the others.
+    if (auto* newMenu = form->findChild<QMenu*>(QStringLiteral("mnuNew")))
+        newMenu->menuAction()->setObjectName(QStringLiteral("mnuNew"));
+    form->mnuControl->menuAction()->setObjectName(QStringLiteral("mnuControl"));
+    form->mnuFile->menuAction()->setObjectName(QStringLiteral("mnuFile"));
+
+    EnsureFileItem(form, QStringLiteral("mnuOpen"), false, QStringLiteral("mnuSave"));
+    EnsureFileItem(form, QStringLiteral("h9"), true);
+    EnsureFileItem(form, QStringLiteral("mnuPrint_0"), false);
+    EnsureFileItem(form, QStringLiteral("mnuPrint_1"), false);
+    EnsureFileItem(form, QStringLiteral("h2"), true);
+    QAction* exit = EnsureFileItem(form, QStringLiteral("mnuExit"), false);
+    QObject::connect(exit, &QAction::triggered, form, [] { mnuExit_Click(); });
+}
+
+void BuildListBar(Pulse1Form* form)
+{
+    auto* bar = form->findChild<WindowListBar*>(QStringLiteral("SSListBar1"));
+    if (bar)
+        return;
+    QWidget* pane = form->pnlTitle->parentWidget();
+    bar = new WindowListBar(pane);
+    bar->setObjectName(QStringLiteral("SSListBar1"));
+    bar->setGeometry(TwipsRect(0, 645, 2550, 6675));
+    struct Entry {
+        const char* caption;
+        const char* key;
+        const char* picture;
+    };
+    const Entry editor[] = {{"Test Editor ", "TESTEDITOR", "test2"},
+                            {"Report Editor", "REPORTEDITOR", "report1"},
+                            {"Sequencer", "SEQUENCEREDITOR", "sequence1"}};
+    const Entry configuration[] = {{"System Configuration", "SYSTEMSETUP", "config1"},
+                                   {"Communications Configuration", "COMMSSETUP", "comms"},
+                                   {"Coil Manager", "COILSMANAGER", "Coil"},
+                                   {"System Details", "SYSTEMDETAILS", "details"}};
+    const Entry general[] = {{"Support", "SUPPORT", "support"}};
+    const auto fill = [bar](const QString& group, const auto& entries) {
+        const int index = bar->AddGroup(group);
+        for (const Entry& e : entries)
+            bar->AddItem(index, QString::fromLatin1(e.caption), QString::fromLatin1(e.key),
+                         QString::fromLatin1(e.picture));
+    };
+    fill(QStringLiteral("Editor View"), editor);
+    fill(QStringLiteral("Configuration"), configuration);
+    fill(QStringLiteral("General"), general);
+    bar->setCurrentIndex(0);
+    QObject::connect(bar, &WindowListBar::ItemClick, form, [](const QString& key) { ListBarItemClick(key); });
+}
+
+// Shows a modal dialog centred with the hourglass while it loads.
+template <typename Dialog>
+void ShowModal(bool hourglass)
+{
+    if (hourglass)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    {
+        Dialog dialog(Pulse1.data());
+        SkipOnError([&] { CentreForm(&dialog); });
+        if (hourglass)
+            QApplication::restoreOverrideCursor();
+        hourglass = false;
+        SkipOnError([&] { dialog.exec(); });
+    }
+}
+
+void ShowSequencerWindow()
+{
+    // The sequencer window is made by its own module; here it is placed and
+    // shown modeless when it exists.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String("frmSequencer")) {
+            CentreFormOffset(window);
+            window->show();
+            window->raise();
+            return;
+        }
+    }
+}
+
+void SystemSetupItem()
+{
+    const int language = LanguageOffset;
+    SkipOnError([] { ShowModal<frmSystemSetup>(true); });
+    if (LanguageOffset != language) {
+        SkipOnError([] { LoadResourceInformation(); });
+        SkipOnError([] { InitReportInfo(); });
+    }
+}
+
+} // namespace
+
+void BuildWindowControls(Pulse1Form* form)
+{
+    BuildMenus(form);
+    BuildListBar(form);
+    PlaceWindowControls(form);
+
+    auto* events = new WindowEvents(form);
+    form->installEventFilter(events);
+    for (QWidget* pane : {form->pnlTitle->parentWidget(), form->pnlEditor->parentWidget()})
+        pane->installEventFilter(events);
+    // The navigation pane keeps its width; the view pane takes what the
+    // window gains or loses.
+    form->SSSplitter1->setStretchFactor(0, 0);
+    form->SSSplitter1->setStretchFactor(1, 1);
+    QObject::connect(form->SSSplitter1, &QSplitter::splitterMoved, form,
+                     [] { RunHandler([] { SplitterPaneResize(); }); });
+}
+
+void ActivateHandler()
+{
+    Pulse1Form* form = Pulse1.data();
+    if (!form)
+        return;
+    EditorReady = true;
+    const qint16 a = CheckTestState();
+    const qint16 b = CheckTestState();
+    if (a == 0 || b == 3) {
+        if (TestRunTime)
+            TestRunTime->SetPulseSetupTime(0);
+        DisplayTimeValuesinGUI();
+        form->Panel(2)->SetText(VersionText);
+        if (QWidget* lines = form->findChild<QWidget*>(QStringLiteral("Lines"))) {
+            lines->setProperty("ScaleWidth", 1000);
+            lines->setProperty("ScaleHeight", 1000);
+        }
+        OrderActiveVariations();
+        if (form->cmbPulseList->currentText().toUpper().contains(QLatin1String("POWER"))) {
+            QComboBox* names = EditorCombo("cmbName");
+            const int k = names ? names->currentIndex() : 0;
+            FillCoilNameList();
+            if (names)
+                names->setCurrentIndex(k > names->count() - 1 ? 0 : k);
+        }
+    }
+    ShowEUTPowerStatus();
+}
+
+void SetACSwitchExitingConditions()
+{
+    const QString name = QStringLiteral("EXITING CONDITIONS");
+    if (!CurrentTest || !CurrentTest->IsGenParam(name))
+        return;
+    CallDriver(false, QStringLiteral("SelectPhaseToEnable"), {1, QStringLiteral("ALL")});
+    const QString value = CurrentTest->GenParamItem(name)->Value().toUpper();
+    struct Row {
+        const char* word;
+        const char* switchState;
+        const char* sourceMember;
+    };
+    const Row rows[] = {{"MAINS", "MAINSON", "Off"}, {"NO", "NODUTPOWER", "Off"}, {"SOURCE", "ACSOURCE", "ON_"}};
+    for (const Row& row : rows) {
+        if (!value.contains(QLatin1String(row.word)))
+            continue;
+        CallDriver(false, QStringLiteral("SetOutputConds"), {1, QString::fromLatin1(row.switchState)});
+        CallDriver(true, QString::fromLatin1(row.sourceMember), {1, 1});
+        return;
+    }
+}
+
+void mnuExit_Click()
+{
+    if (Pulse1)
+        Pulse1->close();
+}
+
+bool QueryUnloadPulse1()
+{
+    const bool quiet = CalledByAnotherProgram();
+    if (TestRunningOrPaused()) {
+        if (!quiet && ui::MsgBox(QStringLiteral("A test is running. Stop it and exit?"), ui::vbYesNo + ui::vbQuestion) !=
+                          ui::vbYes)
+            return false;
+        // The run returns to its press first; the window closes once the
+        // end of the test has been handled.
+        const std::shared_ptr<CEngine> engine = ActiveEngine;
+        if (engine)
+            SkipOnError([&] { engine->StopTest(); });
+        RunState = 0;
+        CloseAfterRun = true;
+        QTimer::singleShot(0, Pulse1.data(), [] { RetryCloseAfterRun(); });
+        return false;
+    }
+    CloseAfterRun = false;
+    if (quiet || !TestChanged)
+        return true;
+    const int answer = ui::MsgBox(QStringLiteral("Test has changed. Do you wish to save the changes?"),
+                                  ui::vbYesNoCancel + ui::vbQuestion, QStringLiteral("Save Dialog"));
+    if (answer == ui::vbCancel)
+        return false;
+    if (answer == ui::vbYes) {
+        // The question is about the test: save it even from the report view.
+        if (Pulse1 && !Pulse1->Report->isHidden())
+            Pulse1->ShowTestEditorView();
+        mnuSave_Click();
+        // A save that wrote no file (refused, cancelled, failed) keeps the
+        // window and the test.
+        if (TestChanged)
+            return false;
+    }
+    return true;
+}
+
+void ListBarItemClick(const QString& key)
+{
+    if (key == QLatin1String("TESTEDITOR")) {
+        SkipOnError([] { Pulse1->ShowTestEditorView(); });
+        SkipOnError([] {
+            if (!CurrentReport)
+                throw VbError(91);
+            CurrentReport->Flush();
+        });
+        SkipOnError([] { KillTemporaryResultsLog(); });
+        SkipOnError([] {
+            if (!CurrentTest)
+                throw VbError(91);
+            SetMainCaption(CurrentTest->TestName());
+        });
+    } else if (key == QLatin1String("REPORTEDITOR")) {
+        SkipOnError([] { ShowReportView(); });
+        SkipOnError([] {
+            if (!CurrentReport)
+                throw VbError(91);
+            SetMainCaption(CurrentReport->ReportName());
+        });
+    } else if (key == QLatin1String("SEQUENCEREDITOR")) {
+        SkipOnError([] { ShowSequencerWindow(); });
+    } else if (key == QLatin1String("SYSTEMSETUP")) {
+        SystemSetupItem();
+    } else if (key == QLatin1String("COMMSSETUP")) {
+        SkipOnError([] { frmComm_Setup::ShowModal(Pulse1.data()); });
+    } else if (key == QLatin1String("COILSMANAGER")) {
+        SkipOnError([] { ShowModal<frmCoilsManager>(false); });
+    } else if (key == QLatin1String("SYSTEMDETAILS")) {
+        SkipOnError([] { ShowSystemDetails(); });
+    } else if (key == QLatin1String("SUPPORT")) {
+        SkipOnError([] { ShowModal<SupportForm>(true); });
+    }
+}
