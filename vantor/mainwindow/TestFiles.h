@@ -21,3 +21,10 @@ void mnuSaveAs_Click();
 void Save(QString& fileName);
 bool LoadFile(QString& fileName);
 void mnuPrint_Click(int index);
+
+// True when the selected test type is an internal power-quality type
+// ("PQT INTERN") and the test has a varied parameter named like
+// "VARIATION".
+bool DoesFilecontainVoltageVariations();
+// True when a varied parameter of the test is named like "COUPLER".
+bool DoesFilecontainCoupler();
