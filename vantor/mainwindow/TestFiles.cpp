@@ -38,7 +38,9 @@
 
 bool SavePromptCancelled = false;
 int SelectedTypeEntry = 0;
-QString OpenedFileName;
+// OpenedFileName has its one definition beside the window's other
+// provisional members: a second definition of a text would be destroyed
+// twice at exit.
 
 namespace {
 
