@@ -1,6 +1,8 @@
 #include "TestFileFixture.h"
 
 #include "platform/printer/Printer.h"
+#include "platform/wordproc/WordDocument.h"
+#include "vantor/reports/MWord.h"
 #include "vantor/reports/CReportInfo.h"
 #include "vantor/reports/InitReportInfo.h"
 #include "vantor/reports/Pulse1ReportView.h"
@@ -119,6 +121,25 @@ TEST_F(PrintCommand, ReportToFileGoesNowhereUnderAutomation)
         EXPECT_EQ(Shown().size(), 1);
         EXPECT_EQ(printer_->DocumentsEnded(), 0);
     }
+}
+
+// Entry 1 exports the report to a word-processor document: no printer
+// dialog, nothing printed.
+TEST_F(PrintCommand, WordEntryExportsWithoutThePrinterDialog)
+{
+    QStringList opened;
+    wordproc::SetDocumentOpener([&opened](const QString& path) {
+        opened << path;
+        return true;
+    });
+    ShowReportView();
+    mnuPrint_Click(1);
+    wordproc::SetDocumentOpener(nullptr);
+    EXPECT_TRUE(Shown().isEmpty());
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].endsWith(QLatin1String(".docx"))) << opened[0].toStdString();
+    EXPECT_TRUE(QFile::exists(opened[0]));
+    EXPECT_EQ(printer_->DocumentsEnded(), 0);
 }
 
 } // namespace

@@ -4,6 +4,10 @@
 #include "vantor/config/SystemControls.h"
 #include "vantor/model/CVariation.h"
 #include "vantor/model/TestFile.h"
+#include "vantor/reports/CReportInfo.h"
+#include "vantor/reports/InitReportInfo.h"
+#include "vantor/reports/Pulse1ReportView.h"
+#include "vantor/shell/UserAccess.h"
 
 #include <QAction>
 
@@ -295,6 +299,139 @@ TEST_F(NewCommand, CancelKeepsTheTestAndTheListEntry)
     EXPECT_TRUE(SavePromptCancelled);
     EXPECT_TRUE(TestChanged);
     EXPECT_TRUE(Pulse1->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// With the user rights in use, a save without the save right writes
+// nothing, whatever way the command came.
+class SaveRights : public testfiletest::FileTest {
+protected:
+    void SetUp() override
+    {
+        FileTest::SetUp();
+        savedPath_ = qgetenv("VANTOR_SERVER_PATH");
+        qputenv("VANTOR_SERVER_PATH", QByteArray(VANTOR_UAM_SERVER_DIR) + ':' + savedPath_);
+        qputenv("VANTOR_TEST_UAM_RIGHTS", "5"); // edit and run, no save
+        WriteSettings("[GENERAL]\r\nUAM=TRUE\r\n");
+        InitialiseUserAccessManager();
+    }
+    void TearDown() override
+    {
+        WriteSettings("[GENERAL]\r\nUAM=FALSE\r\n");
+        UserAccessServer.reset();
+        qunsetenv("VANTOR_TEST_UAM_RIGHTS");
+        qputenv("VANTOR_SERVER_PATH", savedPath_);
+        Pulse1->mnuSave->setEnabled(true);
+        Pulse1->mnuSaveAs->setEnabled(true);
+        FileTest::TearDown();
+    }
+    static void WriteSettings(const QByteArray& text)
+    {
+        ASSERT_TRUE(platform::profile::ReplaceFileAtomically(platform::profile::ResolvePath(SettingsFileName), text));
+    }
+    QByteArray savedPath_;
+};
+
+TEST_F(SaveRights, SaveAndSaveAsWriteNothingWithoutTheRight)
+{
+    ASSERT_TRUE(UserAccessServer);
+    const QString file = Path(QStringLiteral("refused.PLS"));
+    CurrentTest->SetTestName(file);
+    TestChanged = true;
+    mnuSave_Click();
+    mnuSaveAs_Click();
+    EXPECT_TRUE(Shown().isEmpty()); // not even the file dialog
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(TestChanged);
+    EXPECT_TRUE(Pulse1->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// In the report view the same entries act on the report.
+class ReportViewCommands : public testfiletest::FileTest {
+protected:
+    void SetUp() override
+    {
+        FileTest::SetUp();
+        InitReportInfo();
+        ShowReportView();
+        ui::TestResponder::Instance().Clear();
+    }
+};
+
+TEST_F(ReportViewCommands, OpenAsksAboutTheReportAndCancelKeepsIt)
+{
+    ReportChanged = true;
+    TestChanged = true;
+    Answer(ui::vbCancel);
+    mnuOpen_Click();
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_EQ(Shown()[0].prompt, "The current report has changed.\rDo you want to save the current changes?");
+    EXPECT_EQ(Shown()[0].title, "Report Editor");
+    EXPECT_EQ(Shown()[0].buttons, 35);
+    EXPECT_TRUE(ReportChanged);
+    EXPECT_TRUE(Pulse1->isEnabled());
+}
+
+TEST_F(ReportViewCommands, OpenWithoutChangesAsksForAReportFile)
+{
+    ReportChanged = false;
+    TestChanged = true; // the test's state is not asked about here
+    Choose(QString());
+    mnuOpen_Click();
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_EQ(Shown()[0].kind, "OpenFile");
+    EXPECT_TRUE(Shown()[0].prompt.contains(QLatin1String("*.rpf")));
+    EXPECT_FALSE(ReportChanged);
+    EXPECT_TRUE(TestChanged);
+}
+
+TEST_F(ReportViewCommands, SaveOfAnUntitledReportAsksForAName)
+{
+    TestChanged = true;
+    const QString file = Path(QStringLiteral("Bench Report.rpf"));
+    Choose(file);
+    mnuSave_Click();
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_EQ(Shown()[0].kind, "SaveFile");
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_EQ(CurrentReport->ReportName(), file);
+    EXPECT_TRUE(TestChanged);
+
+    // Named now: Save writes without asking.
+    ui::TestResponder::Instance().Clear();
+    QFile::remove(file);
+    mnuSave_Click();
+    EXPECT_TRUE(Shown().isEmpty());
+    EXPECT_TRUE(QFile::exists(file));
+}
+
+class SmallMembers : public testfiletest::FileTest {};
+
+TEST_F(SmallMembers, VoltageVariationsAndCouplerFollowTheParameterNames)
+{
+    EXPECT_FALSE(DoesFilecontainCoupler());
+    EXPECT_FALSE(DoesFilecontainVoltageVariations());
+    CurrentTest->AddMultiParam(QStringLiteral("Variation"), QStringLiteral("STATE"), QStringLiteral("0"), 0,
+                               QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"),
+                               QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("%"));
+    CurrentTest->AddMultiParam(QStringLiteral("Coupler path"), QStringLiteral("STATE"), QStringLiteral("L1"), 0,
+                               QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"),
+                               QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("0"), QString());
+    EXPECT_TRUE(DoesFilecontainCoupler());
+    // Voltage variations belong to the internal power-quality types only.
+    EXPECT_FALSE(DoesFilecontainVoltageVariations());
+    const int entry = Pulse1->cmbPulseList->currentIndex();
+    const QString text = Pulse1->cmbPulseList->itemText(entry);
+    Pulse1->cmbPulseList->setItemText(entry, QStringLiteral("Pqt Internal dips"));
+    EXPECT_TRUE(DoesFilecontainVoltageVariations());
+    Pulse1->cmbPulseList->setItemText(entry, text);
 }
 
 } // namespace
