@@ -412,6 +412,26 @@ TEST_F(ReportViewCommands, SaveOfAnUntitledReportAsksForAName)
     EXPECT_TRUE(QFile::exists(file));
 }
 
+// The close-down's save question saves the test whatever view is current.
+TEST_F(ReportViewCommands, SaveTestSavesTheTestFromTheReportView)
+{
+    const QString file = Path(QStringLiteral("from report view.PLS"));
+    CurrentTest->SetTestName(file);
+    TestChanged = true;
+    EXPECT_TRUE(SaveTest());
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_FALSE(TestChanged);
+    EXPECT_EQ(CurrentReport->ReportName(), "Untitled");
+
+    // Untitled: the name is asked for; a cancel writes nothing.
+    CurrentTest->SetTestName(QStringLiteral("Untitled"));
+    TestChanged = true;
+    Choose(QString());
+    EXPECT_FALSE(SaveTest());
+    EXPECT_TRUE(TestChanged);
+    EXPECT_TRUE(Pulse1->isEnabled());
+}
+
 class SmallMembers : public testfiletest::FileTest {};
 
 TEST_F(SmallMembers, VoltageVariationsAndCouplerFollowTheParameterNames)

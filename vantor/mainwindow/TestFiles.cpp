@@ -366,22 +366,29 @@ void mnuSave_Click()
             SkipOnError([] { SaveReport(); });
         return;
     }
+    SaveTest();
+}
+
+bool SaveTest()
+{
     if (!CheckSaveRights())
-        return;
+        return false;
     bool valid = false;
     SkipOnError([&] { valid = ValidateAllInformation(); });
     if (!valid) {
         SkipOnError(ShowInvalidTestMessage);
-        return;
+        return false;
     }
     if (!CurrentTest)
-        return;
+        return false;
     if (CurrentTest->TestName().toUpper().contains(QLatin1String("UNTITLED"))) {
-        mnuSaveAs_Click();
-        return;
+        WindowDisabled disabled;
+        return SaveTestAs();
     }
-    if (WriteTestTo(CurrentTest->TestName()))
-        TestChanged = false;
+    if (!WriteTestTo(CurrentTest->TestName()))
+        return false;
+    TestChanged = false;
+    return true;
 }
 
 void mnuSaveAs_Click()
