@@ -258,18 +258,47 @@ QStringList QtNameFilters(const QString& classicFilter)
     return out;
 }
 
+namespace {
+
+PrinterSetupChoice& LastChoice()
+{
+    static PrinterSetupChoice choice;
+    return choice;
+}
+
+} // namespace
+
 bool PrinterSetupDialog(QPrinter* printer, const QString& title)
 {
     DialogRecord record;
     record.kind = kPrinterSetup;
     record.title = EffectiveTitle(title);
-    if (TestResponder::Instance().Answer(record))
-        return !record.answer.isEmpty();
+    if (TestResponder::Instance().Answer(record)) {
+        // An accepted answer reads "1;copies;print-to-file".
+        if (record.answer.isEmpty())
+            return false;
+        const QStringList fields = record.answer.split(QLatin1Char(';'));
+        LastChoice().copies = fields.value(1, QStringLiteral("1")).toInt();
+        LastChoice().printToFile = fields.value(2) == QLatin1String("1");
+        return true;
+    }
 
     QPrinter own;
-    QPrintDialog dialog(printer ? printer : &own, QApplication::activeWindow());
+    QPrinter* device = printer ? printer : &own;
+    QPrintDialog dialog(device, QApplication::activeWindow());
     dialog.setWindowTitle(record.title);
-    return dialog.exec() == QDialog::Accepted;
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    LastChoice().copies = device->copyCount();
+    LastChoice().printToFile = !device->outputFileName().isEmpty();
+    device->setCopyCount(1);
+    return true;
+}
+
+PrinterSetupChoice LastPrinterSetup()
+{
+    return LastChoice();
 }
 
 void DoEvents()
@@ -315,9 +344,10 @@ void TestResponder::QueueFileName(const QString& path)
     queue_.append({kAnyFile, path});
 }
 
-void TestResponder::QueuePrinterSetup(bool accepted)
+void TestResponder::QueuePrinterSetup(bool accepted, int copies, bool printToFile)
 {
-    queue_.append({kPrinterSetup, accepted ? QStringLiteral("1") : QString()});
+    queue_.append({kPrinterSetup, accepted ? QStringLiteral("1;%1;%2").arg(copies).arg(printToFile ? 1 : 0)
+                                           : QString()});
 }
 
 const QList<DialogRecord>& TestResponder::Shown() const

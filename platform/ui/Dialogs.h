@@ -55,9 +55,24 @@ QString GetSaveFile(const QString& title, const QString& filter, const QString& 
 // upper case, since file names on this system are case-sensitive.
 QStringList QtNameFilters(const QString& classicFilter);
 
+// What the operator chose in the printer set-up dialog: the number of
+// copies (as the printer reports it, 0 possible) and whether the
+// print-to-file box was ticked.
+struct PrinterSetupChoice {
+    int copies = 1;
+    bool printToFile = false;
+};
+
 // The printer set-up dialog for this printer (a null printer: the dialog's
-// own). Returns false on Cancel.
+// own). Returns false on Cancel. On OK the choice becomes the one
+// LastPrinterSetup gives; the printer itself is left at one copy, since the
+// caller repeats the printout for each copy.
 bool PrinterSetupDialog(QPrinter* printer, const QString& title = QString());
+
+// The choice of the last accepted printer dialog (one copy, no file before
+// the first): like the printer's copies and the dialog's flags, it stays
+// from one use to the next.
+PrinterSetupChoice LastPrinterSetup();
 
 // Handles pending window events once.
 void DoEvents();
@@ -88,7 +103,8 @@ public:
     void QueueMsgBoxResult(int result);
     void QueueInput(const QString& text);
     void QueueFileName(const QString& path); // empty: Cancel
-    void QueuePrinterSetup(bool accepted);   // false: Cancel
+    // false: Cancel; on OK the copies and the print-to-file box as given.
+    void QueuePrinterSetup(bool accepted, int copies = 1, bool printToFile = false);
 
     // Everything answered so far, oldest first; and the number still queued.
     const QList<DialogRecord>& Shown() const;

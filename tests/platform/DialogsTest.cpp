@@ -272,3 +272,28 @@ TEST_F(DialogsTest, TheRealBoxMapsEachButtonSetAndIcon)
     }
     responder().Install();
 }
+
+namespace {
+
+// The printer dialog hands back the copies and the print-to-file box of an
+// accepted choice; a cancelled one leaves the last choice as it was.
+TEST_F(DialogsTest, PrinterSetupKeepsTheCopiesAndPrintToFileOfTheLastAcceptedChoice)
+{
+    responder().QueuePrinterSetup(true, 3, true);
+    EXPECT_TRUE(PrinterSetupDialog(nullptr, QStringLiteral("Printer Setup")));
+    EXPECT_EQ(LastPrinterSetup().copies, 3);
+    EXPECT_TRUE(LastPrinterSetup().printToFile);
+
+    responder().QueuePrinterSetup(false, 7, false);
+    EXPECT_FALSE(PrinterSetupDialog(nullptr));
+    EXPECT_EQ(LastPrinterSetup().copies, 3);
+    EXPECT_TRUE(LastPrinterSetup().printToFile);
+
+    responder().QueuePrinterSetup(true, 0, false);
+    EXPECT_TRUE(PrinterSetupDialog(nullptr));
+    EXPECT_EQ(LastPrinterSetup().copies, 0);
+    EXPECT_FALSE(LastPrinterSetup().printToFile);
+    EXPECT_TRUE(unexpected.isEmpty());
+}
+
+} // namespace

@@ -18,6 +18,19 @@ void mnuNewPulse_Click(int index);
 void mnuOpen_Click();
 void mnuSave_Click();
 void mnuSaveAs_Click();
+// The Save command's part for the test, whatever view is current: checks
+// the save right and the test, then saves under the test's name, asking
+// for a name while the test is untitled. True when a file was written
+// (TestChanged is then cleared); a save that wrote nothing leaves the test
+// as it was, still changed.
+bool SaveTest();
 void Save(QString& fileName);
 bool LoadFile(QString& fileName);
 void mnuPrint_Click(int index);
+
+// True when the selected test type is an internal power-quality type
+// ("PQT INTERN") and the test has a varied parameter named like
+// "VARIATION".
+bool DoesFilecontainVoltageVariations();
+// True when a varied parameter of the test is named like "COUPLER".
+bool DoesFilecontainCoupler();

@@ -1,0 +1,175 @@
+#include "TestFileFixture.h"
+
+#include "vantor/model/CVariation.h"
+
+namespace {
+
+using testfiletest::FileTest;
+
+const QString kNotValid = QStringLiteral("The file %1 is not a valid Vantor file");
+const QString kThreePhase = QStringLiteral("This file contains three phase information.\rThe Power Source connected "
+                                           "is single phase.\rUnable to load the file.");
+const QString kNotAvailable =
+    QStringLiteral("This file uses the Test type (%1)\rThis Test is not available.\rUnable to load the file.");
+
+struct Refusal {
+    const char* file;
+    const char* sourceType;
+    bool linkOpen;
+    int runState;
+    // The messages shown, in order: prompt (%1 = the file), buttons, title
+    // (nullptr: the program's default title).
+    struct Box {
+        QString prompt;
+        int buttons;
+        const char* title;
+    };
+    QList<Box> boxes;
+};
+
+class LoadRefused : public FileTest {};
+
+// Each refusal shows its message and leaves test, timing, type, editor page
+// count and engine as they were.
+TEST_F(LoadRefused, EachRefusalShowsItsMessageAndChangesNothing)
+{
+    const QString running = QStringLiteral("A test is running.\rThe file %1 can be loaded when the test has ended.");
+    const QList<Refusal> cases = {
+        {"NOVERSION.PLS", "", false, 0, {{kNotValid, 0, nullptr}}},
+        {"LOWERCASE.PLS", "", false, 0, {{kNotValid, 0, nullptr}}},
+        {"FOREIGN.PLS", "", true, 0, {{kNotValid, 0, nullptr}}},
+        {"THREEPHASE.PLS", "SINGLE PHASE", false, 0, {{kThreePhase, 64, "Loading File Error"}}},
+        {"THREEPHASEMIXED.PLS", "single phase", false, 0, {{kThreePhase, 64, "Loading File Error"}}},
+        {"EMPTYTYPE.PLS",
+         "",
+         true,
+         0,
+         {{QStringLiteral("An Application error has occurred"), 0, nullptr}, {kNotAvailable.arg(QString()), 64, "Test Generator"}}},
+        {"UNKNOWNTYPE.PLS", "", true, 0, {{kNotAvailable.arg(QStringLiteral("SURGE IMMUNITY")), 64, "Test Generator"}}},
+        {"DIPS.PLS", "", false, 1, {{running, 64, "Loading File Error"}}},
+        {"DIPS.PLS", "", false, 4, {{running, 64, "Loading File Error"}}},
+    };
+    for (const Refusal& refusal : cases) {
+        SCOPED_TRACE(refusal.file);
+        SCOPED_TRACE(refusal.runState);
+        QString file = Copy(QString::fromLatin1(refusal.file));
+        source_->sourceType = QString::fromLatin1(refusal.sourceType);
+        CommunicationsOpen = refusal.linkOpen;
+        RunState = refusal.runState;
+        const auto test = CurrentTest;
+        const auto timing = TestTiming;
+        const auto engine = ActiveEngine;
+        const int entry = Pulse1->cmbPulseList->currentIndex();
+        const int pages = Tab()->count();
+        ui::TestResponder::Instance().Clear();
+        for (int i = 0; i < refusal.boxes.size(); ++i)
+            Answer(ui::vbOK);
+
+        EXPECT_FALSE(LoadFile(file));
+
+        const auto shown = Shown();
+        ASSERT_EQ(shown.size(), refusal.boxes.size());
+        for (int i = 0; i < shown.size(); ++i) {
+            const auto& box = refusal.boxes[i];
+            EXPECT_EQ(shown[i].prompt, box.prompt.contains(QLatin1String("%1")) ? box.prompt.arg(file) : box.prompt);
+            EXPECT_EQ(shown[i].buttons, box.buttons);
+            if (box.title)
+                EXPECT_EQ(shown[i].title, QString::fromLatin1(box.title));
+            else
+                EXPECT_NE(shown[i].title, QStringLiteral("Loading File Error"));
+        }
+        EXPECT_EQ(CurrentTest, test);
+        EXPECT_EQ(TestTiming, timing);
+        EXPECT_EQ(ActiveEngine, engine);
+        EXPECT_EQ(Pulse1->cmbPulseList->currentIndex(), entry);
+        EXPECT_EQ(Tab()->count(), pages);
+        RunState = 0;
+    }
+}
+
+// A file that passes the checks but cannot be read whole is refused before
+// the test type changes: the window keeps its variations test.
+TEST_F(LoadRefused, UnreadableFileKeepsTestTypeEditorAndEngine)
+{
+    Build(QStringLiteral("AC VOLTAGE VARIATIONS"));
+    CurrentTest->SetTestName(QStringLiteral("kept.PLS"));
+    const auto test = CurrentTest;
+    const auto engine = ActiveEngine;
+    const int entry = Pulse1->cmbPulseList->currentIndex();
+    QString file = Copy(QStringLiteral("BROKEN.PLS"));
+    Answer(ui::vbOK);
+    EXPECT_FALSE(LoadFile(file));
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_TRUE(Shown()[0].prompt.startsWith(kNotValid.arg(file) + QLatin1Char('\r'))) << Shown()[0].prompt.toStdString();
+    EXPECT_EQ(CurrentTest, test);
+    EXPECT_EQ(CurrentTest->TestName(), "kept.PLS");
+    EXPECT_EQ(ActiveEngine, engine);
+    EXPECT_EQ(Pulse1->cmbPulseList->currentIndex(), entry);
+}
+
+class LoadAccepted : public FileTest {};
+
+TEST_F(LoadAccepted, PhaseStatesLoadWithThreePhaseSourceOrOneState)
+{
+    struct Case {
+        const char* file;
+        const char* sourceType;
+        int states;
+    };
+    for (const Case& c : {Case{"THREEPHASE.PLS", "THREE PHASE", 3}, Case{"THREEPHASEMIXED.PLS", "", 3},
+                          Case{"DIPS.PLS", "SINGLE PHASE", 1}}) {
+        SCOPED_TRACE(c.file);
+        source_->sourceType = QString::fromLatin1(c.sourceType);
+        QString file = Copy(QString::fromLatin1(c.file));
+        EXPECT_TRUE(LoadFile(file));
+        EXPECT_EQ(CurrentTest->TestName(), file);
+        EXPECT_EQ(CurrentTest->Item(QStringLiteral("PHASE SELECTION"))->Count(), c.states);
+        EXPECT_TRUE(CurrentTest->Description().startsWith(QLatin1String("Dips of the fixture")));
+    }
+}
+
+// With no link open a type the system does not list loads into the test
+// of the type selected; with a link open it is refused (table above).
+TEST_F(LoadAccepted, UnknownTypeLoadsIntoSelectedTypeWithoutLink)
+{
+    QString file = Copy(QStringLiteral("UNKNOWNTYPE.PLS"));
+    const int entry = Pulse1->cmbPulseList->currentIndex();
+    EXPECT_TRUE(LoadFile(file));
+    EXPECT_EQ(Pulse1->cmbPulseList->currentIndex(), entry);
+    EXPECT_EQ(CurrentTest->PulseType(), "SURGE IMMUNITY");
+    EXPECT_EQ(CurrentTest->TestName(), file);
+}
+
+// The file's type text is looked for inside the descriptions and the list
+// texts, without regard to case; the first listed match wins.
+TEST_F(LoadAccepted, TypeTextSelectsFirstListedEntryContainingIt)
+{
+    struct Case {
+        const char* file;
+        const char* from;
+        const char* selected;
+    };
+    for (const Case& c : {Case{"PARTIALTYPE.PLS", "AC VOLTAGE VARIATIONS", "AC VOLTAGE DIPS"},
+                          Case{"VARIATIONSTYPE.PLS", "AC VOLTAGE DIPS", "AC VOLTAGE VARIATIONS"}}) {
+        SCOPED_TRACE(c.file);
+        Build(QString::fromLatin1(c.from));
+        TestChanged = false;
+        QString file = Copy(QString::fromLatin1(c.file));
+        EXPECT_TRUE(LoadFile(file));
+        EXPECT_EQ(Pulse1->cmbPulseList->currentText(), QString::fromLatin1(c.selected));
+        EXPECT_EQ(CurrentTest->TestName(), file);
+        EXPECT_TRUE(CurrentTest->Description().startsWith(QLatin1String("Dips of the fixture")));
+    }
+}
+
+// A save-question cancel left over from an earlier command does not keep an
+// automation or sequencer load from reading the file.
+TEST_F(LoadAccepted, StaleSavePromptCancelIsIgnored)
+{
+    SavePromptCancelled = true;
+    QString file = Copy(QStringLiteral("DIPS.PLS"));
+    EXPECT_TRUE(LoadFile(file));
+    EXPECT_EQ(CurrentTest->TestName(), file);
+}
+
+} // namespace

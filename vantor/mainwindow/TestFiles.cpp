@@ -1,0 +1,485 @@
+// The File menu's test-file commands: New, Open, Save and Save As, and the
+// window's members that read and write a test file.
+#include "vantor/mainwindow/TestFiles.h"
+
+#include "common/VbError.h"
+#include "platform/profile/Profile.h"
+#include "platform/ui/Dialogs.h"
+#include "vantor/config/MembersByName.h"
+#include "vantor/config/SystemControls.h"
+#include "vantor/editorbuilder/NewTestInfo.h"
+#include "vantor/engines/CreateEngineForPulse.h"
+#include "vantor/links/CCommunications.h"
+#include "vantor/links/InstrumentErrors.h"
+#include "vantor/mainwindow/EditorValidation.h"
+#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/mainwindow/RefreshNewFileInformation.h"
+#include "vantor/mainwindow/WindowViews.h"
+#include "vantor/model/CMultiVariations.h"
+#include "vantor/model/CTestInfo.h"
+#include "vantor/model/CTime.h"
+#include "vantor/model/CVariation.h"
+#include "vantor/model/PulseEdFunctions.h"
+#include "vantor/model/TestFile.h"
+#include "vantor/model/UpgradePowerMagneticsTestFile.h"
+#include "vantor/reports/CReportInfo.h"
+#include "vantor/reports/ReportFile.h"
+#include "vantor/reports/Report.h"
+#include "vantor/shell/Globals.h"
+#include "vantor/shell/ShellRoutines.h"
+#include "vantor/shell/UserAccess.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <optional>
+
+bool SavePromptCancelled = false;
+int SelectedTypeEntry = 0;
+// OpenedFileName has its one definition beside the window's other
+// provisional members: a second definition of a text would be destroyed
+// twice at exit.
+
+namespace {
+
+// Disables the main window for the length of a command; it is enabled again
+// on every way out.
+class WindowDisabled {
+public:
+    WindowDisabled() { SetEnabled(false); }
+    ~WindowDisabled() { SetEnabled(true); }
+    WindowDisabled(const WindowDisabled&) = delete;
+    WindowDisabled& operator=(const WindowDisabled&) = delete;
+    static void SetEnabled(bool enabled)
+    {
+        if (Pulse1)
+            Pulse1->setEnabled(enabled);
+    }
+};
+
+// The hourglass for the length of a step.
+class Hourglass {
+public:
+    Hourglass() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Hourglass() { QGuiApplication::restoreOverrideCursor(); }
+    Hourglass(const Hourglass&) = delete;
+    Hourglass& operator=(const Hourglass&) = delete;
+};
+
+bool CommandLineHasDde()
+{
+    return CommandLine.toUpper().contains(QLatin1String("/DDE"));
+}
+
+bool ReportViewCurrent()
+{
+    return Pulse1 && Pulse1->Report && Pulse1->Report->isVisibleTo(Pulse1->picHoldAll);
+}
+
+QAction* NewPulseEntry(int index)
+{
+    return Pulse1 ? NewPulseElement(Pulse1, index) : nullptr;
+}
+
+void SetNewPulseCheck(int index, bool checked)
+{
+    if (QAction* entry = NewPulseEntry(index)) {
+        entry->setCheckable(true);
+        entry->setChecked(checked);
+    } else {
+        throw VbError(340);
+    }
+}
+
+// Selecting a list entry by code is the list's click when the selection
+// changes, as the operator's choice of another entry would be.
+void SelectPulseListEntry(int position)
+{
+    if (!Pulse1)
+        throw VbError(91);
+    QComboBox* list = Pulse1->cmbPulseList;
+    if (position < 0 || position >= list->count())
+        throw VbError(380);
+    if (list->currentIndex() == position)
+        return;
+    list->setCurrentIndex(position);
+    emit list->activated(position);
+}
+
+bool StillChanged(bool reportView)
+{
+    return reportView ? ReportChanged : TestChanged;
+}
+
+// Saves the report under its name, or asks for one while it has none.
+// True when a file was written.
+bool SaveReport()
+{
+    if (!CurrentReport)
+        return false;
+    const QString before = CurrentReport->ReportName();
+    if (before.toUpper().contains(QLatin1String("UNTITLED"))) {
+        SaveReportAs();
+        return CurrentReport->ReportName() != before;
+    }
+    return WriteReportFile(CurrentReport->ReportName());
+}
+
+// The question New and Open ask before they replace the current test (or
+// report). False when the command is to end: the operator cancelled, or
+// the save he asked for wrote nothing.
+bool SaveQuestionLetsGoOn(bool reportView)
+{
+    if (CommandLineHasDde() || RemoteControlActive || !StillChanged(reportView))
+        return true;
+    const QString prompt =
+        (reportView ? QStringLiteral("The current report has changed.") : QStringLiteral("The current file has changed.")) +
+        QStringLiteral("\rDo you want to save the current changes?");
+    const int answer = ui::MsgBox(prompt, ui::vbYesNoCancel | ui::vbQuestion,
+                                  reportView ? QStringLiteral("Report Editor") : QStringLiteral("Test Editor"));
+    if (answer == ui::vbNo)
+        return true;
+    if (answer == ui::vbYes) {
+        SavePromptCancelled = false;
+        if (reportView) {
+            bool written = false;
+            SkipOnError([&] { written = SaveReport(); });
+            if (written)
+                return true;
+        } else {
+            mnuSave_Click();
+            if (!TestChanged)
+                return true;
+        }
+    }
+    SavePromptCancelled = true;
+    return false;
+}
+
+void ShowInvalidTestMessage()
+{
+    ShowTestSetupWarning(8, QString());
+}
+
+// Writes the current test into the file; the model shows a failure. True
+// when the file was written.
+bool WriteTestTo(const QString& fileName)
+{
+    bool written = false;
+    SkipOnError([&] { written = SaveTestFile(fileName); });
+    return written;
+}
+
+// Save As in the test-editor view. True when a file was written.
+bool SaveTestAs()
+{
+    if (!CheckSaveRights())
+        return false;
+    bool valid = false;
+    SkipOnError([&] { valid = ValidateAllInformation(); });
+    if (!valid) {
+        SkipOnError(ShowInvalidTestMessage);
+        return false;
+    }
+    QString chosen;
+    try {
+        chosen = SetupTestFileDialog(QStringLiteral("Save Test"), 2, QStringLiteral("*.PLS"));
+    } catch (const VbError&) {
+        return false; // Cancel, or the dialog failed
+    }
+    if (chosen.isEmpty())
+        return false;
+    // The name keeps its case; only the test for the extension ignores it.
+    if (!chosen.toUpper().contains(QLatin1String(".PLS")))
+        chosen += QStringLiteral(".PLS");
+    if (!WriteTestTo(chosen))
+        return false;
+    CurrentTest->SetTestName(chosen);
+    SkipOnError([&] { SetMainCaption(CurrentTest->TestName()); });
+    TestChanged = false;
+    return true;
+}
+
+// The keys LoadFile looks at before it reads the test.
+QString FileKey(const platform::profile::ProfileDocument& file, int n, const QString& section, const QString& key)
+{
+    return file.Value(QStringLiteral("Test%1 ").arg(n) + section, key);
+}
+
+void ShowNotValid(const QString& fileName, const QString& reason = QString())
+{
+    QString prompt = QStringLiteral("The file ") + fileName + QStringLiteral(" is not a valid Vantor file");
+    if (!reason.isEmpty())
+        prompt += QStringLiteral("\r") + reason;
+    ui::MsgBox(prompt, ui::vbOKOnly);
+}
+
+bool PhaseStatesRefused(const platform::profile::ProfileDocument& file)
+{
+    const QString upper = QStringLiteral("PHASE SELECTION");
+    const QString mixed = QStringLiteral("Phase Selection");
+    const QString typeUpper = FileKey(file, 1, upper, QStringLiteral("Parameter Type"));
+    const QString typeMixed = FileKey(file, 1, mixed, QStringLiteral("Parameter Type"));
+    if (!typeUpper.contains(QLatin1String("STATE")) && !typeMixed.contains(QLatin1String("STATE")))
+        return false;
+    QString states = FileKey(file, 1, upper, QStringLiteral("STATE_Number Of States"));
+    if (states.isEmpty())
+        states = FileKey(file, 1, mixed, QStringLiteral("STATE_Number Of States"));
+    if (states.trimmed().toDouble() <= 1)
+        return false;
+    QString sourceType;
+    SkipOnError([&] {
+        if (Communications && Communications->mACSource())
+            sourceType = GetMember(Communications->mACSource().get(), QStringLiteral("SourceType")).toString();
+    });
+    return sourceType.toUpper().contains(QLatin1String("SINGLE"));
+}
+
+// Selects the list entry of the file's test type, which makes a new test
+// of that type. True when selected, false when the system lists no such
+// type, nothing when the file names no type.
+std::optional<bool> SelectTestTypeOfFile(const QString& fileName, int n, QString& pulseType)
+{
+    platform::profile::ProfileDocument file;
+    file.Load(fileName);
+    pulseType = FileKey(file, n, QStringLiteral("Test Information"), QStringLiteral("Pulse Type"));
+    if (pulseType.isEmpty()) {
+        ui::MsgBox(QStringLiteral("An Application error has occurred"), ui::vbOKOnly);
+        return std::nullopt;
+    }
+    const QString wanted = pulseType.toUpper();
+    const int count = SystemCount();
+    for (int i = 1; i <= count; ++i) {
+        QObject* type = SystemItem(i);
+        if (GetMember(type, QStringLiteral("IDNumber")).toInt() < 10)
+            continue;
+        if (!GetMember(type, QStringLiteral("PulseDescription")).toString().toUpper().contains(wanted))
+            continue;
+        QComboBox* list = Pulse1->cmbPulseList;
+        for (int entry = 0; entry < list->count(); ++entry) {
+            if (list->itemText(entry).toUpper().contains(wanted)) {
+                SelectPulseListEntry(entry);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool TestRunning()
+{
+    return RunState == 1 || RunState == 4;
+}
+
+} // namespace
+
+void mnuNewPulse_Click(int index)
+{
+    WindowDisabled disabled;
+    if (!SaveQuestionLetsGoOn(false)) {
+        if (SelectedTypeEntry >= 1)
+            SkipOnError([] { SelectPulseListEntry(SelectedTypeEntry - 1); });
+        return;
+    }
+    SkipOnError([] { SetACSwitchExitingConditions(); });
+    SavePromptCancelled = false;
+    if (SelectedTypeEntry >= 1)
+        SkipOnError([] { SetNewPulseCheck(SelectedTypeEntry, false); });
+    SkipOnError([&] { SetNewPulseCheck(index, true); });
+    SelectedTypeEntry = index;
+    TestChanged = false;
+    SkipOnError([&] { SelectPulseListEntry(index - 1); });
+    WindowDisabled::SetEnabled(false);
+    {
+        Hourglass hourglass;
+        SkipOnError([] { NewTestInfo(Pulse1->cmbPulseList->currentData().toInt()); });
+        SkipOnError([] { CreateEngineForPulse(); });
+        const int selected = Pulse1 ? Pulse1->cmbPulseList->currentIndex() + 1 : 0;
+        if (SelectedTypeEntry >= 1)
+            SkipOnError([] { SetNewPulseCheck(SelectedTypeEntry, false); });
+        SkipOnError([&] { SetNewPulseCheck(selected, true); });
+        SelectedTypeEntry = selected;
+        SkipOnError([] { RefreshNewFileInformation(); });
+    }
+    WindowDisabled::SetEnabled(true);
+    SkipOnError([] { ApplyUserRights(); });
+    SkipOnError([] {
+        if (!CurrentTest || !CurrentTest->PulseType().toUpper().contains(QLatin1String("VOLTAGE DIPS (STANDARD STEP)")))
+            return;
+        if (auto* options = Pulse1->findChild<QLabel*>(QStringLiteral("lblOptions_1")))
+            options->setText(QStringLiteral("Available Voltages (%)"));
+        if (auto* selected = Pulse1->findChild<QLabel*>(QStringLiteral("lblSelectedStates_1")))
+            selected->setText(QStringLiteral("Select Voltages (%)"));
+    });
+    TestChanged = false;
+}
+
+void mnuOpen_Click()
+{
+    {
+        WindowDisabled disabled;
+        if (ReportViewCurrent()) {
+            if (!SaveQuestionLetsGoOn(true))
+                return;
+            SkipOnError([] { OpenReport(); });
+            ReportChanged = false;
+        } else {
+            if (!SaveQuestionLetsGoOn(false))
+                return;
+            SkipOnError([] { SetACSwitchExitingConditions(); });
+            SavePromptCancelled = false;
+            QString chosen;
+            try {
+                chosen = SetupTestFileDialog(QStringLiteral("Load Test"), 1, QStringLiteral("*.PLS"));
+            } catch (const VbError&) {
+                chosen.clear(); // Cancel, or the dialog failed
+            }
+            if (!chosen.isEmpty()) {
+                Hourglass hourglass;
+                bool loaded = false;
+                SkipOnError([&] { loaded = LoadFile(chosen); });
+                // A cancelled save question of the nested New leaves the
+                // changed test as it was, still changed.
+                if (loaded && !SavePromptCancelled) {
+                    SkipOnError([] { RefreshNewFileInformation(); });
+                    SkipOnError([] {
+                        if (MainsPeriod() < 0.02 && CurrentTest->IsMultiParam(QStringLiteral("TEVENT")))
+                            CurrentTest->Item(QStringLiteral("TEVENT"))
+                                ->Item(QStringLiteral("TEVENT"))
+                                ->SetMaxValue(QStringLiteral("301"));
+                    });
+                    TestChanged = false;
+                }
+            }
+        }
+    }
+    if (CurrentTest)
+        OpenedFileName = CurrentTest->TestName();
+}
+
+void mnuSave_Click()
+{
+    if (ReportViewCurrent()) {
+        if (CheckSaveRights())
+            SkipOnError([] { SaveReport(); });
+        return;
+    }
+    SaveTest();
+}
+
+bool SaveTest()
+{
+    if (!CheckSaveRights())
+        return false;
+    bool valid = false;
+    SkipOnError([&] { valid = ValidateAllInformation(); });
+    if (!valid) {
+        SkipOnError(ShowInvalidTestMessage);
+        return false;
+    }
+    if (!CurrentTest)
+        return false;
+    if (CurrentTest->TestName().toUpper().contains(QLatin1String("UNTITLED"))) {
+        WindowDisabled disabled;
+        return SaveTestAs();
+    }
+    if (!WriteTestTo(CurrentTest->TestName()))
+        return false;
+    TestChanged = false;
+    return true;
+}
+
+void mnuSaveAs_Click()
+{
+    WindowDisabled disabled;
+    if (ReportViewCurrent()) {
+        if (CheckSaveRights())
+            SkipOnError([] { SaveReportAs(); });
+        return;
+    }
+    SaveTestAs();
+}
+
+void Save(QString& fileName)
+{
+    WriteTestTo(fileName);
+}
+
+bool LoadFile(QString& fileName)
+{
+    if (TestRunning()) {
+        ui::MsgBox(QStringLiteral("A test is running.\rThe file ") + fileName +
+                       QStringLiteral(" can be loaded when the test has ended."),
+                   ui::vbOKOnly | ui::vbInformation, QStringLiteral("Loading File Error"));
+        return false;
+    }
+    // Only a save question cancelled during this load keeps the file out.
+    SavePromptCancelled = false;
+
+    platform::profile::ProfileDocument file;
+    file.Load(fileName);
+    if (!FileKey(file, 1, QStringLiteral("Test Information"), QStringLiteral("Version"))
+             .contains(QLatin1String("Vantor"))) {
+        ShowNotValid(fileName);
+        return false;
+    }
+    if (PhaseStatesRefused(file)) {
+        ui::MsgBox(QStringLiteral("This file contains three phase information.\rThe Power Source connected is single "
+                                  "phase.\rUnable to load the file."),
+                   ui::vbOKOnly | ui::vbInformation, QStringLiteral("Loading File Error"));
+        return false;
+    }
+    if (!UpgradePowerMagneticsTestFile(fileName))
+        return false;
+
+    // The whole file is read before anything of the window changes: a file
+    // that cannot be read leaves test, type, editor and engine as they are.
+    auto test = std::make_shared<CTestInfo>();
+    auto timing = std::make_shared<CTime>();
+    QString error;
+    if (!ReadTestFile(fileName, *test, *timing, &error)) {
+        ShowNotValid(fileName, error);
+        return false;
+    }
+
+    QString pulseType;
+    const std::optional<bool> found = SelectTestTypeOfFile(fileName, 1, pulseType);
+    if (found != true && CommunicationsOpen) {
+        ui::MsgBox(QStringLiteral("This file uses the Test type (") + pulseType +
+                       QStringLiteral(")\rThis Test is not available.\rUnable to load the file."),
+                   ui::vbOKOnly | ui::vbInformation, QStringLiteral("Test Generator"));
+        return false;
+    }
+    if (!SavePromptCancelled) {
+        // A file without a coil keeps the coil of the test it replaces.
+        if (!test->SpecialObject && CurrentTest)
+            test->SpecialObject = CurrentTest->SpecialObject;
+        test->SetTestName(fileName);
+        CurrentTest = test;
+        TestTiming = timing;
+    }
+    return true;
+}
+
+bool DoesFilecontainVoltageVariations()
+{
+    if (!CurrentTest || !Pulse1)
+        return false;
+    const bool internal = Pulse1->cmbPulseList->currentText().toUpper().contains(QLatin1String("PQT INTERN"));
+    for (int i = 1; i <= CurrentTest->Count(); ++i)
+        if (internal && CurrentTest->Item(i)->VariationID().toUpper().contains(QLatin1String("VARIATION")))
+            return true;
+    return false;
+}
+
+bool DoesFilecontainCoupler()
+{
+    if (!CurrentTest)
+        return false;
+    for (int i = 1; i <= CurrentTest->Count(); ++i)
+        if (CurrentTest->Item(i)->VariationID().toUpper().contains(QLatin1String("COUPLER")))
+            return true;
+    return false;
+}
