@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QTimer>
 #include <functional>
+#include <unistd.h>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -33,6 +34,22 @@ const QString kInvalidArgs = QStringLiteral("org.freedesktop.DBus.Error.InvalidA
 struct ArgumentError {
     QString text;
 };
+
+// A call from a connection of another user.
+struct AccessError {};
+
+// The bench obeys only its own user: a session bus set up to let others in
+// must not hand them the instruments. Asked of the bus once per client.
+bool SameUser(const QString& client)
+{
+    QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                      QStringLiteral("/org/freedesktop/DBus"),
+                                                      QStringLiteral("org.freedesktop.DBus"),
+                                                      QStringLiteral("GetConnectionUnixUser"));
+    ask.setArguments({client});
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(ask, QDBus::Block, 5000);
+    return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toUInt() == ::getuid();
+}
 
 // The kinds of value the interface passes, with their bus types.
 enum class Kind { None, Text, Index, Truth, Short };
@@ -337,6 +354,8 @@ private:
     {
         if (const auto found = objects_.constFind(client); found != objects_.constEnd())
             return found.value();
+        if (!SameUser(client))
+            throw AccessError{};
         auto object = std::make_shared<Remotecontrol>();
         objects_.insert(client, object);
         return object;
@@ -361,6 +380,9 @@ private:
             return message.createErrorReply(kErrorName, ErrorText(error));
         } catch (const ArgumentError& error) {
             return message.createErrorReply(kInvalidArgs, error.text);
+        } catch (const AccessError&) {
+            return message.createErrorReply(QDBusError::AccessDenied,
+                                            QStringLiteral("Only the user running the program may drive it"));
         }
     }
 
