@@ -18,6 +18,7 @@
 #include "vantor/shell/Globals.h"
 
 #include <QMap>
+#include <QPointer>
 #include <algorithm>
 #include <optional>
 #include <limits>
@@ -203,14 +204,15 @@ QVariant Remotecontrol::TestLoadFile(const QString& sFileName)
 
 QVariant Remotecontrol::TestRun()
 {
-    RemotecontrolTimer* timer = LoadOleServerTimer();
+    QPointer<RemotecontrolTimer> timer = LoadOleServerTimer();
     const quint64 ticket = ++startsRequested;
     timer->SetInterval(1);
     timer->SetEnabled(true);
     // The tick comes while this loop serves the window's events, and the GO
-    // press runs the whole test inside it.
+    // press runs the whole test inside it. A window destroyed meanwhile
+    // takes its timer along: nothing is left to wait for.
     platform::WaitUntil(
-        std::numeric_limits<qint64>::max(), [ticket] { return startsServed >= ticket; },
+        std::numeric_limits<qint64>::max(), [ticket, timer] { return startsServed >= ticket || !timer; },
         platform::WakeOn::Events());
     if (const auto error = startErrors.constFind(ticket); error != startErrors.constEnd()) {
         const VbError raised = error.value();

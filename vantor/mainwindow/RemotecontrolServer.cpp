@@ -12,6 +12,7 @@
 #include <QDBusVirtualObject>
 #include <QHash>
 #include <QTimer>
+#include <exception>
 #include <functional>
 #include <unistd.h>
 #include <limits>
@@ -383,6 +384,9 @@ private:
         } catch (const AccessError&) {
             return message.createErrorReply(QDBusError::AccessDenied,
                                             QStringLiteral("Only the user running the program may drive it"));
+        } catch (const std::exception& error) {
+            // Nothing may leave through the bus library's event handling.
+            return message.createErrorReply(QDBusError::Failed, QString::fromLocal8Bit(error.what()));
         }
     }
 
