@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(g++ cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-serialport-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libzip-dev
-  dbus dbus-bin
+  dbus dbus-bin libglib2.0-bin
   libreoffice-writer-nogui poppler-utils)
 missing=()
 for p in "${packages[@]}"; do

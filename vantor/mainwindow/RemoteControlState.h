@@ -8,3 +8,7 @@
 bool RemoteControlObjectExists();
 // The sequencer control's report flag; False without the control.
 bool SequencerReportFlag();
+
+// Opens the sequencer window (the list bar's sequencer entry) beside the
+// main window, modeless.
+void ShowSequencer();

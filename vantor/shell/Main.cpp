@@ -9,6 +9,7 @@
 #include "vantor/engines/CTavo_Dash11_Engine.h"
 #include "vantor/links/InstrumentErrors.h"
 #include "vantor/mainwindow/Pulse1.h"
+#include "vantor/mainwindow/RemotecontrolServer.h"
 #include "vantor/mainwindow/StatusBarPanel.h"
 #include "vantor/reports/InitReportInfo.h"
 #include "vantor/shell/Globals.h"
@@ -124,6 +125,8 @@ void StartUp(Hourglass& hourglass)
     form->ShowTestEditorView();
     hourglass.Restore();
     ApplicationLoaded = true;
+    // Other programs may drive the window from now on.
+    RegisterRemoteControlServer();
 }
 
 } // namespace

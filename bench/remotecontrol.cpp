@@ -1,0 +1,226 @@
+// The automation server on a session bus of its own, the program's Main in
+// process on the simulated bench (the AC switch and AC source on
+// pseudo-terminals, real time):
+//  - the round trip of a TestState property read from a client connection
+//    in another thread, while the program is idle and while a dips test
+//    runs (counters us_median, us_p90: per read);
+//  - the processor time the whole process takes while a test sits paused
+//    for a second, as a share of that second (counter cpu_share_%).
+#include "bench/BenchMain.h"
+#include "tests/mainwindow/RemoteSessionBus.h"
+
+#include "platform/profile/Profile.h"
+#include "platform/ui/Dialogs.h"
+#include "sim/PtyLink.h"
+#include "sim/SimACSource.h"
+#include "sim/SimACSwitch.h"
+#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/mainwindow/Remotecontrol.h"
+#include "vantor/mainwindow/RemotecontrolServer.h"
+#include "vantor/mainwindow/RunControl.h"
+#include "vantor/shell/Globals.h"
+#include "vantor/shell/Main.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <ctime>
+#include <thread>
+#include <vector>
+
+namespace {
+
+double ProcessCpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+// The simulated bench and the program started on it once for all runs.
+struct Bench {
+    sim::SimACSwitch acSwitch;
+    sim::SimACSource acSource;
+    sim::PtyLink switchLink{acSwitch};
+    sim::PtyLink sourceLink{acSource};
+    bool ready = false;
+
+    Bench()
+    {
+        platform::profile::WriteString(QStringLiteral("PORTS"), QStringLiteral("COM2"), switchLink.SlavePath(),
+                                       QStringLiteral("SERIAL.INI"));
+        platform::profile::WriteString(QStringLiteral("PORTS"), QStringLiteral("COM1"), sourceLink.SlavePath(),
+                                       QStringLiteral("SERIAL.INI"));
+        ready = remotetest::UsePrivateSessionBus() && Main() == 0 && ApplicationLoaded && RemoteControlServerRegistered();
+    }
+};
+
+Bench& TheBench()
+{
+    static Bench bench;
+    return bench;
+}
+
+// `count` TestState reads from a connection of another thread, the time
+// of each in microseconds; the program serves them from its own event loop
+// meanwhile.
+class TestStateReads {
+public:
+    explicit TestStateReads(int count)
+        : client_([this, count] {
+              const QString name = QStringLiteral("bench-client");
+              {
+                  QDBusConnection bus = QDBusConnection::connectToBus(
+                      QString::fromUtf8(qgetenv("DBUS_SESSION_BUS_ADDRESS")), name);
+                  QDBusMessage get = QDBusMessage::createMethodCall(
+                      RemoteControlServiceName, RemoteControlObjectPath,
+                      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+                  get.setArguments({QStringLiteral("Vantor.Remotecontrol"), QStringLiteral("TestState")});
+                  for (int i = 0; i < count; ++i) {
+                      QElapsedTimer timer;
+                      timer.start();
+                      const QDBusMessage reply = bus.call(get, QDBus::Block, 10000);
+                      if (reply.type() != QDBusMessage::ReplyMessage)
+                          break;
+                      times_.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e3);
+                  }
+              }
+              QDBusConnection::disconnectFromBus(name);
+              done_ = true;
+          })
+    {
+    }
+    ~TestStateReads() { client_.join(); }
+    bool Done() const { return done_; }
+    const std::vector<double>& Times() const { return times_; }
+
+private:
+    std::vector<double> times_;
+    std::atomic<bool> done_{false};
+    std::thread client_;
+};
+
+void Report(benchmark::State& state, std::vector<double> times, int expected)
+{
+    if (times.size() != static_cast<size_t>(expected)) {
+        state.SkipWithError("a TestState read failed");
+        return;
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["us_median"] = times[times.size() / 2];
+    state.counters["us_p90"] = times[times.size() * 9 / 10];
+}
+
+void BM_TestStateIdle(benchmark::State& state)
+{
+    if (!TheBench().ready) {
+        state.SkipWithError("the program did not start on the simulated bench");
+        return;
+    }
+    constexpr int kReads = 500;
+    std::vector<double> all;
+    for (auto _ : state) {
+        TestStateReads reads(kReads);
+        while (!reads.Done())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        all.insert(all.end(), reads.Times().begin(), reads.Times().end());
+    }
+    Report(state, all, kReads * static_cast<int>(state.iterations()));
+}
+
+// Runs a test of the current type as an automation client's TestRun does.
+// Once it runs, `started` is called; the test is stopped once `finished`
+// holds. Both are looked at from a timer, so the run goes on in between.
+void DuringARun(benchmark::State& state, const std::function<void()>& started, const std::function<bool()>& finished)
+{
+    Pulse1->ShowTestEditorView();
+    Remotecontrol client;
+    bool running = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!running && RunState == 1) {
+            running = true;
+            started();
+        } else if (running && finished()) {
+            poll.stop();
+            // Stopped as the engine notices at its next state check.
+            RunState = 0;
+        }
+    });
+    poll.start();
+    client.TestRun();
+    if (!running)
+        state.SkipWithError("the test did not run");
+}
+
+void BM_TestStateDuringRun(benchmark::State& state)
+{
+    if (!TheBench().ready) {
+        state.SkipWithError("the program did not start on the simulated bench");
+        return;
+    }
+    constexpr int kReads = 300;
+    std::vector<double> all;
+    for (auto _ : state) {
+        std::unique_ptr<TestStateReads> reads;
+        DuringARun(
+            state, [&] { reads = std::make_unique<TestStateReads>(kReads); },
+            [&] { return reads && reads->Done(); });
+        if (reads)
+            all.insert(all.end(), reads->Times().begin(), reads->Times().end());
+    }
+    Report(state, all, kReads * static_cast<int>(state.iterations()));
+}
+
+void BM_PausedForASecond(benchmark::State& state)
+{
+    if (!TheBench().ready) {
+        state.SkipWithError("the program did not start on the simulated bench");
+        return;
+    }
+    double cpu = 0;
+    double wall = 0;
+    for (auto _ : state) {
+        bool resumed = false;
+        DuringARun(
+            state,
+            [&] {
+                // Paused by the press; the run's own pause wait holds it
+                // until the press a second later resumes it.
+                cmdPauseButton_Click();
+                const double before = ProcessCpuSeconds();
+                auto timer = std::make_shared<QElapsedTimer>();
+                timer->start();
+                QTimer::singleShot(1000, [&, before, timer] {
+                    cpu += ProcessCpuSeconds() - before;
+                    wall += static_cast<double>(timer->nsecsElapsed()) / 1e9;
+                    if (RunState == 4)
+                        cmdPauseButton_Click();
+                    resumed = true;
+                });
+            },
+            [&] { return resumed; });
+    }
+    if (wall <= 0) {
+        state.SkipWithError("the test did not pause");
+        return;
+    }
+    state.counters["cpu_share_%"] = 100.0 * cpu / wall;
+}
+
+} // namespace
+
+BENCHMARK(BM_TestStateIdle)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TestStateDuringRun)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PausedForASecond)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    // A box that nobody can answer must not stop the run.
+    return benchmain::Run(argc, argv, {.beforeRun = [] { ui::TestResponder::Instance().Install(); },
+                                       .afterRun = [] {
+                                           UnregisterRemoteControlServer();
+                                           if (Pulse1)
+                                               Pulse1->close();
+                                       }});
+}

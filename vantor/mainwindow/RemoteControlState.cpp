@@ -1,0 +1,15 @@
+#include "vantor/mainwindow/RemoteControlState.h"
+
+#include "vantor/mainwindow/Remotecontrol.h"
+#include "vantor/mainwindow/frmSequencer.h"
+
+bool RemoteControlObjectExists()
+{
+    return RemoteControlObject() != nullptr;
+}
+
+bool SequencerReportFlag()
+{
+    // Reading the flag loads the sequencer window, without showing it.
+    return LoadSequencer()->SequencerReportFlag();
+}

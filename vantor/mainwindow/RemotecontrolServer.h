@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// The automation class on the user's own D-Bus session bus: bus name and
+// interface "Vantor.Remotecontrol", object "/Remotecontrol". The class's
+// methods are bus methods; its plain put/get pairs are bus properties
+// (TestDescription, TestStatus and TestState read-only, TestEquipmentTested
+// and Minimized write-only); its indexed pairs are methods: a get (n) -> s
+// and a put (n, s). Each client connection gets an object of its own at its
+// first call, released when the client leaves the bus. A reply leaves when
+// the member returns; other calls, ticks and clicks are served nested
+// meanwhile. An error raised by a member returns as the bus error
+// "Vantor.Remotecontrol.Error" with the text "Error <number>: <text>".
+//
+// Registers the object and takes the bus name once the main window has
+// loaded; false (and the program runs on without automation) when there is
+// no session bus or another program holds the name.
+bool RegisterRemoteControlServer();
+// Leaves the bus and releases every client's object.
+void UnregisterRemoteControlServer();
+// True while the server holds the bus name.
+bool RemoteControlServerRegistered();
+
+extern const QString RemoteControlServiceName; // "Vantor.Remotecontrol"
+extern const QString RemoteControlObjectPath;  // "/Remotecontrol"
