@@ -32,6 +32,10 @@ protected:
     {
         BeepHook = nullptr;
         EditorReady = false;
+        TestEditorBuilding = false;
+        MainsFrequency = 0;
+        RunState = 0;
+        RunMode = 0;
         EditorTest::TearDown();
     }
     void Build(const QString& description)

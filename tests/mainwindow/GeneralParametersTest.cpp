@@ -197,6 +197,14 @@ TEST_F(GeneralParameters, ChangesWaitWhileTheBuilderWorks)
     EXPECT_FALSE(TestChanged);
 }
 
+TEST_F(GeneralParameters, ChoosingATestTypeShowsTheFirstPage)
+{
+    Pulse1->Tab1->setCurrentIndex(2);
+    emit Pulse1->cmbPulseList->activated(Pulse1->cmbPulseList->currentIndex());
+    EXPECT_EQ(Pulse1->Tab1->currentIndex(), 0);
+    EXPECT_EQ(PulseListClickDepth, 0);
+}
+
 class MainsFrequencyFollows : public EditorFixture {};
 
 TEST_F(MainsFrequencyFollows, OnlyTheAcSourceTypes)
