@@ -27,6 +27,10 @@ protected:
         beeps = 0;
         BeepHook = [this] { ++beeps; };
         MainsFrequency = 50;
+        // The window's own redisplay steps (a test of the redisplay order
+        // may have put recorders in their place).
+        EditorRedisplaySteps().DisplayGeneralValues = [] { DisplayGeneralValues(); };
+        EditorRedisplaySteps().DisplayTimeValuesinGUI = [] { DisplayTimeValuesinGUI(); };
     }
     void TearDown() override
     {

@@ -278,3 +278,25 @@ TEST_F(TimeRows, TypingIsLimitedToFiveCharacters)
 }
 
 } // namespace
+
+namespace {
+
+class TimeRowsOfANewType : public EditorFixture {};
+
+TEST_F(TimeRowsOfANewType, StartFromTheTypesDefaults)
+{
+    Build("AC VOLTAGE DIPS");
+    Find<QLineEdit>("txtDuration")->setText("3000");
+    Find<QLineEdit>("txtStepDelay")->setText("3000");
+    // The new type's lists are filled while its test is made: its default
+    // times stand, whatever the rows showed before.
+    Build("AC VOLTAGE VARIATIONS");
+    EXPECT_EQ(TestTiming->TestDurationMode(), 3);
+    EXPECT_EQ(TestTiming->TestDuration(), 5);
+    EXPECT_EQ(TestTiming->StepDelay(), 7);
+    EXPECT_EQ(Find<QLineEdit>("txtDuration")->text(), "5");
+    EXPECT_EQ(Find<QComboBox>("cmbTestDurationMode")->currentText(), "Count");
+    EXPECT_EQ(Find<QLineEdit>("txtStepDelay")->text(), "7");
+}
+
+} // namespace
