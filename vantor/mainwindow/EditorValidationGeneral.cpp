@@ -277,10 +277,13 @@ void cmbName_Click()
 
 void CoilChosen(int n)
 {
-    if (!Pulse1 || !CoilList || !CurrentTest || n < 1 || n > CoilList->Count())
+    if (!CoilList || !CurrentTest || n < 1 || n > CoilList->Count())
         return;
     const std::shared_ptr<CCoil> coil = CoilList->Item(n);
     CurrentTest->SpecialObject = coil;
+    // Without the window the test's coil is all there is to choose.
+    if (!Pulse1)
+        return;
     const struct {
         const char* name;
         QString text;
