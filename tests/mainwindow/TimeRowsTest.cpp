@@ -193,10 +193,11 @@ TEST_F(TimeRows, ContinuousTestDuration)
 {
     Open(kRows[0]);
     box->setText("30");
-    auto* surges = Find<QLabel>("pnlNumSurges");
+    QWidget* surges = Find<QWidget>("pnlNumSurges");
+    const auto shown = [surges] { return surges->property("text").toString(); };
     list->setCurrentIndex(4);
     EXPECT_EQ(TestTiming->TestDurationMode(), 4);
-    EXPECT_EQ(surges->text(), "---");
+    EXPECT_EQ(shown(), "---");
     EXPECT_FALSE(box->isEnabled());
     EXPECT_EQ(Pulse1->TestTime->text(), "----:--:--");
     // The continuous mode's range is 0 to 0.
@@ -207,14 +208,14 @@ TEST_F(TimeRows, ContinuousTestDuration)
     EXPECT_EQ(TestTiming->TestDuration(), 0);
 
     // Another row still refreshes the panels.
-    surges->setText("x");
+    surges->setProperty("text", "x");
     Find<QLineEdit>("txtStepDelay")->setText("4");
-    EXPECT_EQ(surges->text(), "---");
+    EXPECT_EQ(shown(), "---");
 
     list->setCurrentIndex(3); // Count
     EXPECT_EQ(box->text(), "1");
     EXPECT_TRUE(box->isEnabled());
-    EXPECT_NE(surges->text(), "---");
+    EXPECT_NE(shown(), "---");
     EXPECT_NE(Pulse1->TestTime->text(), "----:--:--");
 }
 

@@ -29,23 +29,25 @@ void AddSurgesPanel(Pulse1Form* form)
     if (!holder)
         holder = form->picPulse;
     const int top = holder->height() * 15 - 600 + 80;
-    auto* caption = form->findChild<QLabel*>(QStringLiteral("lblTotalSteps"));
+    auto* caption = form->findChild<QWidget*>(QStringLiteral("lblTotalSteps"));
     if (!caption) {
-        caption = new QLabel(holder);
+        auto* label = new QLabel(holder);
+        caption = label;
+        label->setTextFormat(Qt::PlainText);
+        label->setText(LoadResString(43));
         caption->setObjectName(QStringLiteral("lblTotalSteps"));
-        caption->setTextFormat(Qt::PlainText);
-        caption->setText(LoadResString(43));
         caption->setGeometry(TwipsRect(120, top + 30, 1800, 255));
     }
-    auto* surges = form->findChild<QLabel*>(QStringLiteral("pnlNumSurges"));
+    auto* surges = form->findChild<QWidget*>(QStringLiteral("pnlNumSurges"));
     if (!surges) {
-        surges = new QLabel(holder);
-        surges->setObjectName(QStringLiteral("pnlNumSurges"));
-        surges->setTextFormat(Qt::PlainText);
-        surges->setFrameShape(QFrame::Panel);
-        surges->setFrameShadow(QFrame::Sunken);
-        surges->setAlignment(Qt::AlignCenter);
-        surges->setGeometry(TwipsRect(1980, top, 1200, 315));
+        auto* panel = new QLabel(holder);
+        surges = panel;
+        panel->setObjectName(QStringLiteral("pnlNumSurges"));
+        panel->setTextFormat(Qt::PlainText);
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        panel->setAlignment(Qt::AlignCenter);
+        panel->setGeometry(TwipsRect(1980, top, 1200, 315));
     }
     caption->raise();
     surges->raise();

@@ -244,18 +244,19 @@ void DisplayTimeSurgeInfo()
 {
     if (!Pulse1 || !TestTiming)
         return;
-    auto* surges = Pulse1->findChild<QLabel*>(QStringLiteral("pnlNumSurges"));
+    // The panel shows its text whatever kind of panel the window made.
+    auto* surges = Pulse1->findChild<QWidget*>(QStringLiteral("pnlNumSurges"));
     QLineEdit* duration = Box(TimeRow::TestDuration);
     if (TestTiming->TestDurationMode() == 4) {
         if (surges)
-            surges->setText(QStringLiteral("---"));
+            surges->setProperty("text", QStringLiteral("---"));
         if (duration)
             duration->setEnabled(false);
     } else {
         qint32 repetitions = 0;
         const bool known = SkipOnError([&] { repetitions = CalculateTestRepetitions(); });
         if (surges && known)
-            surges->setText(QString::number(repetitions));
+            surges->setProperty("text", QString::number(repetitions));
         if (duration)
             duration->setEnabled(true);
     }
