@@ -109,20 +109,6 @@ QString MissingField(const CCoil& coil)
     return {};
 }
 
-// The key code a key press stands for, as a classic key-press handler gets
-// it (0: a key that is not a character, such as an arrow).
-int KeyAscii(const QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Backspace)
-        return 8;
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        return 13;
-    const QString text = event->text();
-    if (text.isEmpty() || text.at(0) < QLatin1Char(' '))
-        return 0;
-    return text.at(0).unicode();
-}
-
 } // namespace
 
 frmCoilsManager::frmCoilsManager(QWidget* parent)

@@ -39,7 +39,11 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption, 
 
 void AddGeneralPageDesign(Pulse1Form* form)
 {
-    QTabWidget* tab = form ? EditorTab1() : nullptr;
+    // The window's own tab control: this also serves a window still being
+    // constructed, before it is the main window.
+    if (form)
+        AddTestEditorControls(form);
+    QTabWidget* tab = form ? form->findChild<QTabWidget*>(QStringLiteral("Tab1")) : nullptr;
     if (!tab || tab->window()->findChild<QFrame*>(QStringLiteral("picGeneralHolder")))
         return;
     auto* holder = Make<QFrame>(tab, QStringLiteral("picGeneralHolder"), TwipsRect(-9000, 600, 5220, 1875), true);

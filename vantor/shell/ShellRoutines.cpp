@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
 #include <QWidget>
@@ -94,6 +95,18 @@ void NumericKeyFilter(int& keyAscii, bool decimalAllowed, float minimum, float m
         return;
     keyAscii = 0;
     Beep();
+}
+
+int KeyAscii(const QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Backspace)
+        return kBackspace;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        return kEnter;
+    const QString text = event->text();
+    if (text.isEmpty() || text.at(0) < QLatin1Char(' '))
+        return 0;
+    return text.at(0).unicode();
 }
 
 void CheckMaxValue(bool decimalAllowed, float minimum, float maximum, QLineEdit* box)

@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 
+class QKeyEvent;
 class QLineEdit;
 class QWidget;
 
@@ -32,6 +33,11 @@ extern QString LastAcceptedText;
 // and one "." where decimals are allowed; any other key becomes 0 (dropped)
 // with a beep. Remembers the box's text first. Limits are not checked here.
 void NumericKeyFilter(int& keyAscii, bool decimalAllowed, float minimum, float maximum, QLineEdit* box);
+
+// The key code a key press stands for, as a classic key-press handler gets
+// it: Backspace 8, Enter 13, a character its code; 0 for a key that is not a
+// character, such as an arrow.
+int KeyAscii(const QKeyEvent* event);
 
 // Key-release check: when the box's value now exceeds the maximum, beep and
 // put back the text remembered by NumericKeyFilter. The minimum is not
