@@ -217,6 +217,19 @@ TEST_F(NumericFields, ChangesReachTheTest)
     EXPECT_TRUE(TestChanged);
 }
 
+TEST_F(NumericFields, NothingIsWrittenWhileTheEditorIsBuilt)
+{
+    TestEditorBuilding = true;
+    Initial("LEVEL")->setText("50");
+    Final("LEVEL")->setText("60");
+    Step("LEVEL")->setText("10");
+    TestEditorBuilding = false;
+    EXPECT_EQ(Values("LEVEL")->InitialValueText(), "0");
+    EXPECT_EQ(Values("LEVEL")->FinalValue(), "100");
+    EXPECT_EQ(Values("LEVEL")->StepValue(), "5");
+    EXPECT_FALSE(TestChanged);
+}
+
 TEST_F(NumericFields, EventTimeLimitFollowsTheMainsFrequency)
 {
     Build(QStringLiteral("AC VOLTAGE DIPS"));
