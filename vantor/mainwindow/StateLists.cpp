@@ -37,12 +37,6 @@ QString Shown(const QString& name)
     return numtext::IsNumeric(name) ? numtext::Format(numtext::ToDouble(name), QStringLiteral("######0")) : name;
 }
 
-void AddEntry(QListWidget* list, const QString& name)
-{
-    auto* entry = new QListWidgetItem(Shown(name), list);
-    entry->setData(Qt::UserRole, name);
-}
-
 std::vector<std::shared_ptr<CMultiVariations>> Carriers(const QListWidget* list)
 {
     std::vector<std::shared_ptr<CMultiVariations>> carriers;
@@ -65,6 +59,12 @@ QListWidget* VariationList(const char* name)
 
 } // namespace
 
+void AddStateEntry(QListWidget* list, const QString& name)
+{
+    auto* entry = new QListWidgetItem(Shown(name), list);
+    entry->setData(Qt::UserRole, name);
+}
+
 void AddSelectedStates(int page)
 {
     const QWidget* identifier = ControlElement(Pulse1, QStringLiteral("lblIdentifier"), page);
@@ -81,7 +81,7 @@ void AddSelectedStates(int page)
     selected->clear();
     if (fromList && states)
         for (int k = 1; k <= states->Count(); ++k)
-            AddEntry(selected, states->Item(k)->Name());
+            AddStateEntry(selected, states->Item(k)->Name());
 }
 
 void VariationAddSelectedStates()
@@ -97,7 +97,7 @@ void VariationAddSelectedStates()
     if (states)
         for (int k = 1; k <= states->Count(); ++k)
             if (!states->Item(k)->Name().toUpper().contains(QLatin1String("NONE")))
-                AddEntry(selected, states->Item(k)->Name());
+                AddStateEntry(selected, states->Item(k)->Name());
 }
 
 void DisplayVoltageVariationsValues()
@@ -116,5 +116,5 @@ void DisplayVoltageVariationsValues()
         return;
     selected->clear();
     for (int k = 1; k <= states->Count(); ++k)
-        AddEntry(selected, states->Item(k)->Name());
+        AddStateEntry(selected, states->Item(k)->Name());
 }

@@ -4,6 +4,14 @@
 // state's name through the number format "######0" (40.0 shows as 40) and
 // keeps the exact name as its data; any number of states may be selected.
 
+#include <QString>
+
+class QListWidget;
+
+// Appends a state to a state list: shown formatted, its exact name kept as
+// the entry's data.
+void AddStateEntry(QListWidget* list, const QString& name);
+
 // Takes the selected list of state page `page` into the test: the page's
 // variation is made again from its entries (a name given twice is held
 // once), or from a default state when the list is empty ("0" in "%" on page
