@@ -164,7 +164,9 @@ QWidget* LoadControlElement(const QWidget* root, const QString& name, int index)
     copy->setStyleSheet(lowest->styleSheet());
     copy->setProperty("Tag", lowest->property("Tag"));
     copy->setToolTip(lowest->toolTip());
-    copy->setEnabled(lowest->isEnabled());
+    // Its own setting, not the effective one: the window may be disabled
+    // while a test is built.
+    copy->setEnabled(!lowest->testAttribute(Qt::WA_ForceDisabled));
     copy->hide();
     NotifyElementMade(root, copy, name, index);
     return copy;
