@@ -1,6 +1,10 @@
 #include "RunTestSupport.h"
 
+#include "platform/automation/Automation.h"
 #include "vantor/engines/CCoil.h"
+#include "vantor/mainwindow/Remotecontrol.h"
+#include "vantor/mainwindow/frmSequencer.h"
+#include "vantor/mainwindow/frmSequencerControl.h"
 #include "vantor/reports/Report.h"
 
 #include <QAction>
@@ -20,30 +24,40 @@ class RunEnd : public RunFixture {};
 
 TEST_F(RunEnd, TheReportPromptDecidesWhetherTheReportAndTheLogStay)
 {
+    // The sequencer control's stand-in, whose report flag the rows set.
+    const QByteArray savedPath = qgetenv("VANTOR_SERVER_PATH");
+    qputenv("VANTOR_SERVER_PATH", QByteArray(VANTOR_SEQUENCER_SERVER_DIR) + ':' + savedPath);
+    frmSequencer* sequencer = LoadSequencer();
+    ASSERT_NE(sequencer->TestSequencer1(), nullptr);
+    QObject* control = sequencer->TestSequencer1()->Object();
+
     enum { NoBox = 0 };
     const struct {
         const char* name;
         const char* option; // nullptr: the option is missing
         const char* commandLine;
-        bool remoteActive;
+        bool automation;
         bool sequenceRunning;
         bool sequenceDone;
+        bool sequencerFlag;
         int answer; // NoBox: no prompt expected
         int reportCount;
         bool logKept;
         bool reportView;
     } rows[] = {
-        {"option off", "NO", "", false, false, false, NoBox, 0, false, false},
-        {"answer No", "YES", "", false, false, false, ui::vbNo, 0, false, false},
-        {"answer Yes", "Yes", "", false, false, false, ui::vbYes, 1, true, true},
-        {"option unreadable", nullptr, "", false, false, false, ui::vbNo, 0, false, false},
-        {"/DDE", "YES", "x /dde", false, false, false, NoBox, 1, true, false},
-        {"/DDE, option off", "NO", "/DDE", false, false, false, NoBox, 1, true, false},
-        {"automation active", "NO", "", true, false, false, NoBox, 1, true, false},
-        {"sequence running", "YES", "", false, true, false, NoBox, 1, true, false},
-        {"sequence done, No", "YES", "", false, true, true, ui::vbNo, 1, true, false},
-        {"sequence done, Yes", "YES", "", false, true, true, ui::vbYes, 1, true, true},
-        {"sequence running, option off", "NO", "", false, true, false, NoBox, 0, false, false},
+        {"option off", "NO", "", false, false, false, false, NoBox, 0, false, false},
+        {"answer No", "YES", "", false, false, false, false, ui::vbNo, 0, false, false},
+        {"answer Yes", "Yes", "", false, false, false, false, ui::vbYes, 1, true, true},
+        {"option unreadable", nullptr, "", false, false, false, false, ui::vbNo, 0, false, false},
+        {"/DDE", "YES", "x /dde", false, false, false, false, NoBox, 1, true, false},
+        {"/DDE, option off", "NO", "/DDE", false, false, false, false, NoBox, 1, true, false},
+        {"automation object", "YES", "", true, false, false, false, NoBox, 0, true, true},
+        {"sequence running", "YES", "", false, true, false, false, NoBox, 1, true, false},
+        {"sequence done, No", "YES", "", false, true, true, false, ui::vbNo, 1, true, false},
+        {"sequence done, Yes", "YES", "", false, true, true, false, ui::vbYes, 1, true, true},
+        {"sequencer flag, No", "YES", "", false, true, false, true, ui::vbNo, 0, false, false},
+        {"sequencer flag, Yes", "YES", "", false, true, false, true, ui::vbYes, 1, true, true},
+        {"sequence running, option off", "NO", "", false, true, false, false, NoBox, 0, false, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -54,9 +68,12 @@ TEST_F(RunEnd, TheReportPromptDecidesWhetherTheReportAndTheLogStay)
         else
             SetupParameters = std::make_shared<CSetupParameters>();
         CommandLine = QString::fromLatin1(row.commandLine);
-        RemoteControlActive = row.remoteActive;
+        std::unique_ptr<Remotecontrol> client;
+        if (row.automation)
+            client = std::make_unique<Remotecontrol>();
         SequencerTestRunning = row.sequenceRunning;
         SequencerTestDone = row.sequenceDone;
+        automation::CallByName(control, QStringLiteral("Flag"), automation::CallType::Let, {row.sequencerFlag});
         WriteResultsLog();
         ui::TestResponder::Instance().Clear();
         if (row.answer != NoBox)
@@ -78,9 +95,13 @@ TEST_F(RunEnd, TheReportPromptDecidesWhetherTheReportAndTheLogStay)
         EXPECT_EQ(!window_->Report->isHidden(), row.reportView);
         EXPECT_EQ(RunState, 3);
         EXPECT_EQ(RunMode, 3);
+        client.reset();
+        RemoteControlActive = false;
         if (!row.option)
             Option(QStringLiteral("REPORT_PROMPT_AFTER_TEST"), QStringLiteral("YES"));
     }
+    delete LoadSequencer();
+    qputenv("VANTOR_SERVER_PATH", savedPath);
 }
 
 TEST_F(RunEnd, TheReportKeepsEveryTestWhileNothingEmptiesIt)

@@ -52,8 +52,7 @@ TEST_F(RunPresses, BuildsTheRunPanelItsPicturesAndTimers)
     const struct {
         const char* control;
         int picture;
-    } pictures[] = {{"cmdGOButton", 1110}, {"cmdStopButton", 1112}, {"cmdPauseButton", 1116},
-                    {"cmdSinglePulse", 8}, {"cmdStepPulse", 1114},   {"picStatus", 6}};
+    } pictures[] = {{"cmdGOButton", 1110}, {"cmdStopButton", 1112}, {"cmdStepPulse", 1114}, {"picStatus", 6}};
     for (const auto& row : pictures) {
         EXPECT_EQ(Picture(row.control), row.picture) << row.control;
         if (auto* button = Button(row.control)) {
@@ -61,6 +60,9 @@ TEST_F(RunPresses, BuildsTheRunPanelItsPicturesAndTimers)
         }
     }
     EXPECT_FALSE(window_->findChild<QLabel*>(QStringLiteral("picStatus"))->pixmap().isNull());
+    // The hidden buttons' pictures.
+    for (const char* name : {"cmdPauseButton", "cmdSinglePulse"})
+        EXPECT_FALSE(Button(name)->property("Picture").isValid()) << name;
 
     const struct {
         const char* name;

@@ -142,8 +142,9 @@ TEST_F(RunTimers, ThePauseTickBlinksOnlyAVisiblePauseButton)
 
     // Hidden: only the warning comes to the front.
     graph->raise();
+    const int before = Picture("cmdPauseButton");
     Pass(700);
-    EXPECT_EQ(Picture("cmdPauseButton"), 1116);
+    EXPECT_EQ(Picture("cmdPauseButton"), before);
     EXPECT_EQ(Caption("lblWarning"), QStringLiteral(" "));
     EXPECT_EQ(warning->parentWidget()->children().last(), warning);
 

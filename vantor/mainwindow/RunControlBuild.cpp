@@ -94,11 +94,10 @@ void BuildRunButtons(Pulse1Form* form)
     if (form->cmdSinglePulse)
         form->cmdSinglePulse->hide();
 
-    runpanel::SetPicture(form->cmdGOButton, 1110);
-    runpanel::SetPicture(stop, 1112);
-    runpanel::SetPicture(pause, 1116);
-    runpanel::SetPicture(form->cmdSinglePulse, 8);
-    runpanel::SetPicture(form->cmdStepPulse, 1114);
+    // Idle pictures; the hidden buttons get theirs only while shown.
+    runpanel::SetPicture(form->cmdGOButton, runpanel::kGoIdle);
+    runpanel::SetPicture(stop, runpanel::kStopIdle);
+    runpanel::SetPicture(form->cmdStepPulse, runpanel::kStepIdle);
 
     if (form->cmdGOButton)
         QObject::connect(form->cmdGOButton, &QPushButton::clicked, form, [] { Served(cmdGOButton_Click); });
@@ -138,7 +137,7 @@ void BuildRunDisplay(Pulse1Form* form)
         status->setObjectName(QStringLiteral("picStatus"));
         status->setAlignment(Qt::AlignCenter);
         status->setGeometry(TwipsRect(240, 1140, 480, 480));
-        runpanel::SetPicture(status, 6);
+        runpanel::SetPicture(status, runpanel::kStatusIdle);
     }
 }
 
