@@ -255,6 +255,33 @@ TEST_F(SaveCommands, FailedWriteIsShownAndKeepsTestChanged)
     EXPECT_TRUE(TestChanged);
 }
 
+// An invalid test is never written: Save and Save As stop at the check
+// with the code-8 message, Save As before its dialog.
+TEST_F(SaveCommands, InvalidTestIsNotWritten)
+{
+    const QString file = Path(QStringLiteral("invalid.PLS"));
+    TestTiming->SetTestDuration(0); // no step in a counted test
+    for (const bool saveAs : {false, true}) {
+        SCOPED_TRACE(saveAs);
+        ui::TestResponder::Instance().Clear();
+        CurrentTest->SetTestName(file);
+        TestChanged = true;
+        Answer(ui::vbOK); // the check's own message
+        Answer(ui::vbOK);
+        if (saveAs)
+            mnuSaveAs_Click();
+        else
+            mnuSave_Click();
+        ASSERT_EQ(Shown().size(), 2);
+        EXPECT_EQ(Shown()[1].prompt, "An invalid data entry exists.\rThe file will not be saved.\rPlease change the "
+                                     "invalid data\rand retry saving the test.");
+        EXPECT_EQ(Shown()[1].title, "Test Sequnce Error");
+        EXPECT_FALSE(QFile::exists(file));
+        EXPECT_TRUE(TestChanged);
+        EXPECT_TRUE(Pulse1->isEnabled());
+    }
+}
+
 class NewCommand : public FileTest {};
 
 TEST_F(NewCommand, MakesTheTestOfTheEntryAndMovesTheCheckMark)
@@ -284,21 +311,32 @@ TEST_F(NewCommand, MenuEntryRunsTheCommand)
 }
 
 // Cancel at the save question puts the list back on the type in use and
-// keeps the changed test.
+// keeps the changed test, whether the New came from the menu or from the
+// operator's choice in the test-type list.
 TEST_F(NewCommand, CancelKeepsTheTestAndTheListEntry)
 {
     mnuNewPulse_Click(1);
-    Pulse1->cmbPulseList->setCurrentIndex(2);
     TestChanged = true;
     const auto test = CurrentTest;
-    Answer(ui::vbCancel);
-    mnuNewPulse_Click(3);
-    EXPECT_EQ(CurrentTest, test);
-    EXPECT_EQ(Pulse1->cmbPulseList->currentIndex(), 0);
-    EXPECT_EQ(SelectedTypeEntry, 1);
-    EXPECT_TRUE(SavePromptCancelled);
-    EXPECT_TRUE(TestChanged);
-    EXPECT_TRUE(Pulse1->isEnabled());
+    for (const bool fromList : {false, true}) {
+        SCOPED_TRACE(fromList);
+        ui::TestResponder::Instance().Clear();
+        SavePromptCancelled = false;
+        Answer(ui::vbCancel);
+        if (fromList) {
+            Pulse1->cmbPulseList->setCurrentIndex(2);
+            emit Pulse1->cmbPulseList->activated(2);
+        } else {
+            mnuNewPulse_Click(3);
+        }
+        EXPECT_EQ(Shown().size(), 1);
+        EXPECT_EQ(CurrentTest, test);
+        EXPECT_EQ(Pulse1->cmbPulseList->currentIndex(), 0);
+        EXPECT_EQ(SelectedTypeEntry, 1);
+        EXPECT_TRUE(SavePromptCancelled);
+        EXPECT_TRUE(TestChanged);
+        EXPECT_TRUE(Pulse1->isEnabled());
+    }
 }
 
 } // namespace

@@ -22,15 +22,18 @@ class FileTest : public editortest::BuiltEditorTest {
 protected:
     void SetUp() override
     {
-        BuiltEditorTest::SetUp();
-        ASSERT_TRUE(dir_.isValid());
+        // Loading the system selects the first test type, whose New must
+        // not find a test left changed by an earlier test.
         RunState = 0;
+        TestChanged = false;
         CommandLine.clear();
         RemoteControlActive = false;
         CommunicationsOpen = false;
         SavePromptCancelled = false;
         SelectedTypeEntry = 0;
         MainsFrequency = 50;
+        BuiltEditorTest::SetUp();
+        ASSERT_TRUE(dir_.isValid());
         links_ = std::make_shared<CCommunications>();
         source_ = std::make_shared<mainwindowtest::SourceStandIn>();
         links_->setmACSource(source_);
@@ -43,6 +46,7 @@ protected:
     {
         Communications.reset();
         CommunicationsOpen = false;
+        TestChanged = false;
         RunState = 0;
         CommandLine.clear();
         RemoteControlActive = false;
