@@ -22,7 +22,7 @@
 namespace remotetest {
 
 // The program's Main on the simulated bench (the AC switch and AC source on
-// pseudo-terminals, a clock ten times faster than real time), a settings
+// pseudo-terminals, a clock twenty times faster than real time), a settings
 // directory of its own with the area's test files, and the automation server
 // on a session bus of the test's own.
 class OnTheBench : public ::testing::Test {
@@ -65,7 +65,7 @@ protected:
     static bool Until(const std::function<bool()>& ready, int ms = 20000) { return QTest::qWaitFor(ready, ms); }
 
     QTemporaryDir home_;
-    testsupport::FastClock fast{10};
+    testsupport::FastClock fast{20};
     testsupport::ScopedClock useFast{fast};
     sim::SimACSwitch acSwitch;
     sim::SimACSource acSource;

@@ -1,4 +1,4 @@
-#include "RemoteSessionBus.h"
+#include "RemoteBenchFixture.h"
 
 
 #include "platform/profile/Profile.h"
@@ -78,30 +78,10 @@ bool NameOnBus()
 // The program on the simulated bench with a fresh settings directory, its
 // automation server on a session bus of the test's own, and the outside
 // client gdbus.
-TEST(RemoteControlEndToEnd, AClientLoadsRunsAndQuitsTheProgram)
+class RemoteControlEndToEnd : public remotetest::OnTheBench {};
+
+TEST_F(RemoteControlEndToEnd, AClientLoadsRunsAndQuitsTheProgram)
 {
-    ASSERT_TRUE(remotetest::UsePrivateSessionBus());
-    QTemporaryDir home;
-    const QByteArray savedHome = qgetenv("VANTOR_HOME");
-    qputenv("VANTOR_HOME", home.path().toUtf8());
-    ui::TestResponder::Instance().Clear();
-    testsupport::FastClock fast{20};
-    testsupport::ScopedClock useFast{fast};
-    sim::SimACSwitch acSwitch;
-    sim::SimACSource acSource;
-    sim::PtyLink switchLink{acSwitch};
-    sim::PtyLink sourceLink{acSource};
-    ASSERT_TRUE(platform::profile::WriteString(QStringLiteral("PORTS"), QStringLiteral("COM2"), switchLink.SlavePath(),
-                                               QStringLiteral("SERIAL.INI")));
-    ASSERT_TRUE(platform::profile::WriteString(QStringLiteral("PORTS"), QStringLiteral("COM1"), sourceLink.SlavePath(),
-                                               QStringLiteral("SERIAL.INI")));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(VANTOR_TEST_FIXTURES "/fixtures/remote/DIPS_REMOTE.PLS"),
-                            QDir(home.path()).filePath(QStringLiteral("DIPS_REMOTE.PLS"))));
-
-    ASSERT_EQ(Main(), 0);
-    ASSERT_TRUE(ApplicationLoaded);
-    ASSERT_TRUE(RemoteControlServerRegistered());
-
     // A name without a folder lies in the settings directory.
     EXPECT_EQ(Gdbus({Member("TestLoadFile"), QStringLiteral("DIPS_REMOTE.PLS")}).Output().toStdString(), "(true,)");
     EXPECT_EQ(Property("TestState").toStdString(), "(<'0'>,)");
@@ -125,12 +105,6 @@ TEST(RemoteControlEndToEnd, AClientLoadsRunsAndQuitsTheProgram)
     EXPECT_GT(lines.indexOf(":OUTPUT:POWER ACSOURCE"), lines.indexOf(":PHASE:ENABLE ALLPH"));
     EXPECT_TRUE(QTest::qWaitFor([] { return !NameOnBus(); }, 10000));
     EXPECT_FALSE(Pulse1 && Pulse1->isVisible());
-
-    EXPECT_EQ(ui::TestResponder::Instance().Pending(), 0);
-    ui::TestResponder::Instance().Clear();
-    delete Pulse1.data();
-    ApplicationLoaded = false;
-    qputenv("VANTOR_HOME", savedHome);
 }
 
 } // namespace
