@@ -1,6 +1,6 @@
 #include "RemoteControlFixture.h"
 
-#include "vantor/mainwindow/RemotecontrolTimer.h"
+#include "platform/ui/WindowTimer.h"
 #include "vantor/reports/ReportFile.h"
 #include "vantor/reports/Pulse1ReportView.h"
 #include "vantor/reports/Report.h"
@@ -110,8 +110,8 @@ TEST_F(RemoteControlTest, ReadsAndWritesTheTestAndTheRunState)
 TEST_F(RemoteControlTest, AnErrorOfAMemberReachesTheClientWithItsNumberAndText)
 {
     Client client(QStringLiteral("error"));
-    CurrentTest.reset();
-    const QDBusMessage reply = client.GetMessage(QStringLiteral("TestStatus"));
+    CurrentReport.reset();
+    const QDBusMessage reply = client.Call(QStringLiteral("ReportNumberHeaderParameters"));
     EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
     EXPECT_EQ(reply.errorName(), "Vantor.Remotecontrol.Error");
     EXPECT_EQ(reply.errorMessage(), "Error 91: Object variable or With block variable not set");
@@ -275,14 +275,18 @@ TEST_F(RemoteControlTest, PrintsAndLoadsReportsByName)
 TEST_F(RemoteControlTest, TestRunReturnsOnceItsGoPressHasReturned)
 {
     Client client(QStringLiteral("runner"));
-    auto* timer = Pulse1->findChild<RemotecontrolTimer*>(QStringLiteral("tmrOleServer"));
+    auto* timer = Pulse1->findChild<ui::WindowTimer*>(QStringLiteral("tmrOleServer"));
     ASSERT_NE(timer, nullptr);
     EXPECT_FALSE(timer->Enabled());
-    // A GO press that leaves the run state as it was still ends the wait.
-    RunState = 3;
+    // A GO press refused by the validation leaves the stopped state as it
+    // was; the wait still ends with the press.
+    RunState = 0;
+    ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
     const QDBusMessage reply = client.Call(QStringLiteral("TestRun"));
     EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
     EXPECT_TRUE(reply.arguments().isEmpty());
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_EQ(RunState, 0);
     EXPECT_EQ(timer->Interval(), 1);
     EXPECT_FALSE(timer->Enabled());
     RunState = 0;

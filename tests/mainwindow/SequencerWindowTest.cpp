@@ -78,21 +78,27 @@ private:
 
 // Without the control installed (first in this file: a control library
 // once loaded stays loaded in the process).
-TEST(SequencerWindowWithoutControl, SaysSoOnceAndItsEntriesDoNothing)
+TEST(SequencerWindowWithoutControl, SaysSoOnceWhenShownAndItsEntriesDoNothing)
 {
     ui::TestResponder::Instance().Clear();
-    ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
+    // Loaded hidden for the report flag: nothing to say, the flag False.
+    EXPECT_FALSE(SequencerReportFlag());
     QPointer<frmSequencer> window = LoadSequencer();
+    EXPECT_TRUE(ui::TestResponder::Instance().Shown().isEmpty());
+    EXPECT_EQ(window->TestSequencer1(), nullptr);
+
+    ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
+    ShowSequencer();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !ui::TestResponder::Instance().Shown().isEmpty(); }, 2000));
     ASSERT_EQ(ui::TestResponder::Instance().Shown().size(), 1);
     EXPECT_TRUE(ui::TestResponder::Instance().Shown()[0].prompt.startsWith(
         "The sequencer control (Sequencer.TestSequencer) is not installed."));
-    EXPECT_EQ(window->TestSequencer1(), nullptr);
     for (const char* name : {"mnuNew", "mnuOpen", "mnuAdd", "mnuSave", "mnuSaveAs"})
         window->findChild<QAction*>(QString::fromLatin1(name))->trigger();
-    ShowSequencer();
     EXPECT_FALSE(window->SequencerReportFlag());
     delete window.data();
-    EXPECT_FALSE(SequencerReportFlag());
+    ShowSequencer();
+    QTest::qWait(20);
     delete LoadSequencer();
     EXPECT_EQ(ui::TestResponder::Instance().Shown().size(), 1);
     ui::TestResponder::Instance().Clear();
@@ -212,8 +218,8 @@ TEST_F(SequencerWindow, EventsLoadRunAndStopWithTheFlagsAround)
     CallByName(Control(), QStringLiteral("EditFile"), CallType::Method, {QStringLiteral("/no/such/EDIT.PLS")});
     FailOnUnexpectedBoxes();
     ui::TestResponder::Instance().Clear();
-    EXPECT_FALSE(TestChanged);
     EXPECT_TRUE(Pulse1->isVisible());
+    EXPECT_TRUE(Pulse1->picPulse->isVisible());
 
     // A stop request while no test runs does nothing.
     CallByName(Control(), QStringLiteral("RequestStop"), CallType::Method);

@@ -2,12 +2,12 @@
 
 #include "vantor/mainwindow/Pulse1.h"
 #include "vantor/mainwindow/RefreshNewFileInformation.h"
-#include "vantor/mainwindow/RemotecontrolTimer.h"
 #include "vantor/mainwindow/RunControl.h"
 #include "vantor/mainwindow/TestFiles.h"
 
 #include "common/VbError.h"
 #include "platform/clock/Clock.h"
+#include "platform/ui/WindowTimer.h"
 #include "vantor/model/CGenParam.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/reports/CReportInfo.h"
@@ -116,14 +116,14 @@ bool LoadClientTestFile(const QString& fileName)
 
 } // namespace
 
-RemotecontrolTimer* LoadOleServerTimer()
+ui::WindowTimer* LoadOleServerTimer()
 {
     Pulse1Form& window = Window();
-    if (auto* timer = window.findChild<RemotecontrolTimer*>(QStringLiteral("tmrOleServer")))
+    if (auto* timer = window.findChild<ui::WindowTimer*>(QStringLiteral("tmrOleServer")))
         return timer;
-    auto* timer = new RemotecontrolTimer(&window);
+    auto* timer = new ui::WindowTimer(&window, 0, false);
     timer->setObjectName(QStringLiteral("tmrOleServer"));
-    QObject::connect(timer, &RemotecontrolTimer::Timer, timer, [] { tmrOleServer_Timer(); });
+    QObject::connect(timer, &ui::WindowTimer::Timer, timer, [] { tmrOleServer_Timer(); });
     return timer;
 }
 
@@ -204,7 +204,7 @@ QVariant Remotecontrol::TestLoadFile(const QString& sFileName)
 
 QVariant Remotecontrol::TestRun()
 {
-    QPointer<RemotecontrolTimer> timer = LoadOleServerTimer();
+    QPointer<ui::WindowTimer> timer = LoadOleServerTimer();
     const quint64 ticket = ++startsRequested;
     timer->SetInterval(1);
     timer->SetEnabled(true);
@@ -225,7 +225,7 @@ QVariant Remotecontrol::TestRun()
 void tmrOleServer_Timer()
 {
     if (Pulse1)
-        if (auto* timer = Pulse1->findChild<RemotecontrolTimer*>(QStringLiteral("tmrOleServer")))
+        if (auto* timer = Pulse1->findChild<ui::WindowTimer*>(QStringLiteral("tmrOleServer")))
             timer->SetEnabled(false);
     const quint64 from = startsClaimed + 1;
     const quint64 upTo = startsRequested;

@@ -112,6 +112,8 @@ void ResetRemoteControlQuit();
 // The window's one-shot start of a run that TestRun requests: the timer
 // tmrOleServer on the main window (made disabled, interval 0, when first
 // asked for) and its tick, which runs the GO press.
-class RemotecontrolTimer;
-RemotecontrolTimer* LoadOleServerTimer();
+namespace ui {
+class WindowTimer;
+}
+ui::WindowTimer* LoadOleServerTimer();
 void tmrOleServer_Timer();

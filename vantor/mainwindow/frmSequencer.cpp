@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -75,12 +76,9 @@ frmSequencer::frmSequencer(QWidget* parent)
     try {
         control_ = std::make_unique<SequencerControl>(client);
     } catch (const VbError& error) {
-        if (!missingControlReported) {
-            missingControlReported = true;
-            ui::MsgBox(QStringLiteral("The sequencer control (Sequencer.TestSequencer) is not installed.\r\r") +
-                           error.Description(),
-                       ui::vbOKOnly | ui::vbInformation, kTitle);
-        }
+        // Said when the operator opens the window, not when the end of a
+        // test loads it hidden to read the report flag.
+        missingControlReason_ = error.Description();
         return;
     }
     control_->Place(kControlLeft, kControlTop, kControlWidth, kControlHeight);
@@ -143,6 +141,13 @@ void frmSequencer::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     ResizeHandler();
+    if (!control_ && !missingControlReported) {
+        missingControlReported = true;
+        QTimer::singleShot(0, this, [reason = missingControlReason_] {
+            ui::MsgBox(QStringLiteral("The sequencer control (Sequencer.TestSequencer) is not installed.\r\r") + reason,
+                       ui::vbOKOnly | ui::vbInformation, kTitle);
+        });
+    }
 }
 
 // The control takes the window's outer size less fixed margins, then lays

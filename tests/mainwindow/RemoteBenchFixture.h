@@ -1,0 +1,79 @@
+#pragma once
+
+#include "RemoteBus.h"
+
+#include "platform/profile/Profile.h"
+#include "platform/ui/Dialogs.h"
+#include "sim/PtyLink.h"
+#include "sim/SimACSource.h"
+#include "sim/SimACSwitch.h"
+#include "tests/support/FastClock.h"
+#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/mainwindow/RemotecontrolServer.h"
+#include "vantor/shell/Globals.h"
+#include "vantor/shell/Main.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+namespace remotetest {
+
+// The program's Main on the simulated bench (the AC switch and AC source on
+// pseudo-terminals, a clock twenty times faster than real time), a settings
+// directory of its own with the area's test files, and the automation server
+// on a session bus of the test's own.
+class OnTheBench : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(UsePrivateSessionBus());
+        savedHome_ = qgetenv("VANTOR_HOME");
+        qputenv("VANTOR_HOME", home_.path().toUtf8());
+        ui::TestResponder::Instance().Clear();
+        ASSERT_TRUE(platform::profile::WriteString(QStringLiteral("PORTS"), QStringLiteral("COM2"),
+                                                   switchLink.SlavePath(), QStringLiteral("SERIAL.INI")));
+        ASSERT_TRUE(platform::profile::WriteString(QStringLiteral("PORTS"), QStringLiteral("COM1"),
+                                                   sourceLink.SlavePath(), QStringLiteral("SERIAL.INI")));
+        for (const char* name : {"DIPS_REMOTE.PLS", "FOREIGN.PLS"})
+            ASSERT_TRUE(QFile::copy(QStringLiteral(VANTOR_TEST_FIXTURES "/fixtures/remote/") + QLatin1String(name),
+                                    HomeFile(QString::fromLatin1(name))));
+        ASSERT_EQ(Main(), 0);
+        ASSERT_TRUE(ApplicationLoaded);
+        ASSERT_TRUE(RemoteControlServerRegistered());
+    }
+    void TearDown() override
+    {
+        UnregisterRemoteControlServer();
+        if (Pulse1 && Pulse1->isVisible()) {
+            RemoteControlActive = true; // no save question on the way out
+            Pulse1->close();
+        }
+        delete Pulse1.data();
+        RemoteControlActive = false;
+        ApplicationLoaded = false;
+        RunState = 0;
+        EXPECT_EQ(ui::TestResponder::Instance().Pending(), 0);
+        ui::TestResponder::Instance().Clear();
+        qputenv("VANTOR_HOME", savedHome_);
+    }
+
+    QString HomeFile(const QString& name) const { return QDir(home_.path()).filePath(name); }
+    static const QList<ui::DialogRecord>& Shown() { return ui::TestResponder::Instance().Shown(); }
+    static bool Until(const std::function<bool()>& ready, int ms = 20000) { return QTest::qWaitFor(ready, ms); }
+
+    QTemporaryDir home_;
+    testsupport::FastClock fast{20};
+    testsupport::ScopedClock useFast{fast};
+    sim::SimACSwitch acSwitch;
+    sim::SimACSource acSource;
+    sim::PtyLink switchLink{acSwitch};
+    sim::PtyLink sourceLink{acSource};
+
+private:
+    QByteArray savedHome_;
+};
+
+} // namespace remotetest
