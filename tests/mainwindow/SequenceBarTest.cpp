@@ -460,3 +460,14 @@ TEST_F(SequenceBarTest, APowerMagneticsTypeShowsTheTargetCoilCurrentOnTheKnob)
     EXPECT_EQ(knob->PointerColor(1), QColor(255, 0, 0));
     EXPECT_TRUE(knob->grab().save(QDir::tempPath() + QStringLiteral("/SequenceBar-knob.png")));
 }
+
+TEST_F(SequenceBarTest, WithoutATestTheRoutinesRaiseNoObject)
+{
+    CurrentTest.reset();
+    const std::function<void()> calls[] = {[] { PulseScreenRefresh(); }, [] { ShowCurrValues(1); },
+                                           [] { ShowRunValues(1); }, [] { GetVariationID(1); }};
+    for (const auto& call : calls)
+        EXPECT_EQ(testsupport::ErrorOf(call), 91);
+    // The window's activation finds nothing to order.
+    EXPECT_EQ(testsupport::ErrorOf([] { OrderActiveVariations(); }), 0);
+}

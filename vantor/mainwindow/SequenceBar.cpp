@@ -31,6 +31,14 @@ using numtext::Val;
 
 namespace {
 
+// The current test; none raises error 91 as any use of a missing object does.
+CTestInfo& Test()
+{
+    if (!CurrentTest)
+        throw VbError(91);
+    return *CurrentTest;
+}
+
 QWidget* SequenceElement(const char* name, int index)
 {
     QWidget* element = ControlElement(Pulse1, QString::fromLatin1(name), index);
@@ -70,7 +78,7 @@ QString EditedStateName(const QString& name)
 // the run values or from the current values.
 void ShowParameterValues(int index, bool runValues)
 {
-    const auto parameter = CurrentTest->Item(index);
+    const auto parameter = Test().Item(index);
     if (!parameter)
         throw VbError(9);
     const QString id = parameter->VariationID();
@@ -157,8 +165,8 @@ void PulseScreenRefresh()
     DisplayTimeSurgeInfo();
     RedrawPreview(false);
     // Only the last parameter's display draws the preview.
-    for (int i = 1; i <= CurrentTest->Count(); ++i) {
-        PreviewRedrawEnabled = i == CurrentTest->Count();
+    for (int i = 1; i <= Test().Count(); ++i) {
+        PreviewRedrawEnabled = i == Test().Count();
         ShowCurrValues(i);
     }
     if (QWidget* lines = Pulse1 ? Pulse1->findChild<QWidget*>(QStringLiteral("Lines")) : nullptr)
@@ -167,20 +175,25 @@ void PulseScreenRefresh()
 
 void OrderActiveVariations()
 {
-    const int n = CurrentTest->Count();
+    // The window's activation and layout order the test when there is one;
+    // without one there is nothing to order.
+    if (!CurrentTest)
+        return;
+    CTestInfo& test = *CurrentTest;
+    const int n = test.Count();
     // One flag for both loops, as the stepping order depends on it: a
     // parameter of another type leaves it as the last one set it.
     bool active = false;
     for (int a = n; a >= 1; --a) {
-        if (const auto steps = SteppableParameter(*CurrentTest->Item(a)))
+        if (const auto steps = SteppableParameter(*test.Item(a)))
             active = *steps;
         if (!active)
             continue;
-        for (int b = 1; b <= CurrentTest->Count(); ++b) {
-            if (const auto steps = SteppableParameter(*CurrentTest->Item(b)))
+        for (int b = 1; b <= test.Count(); ++b) {
+            if (const auto steps = SteppableParameter(*test.Item(b)))
                 active = *steps;
             if (!active && b < a)
-                CurrentTest->SwapIndexes(a, b);
+                test.SwapIndexes(a, b);
         }
     }
     ArrangeSequenceFrames();
@@ -188,7 +201,7 @@ void OrderActiveVariations()
 
 QString GetVariationID(int index)
 {
-    const auto parameter = CurrentTest->Item(index);
+    const auto parameter = Test().Item(index);
     if (!parameter)
         throw VbError(9);
     return parameter->VariationID();
@@ -217,7 +230,7 @@ void ResizeRunTimeControl()
 void SeqFrame_DragDrop(int target, QWidget* source)
 {
     SwapSequenceSteps(target, source);
-    for (int i = 1; i <= CurrentTest->Count(); ++i)
+    for (int i = 1; i <= Test().Count(); ++i)
         ShowCurrValues(i);
     CalcTime();
     TestChanged = true;
