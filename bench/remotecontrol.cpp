@@ -24,7 +24,9 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -134,6 +136,14 @@ void DuringARun(benchmark::State& state, const std::function<void()>& started, c
 {
     Pulse1->ShowTestEditorView();
     Remotecontrol client;
+    // A dips test through the AC source, the area's test fixture.
+    // (the program lies in build/bin of the tree).
+    const QString fixture = QDir(QCoreApplication::applicationDirPath())
+                                .filePath(QStringLiteral("../../tests/fixtures/remote/DIPS_REMOTE.PLS"));
+    if (!client.TestLoadFile(QFileInfo(fixture).absoluteFilePath()).toBool()) {
+        state.SkipWithError("the test file did not load");
+        return;
+    }
     bool running = false;
     QTimer poll;
     poll.setInterval(20);
