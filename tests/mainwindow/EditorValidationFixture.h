@@ -21,6 +21,9 @@ protected:
     void SetUp() override
     {
         EditorTest::SetUp();
+        // Filling the test-type list chooses its first entry, which makes a
+        // new test: nothing of an earlier test is left to save.
+        TestChanged = false;
         editortest::WriteSettingsFile(QStringLiteral("COILS.INI"), editortest::ShippedFile("COILS.INI"));
         LoadSystem(editortest::FixtureText(QStringLiteral(VANTOR_TEST_FIXTURES "/fixtures/EditorValidation/CONFTAVO.INI")),
                    QStringLiteral("EVT"));
@@ -40,6 +43,7 @@ protected:
         MainsFrequency = 0;
         RunState = 0;
         RunMode = 0;
+        TestChanged = false;
         EditorTest::TearDown();
     }
     void Build(const QString& description)

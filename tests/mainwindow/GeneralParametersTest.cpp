@@ -205,6 +205,33 @@ TEST_F(GeneralParameters, ChoosingATestTypeShowsTheFirstPage)
     EXPECT_EQ(PulseListClickDepth, 0);
 }
 
+TEST_F(GeneralParameters, ACancelledNewPutsTheFormerTypeBack)
+{
+    QComboBox* list = Pulse1->cmbPulseList;
+    const int dips = list->findText("AC VOLTAGE DIPS");
+    list->setCurrentIndex(dips);
+    emit list->activated(dips);
+    TestChanged = true;
+    const auto test = CurrentTest;
+    ui::TestResponder::Instance().Clear();
+    ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbCancel);
+    const int ramp = list->findText("RAMP TEST");
+    list->setCurrentIndex(ramp);
+    emit list->activated(ramp);
+    EXPECT_EQ(Shown().size(), 1); // asked once
+    EXPECT_EQ(list->currentIndex(), dips);
+    EXPECT_EQ(CurrentTest, test);
+    EXPECT_TRUE(TestChanged);
+    EXPECT_EQ(PulseListClickDepth, 0);
+
+    // Chosen again without changes: a new test of that type.
+    TestChanged = false;
+    list->setCurrentIndex(ramp);
+    emit list->activated(ramp);
+    EXPECT_NE(CurrentTest, test);
+    EXPECT_EQ(list->currentIndex(), ramp);
+}
+
 class MainsFrequencyFollows : public EditorFixture {};
 
 TEST_F(MainsFrequencyFollows, OnlyTheAcSourceTypes)

@@ -254,8 +254,10 @@ void cmbPulseList_Click()
         return;
     ++PulseListClickDepth;
     // A Click raised while the New command runs (it may put the former entry
-    // back or select the new one) leaves the new test to the outer Click.
-    const bool outer = PulseListClickDepth == 1;
+    // back or select the new one) leaves the new test to the outer Click, or
+    // to the command itself when the menu started it: the command keeps the
+    // window disabled while it runs.
+    const bool outer = PulseListClickDepth == 1 && Pulse1->isEnabled();
     if (outer)
         SkipOnError([] { mnuNewPulse_Click(Pulse1->cmbPulseList->currentIndex() + 1); });
     SkipOnError([] {
