@@ -109,7 +109,8 @@ TEST_F(OnTheSimulatedBench, StartsShowsTheSystemAndClosesDownSafely)
     EXPECT_FALSE(TopLevelSplash());
     ASSERT_TRUE(Pulse1);
     EXPECT_TRUE(Pulse1->isVisible());
-    EXPECT_EQ(Pulse1->windowTitle(), "Pelmar");
+    // The list's first entry made a new, untitled test.
+    EXPECT_EQ(Pulse1->windowTitle(), "Vantor  < Untitled > ");
     EXPECT_EQ(Pulse1->Panel(2)->Text(), "Vantor Ver 6.00");
     EXPECT_EQ(SetupConfigPanel(Pulse1)->text(), "System Live");
     EXPECT_EQ(Pulse1->PanSetupComm->text(), "Active");
