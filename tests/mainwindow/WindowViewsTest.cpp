@@ -67,6 +67,12 @@ protected:
     }
     QAction* FileItem(const char* name) const { return form->mnuFile->findChild<QAction*>(QString::fromLatin1(name)); }
     static const QList<ui::DialogRecord>& Shown() { return ui::TestResponder::Instance().Shown(); }
+    // The Save command refuses the window's empty test with two boxes.
+    static void QueueSaveRefusal()
+    {
+        ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
+        ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
+    }
     static int Twips(int pixels) { return pixels * 15; }
 
     Pulse1Form* form = nullptr;
@@ -141,7 +147,9 @@ TEST_F(WindowViews, LoadingSetsTheNumberedTextsAndPictures)
     // while it is shown.
     auto* pause = Find<QPushButton>("cmdPauseButton");
     EXPECT_TRUE(pause->isHidden());
-    EXPECT_FALSE(pause->property("Picture").isValid());
+    pause->setProperty("Picture", -1);
+    LoadResourceInformation();
+    EXPECT_EQ(pause->property("Picture").toInt(), -1);
     pause->show();
     LoadResourceInformation();
     EXPECT_EQ(pause->property("Picture").toInt(), 1116);
@@ -379,6 +387,7 @@ TEST_F(WindowViews, YesInTheCloseQuestionSavesTheTestFromTheReportView)
     ListBarItemClick(QStringLiteral("REPORTEDITOR"));
     TestChanged = true;
     ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbYes);
+    QueueSaveRefusal();
     EXPECT_FALSE(form->close());
     // The test editor is current for the Save command; nothing was written,
     // so the window stays.
@@ -417,9 +426,11 @@ TEST_F(WindowViews, ASaveThatWroteNothingKeepsTheWindow)
     form->show();
     TestChanged = true;
     ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbYes);
+    QueueSaveRefusal();
     EXPECT_FALSE(form->close());
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(CurrentTest);
+    EXPECT_TRUE(TestChanged);
 }
 
 TEST_F(WindowViews, NoClosesDownWithoutSaving)
@@ -492,6 +503,7 @@ TEST_F(WindowViews, ClosingDuringARunStopsTheTestFirst)
     EXPECT_TRUE(objectsAliveAtReturn);
     EXPECT_EQ(engine->stops, 1);
     // The end of the test as the run's press handles it.
+    TestChanged = false;
     RunState = 3;
     RunMode = 3;
     EXPECT_TRUE(QTest::qWaitFor([this] { return !form->isVisible(); }, 2000));
@@ -502,6 +514,8 @@ TEST_F(WindowViews, ClosingDuringARunStopsTheTestFirst)
 TEST_F(WindowViews, AutomationStopsARunningTestWithoutAsking)
 {
     form->show();
+    // Activated before the pause: activation while paused waits for the run.
+    QCoreApplication::processEvents();
     auto engine = std::make_shared<WaitingEngine>();
     ActiveEngine = engine;
     RunState = 4;

@@ -23,6 +23,7 @@
 #include "vantor/mainwindow/TestEditorControls.h"
 #include "vantor/mainwindow/TestFiles.h"
 #include "vantor/mainwindow/WindowViewsListBar.h"
+#include "vantor/mainwindow/frmSequencer.h"
 #include "vantor/model/CGenParam.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/reports/CReportInfo.h"
@@ -251,20 +252,6 @@ void ShowModal(bool hourglass)
     }
 }
 
-void ShowSequencerWindow()
-{
-    // The sequencer window is made by its own module; here it is placed and
-    // shown modeless when it exists.
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->objectName() == QLatin1String("frmSequencer")) {
-            CentreFormOffset(window);
-            window->show();
-            window->raise();
-            return;
-        }
-    }
-}
-
 void SystemSetupItem()
 {
     const int language = LanguageOffset;
@@ -412,7 +399,7 @@ void ListBarItemClick(const QString& key)
             SetMainCaption(CurrentReport->ReportName());
         });
     } else if (key == QLatin1String("SEQUENCEREDITOR")) {
-        SkipOnError([] { ShowSequencerWindow(); });
+        SkipOnError([] { ShowSequencer(); });
     } else if (key == QLatin1String("SYSTEMSETUP")) {
         SystemSetupItem();
     } else if (key == QLatin1String("COMMSSETUP")) {
