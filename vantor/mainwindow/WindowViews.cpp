@@ -293,13 +293,17 @@ void ActivateHandler()
     if (a == 0 || b == 3) {
         if (TestRunTime)
             TestRunTime->SetPulseSetupTime(0);
-        DisplayTimeValuesinGUI();
+        // A window without a test (before the start-up made one, after the
+        // close-down released it) has nothing to show or order.
+        if (TestTiming)
+            DisplayTimeValuesinGUI();
         form->Panel(2)->SetText(VersionText);
         if (QWidget* lines = form->findChild<QWidget*>(QStringLiteral("Lines"))) {
             lines->setProperty("ScaleWidth", 1000);
             lines->setProperty("ScaleHeight", 1000);
         }
-        OrderActiveVariations();
+        if (CurrentTest)
+            OrderActiveVariations();
         if (form->cmbPulseList->currentText().toUpper().contains(QLatin1String("POWER"))) {
             QComboBox* names = EditorCombo("cmbName");
             const int k = names ? names->currentIndex() : 0;

@@ -385,7 +385,10 @@ void ResizePulseView()
         Control(QStringLiteral("percentBar"))->repaint();
         Pulse1->repaint();
     });
-    SkipOnError([] { OrderActiveVariations(); });
+    SkipOnError([] {
+        if (CurrentTest)
+            OrderActiveVariations();
+    });
 }
 
 void ResizeMainView()
