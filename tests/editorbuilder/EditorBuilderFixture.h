@@ -47,6 +47,9 @@ protected:
         system_ = std::make_shared<CTavoSYSTEM>();
         ConfiguredSystem = system_;
         LoadPulse1();
+        // Choosing a test type asks to save a changed test; an earlier
+        // test's edits are no concern of this one.
+        TestChanged = false;
         Pulse1->cmbPulseList->clear();
         CurrentTest = std::make_shared<CTestInfo>();
         TestTiming = std::make_shared<CTime>();

@@ -99,7 +99,10 @@ TEST_F(Pages, RebuiltPageKeepsTheOperatorsOption)
     Build(QStringLiteral("AC VOLTAGE DIPS"));
     auto* time = qobject_cast<QRadioButton*>(At("optMode", 7));
     ASSERT_TRUE(time);
+    // The choice alone, without the editor's switch to that definition.
+    TestEditorBuilding = true;
     time->setChecked(true);
+    TestEditorBuilding = false;
     int counter = 5;
     BuildNumericVariationPage(2, 2, counter);
     EXPECT_EQ(counter, 7);
@@ -226,7 +229,9 @@ TEST_F(PageValues, TheBuildShowsEveryPagesValues)
     EXPECT_EQ(At<QLabel>("lblInitialUnit", 2)->text(), "periods");
     EXPECT_EQ(At<QLabel>("lblStep", 3)->text(), "s");
     EXPECT_EQ(States(4), QStringList({"L1", "L2", "L3", "ALL"}));
-    EXPECT_EQ(At<QListWidget>("lstSelectedStates", 4)->count(), 0);
+    // The selected list shows the test's own states (the New command's
+    // redisplay), not the ones the definition offers.
+    EXPECT_EQ(At<QListWidget>("lstSelectedStates", 4)->count(), CurrentTest->Item(4)->Count());
     EXPECT_FALSE(TestChanged);
 }
 

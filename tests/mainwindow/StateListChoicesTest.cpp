@@ -141,6 +141,9 @@ TEST_F(StateListChoices, VoltageVariations)
     EXPECT_TRUE(Button("cmdVariationsClearAll")->isEnabled());
     EXPECT_TRUE(Button("cmdVariationsRemove")->isEnabled());
     EXPECT_TRUE(TestChanged);
+    // The window outlives the test: its lists are left as they came.
+    options->clear();
+    selected->clear();
 }
 
 TEST_F(StateListChoices, ModeOptionSwitchesBetweenDefinitions)

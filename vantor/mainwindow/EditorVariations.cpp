@@ -9,6 +9,7 @@
 #include "vantor/editorbuilder/ControlArray.h"
 #include "vantor/mainwindow/Pulse1.h"
 #include "vantor/mainwindow/RefreshNewFileInformation.h"
+#include "vantor/mainwindow/SequenceBar.h"
 #include "vantor/mainwindow/StateLists.h"
 #include "vantor/mainwindow/VariationPageDesign.h"
 #include "vantor/model/CMultiVariations.h"
@@ -278,13 +279,9 @@ void DisplayNumericPage(const QString& id)
     });
     EditorReady = true;
     step([&] {
-        auto* list = PageControl<QComboBox>("cmbVoltAngle", page);
-        // Selecting the entry the list already shows is still a click: the
-        // page is arranged for the mode either way.
-        if (list->currentIndex() == v->Mode())
-            cmbVoltAngle_Click(page);
-        else
-            list->setCurrentIndex(v->Mode());
+        // A list that already shows the mode raises no click: its page is
+        // arranged for that mode and the test stays as it is.
+        PageControl<QComboBox>("cmbVoltAngle", page)->setCurrentIndex(v->Mode());
     });
 }
 
@@ -336,13 +333,27 @@ int IdentifiertoIndex(const QString& identifier)
     return 0;
 }
 
+void RefreshSequenceScreen()
+{
+    SkipOnError([] { PulseScreenRefresh(); });
+}
+
+void RefreshSequencePanel(int position)
+{
+    SkipOnError([position] { ShowCurrValues(position); });
+}
+
 void DisplayVariationValues()
 {
     if (!CurrentTest)
         return;
-    for (int i = 1; i <= CurrentTest->Count(); ++i) {
-        std::shared_ptr<CMultiVariations> parameter;
-        SkipOnError([&] { parameter = CurrentTest->Item(i); });
+    // Selecting a ramp mode puts the active ramps first in the test; the
+    // parameters are taken as they stand before the first page is shown,
+    // so that each is shown once.
+    std::vector<std::shared_ptr<CMultiVariations>> parameters;
+    for (int i = 1; i <= CurrentTest->Count(); ++i)
+        SkipOnError([&] { parameters.push_back(CurrentTest->Item(i)); });
+    for (const auto& parameter : parameters) {
         if (!parameter)
             continue;
         if (parameter->VariationType() == QLatin1String("NUMERIC"))

@@ -18,6 +18,13 @@ int IdentifiertoIndex(const QString& identifier);
 // The identifier a page stands for: the Tag of its lblIdentifier.
 QString PageIdentifier(int page);
 
+// The sequence bar and preview after an edit (PulseScreenRefresh), and the
+// sequence panel of the parameter at `position` (ShowCurrValues). A
+// parameter the bar has no frame for is passed over, not raised into the
+// window's event handling.
+void RefreshSequenceScreen();
+void RefreshSequencePanel(int position);
+
 // --- Numeric fields of page `page`. The window's events reach these
 // handlers; code that sets a box's text or the list's selection raises the
 // Change or Click handler as the operator's edit does.

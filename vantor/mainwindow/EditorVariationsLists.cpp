@@ -192,7 +192,7 @@ void TakeListIntoTest(const QListWidget* list, const QList<QWidget*>& buttons, v
     EnableWithList(list, buttons);
     TestChanged = true;
     SkipOnError([&] { takeList(page); });
-    PulseScreenRefresh();
+    RefreshSequenceScreen();
 }
 
 void TakeVariations(int)
@@ -220,7 +220,7 @@ void optMode_Click(int index)
         return;
     SkipOnError([&] { SwitchDefinition(index); });
     if (TestEditorBuilding) {
-        PulseScreenRefresh();
+        RefreshSequenceScreen();
         TestEditorBuilding = false;
     }
 }
@@ -241,7 +241,7 @@ void cmdClearAllStates_Click(int page)
         return;
     selected->clear();
     SkipOnError([&] { AddSelectedStates(page); });
-    PulseScreenRefresh();
+    RefreshSequenceScreen();
     EnableWithList(selected, StateButtons(page));
     TestChanged = true;
 }
@@ -279,7 +279,7 @@ void cmdVariationsClearAll_Click()
     selected->clear();
     SkipOnError([] { VariationAddSelectedStates(); });
     SkipOnError([] { AddDefaultVariation(Pulse1->cmbPulseList->currentData().toInt()); });
-    PulseScreenRefresh();
+    RefreshSequenceScreen();
     EnableWithList(selected, VariationButtons());
     TestChanged = true;
 }

@@ -126,7 +126,7 @@ QString ShortestForm(double value)
 void RefreshPanelOf(const QString& id)
 {
     if (const auto position = FindVariationIndex(id))
-        ShowCurrValues(*position);
+        RefreshSequencePanel(*position);
 }
 
 void ShowValueHint(int page)
@@ -367,7 +367,7 @@ void cmbVoltAngle_Click(int page)
             break;
         }
     });
-    PulseScreenRefresh();
+    RefreshSequenceScreen();
 }
 
 void cmbVoltAngle_GotFocus(int page)

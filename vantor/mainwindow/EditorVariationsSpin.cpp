@@ -43,7 +43,7 @@ void StepCurrentValue(int index, bool up)
             parameter->SetCurrentStateIndex(parameter->CurrentStateIndex() + (up ? 1 : -1));
         }
     });
-    ShowCurrValues(index);
+    RefreshSequencePanel(index);
     TestChanged = true;
 }
 
