@@ -255,9 +255,9 @@ void cmbPulseList_Click()
     ++PulseListClickDepth;
     // A Click raised while the New command runs (it may put the former entry
     // back or select the new one) leaves the new test to the outer Click, or
-    // to the command itself when the menu started it: the command keeps the
-    // window disabled while it runs.
-    const bool outer = PulseListClickDepth == 1 && Pulse1->isEnabled();
+    // to the command itself when the menu started it. The Open command's
+    // selection of the file's type does make the new test.
+    const bool outer = PulseListClickDepth == 1 && !NewCommandRunning();
     if (outer)
         SkipOnError([] { mnuNewPulse_Click(Pulse1->cmbPulseList->currentIndex() + 1); });
     SkipOnError([] {

@@ -88,17 +88,11 @@ Pulse1Form::Pulse1Form(QWidget* parent) : QMainWindow(parent)
 
     // The window's behaviour, area by area.
     BuildRunControls(this);
-
     BuildSequenceBarControls(this);
-
     BuildLinkControls(this);
-
     BuildWindowControls(this);
-
     BuildFileControls(this);
-
     BuildEditorGeneralControls(this);
-
     BuildEditorVariationControls(this);
 
     // Design size of the window: 14040 by 8115 twips; the client area takes

@@ -117,30 +117,6 @@ public:
     QStatusBar* sbStatusBar = nullptr;
     QMap<int, StatusBarPanel*> sbPanels;
 
-    // --- Run control (RunControl*.cpp).
-
-
-    // --- Sequence bar (SequenceBar*.cpp).
-
-
-    // --- Links and EUT power (LinkClicks*.cpp).
-
-
-    // --- Views, start-up and close-down (WindowViews*.cpp).
-
-
-    // --- Test files and printing (TestFiles*.cpp).
-
-
-    // --- Automation and sequencer.
-
-
-    // --- Editor: validation, general parameters, time rows.
-
-
-    // --- Editor: numeric fields, pages, lists, spin buttons.
-
-
 protected:
     // Closing the window runs the close-down.
     void closeEvent(QCloseEvent* event) override;

@@ -31,6 +31,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -38,9 +39,7 @@
 
 bool SavePromptCancelled = false;
 int SelectedTypeEntry = 0;
-// OpenedFileName has its one definition beside the window's other
-// provisional members: a second definition of a text would be destroyed
-// twice at exit.
+QString OpenedFileName;
 
 namespace {
 
@@ -275,8 +274,19 @@ bool TestRunning()
 
 } // namespace
 
+namespace {
+int newCommandDepth = 0;
+} // namespace
+
+bool NewCommandRunning()
+{
+    return newCommandDepth > 0;
+}
+
 void mnuNewPulse_Click(int index)
 {
+    ++newCommandDepth;
+    const auto leave = qScopeGuard([] { --newCommandDepth; });
     WindowDisabled disabled;
     if (!SaveQuestionLetsGoOn(false)) {
         if (SelectedTypeEntry >= 1)

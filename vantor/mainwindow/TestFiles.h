@@ -15,6 +15,9 @@ extern int SelectedTypeEntry;
 extern QString OpenedFileName;
 
 void mnuNewPulse_Click(int index);
+// True while the New command runs (a list Click it raises makes no second
+// new test).
+bool NewCommandRunning();
 void mnuOpen_Click();
 void mnuSave_Click();
 void mnuSaveAs_Click();
