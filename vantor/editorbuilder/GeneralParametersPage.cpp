@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <algorithm>
+
 int LoadedGeneralRows = 0;
 
 namespace {
@@ -81,7 +83,9 @@ void BuildGeneralParametersPage()
     QWidget* holder = Pulse1 ? Pulse1->findChild<QWidget*>(QStringLiteral("picGeneralHolder")) : nullptr;
     if (!holder || !CurrentTest)
         return;
-    for (int i = 1; i <= LoadedGeneralRows; ++i)
+    // Row 1 is the design's own row: its unit label shows on a page that
+    // has no parameter unless it is hidden here too.
+    for (int i = 1; i <= std::max(LoadedGeneralRows, 1); ++i)
         for (const char* name : {"lblGeneral", "cmbEditGeneral", "txtGeneral", "cmbListGeneral", "lblGeneralUnit"})
             if (QWidget* control = ControlElement(Pulse1, QString::fromLatin1(name), i))
                 control->hide();
