@@ -60,6 +60,33 @@ TEST_F(ShippedDefinitions, EveryTypeBuildsFromTheShippedFile)
     }
 }
 
+// The AC-switch types carry what their engines read before they run: an
+// event count of at least one, the nominal voltage and, for the types that
+// place the dip on the mains wave, the angle.
+TEST_F(ShippedDefinitions, SwitchTypesCarryWhatTheirEnginesRead)
+{
+    const struct {
+        const char* type;
+        bool angle;
+    } types[] = {{"AC VOLTAGE DIPS", true},
+                 {"VOLTAGE DIPS (STANDARD STEP)", true},
+                 {"AC VOLTAGE SHORT INTERRUPTIONS", false},
+                 {"PHASE TO PHASE VOLTAGE DIPS", true}};
+    for (const auto& t : types) {
+        Select(QString::fromLatin1(t.type));
+        ASSERT_EQ(Pulse1->cmbPulseList->currentText(), QString::fromLatin1(t.type));
+        NewTestInfo(Pulse1->cmbPulseList->currentData().toInt());
+        ASSERT_TRUE(CurrentTest->IsMultiParam(QStringLiteral("NUMBER OF EVENTS"))) << t.type;
+        const auto events = CurrentTest->Item(QStringLiteral("Number of Events"))->Item(1);
+        EXPECT_EQ(events->RunValue().toInt() >= 1, true) << t.type;
+        EXPECT_EQ(CurrentTest->Item(QStringLiteral("Number of Events"))->INIIdentifier(), "Number of Events_NUMBER");
+        ASSERT_TRUE(CurrentTest->IsGenParam(QStringLiteral("UNOM"))) << t.type;
+        EXPECT_EQ(CurrentTest->GenParamItem(QStringLiteral("UNOM"))->Value(), "230") << t.type;
+        EXPECT_EQ(CurrentTest->IsMultiParam(QStringLiteral("ANGLE")), t.angle) << t.type;
+        EXPECT_FALSE(TestChanged) << t.type;
+    }
+}
+
 TEST_F(ShippedDefinitions, PowerMagneticsHasFieldTheCoilAndGeneralKinds)
 {
     Select(QStringLiteral("POWER MAGNETICS CONTINUOUS"));

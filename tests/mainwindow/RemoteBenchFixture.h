@@ -37,7 +37,7 @@ protected:
                                                    switchLink.SlavePath(), QStringLiteral("SERIAL.INI")));
         ASSERT_TRUE(platform::profile::WriteString(QStringLiteral("PORTS"), QStringLiteral("COM1"),
                                                    sourceLink.SlavePath(), QStringLiteral("SERIAL.INI")));
-        for (const char* name : {"DIPS_REMOTE.PLS", "FOREIGN.PLS"})
+        for (const char* name : {"DIPS_REMOTE.PLS", "ACDIPS_REMOTE.PLS", "FOREIGN.PLS"})
             ASSERT_TRUE(QFile::copy(QStringLiteral(VANTOR_TEST_FIXTURES "/fixtures/remote/") + QLatin1String(name),
                                     HomeFile(QString::fromLatin1(name))));
         ASSERT_EQ(Main(), 0);

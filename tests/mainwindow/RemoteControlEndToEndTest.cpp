@@ -15,6 +15,9 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
+#include <QTimer>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -63,6 +66,19 @@ QString Property(const char* name)
         .Output();
 }
 
+// What a run panel of the window shows.
+QString Shows(const char* control)
+{
+    QWidget* panel = Pulse1 ? Pulse1->findChild<QWidget*>(QLatin1String(control)) : nullptr;
+    return panel ? panel->property("text").toString() : QString();
+}
+
+int FloodShown()
+{
+    auto* bar = Pulse1 ? Pulse1->findChild<QProgressBar*>(QStringLiteral("percentBar")) : nullptr;
+    return bar ? bar->value() : -1;
+}
+
 bool NameOnBus()
 {
     QProcess ask;
@@ -73,6 +89,20 @@ bool NameOnBus()
     if (!QTest::qWaitFor([&] { return ask.state() == QProcess::NotRunning; }, 10000))
         return true;
     return ask.readAllStandardOutput().contains("true");
+}
+
+// Quit enables every phase of the switch, gives the output back to the
+// AC source and takes the program off the bus.
+void QuitLeavesTheSwitchOnTheSourceAndTheBus(const sim::SimACSwitch& acSwitch)
+{
+    const qsizetype switchFrom = acSwitch.Received().size();
+    EXPECT_EQ(Gdbus({Member("Quit")}).Output().toStdString(), "()");
+    EXPECT_TRUE(QTest::qWaitFor([&acSwitch, switchFrom] { return acSwitch.Received().mid(switchFrom).contains(":OUTPUT:POWER ACSOURCE"); },
+                                5000));
+    const QList<QByteArray> lines = acSwitch.Received().mid(switchFrom);
+    EXPECT_GE(lines.indexOf(":PHASE:ENABLE ALLPH"), 0);
+    EXPECT_GT(lines.indexOf(":OUTPUT:POWER ACSOURCE"), lines.indexOf(":PHASE:ENABLE ALLPH"));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !NameOnBus(); }, 10000));
 }
 
 // The program on the simulated bench with a fresh settings directory, its
@@ -96,15 +126,103 @@ TEST_F(RemoteControlEndToEnd, AClientLoadsRunsAndQuitsTheProgram)
     EXPECT_EQ(Property("TestState").toStdString(), "(<'3'>,)");
     EXPECT_EQ(Property("TestStatus").toStdString(), "(<'PASS'>,)");
 
-    const qsizetype switchFrom = acSwitch.Received().size();
-    EXPECT_EQ(Gdbus({Member("Quit")}).Output().toStdString(), "()");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return acSwitch.Received().mid(switchFrom).contains(":OUTPUT:POWER ACSOURCE"); },
-                                5000));
-    const QList<QByteArray> lines = acSwitch.Received().mid(switchFrom);
-    EXPECT_GE(lines.indexOf(":PHASE:ENABLE ALLPH"), 0);
-    EXPECT_GT(lines.indexOf(":OUTPUT:POWER ACSOURCE"), lines.indexOf(":PHASE:ENABLE ALLPH"));
-    EXPECT_TRUE(QTest::qWaitFor([] { return !NameOnBus(); }, 10000));
+    QuitLeavesTheSwitchOnTheSourceAndTheBus(acSwitch);
     EXPECT_FALSE(Pulse1 && Pulse1->isVisible());
+}
+
+// The outside client of a running test. TestRun holds the program's thread
+// until the run ends, so the client works from the events the run serves:
+// it polls TestState with one gdbus call after another, watches the run
+// displays, and once the run is seen running and its displays have moved
+// on, sends TestStop.
+class RunningTestClient : public QObject {
+public:
+    RunningTestClient()
+    {
+        connect(&tick_, &QTimer::timeout, this, [this] { Tick(); });
+        tick_.start(20);
+    }
+    ~RunningTestClient() override
+    {
+        tick_.stop();
+        for (const auto* call : {poll_.get(), stop_.get()}) {
+            if (call) {
+                EXPECT_TRUE(QTest::qWaitFor([call] { return call->Finished(); }, 10000));
+            }
+        }
+    }
+
+    bool sawRunning = false;
+    int polls = 0;
+    int pulsesSeen = 0;
+    int floodSeen = 0;
+    QSet<QString> timesSeen;
+    int startsWhenStopped = -1;
+    bool stopSent = false;
+    std::function<int()> switchStarts;
+
+private:
+    void Tick()
+    {
+        if (RunState != 0) {
+            pulsesSeen = std::max(pulsesSeen, Shows("pnlPulsesExecuted").toInt());
+            floodSeen = std::max(floodSeen, FloodShown());
+            timesSeen.insert(Shows("TimeGone"));
+        }
+        if (!poll_ || poll_->Finished()) {
+            if (poll_) {
+                ++polls;
+                sawRunning = sawRunning || poll_->Output(0) == QLatin1String("(<'1'>,)");
+            }
+            poll_ = std::make_unique<Gdbus>(QStringList{QStringLiteral("org.freedesktop.DBus.Properties.Get"),
+                                                        QStringLiteral("Vantor.Remotecontrol"),
+                                                        QStringLiteral("TestState")});
+        }
+        if (!stopSent && sawRunning && pulsesSeen >= 2 && floodSeen > 0 && timesSeen.size() >= 2) {
+            stopSent = true;
+            startsWhenStopped = switchStarts();
+            ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
+            ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbNo);
+            stop_ = std::make_unique<Gdbus>(QStringList{Member("TestStop")});
+        }
+    }
+
+    QTimer tick_;
+    std::unique_ptr<Gdbus> poll_;
+    std::unique_ptr<Gdbus> stop_;
+};
+
+// A dips test through the AC switch: the client watches it run, stops it
+// part way and the operator keeps no results.
+TEST_F(RemoteControlEndToEnd, AClientStopsADipsTestRunningThroughTheSwitch)
+{
+    EXPECT_EQ(Gdbus({Member("TestLoadFile"), QStringLiteral("ACDIPS_REMOTE.PLS")}).Output().toStdString(), "(true,)");
+    const int startsBefore = acSwitch.Starts();
+    {
+        RunningTestClient client;
+        client.switchStarts = [&] { return acSwitch.Starts(); };
+        Gdbus run({Member("TestRun")}, 600);
+        EXPECT_EQ(run.Output(120000).toStdString(), "()");
+        EXPECT_TRUE(client.sawRunning);
+        EXPECT_GE(client.polls, 3);
+        EXPECT_TRUE(client.stopSent);
+        // The displays moved on while the test ran: events counted, the
+        // bar filled, the elapsed time went by.
+        EXPECT_GE(client.pulsesSeen, 2);
+        EXPECT_GT(client.floodSeen, 0);
+        EXPECT_LT(client.floodSeen, 100);
+        EXPECT_GE(client.timesSeen.size(), 2);
+        // The switch ran its events, and ran no more of them after the stop
+        // than the step under way.
+        EXPECT_GE(client.startsWhenStopped - startsBefore, 1);
+        EXPECT_LE(acSwitch.Starts(), client.startsWhenStopped + 1);
+        EXPECT_LT(acSwitch.Starts() - startsBefore, 12);
+    }
+    EXPECT_EQ(Property("TestState").toStdString(), "(<'3'>,)");
+    EXPECT_EQ(Property("TestStatus").toStdString(), "(<'PASS'>,)");
+    EXPECT_EQ(ui::TestResponder::Instance().Pending(), 0);
+
+    QuitLeavesTheSwitchOnTheSourceAndTheBus(acSwitch);
 }
 
 } // namespace
