@@ -3,11 +3,8 @@
 #include "RemoteBus.h"
 
 #include "platform/profile/Profile.h"
+#include "tests/support/SimulatedBench.h"
 #include "platform/ui/Dialogs.h"
-#include "sim/PtyLink.h"
-#include "sim/SimACSource.h"
-#include "sim/SimACSwitch.h"
-#include "tests/support/FastClock.h"
 #include "vantor/mainwindow/Pulse1.h"
 #include "vantor/mainwindow/RemotecontrolServer.h"
 #include "vantor/shell/Globals.h"
@@ -25,7 +22,7 @@ namespace remotetest {
 // pseudo-terminals, a clock twenty times faster than real time), a settings
 // directory of its own with the area's test files, and the automation server
 // on a session bus of the test's own.
-class OnTheBench : public ::testing::Test {
+class OnTheBench : public ::testing::Test, protected testsupport::SimulatedBench {
 protected:
     void SetUp() override
     {
@@ -33,10 +30,7 @@ protected:
         savedHome_ = qgetenv("VANTOR_HOME");
         qputenv("VANTOR_HOME", home_.path().toUtf8());
         ui::TestResponder::Instance().Clear();
-        ASSERT_TRUE(platform::profile::WriteString(QStringLiteral("PORTS"), QStringLiteral("COM2"),
-                                                   switchLink.SlavePath(), QStringLiteral("SERIAL.INI")));
-        ASSERT_TRUE(platform::profile::WriteString(QStringLiteral("PORTS"), QStringLiteral("COM1"),
-                                                   sourceLink.SlavePath(), QStringLiteral("SERIAL.INI")));
+        ASSERT_TRUE(MapBenchPorts());
         for (const char* name : {"DIPS_REMOTE.PLS", "ACDIPS_REMOTE.PLS", "FOREIGN.PLS"})
             ASSERT_TRUE(QFile::copy(QStringLiteral(VANTOR_TEST_FIXTURES "/fixtures/remote/") + QLatin1String(name),
                                     HomeFile(QString::fromLatin1(name))));
@@ -65,12 +59,6 @@ protected:
     static bool Until(const std::function<bool()>& ready, int ms = 20000) { return QTest::qWaitFor(ready, ms); }
 
     QTemporaryDir home_;
-    testsupport::FastClock fast{20};
-    testsupport::ScopedClock useFast{fast};
-    sim::SimACSwitch acSwitch;
-    sim::SimACSource acSource;
-    sim::PtyLink switchLink{acSwitch};
-    sim::PtyLink sourceLink{acSource};
 
 private:
     QByteArray savedHome_;

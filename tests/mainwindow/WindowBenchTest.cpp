@@ -1,10 +1,7 @@
 #include "tests/shell/ShellFixture.h"
 
 #include "platform/profile/Profile.h"
-#include "sim/PtyLink.h"
-#include "sim/SimACSource.h"
-#include "sim/SimACSwitch.h"
-#include "tests/support/FastClock.h"
+#include "tests/support/SimulatedBench.h"
 #include "vantor/config/configureTavo.h"
 #include "vantor/links/CCommunications.h"
 #include "vantor/mainwindow/Pulse1.h"
@@ -19,7 +16,7 @@ namespace {
 
 // The program started on the simulated bench (switch on port 2, source on
 // port 1), as the operator has it after the start-up.
-class WindowOnTheBench : public shelltest::ShellTest {
+class WindowOnTheBench : public shelltest::ShellTest, protected testsupport::SimulatedBench {
 protected:
     void SetUp() override
     {
@@ -27,12 +24,7 @@ protected:
         ApplicationLoaded = false;
         delete Pulse1.data();
         ConfigureSystemHook = [] { ConfigureSystem(); };
-        ASSERT_TRUE(switchLink.IsOpen());
-        ASSERT_TRUE(sourceLink.IsOpen());
-        ASSERT_TRUE(platform::profile::WriteString(QStringLiteral("PORTS"), QStringLiteral("COM2"),
-                                                   switchLink.SlavePath(), QStringLiteral("SERIAL.INI")));
-        ASSERT_TRUE(platform::profile::WriteString(QStringLiteral("PORTS"), QStringLiteral("COM1"),
-                                                   sourceLink.SlavePath(), QStringLiteral("SERIAL.INI")));
+        ASSERT_TRUE(MapBenchPorts());
         ASSERT_EQ(Main(), 0);
         ASSERT_TRUE(Pulse1 && Pulse1->isVisible());
         ASSERT_TRUE(CommunicationsOpen);
@@ -66,12 +58,6 @@ protected:
         CurrentTest->GenParamItem(QStringLiteral("EXITING CONDITIONS"))->SetValue(value);
     }
 
-    testsupport::FastClock fast{20};
-    testsupport::ScopedClock useFast{fast};
-    sim::SimACSwitch acSwitch;
-    sim::SimACSource acSource;
-    sim::PtyLink switchLink{acSwitch};
-    sim::PtyLink sourceLink{acSource};
 };
 
 TEST_F(WindowOnTheBench, ExitingConditionsSetSwitchAndSource)

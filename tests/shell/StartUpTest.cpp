@@ -1,11 +1,8 @@
 #include "ShellFixture.h"
 #include "common/VbError.h"
 #include "platform/automation/Automation.h"
+#include "tests/support/SimulatedBench.h"
 #include "vantor/config/configureTavo.h"
-#include "sim/PtyLink.h"
-#include "sim/SimACSource.h"
-#include "sim/SimACSwitch.h"
-#include "tests/support/FastClock.h"
 #include "vantor/config/SystemControls.h"
 #include "vantor/engines/CRunTime.h"
 #include "vantor/links/CCommunications.h"
@@ -71,17 +68,12 @@ protected:
 
 // The switch and the source of the simulated bench on pseudo-terminals,
 // mapped to the ports the default settings name (switch 2, source 1).
-class OnTheSimulatedBench : public StartUp {
+class OnTheSimulatedBench : public StartUp, protected testsupport::SimulatedBench {
 protected:
     void SetUp() override
     {
         StartUp::SetUp();
-        ASSERT_TRUE(switchLink.IsOpen());
-        ASSERT_TRUE(sourceLink.IsOpen());
-        ASSERT_TRUE(platform::profile::WriteString(QStringLiteral("PORTS"), QStringLiteral("COM2"),
-                                                   switchLink.SlavePath(), QStringLiteral("SERIAL.INI")));
-        ASSERT_TRUE(platform::profile::WriteString(QStringLiteral("PORTS"), QStringLiteral("COM1"),
-                                                   sourceLink.SlavePath(), QStringLiteral("SERIAL.INI")));
+        ASSERT_TRUE(MapBenchPorts());
     }
     // Lines sent after the start-up, in order.
     static QList<QByteArray> After(const sim::SimInstrument& instrument, qsizetype from)
@@ -89,12 +81,6 @@ protected:
         return instrument.Received().mid(from);
     }
 
-    testsupport::FastClock fast{20};
-    testsupport::ScopedClock useFast{fast};
-    sim::SimACSwitch acSwitch;
-    sim::SimACSource acSource;
-    sim::PtyLink switchLink{acSwitch};
-    sim::PtyLink sourceLink{acSource};
 };
 
 TEST_F(OnTheSimulatedBench, StartsShowsTheSystemAndClosesDownSafely)

@@ -171,8 +171,9 @@ bool WriteTestTo(const QString& fileName)
     return written;
 }
 
-// Save As in the test-editor view. True when a file was written.
-bool SaveTestAs()
+// Whether the test may be saved: the save right, then the whole test valid
+// (a refusal is explained).
+bool TestMayBeSaved()
 {
     if (!CheckSaveRights())
         return false;
@@ -182,6 +183,14 @@ bool SaveTestAs()
         SkipOnError(ShowInvalidTestMessage);
         return false;
     }
+    return true;
+}
+
+// Save As in the test-editor view. True when a file was written.
+bool SaveTestAs()
+{
+    if (!TestMayBeSaved())
+        return false;
     QString chosen;
     try {
         chosen = SetupTestFileDialog(QStringLiteral("Save Test"), 2, QStringLiteral("*.PLS"));
@@ -381,14 +390,8 @@ void mnuSave_Click()
 
 bool SaveTest()
 {
-    if (!CheckSaveRights())
+    if (!TestMayBeSaved())
         return false;
-    bool valid = false;
-    SkipOnError([&] { valid = ValidateAllInformation(); });
-    if (!valid) {
-        SkipOnError(ShowInvalidTestMessage);
-        return false;
-    }
     if (!CurrentTest)
         return false;
     if (CurrentTest->TestName().toUpper().contains(QLatin1String("UNTITLED"))) {

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/profile/Profile.h"
+#include "sim/PtyLink.h"
+#include "sim/SimACSource.h"
+#include "sim/SimACSwitch.h"
+#include "tests/support/FastClock.h"
+
+namespace testsupport {
+
+// The simulated bench of the program's start-up: the AC switch and the AC
+// source on pseudo-terminals, on a clock twenty times faster than real time.
+// A fixture takes it as a base after its own, so the links and the clock live
+// as long as the test.
+struct SimulatedBench {
+    // Maps the ports the default settings name (switch 2, source 1) to the
+    // two links in SERIAL.INI of the settings directory in use.
+    bool MapBenchPorts() const
+    {
+        return switchLink.IsOpen() && sourceLink.IsOpen() &&
+               platform::profile::WriteString(QStringLiteral("PORTS"), QStringLiteral("COM2"), switchLink.SlavePath(),
+                                              QStringLiteral("SERIAL.INI")) &&
+               platform::profile::WriteString(QStringLiteral("PORTS"), QStringLiteral("COM1"), sourceLink.SlavePath(),
+                                              QStringLiteral("SERIAL.INI"));
+    }
+
+    FastClock fast{20};
+    ScopedClock useFast{fast};
+    sim::SimACSwitch acSwitch;
+    sim::SimACSource acSource;
+    sim::PtyLink switchLink{acSwitch};
+    sim::PtyLink sourceLink{acSource};
+};
+
+} // namespace testsupport
