@@ -29,6 +29,8 @@ for file in data/*; do
   fi
 done
 export VANTOR_HOME="$home"
+# The simulated bench never reaches a GPIB board, whatever is installed.
+export VANTOR_GPIB_LIBRARY=none
 
 log="$home/simbench.log"
 : > "$log"

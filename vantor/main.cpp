@@ -1,3 +1,4 @@
+#include "platform/gpib/Ni488.h"
 #include "vantor/shell/Globals.h"
 #include "vantor/shell/Main.h"
 
@@ -11,6 +12,8 @@ int main(int argc, char* argv[])
     // The window's close runs the close-down; the program ends with it.
     QApplication::setQuitOnLastWindowClosed(true);
     CommandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));
+    // The system's GPIB library when there is one, once for the whole run.
+    gpib::ChooseGpibDriver();
 
     const int exitCode = Main();
     if (!ApplicationLoaded)

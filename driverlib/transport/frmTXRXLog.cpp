@@ -2,6 +2,7 @@
 
 #include "common/VbError.h"
 #include "driverlib/transport/frmCommsControl.h"
+#include "platform/gpib/Ni488.h"
 #include "platform/printer/Printer.h"
 #include "common/IniRoutines.h"
 #include "platform/ui/Dialogs.h"
@@ -86,6 +87,10 @@ frmTXRXLog::frmTXRXLog(QWidget* parent)
     lstTXRX_->setObjectName(QStringLiteral("lstTXRX"));
     lstTXRX_->setGeometry(Px(120), Px(570), width() - Px(200), height() - Px(1000));
     lstTXRX_->setUniformItemSizes(true);
+    // Which GPIB driver the calls reach, as chosen at start-up.
+    const QString gpibLine = gpib::GpibDriverLine();
+    if (!gpibLine.isEmpty())
+        lstTXRX_->addItem(gpibLine);
 
     if (!currentWindow)
         currentWindow = this;

@@ -10,7 +10,8 @@ class QPushButton;
 // The library's one communications log window. Every transport whose log
 // switch is on adds one line per command, reply and retry to it; the window
 // is created and shown by the first line and keeps its lines until it is
-// cleared or closed (closing it discards them).
+// cleared or closed (closing it discards them). A new window starts with the
+// line that says which GPIB driver was chosen at start-up.
 class frmTXRXLog : public QWidget {
     Q_OBJECT
 public:

@@ -2,11 +2,16 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 #include <QtGlobal>
 
 // The NI-488.2 calls the GPIB transport uses, with the driver's status
-// variables, running on the installed GpibBus. Names and arguments are the
-// driver's; byte buffers are QByteArrays. Board-level routines take board 0.
+// variables. Names and arguments are the driver's; byte buffers are
+// QByteArrays. Board-level routines take board 0.
+//
+// The calls go to the system's GPIB library when ChooseGpibDriver found one
+// at start-up, else to the installed GpibBus (the simulated bus of the tests);
+// with neither every call fails with EDVR.
 namespace gpib {
 
 // ibsta bits.
@@ -78,6 +83,18 @@ int UnregisterGpibGlobalsForThread();
 // The time a timeout code stands for, in milliseconds (0 for the codes
 // under 1 ms; TNONE: no limit).
 qint64 TimeoutMilliseconds(int code);
+
+// Decides where the calls go, once at start-up: to the library named by
+// $VANTOR_GPIB_LIBRARY, else to libgpib.so.0 when it can be loaded; with
+// $VANTOR_GPIB_LIBRARY "none", or without libgpib.so.0, to the installed bus.
+// A library that was named or found but cannot be used is not replaced by
+// the bus: its calls fail with EDVR. Returns the communications-log line
+// that says which it is.
+QString ChooseGpibDriver();
+// The line of the last choice; empty while none was made.
+QString GpibDriverLine();
+// Back to the state before any choice: the installed bus, no line (tests).
+void ForgetGpibDriverChoice();
 
 // Forgets every descriptor and resets the status (tests).
 void ResetDriver();

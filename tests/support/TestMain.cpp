@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 // Shared main of every test executable: a headless QApplication, a private
-// settings directory, and dialogs answered by the test responder (a dialog
+// settings directory, no system GPIB library, and dialogs answered by the test responder (a dialog
 // that a test did not expect fails that test).
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                    : qgetenv("QT_QPA_PLATFORM"));
+    // No test reaches a real GPIB board, nor does a program a test starts:
+    // the tests that load a GPIB library name it themselves.
+    qputenv("VANTOR_GPIB_LIBRARY", "none");
     QTemporaryDir home;
     if (qgetenv("VANTOR_HOME").isEmpty())
         qputenv("VANTOR_HOME", home.path().toUtf8());
