@@ -200,6 +200,32 @@ TEST_F(ComposedSystem, DropsRefusedAndAccepted)
     EXPECT_TRUE(Palette("CDNWEM")->isVisibleTo(editor_));
 }
 
+// A filled slot is as wide as the unit put in it; network units drag with
+// the drag icon, couplers with an outline of their size.
+TEST_F(ComposedSystem, AFilledSlotTakesTheUnitsWidthAndNetworksDragWithTheirIcon)
+{
+    QLabel* rask = Palette("RASK");
+    QLabel* slot = editor_->imgSlot[3];
+    const int height = slot->height();
+    ASSERT_NE(slot->width(), rask->width());
+    editor_->imgSlot_DragDrop(3, rask);
+    EXPECT_EQ(slot->width(), rask->width());
+    EXPECT_EQ(slot->height(), height);
+    QLabel* wem = Palette("CDNWEM");
+    wem->resize(52, wem->height());
+    editor_->imgCouplerSlot_DragDrop(wem);
+    EXPECT_EQ(editor_->imgCouplerSlot->width(), 52);
+
+    const QImage icon = editor_->DragPicture(Palette("BELM")).toImage();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(editor_->DragPicture(slot).toImage(), icon);
+    EXPECT_NE(icon, Palette("BELM")->pixmap().scaled(Palette("BELM")->size()).toImage());
+    const QPixmap outline = editor_->DragPicture(editor_->imgCouplerSlot);
+    EXPECT_EQ(outline.size(), editor_->imgCouplerSlot->size());
+    EXPECT_NE(outline.toImage(), icon);
+    icon.save(QDir::tempPath() + "/network-drag-icon.png");
+}
+
 TEST_F(ComposedSystem, Hints)
 {
     editor_->imgPulseNetwork_MouseMove(ModelByTag("RASK")->paletteIndex);

@@ -185,23 +185,42 @@ TEST_F(Detection, SwitchAloneAndASwitchThatIsAnotherInstrument)
 }
 
 // A reconfiguration after start-up that fails (a mode index outside 16
-// bits) gives one message and the program runs on with what was loaded.
-TEST_F(Detection, FailingReconfigurationAfterStartUpIsReportedOnce)
+// bits) gives one message, and the program runs on with the system, the
+// test-type list, the New menu and the panel it had before the attempt.
+TEST_F(Detection, FailingReconfigurationAfterStartUpKeepsTheConfigurationItHad)
 {
+    EXPECT_TRUE(RefreshMainWindow());
+    Pulse1->cmbPulseList->setCurrentIndex(2);
+    const QStringList entries = Entries();
+    const QStringList menu = VisibleMenu();
+    ASSERT_EQ(entries.size(), 9);
+    ASSERT_EQ(SetupConfigPanel(Pulse1)->text(), "System Live");
+
     Set("AC_SWITCH_MODE", "NON-LIVE");
     Set("AC_SOURCE_MODE", "NON-LIVE");
     WriteSettingsFile("CONFTAVO.INI", "[DEMO]\nSTANDARD_TYPES=A,Name A,10,B,Name B,11,\n"
                                       "[INSTRUMENT_CONFIGURATION]\nA_SETUP=1,Desc A,1,0,0,0\nA_PARAMETERS=P,1\n"
                                       "B_SETUP=1,Desc B,1,0,0,0\nB_PARAMETERS=Q,1\n"
                                       "[Name B]\nQ_MODES=M,Shown,99999\n");
+    QSignalSpy clicks(Pulse1->cmbPulseList, &QComboBox::activated);
     ApplicationLoaded = true;
     ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
     EXPECT_FALSE(ReconfigureSystem());
     ApplicationLoaded = false;
     ASSERT_EQ(Shown().size(), 1);
-    EXPECT_TRUE(Shown()[0].prompt.contains("6")) << Shown()[0].prompt.toStdString();
-    EXPECT_EQ(system_->Count(), 2); // what was loaded stays
-    EXPECT_EQ(system_->InstrumentItem(1)->PulseDescription(), "Desc A");
+    EXPECT_TRUE(Shown()[0].prompt.contains("Error 6")) << Shown()[0].prompt.toStdString();
+    EXPECT_TRUE(Shown()[0].prompt.contains("The program goes on with the configuration it had."));
+
+    EXPECT_EQ(ConfiguredSystem, system_);
+    EXPECT_EQ(system_->Count(), 9);
+    EXPECT_EQ(system_->SystemType(), "System Live");
+    EXPECT_EQ(Entries(), entries);
+    for (int i = 0; i < Pulse1->cmbPulseList->count(); ++i)
+        EXPECT_EQ(Pulse1->cmbPulseList->itemData(i).toInt(), i + 1);
+    EXPECT_EQ(Pulse1->cmbPulseList->currentIndex(), 2);
+    EXPECT_EQ(clicks.size(), 0) << "the test being edited stays";
+    EXPECT_EQ(VisibleMenu(), menu);
+    EXPECT_EQ(SetupConfigPanel(Pulse1)->text(), "System Live");
 }
 
 // A configuration asked for from inside a running one (an event handled

@@ -154,24 +154,32 @@ TEST_F(ACSourceEngine, VariationsListAndPhaseSelection)
     }
 }
 
-TEST_F(ACSourceEngine, StopBeforeTheListSendsNoDipsOrVariationsList)
+TEST_F(ACSourceEngine, StopBeforeTheListSendsNoListOfAnyType)
 {
-    for (int variations = 0; variations < 2; ++variations) {
-        if (variations)
+    const QString types[] = {"AC VOLTAGE DIPS", "VOLTAGE DIPS (STANDARD STEP)", "AC VOLTAGE SHORT INTERRUPTIONS",
+                             "DC VOLTAGE DIPS/SHORT INTERRUPTIONS", "AC VOLTAGE VARIATIONS", "DC VOLTAGE VARIATIONS"};
+    for (const QString& type : types) {
+        RunState = 1;
+        if (type.contains("VARIATIONS")) {
             MakeVariationsTest("ALL PHASES");
-        else
-            MakeDipsTest("AC VOLTAGE DIPS", "40", "%");
-        RunState = 0;
+            CurrentTest->SetPulseType(type);
+            SelectType(type);
+        } else {
+            MakeDipsTest(type, "40", "%");
+        }
+        // The source stays armed until the operator's Stop arrives inside the first readiness wait.
+        source.replaced.insert("TRIG:STAT?", "ARM");
+        At(Now() + 100, [this] {
+            RunState = 0;
+            source.replaced.insert("TRIG:STAT?", "IDLE");
+        });
         Step();
-        const QStringList src = SourceLines();
-        EXPECT_TRUE(src.filter("LIST:").isEmpty()) << variations;
-        EXPECT_FALSE(src.contains("INIT:IMM"));
+        source.replaced.remove("TRIG:STAT?");
+        const QStringList lines = Lines();
+        EXPECT_GT(lines.count("SRC TRIG:STAT?"), 1) << type.toStdString() << ": the stop came in the wait";
+        EXPECT_TRUE(lines.filter("LIST:").isEmpty()) << type.toStdString() << ": " << lines.join(" | ").toStdString();
+        EXPECT_FALSE(lines.contains("SRC INIT:IMM")) << type.toStdString();
     }
-    // The interruptions have no check: their list goes out.
-    MakeDipsTest("AC VOLTAGE SHORT INTERRUPTIONS", "0", "V");
-    RunState = 0;
-    Step();
-    EXPECT_TRUE(SourceLines().contains("INIT:IMM"));
 }
 
 TEST_F(ACSourceEngine, ReadinessWaitsWhileArmedOrBusy)

@@ -6,7 +6,12 @@
 #include "vantor/model/CVariation.h"
 #include "vantor/shell/Globals.h"
 
+#include "platform/clock/Clock.h"
+
 #include <QAction>
+#include <QCoreApplication>
+#include <QDate>
+#include <QLocale>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -46,6 +51,34 @@ TEST(Pulse1Frame, HoldsTheControlsUnderTheirDesignNames)
     window.show();
     const QString path = QDir::tempPath() + QStringLiteral("/Pulse1-frame.png");
     EXPECT_TRUE(window.grab().save(path));
+}
+
+TEST(Pulse1Frame, PanelsThreeAndFourShowTheDateAndTheTimeKeptCurrent)
+{
+    platform::ScopedVirtualClock clock;
+    const auto now = [] {
+        const QLocale locale = QLocale::system();
+        return QStringList{locale.toString(QDate::currentDate(), QLocale::ShortFormat),
+                           locale.toString(QTime::currentTime(), QLocale::ShortFormat)};
+    };
+    const QStringList before = now();
+    Pulse1Form window;
+    const auto shown = [&window] { return QStringList{window.Panel(3)->Text(), window.Panel(4)->Text()}; };
+    // The minute may turn while the window is made.
+    EXPECT_TRUE(shown() == before || shown() == now()) << shown().join(" ").toStdString();
+    EXPECT_FALSE(before.contains(QString()));
+
+    // Texts that have gone stale are written anew within a second.
+    window.Panel(3)->SetText(QStringLiteral("12/31/99"));
+    window.Panel(4)->SetText(QStringLiteral("23:59"));
+    const QStringList stale = shown();
+    const QStringList ticked = now();
+    for (int i = 0; i < 2; ++i) {
+        clock.clock().Advance(500);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_NE(shown(), stale);
+    EXPECT_TRUE(shown() == ticked || shown() == now()) << shown().join(" ").toStdString();
 }
 
 TEST(Pulse1Frame, FailTestMarksTheRunFailed)

@@ -278,8 +278,9 @@ TEST_F(RemoteControlTest, TestRunReturnsOnceItsGoPressHasReturned)
     auto* timer = Pulse1->findChild<ui::WindowTimer*>(QStringLiteral("tmrOleServer"));
     ASSERT_NE(timer, nullptr);
     EXPECT_FALSE(timer->Enabled());
-    // A GO press refused by the validation leaves the stopped state as it
-    // was; the wait still ends with the press.
+    // A GO press refused by the validation (a test duration of 0) leaves the
+    // stopped state as it was; the wait still ends with the press.
+    TestTiming->SetTestDuration(0);
     RunState = 0;
     ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
     const QDBusMessage reply = client.Call(QStringLiteral("TestRun"));

@@ -8,11 +8,19 @@
 #include "sim/SimACSwitch.h"
 #include "tests/support/FastClock.h"
 #include "vantor/mainwindow/Pulse1.h"
+#include "vantor/mainwindow/Remotecontrol.h"
+#include "vantor/mainwindow/frmSequencer.h"
+#include "vantor/mainwindow/frmSequencerControl.h"
+#include "vantor/reports/CReportInfo.h"
+#include "platform/automation/Automation.h"
 #include "vantor/mainwindow/RemotecontrolServer.h"
 #include "vantor/shell/Globals.h"
 #include "vantor/shell/Main.h"
 
+#include <QDBusPendingCall>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
@@ -223,6 +231,179 @@ TEST_F(RemoteControlEndToEnd, AClientStopsADipsTestRunningThroughTheSwitch)
     EXPECT_EQ(ui::TestResponder::Instance().Pending(), 0);
 
     QuitLeavesTheSwitchOnTheSourceAndTheBus(acSwitch);
+}
+
+// The steps an outside client takes from the events a running test serves
+// (TestRun holds the program's thread until the run ends): each tick runs
+// the current step until it reports itself done.
+class ClientScript : public QObject {
+public:
+    explicit ClientScript(std::vector<std::function<bool()>> steps) : steps_(std::move(steps))
+    {
+        connect(&tick_, &QTimer::timeout, this, [this] {
+            if (next_ < steps_.size() && steps_[next_]())
+                ++next_;
+        });
+        tick_.start(20);
+    }
+    bool Done() const { return next_ == steps_.size(); }
+
+private:
+    std::vector<std::function<bool()>> steps_;
+    size_t next_ = 0;
+    QTimer tick_;
+};
+
+QStringList StateQuery()
+{
+    return {QStringLiteral("org.freedesktop.DBus.Properties.Get"), QStringLiteral("Vantor.Remotecontrol"),
+            QStringLiteral("TestState")};
+}
+
+// Two clients of one run: the first starts it, the second pauses it (no
+// event starts while it is paused) and resumes it, and the run goes on to
+// its end, where the first client's TestRun returns.
+TEST_F(RemoteControlEndToEnd, ASecondClientPausesAndResumesTheRunOfTheFirst)
+{
+    remotetest::Client first(QStringLiteral("first"));
+    EXPECT_TRUE(first.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}).toBool());
+    const int startsBefore = acSwitch.Starts();
+    std::unique_ptr<Gdbus> call;
+    std::unique_ptr<Gdbus> state;
+    QElapsedTimer paused;
+    QString statePaused;
+    QString stateResumed;
+    int startsPaused = -1;
+    int startsLater = -1;
+    int runStatePaused = -1;
+    ClientScript second({
+        [&] { return RunState == 1 && acSwitch.Starts() > startsBefore; },
+        [&] {
+            call = std::make_unique<Gdbus>(QStringList{Member("TestPause")});
+            return true;
+        },
+        [&] {
+            if (!call->Finished())
+                return false;
+            state = std::make_unique<Gdbus>(StateQuery());
+            return true;
+        },
+        [&] {
+            if (!state->Finished())
+                return false;
+            statePaused = state->Output(0);
+            paused.start();
+            return true;
+        },
+        // The step under way may still start its event; then nothing starts.
+        [&] {
+            if (paused.elapsed() < 300)
+                return false;
+            startsPaused = acSwitch.Starts();
+            return true;
+        },
+        [&] {
+            if (paused.elapsed() < 900) // twelve seconds of the bench's time
+                return false;
+            startsLater = acSwitch.Starts();
+            runStatePaused = RunState;
+            call = std::make_unique<Gdbus>(QStringList{Member("TestPause")});
+            return true;
+        },
+        [&] {
+            if (!call->Finished())
+                return false;
+            state = std::make_unique<Gdbus>(StateQuery());
+            return true;
+        },
+        [&] {
+            if (!state->Finished())
+                return false;
+            stateResumed = state->Output(0);
+            return true;
+        },
+    });
+    QDBusPendingCall run = first.AsyncCall(QStringLiteral("TestRun"));
+    ASSERT_TRUE(Until([&] { return run.isFinished(); }, 120000));
+    EXPECT_FALSE(run.isError()) << run.error().message().toStdString();
+    ASSERT_TRUE(second.Done());
+    EXPECT_EQ(statePaused.toStdString(), "(<'4'>,)");
+    EXPECT_EQ(runStatePaused, 4);
+    EXPECT_EQ(startsLater, startsPaused);
+    EXPECT_EQ(stateResumed.toStdString(), "(<'1'>,)");
+    EXPECT_GT(acSwitch.Starts(), startsLater);
+    EXPECT_EQ(first.Get(QStringLiteral("TestState")).toString(), "3");
+    EXPECT_EQ(first.Get(QStringLiteral("TestStatus")).toString(), "PASS");
+    EXPECT_TRUE(Shown().isEmpty());
+}
+
+// One-shot clients that poll TestState during a run and leave the bus do
+// not take over the end of the test: the report is saved as the client that
+// started the run asked.
+TEST_F(RemoteControlEndToEnd, OneShotPollsDuringARunLeaveTheReportToTheClientThatAsked)
+{
+    remotetest::Client first(QStringLiteral("first"));
+    EXPECT_EQ(first.Set(QStringLiteral("ReportSaveAfterTest"), true).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(first.Set(QStringLiteral("ReportName"), QStringLiteral("asked.rpf")).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(first.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}).toBool());
+    const int startsBefore = acSwitch.Starts();
+    std::unique_ptr<Gdbus> poll;
+    QStringList polled;
+    bool runningWhenGone = false;
+    ClientScript pollers({
+        [&] { return RunState == 1 && acSwitch.Starts() > startsBefore; },
+        [&] {
+            if (poll && !poll->Finished())
+                return false;
+            if (poll)
+                polled << poll->Output(0);
+            if (polled.size() == 3)
+                return true;
+            poll = std::make_unique<Gdbus>(StateQuery());
+            return false;
+        },
+        // Each poller's object goes with its connection.
+        [&] {
+            if (!RemoteControlObject() || RemoteControlObject()->ReportName() != QLatin1String("asked.rpf"))
+                return false;
+            runningWhenGone = RunState == 1;
+            return true;
+        },
+    });
+    QDBusPendingCall run = first.AsyncCall(QStringLiteral("TestRun"));
+    ASSERT_TRUE(Until([&] { return run.isFinished(); }, 120000));
+    EXPECT_FALSE(run.isError()) << run.error().message().toStdString();
+    ASSERT_TRUE(pollers.Done());
+    EXPECT_EQ(polled, QStringList(3, QStringLiteral("(<'1'>,)")));
+    EXPECT_TRUE(runningWhenGone);
+    EXPECT_TRUE(QFile::exists(HomeFile(QStringLiteral("asked.rpf"))));
+    EXPECT_TRUE(Shown().isEmpty());
+}
+
+// The sequencer window runs a valid file twice without its report flag:
+// no question is asked and the report holds both tests.
+TEST_F(RemoteControlEndToEnd, ASequencerRunOfAValidFileAccumulatesItsReport)
+{
+    const QByteArray savedPath = qgetenv("VANTOR_SERVER_PATH");
+    qputenv("VANTOR_SERVER_PATH", QByteArray(VANTOR_SEQUENCER_SERVER_DIR) + ':' + savedPath);
+    QPointer<frmSequencer> sequencer = LoadSequencer();
+    QObject* control = sequencer->TestSequencer1() ? sequencer->TestSequencer1()->Object() : nullptr;
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(CurrentReport);
+    const qint32 before = CurrentReport->Count();
+    const qsizetype sourceLines = acSource.Received().size();
+    for (int run = 1; run <= 2; ++run) {
+        automation::CallByName(control, QStringLiteral("PlayFile"), automation::CallType::Method,
+                               {HomeFile(QStringLiteral("DIPS_REMOTE.PLS"))});
+        EXPECT_FALSE(SequencerTestRunning);
+        EXPECT_EQ(CurrentReport->Count(), before + run);
+        EXPECT_EQ(CurrentReport->TestSeq().Item(CurrentReport->Count())->Status(), "PASS");
+    }
+    EXPECT_GT(acSource.Received().size(), sourceLines);
+    EXPECT_TRUE(Shown().isEmpty());
+    EXPECT_EQ(Property("TestState").toStdString(), "(<'3'>,)");
+    delete sequencer.data();
+    qputenv("VANTOR_SERVER_PATH", savedPath);
 }
 
 } // namespace

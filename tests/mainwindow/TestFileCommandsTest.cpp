@@ -7,6 +7,7 @@
 #include "vantor/reports/CReportInfo.h"
 #include "vantor/reports/InitReportInfo.h"
 #include "vantor/reports/Pulse1ReportView.h"
+#include "vantor/reports/ReportView.h"
 #include "vantor/shell/UserAccess.h"
 
 #include <QAction>
@@ -387,6 +388,29 @@ TEST_F(SaveRights, SaveAndSaveAsWriteNothingWithoutTheRight)
     EXPECT_TRUE(Pulse1->isEnabled());
 }
 
+// The save a client asks for after a test runs as the menu's Save: without
+// the save right it writes nothing and says why.
+TEST_F(SaveRights, AnAutomationSaveOfTheReportWritesNothingWithoutTheRight)
+{
+    ASSERT_TRUE(UserAccessServer);
+    InitReportInfo();
+    const QString file = Path(QStringLiteral("client report.rpf"));
+    const auto before = ReportAutomationObject;
+    ReportAutomationObject = [file]() -> std::optional<ReportAutomationRequest> {
+        ReportAutomationRequest request;
+        request.ReportSaveAfterTest = true;
+        request.ReportName = file;
+        return request;
+    };
+    Answer(ui::vbOK);
+    ShowReportView();
+    ReportAutomationObject = before;
+    EXPECT_FALSE(QFile::exists(file));
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_EQ(Shown()[0].prompt, "The report was not saved: the user logged on has no right to save.");
+    EXPECT_EQ(Shown()[0].title, "Save Report");
+}
+
 } // namespace
 
 namespace {
@@ -448,6 +472,36 @@ TEST_F(ReportViewCommands, SaveOfAnUntitledReportAsksForAName)
     mnuSave_Click();
     EXPECT_TRUE(Shown().isEmpty());
     EXPECT_TRUE(QFile::exists(file));
+}
+
+// File/Save of a named report that cannot be written: the operator is told
+// why and the old file stays.
+TEST_F(ReportViewCommands, AFailedSaveOfANamedReportSaysWhyAndKeepsTheOldFile)
+{
+    const QString file = Path(QStringLiteral("OLD.rpf"));
+    const QByteArray old("[Report]\r\nVersion=Vantor Ver 6.00\r\nTitle=old\r\n");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(old);
+    }
+    // The results log beside it cannot be written: a folder holds its name.
+    ASSERT_TRUE(QDir(Path(QString())).mkpath(QStringLiteral("OLD.RPL")));
+    CurrentReport->SetReportName(file);
+    CurrentReport->SetRepTitle(QStringLiteral("new title"));
+    FullReportAvailable = true;
+    Answer(ui::vbOK);
+    mnuSave_Click();
+    FullReportAvailable = false;
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_TRUE(Shown()[0].prompt.startsWith("Bad file name or path not found.\r\n Try Again."))
+        << Shown()[0].prompt.toStdString();
+    EXPECT_TRUE(Shown()[0].prompt.contains(file + "\r\n")) << Shown()[0].prompt.toStdString();
+    EXPECT_EQ(Shown()[0].title, "New Sequence");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), old);
+    EXPECT_EQ(CurrentReport->ReportName(), file);
 }
 
 // The close-down's save question saves the test whatever view is current.

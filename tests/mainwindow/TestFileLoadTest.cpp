@@ -1,4 +1,5 @@
 #include "TestFileFixture.h"
+#include "vantor/model/MainWindowHooks.h"
 
 #include "vantor/model/CVariation.h"
 
@@ -138,6 +139,10 @@ TEST_F(LoadAccepted, UnknownTypeLoadsIntoSelectedTypeWithoutLink)
     EXPECT_EQ(Pulse1->cmbPulseList->currentIndex(), entry);
     EXPECT_EQ(CurrentTest->PulseType(), "SURGE IMMUNITY");
     EXPECT_EQ(CurrentTest->TestName(), file);
+    // The model and the engines go by the type the list shows.
+    ASSERT_TRUE(ModelHooks().SelectedTestTypeText);
+    EXPECT_EQ(ModelHooks().SelectedTestTypeText(), "AC VOLTAGE DIPS");
+    EXPECT_EQ(ModelHooks().SelectedTestTypeText(), Pulse1->cmbPulseList->currentText());
 }
 
 // The file's type text is looked for inside the descriptions and the list

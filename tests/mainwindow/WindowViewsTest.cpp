@@ -9,6 +9,7 @@
 #include "vantor/mainwindow/WindowViews.h"
 #include "vantor/mainwindow/WindowViewsListBar.h"
 #include "vantor/model/CTestInfo.h"
+#include "vantor/model/CTime.h"
 #include "vantor/reports/CReportInfo.h"
 #include "vantor/reports/InitReportInfo.h"
 #include "vantor/reports/Report.h"
@@ -67,10 +68,11 @@ protected:
     }
     QAction* FileItem(const char* name) const { return form->mnuFile->findChild<QAction*>(QString::fromLatin1(name)); }
     static const QList<ui::DialogRecord>& Shown() { return ui::TestResponder::Instance().Shown(); }
-    // The Save command refuses the window's empty test with two boxes.
+    // The Save command cannot write the window's test into a folder that
+    // does not exist, and says so in one box.
     static void QueueSaveRefusal()
     {
-        ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
+        CurrentTest->SetTestName(QStringLiteral("/no/such/folder/refused.PLS"));
         ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
     }
     static int Twips(int pixels) { return pixels * 15; }
@@ -153,6 +155,27 @@ TEST_F(WindowViews, LoadingSetsTheNumberedTextsAndPictures)
     pause->show();
     LoadResourceInformation();
     EXPECT_EQ(pause->property("Picture").toInt(), 1116);
+}
+
+// The load makes its first test as a new test without an editor: an empty
+// test, the default times, and the editor handlers held until a type is built.
+TEST_F(WindowViews, LoadingMakesAnEmptyTestWithTheDefaultTimes)
+{
+    delete Pulse1.data();
+    TestTiming = std::make_shared<CTime>();
+    TestTiming->SetTestDurationMode(0);
+    TestTiming->SetStepDuration(7);
+    const auto before = CurrentTest;
+    TestEditorBuilding = false;
+    form = TouchPulse1();
+    ASSERT_TRUE(CurrentTest);
+    EXPECT_NE(CurrentTest, before);
+    EXPECT_EQ(CurrentTest->Count(), 0);
+    EXPECT_EQ(TestTiming->TestDurationMode(), 3);
+    EXPECT_EQ(TestTiming->TestDuration(), 1);
+    EXPECT_EQ(TestTiming->StepDuration(), 1);
+    EXPECT_TRUE(TestEditorBuilding);
+    TestEditorBuilding = false;
 }
 
 TEST_F(WindowViews, EveryTextNumberOfTheWindowExists)

@@ -6,6 +6,7 @@
 #include "vantor/reports/ReportFile.h"
 #include "vantor/reports/ResultsLog.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -120,6 +121,40 @@ TEST_F(ReportEndToEnd, SaveOpenPrintAndExportAReportWithItsResults)
          {QStringLiteral("Vantor Test Report"), QStringLiteral("General Conditions"), QStringLiteral("Results Logged"),
           QStringLiteral("/bench/tests/DIPS.PLS"), QStringLiteral("12.34"), QStringLiteral("Coil Details")})
         EXPECT_TRUE(text.contains(expectedText)) << expectedText.toStdString() << "\n" << text.toStdString();
+}
+
+// The save a client asks for after a test, into a place where the report
+// cannot be written (its results log's name is held by a folder): the
+// operator is told why and the old file stays.
+TEST_F(ReportEndToEnd, AFailedSaveForAClientAfterATestSaysWhyAndKeepsTheOldFile)
+{
+    WriteAll(InHome(QStringLiteral("VANTOR.INI")), "[OPTIONS]\r\nGENERATE_FULL_TEST_REPORT=YES\r\n");
+    SetSetting(QStringLiteral("GENERATE_FULL_TEST_REPORT"), QStringLiteral("YES"));
+    QFile::copy(Fixture(QStringLiteral("reports/fixtures/TTTT.RRR")), TemporaryResultsLogPath());
+    MakeTwoTestReport();
+    const QString report = InHome(QStringLiteral("CLIENT.rpf"));
+    const QByteArray old("[Report]\r\nVersion=Vantor Ver 6.00\r\nTitle=old\r\n");
+    WriteAll(report, old);
+    ASSERT_TRUE(QDir(Home()).mkpath(QStringLiteral("CLIENT.RPL")));
+
+    const auto before = ReportAutomationObject;
+    ReportAutomationObject = [report]() -> std::optional<ReportAutomationRequest> {
+        ReportAutomationRequest request;
+        request.ReportSaveAfterTest = true;
+        request.ReportName = report;
+        return request;
+    };
+    LoadPulse1();
+    ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
+    ShowReportView();
+    ReportAutomationObject = before;
+    EXPECT_TRUE(FullReportAvailable);
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_TRUE(Shown()[0].prompt.startsWith(QStringLiteral("Bad file name or path not found.\r\n Try Again.")))
+        << Shown()[0].prompt.toStdString();
+    EXPECT_TRUE(Shown()[0].prompt.contains(report + QStringLiteral("\r\n"))) << Shown()[0].prompt.toStdString();
+    EXPECT_EQ(ReadAll(report), old);
+    FullReportAvailable = false;
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 
 namespace {
@@ -38,6 +39,36 @@ void SetDragMode(QLabel* image, int mode) { image->setProperty("DragMode", mode)
 
 // Gives an image another's picture (number and drawing).
 void CopyPicture(QLabel* target, const QLabel* source) { SetImagePicture(target, ImagePicture(source)); }
+
+// A filled slot is as wide as the unit put into it.
+void TakeWidth(QLabel* slot, const QLabel* source) { slot->resize(source->width(), slot->height()); }
+
+// The pointer of a dragged network unit: a small board with its connector.
+QPixmap NetworkDragIcon()
+{
+    QPixmap icon(32, 32);
+    icon.fill(Qt::transparent);
+    QPainter painter(&icon);
+    painter.setPen(Qt::black);
+    painter.setBrush(QColor(0x30, 0x80, 0x40));
+    painter.drawRect(7, 1, 18, 25);
+    painter.setBrush(QColor(0xD0, 0xA0, 0x30));
+    painter.drawRect(11, 26, 10, 4);
+    painter.drawLine(11, 8, 21, 8);
+    painter.drawLine(11, 14, 21, 14);
+    return icon;
+}
+
+// The outline of a dragged image of that size.
+QPixmap DragOutline(QSize size)
+{
+    QPixmap outline(size.expandedTo(QSize(2, 2)));
+    outline.fill(Qt::transparent);
+    QPainter painter(&outline);
+    painter.setPen(QPen(Qt::gray, 1, Qt::DotLine));
+    painter.drawRect(outline.rect().adjusted(0, 0, -1, -1));
+    return outline;
+}
 
 QLabel* UnitImage(QWidget* parent, const QString& name, QRect place)
 {
@@ -325,6 +356,7 @@ void frmSystemConfiguration::imgSlot_DragDrop(int index, QLabel* source)
         return;
     }
     CopyPicture(target, source);
+    TakeWidth(target, source);
     SetDragMode(target, 1);
     target->show();
     if (imgPulseNetwork.key(source, -1) >= 0) {
@@ -346,6 +378,7 @@ void frmSystemConfiguration::imgCouplerSlot_DragDrop(QLabel* source)
         return;
     }
     CopyPicture(imgCouplerSlot, source);
+    TakeWidth(imgCouplerSlot, source);
     SetTag(imgCouplerSlot, UnitTag(source));
     SetDragMode(imgCouplerSlot, 1);
     source->hide();
@@ -423,8 +456,7 @@ bool frmSystemConfiguration::eventFilter(QObject* watched, QEvent* event)
                 auto* data = new QMimeData;
                 data->setData(QString::fromLatin1(kUnitMime), image->objectName().toUtf8());
                 drag->setMimeData(data);
-                if (!image->pixmap().isNull())
-                    drag->setPixmap(image->pixmap().scaled(image->size()));
+                drag->setPixmap(DragPicture(image));
                 drag->exec(Qt::MoveAction);
             }
             return true;
@@ -466,6 +498,14 @@ bool frmSystemConfiguration::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+QPixmap frmSystemConfiguration::DragPicture(const QLabel* image) const
+{
+    auto* unit = const_cast<QLabel*>(image);
+    if (imgPulseNetwork.key(unit, -1) >= 0 || imgSlot.key(unit, -1) >= 0)
+        return NetworkDragIcon();
+    return DragOutline(image->size());
 }
 
 void frmSystemConfiguration::Drop(QWidget* target, QLabel* source)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMap>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -41,6 +42,9 @@ public:
     void imgCouplerNetwork_Click(int index);
     void imgCouplerNetwork_MouseMove(int index);
     void pnlPulseNetworkHolder_MouseMove();
+    // What the pointer carries while the image is dragged: the drag icon
+    // for the network images and slots, the image's outline for couplers.
+    QPixmap DragPicture(const QLabel* image) const;
 
     QFrame* Panel3D1 = nullptr;
     QMap<int, QLabel*> imgSlot;

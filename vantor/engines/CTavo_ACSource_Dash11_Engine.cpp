@@ -173,9 +173,10 @@ void CTavo_ACSource_Dash11_Engine::RunVoltageDips()
             acDips ? TestVoltage() : PercentOfNominal(CurrentTest->Item(QStringLiteral("VOLTAGE"))->Item(1)->RunValue());
         CallSource(QStringLiteral("SetVRange"), {QStringLiteral("300")});
         sVoltage = PlainText(voltage);
-        if (AbortCheck())
-            return;
     }
+    // A stop seen in the readiness wait before the list sends no list, whatever the type.
+    if (AbortCheck())
+        return;
     const QString unom = Nominal();
     const QString sTEvent = SecondsText("TEVENT");
     const QString sTInterval = SecondsText("TINTERVAL");

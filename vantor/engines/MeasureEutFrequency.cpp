@@ -13,5 +13,6 @@ double MeasureEutFrequency()
     const QString reply = QueryInstrument(QStringLiteral(":MEAS:INP:EUTF?"), 0, true);
     CheckInstrumentError(true);
     QueryInstrument(QStringLiteral(":INST:NSEL ") + PlainText(Val(ValueText(SelectedPulseId()))), 0, false);
+    CheckInstrumentError(true);
     return Val(reply);
 }

@@ -3,6 +3,7 @@
 #include "platform/ui/Panel3D.h"
 
 #include "platform/ui/VbColour.h"
+#include "platform/ui/WindowTimer.h"
 #include "vantor/config/SystemControls.h"
 #include "vantor/mainwindow/EditorValidation.h"
 #include "vantor/mainwindow/EditorVariations.h"
@@ -22,7 +23,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDate>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -32,6 +35,20 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// Panels 3 and 4 show the date and the time in the locale's short formats;
+// a panel is written only when its text changes.
+void ShowDateAndTime(const Pulse1Form* form)
+{
+    const QLocale locale = QLocale::system();
+    const QString texts[] = {locale.toString(QDate::currentDate(), QLocale::ShortFormat),
+                             locale.toString(QTime::currentTime(), QLocale::ShortFormat)};
+    for (int index : {3, 4}) {
+        StatusBarPanel* panel = form->Panel(index);
+        if (panel && panel->Text() != texts[index - 3])
+            panel->SetText(texts[index - 3]);
+    }
+}
 
 constexpr int kRed = 0xFF;
 
@@ -233,6 +250,10 @@ void Pulse1Form::BuildStatusBar()
         sbPanels[index]->SetPicture(2229);
         sbPanels[index]->SetBevel(2);
     }
+    ShowDateAndTime(this);
+    auto* clock = new ui::WindowTimer(sbStatusBar, 1000, true);
+    clock->setObjectName(QStringLiteral("tmrDateAndTime"));
+    connect(clock, &ui::WindowTimer::Timer, this, [this] { ShowDateAndTime(this); });
 }
 
 StatusBarPanel* Pulse1Form::Panel(const QString& key) const

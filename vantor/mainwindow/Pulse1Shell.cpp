@@ -10,6 +10,7 @@
 
 #include "common/VbError.h"
 #include "platform/ui/Dialogs.h"
+#include "vantor/editorbuilder/NewTestInfo.h"
 #include "vantor/engines/CRunTime.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
@@ -122,10 +123,9 @@ void Pulse1Form::BuildShellControls()
 
 void Pulse1Form::LoadHandler()
 {
-    // A fresh test and timing; the editor builder fills them once a test
-    // type is selected.
-    CurrentTest = std::make_shared<CTestInfo>();
-    TestTiming = std::make_shared<CTime>();
+    // A fresh test and timing with its defaults; the editor is built once a
+    // test type is selected.
+    NewTestInfo(0);
     LoadResourceInformation();
     EditorReady = true;
     pnlMainInfo->show();

@@ -15,11 +15,13 @@
 #include "vantor/mainwindow/Pulse1.h"
 #include "vantor/mainwindow/RunControlParts.h"
 #include "vantor/mainwindow/ValueLimits.h"
+#include "vantor/model/CTestInfo.h"
 #include "vantor/model/MainWindowHooks.h"
 #include "vantor/preview/PicPulseGraph.h"
 #include "vantor/shell/Globals.h"
 #include "vantor/shell/Texts.h"
 
+#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -211,6 +213,13 @@ void SetRunHooks()
                 windowTimer->SetInterval(milliseconds);
         };
 
+    // The model and the engines go by the entry the list shows, which differs
+    // from the test's own type after a file of an unlisted type was opened.
+    ModelHooks().SelectedTestTypeText = [] {
+        if (Pulse1 && Pulse1->cmbPulseList->currentIndex() >= 0)
+            return Pulse1->cmbPulseList->currentText();
+        return CurrentTest ? CurrentTest->PulseType() : QString();
+    };
     ModelHooks().EnableStatusTimer = [](bool enabled) {
         runpanel::SetTimerEnabled(QStringLiteral("tmrStatusBar"), enabled);
     };

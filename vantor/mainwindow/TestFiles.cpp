@@ -112,20 +112,6 @@ bool StillChanged(bool reportView)
     return reportView ? ReportChanged : TestChanged;
 }
 
-// Saves the report under its name, or asks for one while it has none.
-// True when a file was written.
-bool SaveReport()
-{
-    if (!CurrentReport)
-        return false;
-    const QString before = CurrentReport->ReportName();
-    if (before.toUpper().contains(QLatin1String("UNTITLED"))) {
-        SaveReportAs();
-        return CurrentReport->ReportName() != before;
-    }
-    return WriteReportFile(CurrentReport->ReportName());
-}
-
 // The question New and Open ask before they replace the current test (or
 // report). False when the command is to end: the operator cancelled, or
 // the save he asked for wrote nothing.
@@ -381,8 +367,14 @@ void mnuOpen_Click()
 void mnuSave_Click()
 {
     if (ReportViewCurrent()) {
-        if (CheckSaveRights())
-            SkipOnError([] { SaveReport(); });
+        // A save that comes through automation, or just after the rights
+        // were withdrawn, is refused like the disabled entry, and says so.
+        if (!CheckSaveRights()) {
+            ui::MsgBox(QStringLiteral("The report was not saved: the user logged on has no right to save."),
+                       ui::vbExclamation | ui::vbOKOnly, QStringLiteral("Save Report"));
+            return;
+        }
+        SkipOnError([] { SaveReport(); });
         return;
     }
     SaveTest();

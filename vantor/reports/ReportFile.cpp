@@ -73,6 +73,28 @@ QString RepairReportExtension(const QString& fileName)
     return folder + name.left(dot + 1) + QStringLiteral("rpf");
 }
 
+namespace {
+
+// Writes the report under that name; a failure is shown with its reason
+// (message 466) and the old file stays. True when the file was written.
+bool WriteReportShowingFailure(const QString& name)
+{
+    QString error;
+    bool written = false;
+    try {
+        written = WriteReportFile(name, &error);
+    } catch (const VbError& e) {
+        error = e.Description().isEmpty() ? VbErrorText(e.Number()) : e.Description();
+    }
+    if (!written)
+        ui::MsgBox(LoadResString(466) + QStringLiteral("\r\n") + QStringLiteral(" Try Again.") +
+                       (error.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + name + QStringLiteral("\r\n") + error),
+                   ui::vbExclamation | ui::vbOKOnly, QStringLiteral("New Sequence"));
+    return written;
+}
+
+} // namespace
+
 void SaveReportAs()
 {
     QString name;
@@ -83,21 +105,22 @@ void SaveReportAs()
     if (name.isEmpty())
         return;
     name = RepairReportExtension(name);
-    QString error;
-    bool written = false;
-    try {
-        written = WriteReportFile(name, &error);
-    } catch (const VbError& e) {
-        error = e.Description().isEmpty() ? VbErrorText(e.Number()) : e.Description();
-    }
-    if (!written) {
-        ui::MsgBox(LoadResString(466) + QStringLiteral("\r\n") + QStringLiteral(" Try Again.") +
-                       (error.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + name + QStringLiteral("\r\n") + error),
-                   ui::vbExclamation | ui::vbOKOnly, QStringLiteral("New Sequence"));
+    if (!WriteReportShowingFailure(name))
         return;
-    }
     CurrentReport->SetReportName(name);
     SetMainCaption(name);
+}
+
+bool SaveReport()
+{
+    if (!CurrentReport)
+        return false;
+    const QString before = CurrentReport->ReportName();
+    if (before.toUpper().contains(QLatin1String("UNTITLED"))) {
+        SaveReportAs();
+        return CurrentReport->ReportName() != before;
+    }
+    return WriteReportShowingFailure(before);
 }
 
 void OpenReport()

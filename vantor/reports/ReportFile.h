@@ -20,6 +20,10 @@ bool WriteReportFile(const QString& fileName, QString* error = nullptr);
 
 // Asks for a name and saves the report under it (messages 465, 466).
 void SaveReportAs();
+// Saves the report under its name, or asks for one while the name holds
+// "UNTITLED". A failed write is shown with its reason and the old file
+// stays. True when a file was written.
+bool SaveReport();
 // Asks for a report file and loads it (message 464).
 void OpenReport();
 // Loads the named report into CurrentReport and shows it. False, with the

@@ -6,6 +6,7 @@
 #include "vantor/config/CSetupParameters.h"
 #include "vantor/engines/CCoil.h"
 #include "vantor/mainwindow/Pulse1.h"
+#include "vantor/mainwindow/TestFiles.h"
 #include "vantor/reports/CReportInfo.h"
 #include "vantor/reports/MWord.h"
 #include "vantor/reports/Report.h"
@@ -516,14 +517,6 @@ void ConnectReportHandlers(Report& report)
     });
 }
 
-void SaveReportFromView()
-{
-    if (CurrentReport->ReportName().toUpper().contains(QLatin1String("UNTITLED")))
-        SaveReportAs();
-    else
-        WriteReportFile(CurrentReport->ReportName());
-}
-
 void FinishShowReportView()
 {
     SetMainCaption(CurrentReport->ReportName());
@@ -535,7 +528,8 @@ void FinishShowReportView()
     if (client->ReportSaveAfterTest) {
         CurrentReport->SetReportName(client->ReportName);
         SetMainCaption(CurrentReport->ReportName());
-        SkipOnError([] { SaveReportFromView(); });
+        // As if chosen from the menu: the save right is checked there.
+        SkipOnError([] { mnuSave_Click(); });
     }
     if (client->ReportPrintAfterTest)
         SkipOnError([] { CreateWordReport(); });

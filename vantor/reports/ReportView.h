@@ -60,9 +60,6 @@ struct ReportAutomationRequest {
 };
 extern std::function<std::optional<ReportAutomationRequest>()> ReportAutomationObject;
 
-// File/Save of the report view: asks for a name while the report is
-// "Untitled", else writes it under its name.
-void SaveReportFromView();
 // The report view's part of Pulse1.ShowReportView after the view became
 // current (steps 9 and 10): the caption, and the automation object's save
 // and word-processor report.
