@@ -52,7 +52,7 @@ TEST_F(EndToEnd, ShippedTypesOnALiveSource)
     EXPECT_EQ(CurrentTest->Item(QStringLiteral("FIELD"))->Item(1)->MaxValue(), "32");
     EXPECT_EQ(Tab()->tabText(Tab()->count() - 1), "Coils");
 
-    Select(QStringLiteral("PHASE TO PHASE VOLTAGE DIPS"));
+    Select(QStringLiteral("AC VOLTAGE DIPS (PHASE TO PHASE)"));
     NewTestInfo(Pulse1->cmbPulseList->currentData().toInt());
     EXPECT_EQ(CurrentTest->Item(QStringLiteral("PHASE SELECTION"))->INIIdentifier(), "PHASE SELECTION_SINGLE");
     auto* states = Element<QListWidget>(Pulse1, QStringLiteral("lstStates"), 4);
