@@ -55,7 +55,7 @@ TEST_F(EndToEnd, ShippedTypesOnALiveSource)
     Select(QStringLiteral("AC VOLTAGE DIPS (PHASE TO PHASE)"));
     NewTestInfo(Pulse1->cmbPulseList->currentData().toInt());
     EXPECT_EQ(CurrentTest->Item(QStringLiteral("PHASE SELECTION"))->INIIdentifier(), "PHASE SELECTION_SINGLE");
-    auto* states = Element<QListWidget>(Pulse1, QStringLiteral("lstStates"), 4);
+    auto* states = Element<QListWidget>(Pulse1, QStringLiteral("lstStates"), 5);
     ASSERT_TRUE(states);
     ASSERT_EQ(states->count(), 1);
     EXPECT_EQ(states->item(0)->text(), "PHASE A");

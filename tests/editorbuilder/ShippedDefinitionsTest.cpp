@@ -130,7 +130,7 @@ TEST_F(ShippedDefinitions, InstrumentDefinedListFollowsTheSourceType)
     NewTestInfo(Pulse1->cmbPulseList->currentData().toInt());
     const auto phases = CurrentTest->Item(QStringLiteral("PHASE SELECTION"));
     EXPECT_EQ(phases->INIIdentifier(), "PHASE SELECTION_SINGLE");
-    auto* states = Element<QListWidget>(Pulse1, QStringLiteral("lstStates"), 4);
+    auto* states = Element<QListWidget>(Pulse1, QStringLiteral("lstStates"), 5);
     ASSERT_TRUE(states);
     EXPECT_EQ(states->count(), 1);
     EXPECT_EQ(states->item(0)->text(), "PHASE A");

@@ -1,9 +1,7 @@
-#include "tests/shell/ShellFixture.h"
+#include "ProgramOnTheBench.h"
 
 #include "common/NumberText.h"
 #include "platform/profile/Profile.h"
-#include "tests/support/SimulatedBench.h"
-#include "vantor/config/configureTavo.h"
 #include "vantor/editorbuilder/ControlArray.h"
 #include "vantor/mainwindow/EditorValidation.h"
 #include "vantor/mainwindow/EditorVariations.h"
@@ -78,7 +76,7 @@ NumericPlan PlanFor(const QString& id, Family family)
 {
     for (const NumericPlan& plan : kNumeric)
         if (id.compare(QLatin1String(plan.id), Qt::CaseInsensitive) == 0) {
-            if (family == Family::SourceVariations && id == QLatin1String("VOLTAGE"))
+            if ((family == Family::SourceVariations || family == Family::SourceDips) && id == QLatin1String("VOLTAGE"))
                 return {plan.id, 230, 100, 200};
             if (id == QLatin1String("TEVENT") && CurrentTest->Item(id)->Item(1)->Units().toUpper().contains("SEC"))
                 return {plan.id, 0.02, 0.25, 0.5};
@@ -112,34 +110,12 @@ int OffsetOf(const QString& state, Family family)
     return 0;
 }
 
-class ShippedTypesOnTheBench : public shelltest::ShellTest,
-                               protected testsupport::SimulatedBench,
-                               public ::testing::WithParamInterface<Source> {
+class ShippedTypesOnTheBench : public benchtest::ProgramOnTheBench, public ::testing::WithParamInterface<Source> {
 protected:
-    void SetUp() override
+    void PrepareBench() override
     {
-        ShellTest::SetUp();
-        ApplicationLoaded = false;
-        delete Pulse1.data();
-        ConfigureSystemHook = [] { ConfigureSystem(); };
         if (GetParam() == Source::Three)
             acSource.SetModel(sim::SimACSource::ThreePhaseKyvulvi());
-        ASSERT_TRUE(MapBenchPorts());
-        ASSERT_EQ(Main(), 0);
-        ASSERT_TRUE(Pulse1 && Pulse1->isVisible());
-        ASSERT_TRUE(CommunicationsOpen);
-    }
-    void TearDown() override
-    {
-        TestChanged = false;
-        if (Pulse1 && Communications)
-            Pulse1->close();
-        delete Pulse1.data();
-        ApplicationLoaded = false;
-        Communications.reset();
-        SetupParameters.reset();
-        MainsFrequency = 0;
-        ShellTest::TearDown();
     }
 
     // ---- the editor, as the operator uses it
