@@ -107,8 +107,8 @@ TEST_F(Detection, BothInstrumentsAnswer)
     EXPECT_EQ(StoredKey(), "SOURCE_AND_AC SWITCH 3");
     EXPECT_EQ(system_->SystemType(), "System Live");
     EXPECT_EQ(SetupConfigPanel(Pulse1)->text(), "System Live");
-    EXPECT_EQ(Entries(), (QStringList{"AC VOLTAGE DIPS", "VOLTAGE DIPS (STANDARD STEP)",
-                                      "AC VOLTAGE SHORT INTERRUPTIONS", "PHASE TO PHASE VOLTAGE DIPS",
+    EXPECT_EQ(Entries(), (QStringList{"AC VOLTAGE DIPS", "AC VOLTAGE DIPS (STANDARD STEP)",
+                                      "AC VOLTAGE SHORT INTERRUPTIONS", "AC VOLTAGE DIPS (PHASE TO PHASE)",
                                       "DC VOLTAGE DIPS/SHORT INTERRUPTIONS", "AC VOLTAGE VARIATIONS",
                                       "DC VOLTAGE VARIATIONS", "POWER MAGNETICS CONTINUOUS",
                                       "POWER MAGNETICS BURST"}));

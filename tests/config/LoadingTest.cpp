@@ -250,7 +250,7 @@ TEST_F(Loading, ShippedDefinitions)
         }
     }
     EXPECT_TRUE(Shown().isEmpty());
-    const QString descriptions[] = {"AC VOLTAGE DIPS", "VOLTAGE DIPS (STANDARD STEP)", "AC VOLTAGE SHORT INTERRUPTIONS",
+    const QString descriptions[] = {"AC VOLTAGE DIPS", "AC VOLTAGE DIPS (STANDARD STEP)", "AC VOLTAGE SHORT INTERRUPTIONS",
                                     "DC VOLTAGE DIPS/SHORT INTERRUPTIONS", "AC VOLTAGE VARIATIONS",
                                     "DC VOLTAGE VARIATIONS"};
     system_->Flush();

@@ -52,10 +52,10 @@ TEST_F(EndToEnd, ShippedTypesOnALiveSource)
     EXPECT_EQ(CurrentTest->Item(QStringLiteral("FIELD"))->Item(1)->MaxValue(), "32");
     EXPECT_EQ(Tab()->tabText(Tab()->count() - 1), "Coils");
 
-    Select(QStringLiteral("PHASE TO PHASE VOLTAGE DIPS"));
+    Select(QStringLiteral("AC VOLTAGE DIPS (PHASE TO PHASE)"));
     NewTestInfo(Pulse1->cmbPulseList->currentData().toInt());
     EXPECT_EQ(CurrentTest->Item(QStringLiteral("PHASE SELECTION"))->INIIdentifier(), "PHASE SELECTION_SINGLE");
-    auto* states = Element<QListWidget>(Pulse1, QStringLiteral("lstStates"), 4);
+    auto* states = Element<QListWidget>(Pulse1, QStringLiteral("lstStates"), 5);
     ASSERT_TRUE(states);
     ASSERT_EQ(states->count(), 1);
     EXPECT_EQ(states->item(0)->text(), "PHASE A");

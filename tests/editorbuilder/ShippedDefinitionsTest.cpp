@@ -61,29 +61,34 @@ TEST_F(ShippedDefinitions, EveryTypeBuildsFromTheShippedFile)
 }
 
 // The AC-switch types carry what their engines read before they run: an
-// event count of at least one, the nominal voltage and, for the types that
-// place the dip on the mains wave, the angle.
+// event count of at least one, the nominal voltage, the angle the phase
+// set-up places the dip at, and phase states the engines know, as many as
+// the connected source has phases.
 TEST_F(ShippedDefinitions, SwitchTypesCarryWhatTheirEnginesRead)
 {
-    const struct {
-        const char* type;
-        bool angle;
-    } types[] = {{"AC VOLTAGE DIPS", true},
-                 {"VOLTAGE DIPS (STANDARD STEP)", true},
-                 {"AC VOLTAGE SHORT INTERRUPTIONS", false},
-                 {"PHASE TO PHASE VOLTAGE DIPS", true}};
-    for (const auto& t : types) {
-        Select(QString::fromLatin1(t.type));
-        ASSERT_EQ(Pulse1->cmbPulseList->currentText(), QString::fromLatin1(t.type));
+    for (const char* type : {"AC VOLTAGE DIPS", "AC VOLTAGE DIPS (STANDARD STEP)", "AC VOLTAGE SHORT INTERRUPTIONS",
+                             "AC VOLTAGE DIPS (PHASE TO PHASE)"}) {
+        Select(QString::fromLatin1(type));
+        ASSERT_EQ(Pulse1->cmbPulseList->currentText(), QString::fromLatin1(type));
+        source_->sourceType = QStringLiteral("SINGLE");
         NewTestInfo(Pulse1->cmbPulseList->currentData().toInt());
-        ASSERT_TRUE(CurrentTest->IsMultiParam(QStringLiteral("NUMBER OF EVENTS"))) << t.type;
+        ASSERT_TRUE(CurrentTest->IsMultiParam(QStringLiteral("NUMBER OF EVENTS"))) << type;
         const auto events = CurrentTest->Item(QStringLiteral("Number of Events"))->Item(1);
-        EXPECT_EQ(events->RunValue().toInt() >= 1, true) << t.type;
+        EXPECT_EQ(events->RunValue().toInt() >= 1, true) << type;
         EXPECT_EQ(CurrentTest->Item(QStringLiteral("Number of Events"))->INIIdentifier(), "Number of Events_NUMBER");
-        ASSERT_TRUE(CurrentTest->IsGenParam(QStringLiteral("UNOM"))) << t.type;
-        EXPECT_EQ(CurrentTest->GenParamItem(QStringLiteral("UNOM"))->Value(), "230") << t.type;
-        EXPECT_EQ(CurrentTest->IsMultiParam(QStringLiteral("ANGLE")), t.angle) << t.type;
-        EXPECT_FALSE(TestChanged) << t.type;
+        ASSERT_TRUE(CurrentTest->IsGenParam(QStringLiteral("UNOM"))) << type;
+        EXPECT_EQ(CurrentTest->GenParamItem(QStringLiteral("UNOM"))->Value(), "230") << type;
+        EXPECT_TRUE(CurrentTest->IsMultiParam(QStringLiteral("ANGLE"))) << type;
+        EXPECT_TRUE(CurrentTest->IsMultiParam(QStringLiteral("TINTERVAL"))) << type;
+        EXPECT_EQ(CurrentTest->Item(QStringLiteral("PHASE SELECTION"))->Item(1)->Name(), "PHASE A") << type;
+        EXPECT_EQ(CurrentTest->Item(QStringLiteral("PHASE SELECTION"))->INIIdentifier(), "PHASE SELECTION_SINGLE")
+            << type;
+        // The steps are counted: each lasts its event and its interval.
+        EXPECT_EQ(TestTiming->StepDurationMode(), 3) << type;
+        EXPECT_EQ(TestTiming->StepDuration(), 1) << type;
+        EXPECT_EQ(TestTiming->TestDurationMode(), 3) << type;
+        EXPECT_EQ(TestTiming->TestDuration(), 1) << type;
+        EXPECT_FALSE(TestChanged) << type;
     }
 }
 
@@ -120,12 +125,12 @@ TEST_F(ShippedDefinitions, PowerMagneticsFieldFollowsTheSourcesMaximumCurrent)
 // The phase selection of the phase-to-phase type is defined by the source.
 TEST_F(ShippedDefinitions, InstrumentDefinedListFollowsTheSourceType)
 {
-    Select(QStringLiteral("PHASE TO PHASE VOLTAGE DIPS"));
+    Select(QStringLiteral("AC VOLTAGE DIPS (PHASE TO PHASE)"));
     source_->sourceType = QStringLiteral("SINGLE");
     NewTestInfo(Pulse1->cmbPulseList->currentData().toInt());
     const auto phases = CurrentTest->Item(QStringLiteral("PHASE SELECTION"));
     EXPECT_EQ(phases->INIIdentifier(), "PHASE SELECTION_SINGLE");
-    auto* states = Element<QListWidget>(Pulse1, QStringLiteral("lstStates"), 4);
+    auto* states = Element<QListWidget>(Pulse1, QStringLiteral("lstStates"), 5);
     ASSERT_TRUE(states);
     EXPECT_EQ(states->count(), 1);
     EXPECT_EQ(states->item(0)->text(), "PHASE A");

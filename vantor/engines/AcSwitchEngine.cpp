@@ -224,6 +224,15 @@ bool AcSwitchEngine::NeedsNominalVoltage() const
 void AcSwitchEngine::RefuseUnrunnableStep() const
 {
     PowerQualityEngine::RefuseUnrunnableStep();
+    // The phase set-up places the angle and the angle set-up follows the
+    // phase; the event timing reads the event and the step duration.
+    for (const char* id : {"PHASE SELECTION", "ANGLE", "TEVENT"})
+        if (!Test().IsMultiParam(QString::fromLatin1(id)))
+            Refuse(QStringLiteral("the test has no \"%1\".").arg(QString::fromLatin1(id)));
+    double stepDuration = 0;
+    SkipOnError([&] { stepDuration = GetStepDuration().value_or(0); });
+    if (!(stepDuration > 0))
+        Refuse(QStringLiteral("its step duration comes out as 0 seconds."));
     if (!NeedsNominalVoltage())
         return;
     QString nominal;

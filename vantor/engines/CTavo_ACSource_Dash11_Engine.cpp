@@ -79,7 +79,17 @@ void CTavo_ACSource_Dash11_Engine::RefuseUnrunnableStep() const
             Refuse(QStringLiteral("its \"%1\" \"%2\" is not a number.").arg(name == kUnom ? QStringLiteral("Unom") : name,
                                                                              value));
     }
-    if (!IsVariations(pqtest::SelectedTypeText()))
+    const QString type = pqtest::SelectedTypeText();
+    const bool variations = IsVariations(type);
+    if (!variations && !IsDips(type))
+        return;
+    // The times and the voltage the source's list is built from.
+    static const QList<const char*> variationsReads{"VOLTAGE", "T1", "T2", "T3", "TINTERVAL"};
+    static const QList<const char*> dipsReads{"TEVENT", "TINTERVAL"};
+    for (const char* id : variations ? variationsReads : dipsReads)
+        if (!HasParameter(id))
+            Refuse(QStringLiteral("the test has no \"%1\".").arg(QString::fromLatin1(id)));
+    if (!variations)
         return;
     for (const char* id : {"T1", "T3"}) {
         double seconds = 0;

@@ -86,6 +86,19 @@ bool NamesPowerType()
 
 void RedrawPreview() { DrawPulseGraph(true, false, 0, false); }
 
+// The mains frequency of the AC-source types follows their FREQUENCY, as
+// typed, chosen from its list or shown for a new or opened test.
+void FollowMainsFrequency(const QString& name)
+{
+    const int type = SelectedPulseId().toInt();
+    if ((type != 12 && type != 20 && type != 21) || name != QLatin1String("FREQUENCY"))
+        return;
+    if (!CurrentTest->IsGenParam(name))
+        return;
+    const QString value = CurrentTest->GenParamItem(name)->Value();
+    SkipOnError([&] { MainsFrequency = numtext::ToSingle(value); });
+}
+
 // The combo boxes store what they show. An emptied list selects nothing,
 // and the builder filling a list is no choice of the operator's.
 void StoreComboText(const QString& array, int index)
@@ -95,6 +108,7 @@ void StoreComboText(const QString& array, int index)
         return;
     if (const std::shared_ptr<CGenParam> parameter = TaggedParameter(combo)) {
         parameter->SetValue(combo->currentText());
+        FollowMainsFrequency(parameter->Name().toUpper());
         TestChanged = true;
     }
 }
@@ -114,18 +128,6 @@ void StoreBoxText(const QString& name, const QString& text, bool change)
     }
     if (change)
         RedrawPreview();
-}
-
-// The mains frequency of the AC-source types follows their FREQUENCY.
-void FollowMainsFrequency(const QString& name)
-{
-    const int type = SelectedPulseId().toInt();
-    if ((type != 12 && type != 20 && type != 21) || name != QLatin1String("FREQUENCY"))
-        return;
-    if (!CurrentTest->IsGenParam(name))
-        return;
-    const QString value = CurrentTest->GenParamItem(name)->Value();
-    SkipOnError([&] { MainsFrequency = numtext::ToSingle(value); });
 }
 
 QString RangeHint(const CGenParam& parameter)
@@ -170,6 +172,7 @@ void DisplayGeneralValues()
                 combo->setCurrentIndex(entry);
         }
     }
+    FollowMainsFrequency(QStringLiteral("FREQUENCY"));
 }
 
 void txtGeneral_Change(int index)

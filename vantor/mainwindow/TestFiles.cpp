@@ -462,6 +462,8 @@ bool LoadFile(QString& fileName)
         if (!test->SpecialObject && CurrentTest)
             test->SpecialObject = CurrentTest->SpecialObject;
         test->SetTestName(fileName);
+        // Choosing the file's type measured the mains anew.
+        test->FollowMeasuredMains();
         CurrentTest = test;
         TestTiming = timing;
     }

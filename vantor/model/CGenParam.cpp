@@ -37,18 +37,23 @@ void CGenParam::LoadIni(const platform::profile::ProfileDocument& document, cons
     const QString k = PlainWhole(number);
     IniReader r(document, section);
     name_ = r.Text(QStringLiteral("GenName#") + k);
-    if (applyMainsFrequency && name_.toUpper().contains(QLatin1String("FREQUENCY")) && MainsFrequency > 0) {
-        // The measured frequency in single precision (seven significant digits).
-        value_ = QString::number(static_cast<double>(MainsFrequency), 'g', 7);
-    } else {
+    if (!applyMainsFrequency || !FollowMeasuredMains())
         value_ = r.Text(QStringLiteral("Value#") + k);
-    }
     units_ = r.Text(QStringLiteral("GenUnits#") + k);
     width_ = r.Integer(QStringLiteral("Width#") + k);
     inputType_ = r.Text(QStringLiteral("InputType") + k);
     minValue_ = r.Text(QStringLiteral("MinValue") + k);
     maxValue_ = r.Text(QStringLiteral("MaxValue") + k);
     isFloat_ = r.Text(QStringLiteral("IsFloat") + k);
+}
+
+bool CGenParam::FollowMeasuredMains()
+{
+    if (!name_.toUpper().contains(QLatin1String("FREQUENCY")) || !(MainsFrequency > 0))
+        return false;
+    // The measured frequency in single precision (seven significant digits).
+    value_ = QString::number(static_cast<double>(MainsFrequency), 'g', 7);
+    return true;
 }
 
 std::shared_ptr<CAValue> CGenParam::Add(const QString& value, const QString& sKey)

@@ -28,6 +28,9 @@ public:
     // FREQUENCY takes the measured mains frequency when one is known.
     void LoadIni(const platform::profile::ProfileDocument& document, const QString& section, int number,
                  bool applyMainsFrequency = true);
+    // Takes the measured mains frequency when the parameter's name contains
+    // FREQUENCY and a frequency is known; true when it did.
+    bool FollowMeasuredMains();
 
     QString Name() const { return name_; }
     void SetName(const QString& value) { name_ = value; }

@@ -242,6 +242,22 @@ bool CTestInfo::SaveIni(const QString& szFName, int nNum, QString* error) const
     return document.Save(szFName, error);
 }
 
+namespace {
+
+// The AC-source types' FREQUENCY is the frequency the operator gives the
+// source's output, kept as saved; the other types' is the mains the switch
+// measures.
+bool FrequencyIsMains(const QString& pulseType)
+{
+    const QString type = pulseType.toUpper();
+    for (const char* source : {"DC VOLTAGE DIPS/SHORT INTERRUPTIONS", "AC VOLTAGE VARIATIONS", "DC VOLTAGE VARIATIONS"})
+        if (type.contains(QLatin1String(source)))
+            return false;
+    return true;
+}
+
+} // namespace
+
 void CTestInfo::LoadIni(const platform::profile::ProfileDocument& document, int nNum, bool applyMainsFrequency)
 {
     using namespace testfile;
@@ -270,7 +286,7 @@ void CTestInfo::LoadIni(const platform::profile::ProfileDocument& document, int 
     const int genCount = IniReader(document, g).Integer("GenParameter Count");
     for (int k = 1; k <= genCount; ++k) {
         auto parameter = std::make_shared<CGenParam>();
-        parameter->LoadIni(document, g, k, applyMainsFrequency);
+        parameter->LoadIni(document, g, k, applyMainsFrequency && FrequencyIsMains(pulseType_));
         try {
             GenCollection.Add(parameter, parameter->Name());
         } catch (const VbError& e) {
@@ -285,6 +301,14 @@ void CTestInfo::LoadIni(const platform::profile::ProfileDocument& document, int 
     auto coil = std::make_shared<CCoil>();
     SpecialObject = coil;
     coil->LoadIni(document, special, nNum);
+}
+
+void CTestInfo::FollowMeasuredMains()
+{
+    if (!FrequencyIsMains(pulseType_))
+        return;
+    for (const auto& parameter : GenCollection)
+        parameter->FollowMeasuredMains();
 }
 
 void CTestInfo::LoadIni(const QString& szFName, int nNum, bool applyMainsFrequency)

@@ -67,6 +67,10 @@ public:
     // the test part-read: read into a fresh test and keep it only on success.
     void LoadIni(const platform::profile::ProfileDocument& document, int nNum, bool applyMainsFrequency = true);
     void LoadIni(const QString& szFName, int nNum, bool applyMainsFrequency = true);
+    // The frequency rule once more, after the test's type was chosen and the
+    // mains measured for it: a type whose FREQUENCY is the mains takes the
+    // measured frequency; the AC-source types keep the operator's.
+    void FollowMeasuredMains();
 
     QString Description() const { return description_; }
     void SetDescription(const QString& value) { description_ = value; }
