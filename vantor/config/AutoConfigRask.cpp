@@ -215,10 +215,8 @@ void FillPulseListAndMenu()
         if (!form)
             throw VbError(91);
         if (form->cmbPulseList->count() > 0) {
-            // Choosing the first entry is the list's click, as if the
-            // operator had picked it.
+            // Choosing the first entry runs the list's Click.
             form->cmbPulseList->setCurrentIndex(0);
-            emit form->cmbPulseList->activated(0);
         }
     });
     SkipOnError([&] {
