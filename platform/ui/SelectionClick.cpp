@@ -3,13 +3,15 @@
 #include <QAbstractItemModel>
 #include <QComboBox>
 #include <QPersistentModelIndex>
+#include <QSignalBlocker>
 
 namespace ui {
 namespace {
 
 // Keeps the entry last chosen. Entries added above it move its index but
-// leave it chosen; entries removed (the chosen one among them) make Qt pick
-// another, which is no choice of the operator's or the program's either.
+// leave it chosen; the first entries of an empty list are selected by Qt
+// and entries removed (the chosen one among them) make Qt pick another:
+// neither is a choice of the operator's or the program's.
 // Outside these, Qt reports only real changes of the selection.
 class SelectionWatcher : public QObject {
 public:
@@ -17,11 +19,6 @@ public:
         : QObject(list), list_(list), click_(std::move(click))
     {
         setObjectName(QStringLiteral("SelectionClick"));
-        // A classic list shows no choice until one is made: Qt leaves the
-        // first entry put into an empty list unselected when the list has
-        // a placeholder, so the program's later choice of it is a change.
-        if (list->placeholderText().isEmpty())
-            list->setPlaceholderText(QStringLiteral(" "));
         chosen_ = Entry(list->currentIndex());
         connect(list, &QComboBox::currentIndexChanged, this, [this](int index) { Changed(index); });
         if (QAbstractItemModel* model = list->model()) {
@@ -35,9 +32,12 @@ public:
             connect(model, &QAbstractItemModel::modelAboutToBeReset, this, begin);
             connect(model, &QAbstractItemModel::modelReset, this, end);
             connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] { shiftPending_ = true; });
-            connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first) {
-                // Entries below the chosen one move nothing.
-                if (!chosen_.isValid() || first > chosen_.row())
+            connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+                // Entries below the chosen one move nothing; the first
+                // entries of an empty list are selected by Qt, which is no
+                // choice either.
+                const bool firstFill = list_->currentIndex() < 0 && list_->count() == last - first + 1;
+                if (chosen_.isValid() ? first > chosen_.row() : !firstFill)
                     shiftPending_ = false;
             });
         }
@@ -54,7 +54,7 @@ private:
     void Changed(int index)
     {
         const QModelIndex now = Entry(index);
-        const bool moved = shiftPending_ && chosen_ == now;
+        const bool moved = shiftPending_ && (chosen_ == now || !chosen_.isValid());
         shiftPending_ = false;
         chosen_ = now;
         if (removing_ != 0 || moved)
@@ -77,6 +77,14 @@ void OnSelectionClick(QComboBox* list, std::function<void()> click)
 {
     if (list && click)
         new SelectionWatcher(list, std::move(click));
+}
+
+void ShowNoChoice(QComboBox* list)
+{
+    if (!list)
+        return;
+    const QSignalBlocker quiet(list);
+    list->setCurrentIndex(-1);
 }
 
 } // namespace ui

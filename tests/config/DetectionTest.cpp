@@ -216,8 +216,13 @@ TEST_F(Detection, ConfigurationNestedInAConfiguration)
     Set("AC_SWITCH_MODE", "NON-LIVE");
     Set("AC_SOURCE_MODE", "NON-LIVE");
     int nested = 0;
-    QObject::connect(Pulse1->cmbPulseList, &QComboBox::currentIndexChanged, Pulse1, [&](int index) {
-        if (index >= 0 && nested++ == 0) {
+    // Inside the list's Click: the Click has counted itself by then.
+    int clicksSeen = PulseListClicks();
+    QObject::connect(Pulse1->cmbPulseList, &QComboBox::currentIndexChanged, Pulse1, [&] {
+        if (PulseListClicks() == clicksSeen)
+            return;
+        clicksSeen = PulseListClicks();
+        if (nested++ == 0) {
             EXPECT_TRUE(RefreshMainWindow());
         }
     });

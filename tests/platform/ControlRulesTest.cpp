@@ -68,7 +68,7 @@ TEST(SelectionClick, EveryChangeOfTheSelectionRunsTheClickOnceAndEntriesComingOr
     }
 }
 
-TEST(SelectionClick, AFilledListShowsNoChoiceUntilOneIsMadeAndThenTheFirstChoiceClicks)
+TEST(SelectionClick, FillingAListClicksNothingAndTheProgramsFirstChoiceAfterwardsClicks)
 {
     for (bool editable : {false, true}) {
         QComboBox list;
@@ -76,16 +76,20 @@ TEST(SelectionClick, AFilledListShowsNoChoiceUntilOneIsMadeAndThenTheFirstChoice
         int clicks = 0;
         ui::OnSelectionClick(&list, [&] { ++clicks; });
         list.addItems({QStringLiteral("first"), QStringLiteral("second")});
-        EXPECT_EQ(list.currentIndex(), -1) << editable;
         EXPECT_EQ(clicks, 0) << editable;
-        list.setCurrentIndex(0);
+        list.setCurrentIndex(1);
         EXPECT_EQ(clicks, 1) << editable;
-        EXPECT_EQ(list.currentText(), "first");
-        // Refilled: the program's choice of the first entry clicks again.
+        // Refilled and shown without a choice: the program's choice of the
+        // first entry clicks.
         list.clear();
         list.addItems({QStringLiteral("first"), QStringLiteral("second")});
+        EXPECT_EQ(clicks, 1) << editable;
+        ui::ShowNoChoice(&list);
+        EXPECT_EQ(list.currentIndex(), -1);
+        EXPECT_EQ(clicks, 1) << editable;
         list.setCurrentIndex(0);
         EXPECT_EQ(clicks, 2) << editable;
+        EXPECT_EQ(list.currentText(), "first");
         EXPECT_EQ(list.findChild<QObject*>(QStringLiteral("SelectionClick"))->property("Clicks").toInt(), 2);
     }
 }

@@ -1,5 +1,6 @@
 #include "vantor/mainwindow/TestEditorControls.h"
 
+#include "platform/ui/SelectionClick.h"
 #include "platform/ui/Twips.h"
 #include "vantor/editorbuilder/ControlArray.h"
 #include "vantor/engines/CCoil.h"
@@ -115,6 +116,7 @@ void ProvideCoilHooks()
             list->clear();
             for (int k = 0; k < names.size(); ++k)
                 list->addItem(names[k], k + 1);
+            ui::ShowNoChoice(list);
         };
     // Choosing entry k runs the list's Click, which makes coil k + 1 the
     // test's coil, shows its fields and fits FIELD to it.
