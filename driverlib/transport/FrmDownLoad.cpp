@@ -1,5 +1,6 @@
 #include "driverlib/transport/FrmDownLoad.h"
 
+#include "platform/ui/CloseAsCancel.h"
 #include "platform/ui/Twips.h"
 
 #include <QLabel>
@@ -49,6 +50,8 @@ FrmDownLoad::FrmDownLoad(QWidget* owner)
     setObjectName(QStringLiteral("FrmDownLoad"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Download"));
+    // Closing it from outside aborts the download, as its Cancel does.
+    ui::CloseAsCancel(this, [this] { cmdCancel_Click(); });
     resize(3690 / kTwipsPerPixel, 2580 / kTwipsPerPixel);
 
     label1_ = new QLabel(QStringLiteral("Download in progress:"), this);
@@ -82,7 +85,7 @@ void FrmDownLoad::SetFloodPercent(int percent)
 void FrmDownLoad::cmdCancel_Click()
 {
     bAbortDownload = true;
-    close();
+    ui::CloseByProgram(this);
 }
 
 void FrmDownLoad::showEvent(QShowEvent* event)

@@ -1,5 +1,6 @@
 #include "driverlib/transport/frmProgress.h"
 
+#include "platform/ui/CloseAsCancel.h"
 #include "platform/ui/Twips.h"
 
 #include "common/VisaTxRX.h"
@@ -43,6 +44,8 @@ frmProgress::frmProgress(QWidget* parent)
     cmdCancel_->setFont(buttonFont);
     cmdCancel_->setGeometry(TwipsRect(3900, 1860, 1215, 315));
     connect(cmdCancel_, &QPushButton::clicked, this, [this] { bCancel = true; });
+    // Closing it is its Cancel: the caller unloads it.
+    ui::CloseAsCancel(this, [this] { bCancel = true; });
 
     pgbWarmup_ = new QProgressBar(this);
     pgbWarmup_->setObjectName(QStringLiteral("pgbWarmup"));

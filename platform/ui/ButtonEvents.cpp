@@ -1,5 +1,6 @@
 #include "platform/ui/ButtonEvents.h"
 
+#include "platform/ui/DisabledControls.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -48,6 +49,7 @@ ButtonEvents* ButtonEvents::On(QWidget* control)
 {
     if (!control)
         return nullptr;
+    GuardDisabledControls();
     if (auto* existing = control->findChild<ButtonEvents*>(QStringLiteral("ButtonEvents"), Qt::FindDirectChildrenOnly))
         return existing;
     return new ButtonEvents(control);

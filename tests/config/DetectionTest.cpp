@@ -23,6 +23,12 @@
 
 namespace {
 
+// The Clicks the test-type list has run so far.
+int PulseListClicks()
+{
+    return Pulse1->cmbPulseList->findChild<QObject*>(QStringLiteral("SelectionClick"))->property("Clicks").toInt();
+}
+
 using configtest::ConfigTest;
 using configtest::WriteSettingsFile;
 
@@ -102,7 +108,7 @@ protected:
 
 TEST_F(Detection, BothInstrumentsAnswer)
 {
-    QSignalSpy clicks(Pulse1->cmbPulseList, &QComboBox::activated);
+    const int clicksBefore = PulseListClicks();
     EXPECT_TRUE(RefreshMainWindow());
     EXPECT_EQ(StoredKey(), "SOURCE_AND_AC SWITCH 3");
     EXPECT_EQ(system_->SystemType(), "System Live");
@@ -115,8 +121,7 @@ TEST_F(Detection, BothInstrumentsAnswer)
     for (int i = 0; i < Pulse1->cmbPulseList->count(); ++i)
         EXPECT_EQ(Pulse1->cmbPulseList->itemData(i).toInt(), i + 1);
     EXPECT_EQ(Pulse1->cmbPulseList->currentIndex(), 0);
-    ASSERT_EQ(clicks.size(), 1);
-    EXPECT_EQ(clicks.first().first().toInt(), 0);
+    ASSERT_EQ(PulseListClicks() - clicksBefore, 1);
     EXPECT_EQ(VisibleMenu(), (QStringList{"AC VOLTAGE DIPS", "VOLTAGE DIPS STANDARD STEP",
                                           "AC VOLTAGE SHORT INTERRUPTIONS", "PHASE TO PHASE",
                                           "DC VOLTAGE DIPS", "AC VOLTAGE VARIATIONS", "DC VOLTAGE VARIATIONS",
@@ -230,7 +235,12 @@ TEST_F(Detection, ConfigurationNestedInAConfiguration)
     Set("AC_SWITCH_MODE", "NON-LIVE");
     Set("AC_SOURCE_MODE", "NON-LIVE");
     int nested = 0;
-    QObject::connect(Pulse1->cmbPulseList, &QComboBox::activated, Pulse1, [&] {
+    // Inside the list's Click: the Click has counted itself by then.
+    int clicksSeen = PulseListClicks();
+    QObject::connect(Pulse1->cmbPulseList, &QComboBox::currentIndexChanged, Pulse1, [&] {
+        if (PulseListClicks() == clicksSeen)
+            return;
+        clicksSeen = PulseListClicks();
         if (nested++ == 0) {
             EXPECT_TRUE(RefreshMainWindow());
         }
@@ -239,7 +249,7 @@ TEST_F(Detection, ConfigurationNestedInAConfiguration)
     EXPECT_EQ(nested, 2);
     EXPECT_EQ(system_->Count(), 9);
     EXPECT_EQ(StoredKey(), "DEMO");
-    QObject::disconnect(Pulse1->cmbPulseList, &QComboBox::activated, Pulse1, nullptr);
+    QObject::disconnect(Pulse1->cmbPulseList, &QComboBox::currentIndexChanged, Pulse1, nullptr);
 }
 
 } // namespace

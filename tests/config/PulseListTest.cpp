@@ -17,6 +17,12 @@
 
 namespace {
 
+// The Clicks the test-type list has run so far.
+int PulseListClicks()
+{
+    return Pulse1->cmbPulseList->findChild<QObject*>(QStringLiteral("SelectionClick"))->property("Clicks").toInt();
+}
+
 using configtest::ConfigTest;
 
 class PulseList : public ConfigTest {
@@ -78,13 +84,13 @@ TEST_F(PulseList, ListsTypesOfTenAndAboveWithTheirPositions)
     };
     for (const Case& c : cases) {
         Types(c.items);
-        QSignalSpy clicks(Pulse1->cmbPulseList, &QComboBox::activated);
+        const int clicksBefore = PulseListClicks();
         Refill();
         EXPECT_EQ(Entries(), c.entries);
         EXPECT_EQ(ItemData(), c.data);
         EXPECT_EQ(VisibleCaptions().size(), c.entries.size());
         EXPECT_EQ(Pulse1->cmbPulseList->currentIndex(), 0);
-        EXPECT_EQ(clicks.size(), 1);
+        EXPECT_EQ(PulseListClicks() - clicksBefore, 1);
     }
     Types({{"First", "10"}, {"Second", "16"}, {"Third", "5"}});
     Refill();
@@ -128,12 +134,12 @@ TEST_F(PulseList, EmptySystemShowsOnlyTheSystemType)
     Refill();
     system_->Flush();
     system_->SetSystemType("Non Live");
-    QSignalSpy clicks(Pulse1->cmbPulseList, &QComboBox::activated);
+    const int clicksBefore = PulseListClicks();
     Refill();
     EXPECT_EQ(Pulse1->cmbPulseList->count(), 0);
     EXPECT_EQ(Pulse1->cmbPulseList->currentIndex(), -1);
     EXPECT_TRUE(VisibleCaptions().isEmpty());
-    EXPECT_EQ(clicks.size(), 0);
+    EXPECT_EQ(PulseListClicks() - clicksBefore, 0);
     EXPECT_EQ(SetupConfigPanel(Pulse1)->text(), "Non Live");
 }
 

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -118,7 +119,6 @@ TEST_F(CoilsManagerTest, SelectingAndEditingChangeTheCoilInTheListAtOnce)
     ThreeCoils();
     frmCoilsManager form;
     form.cmbCoilSelect->setCurrentIndex(2);
-    emit form.cmbCoilSelect->activated(2);
     EXPECT_EQ(form.txtCoilName->text(), "Loop C");
     form.txtCoilName->setText("Renamed");
     form.txtCoilDescription->setPlainText("two\nlines");
@@ -163,7 +163,6 @@ TEST_F(CoilsManagerTest, NumericKeysAndFocusLossKeepTheCoilFactorInItsBounds)
     }
     // The factor 12 loaded from the file becomes 10 when its field is left.
     form.cmbCoilSelect->setCurrentIndex(1);
-    emit form.cmbCoilSelect->activated(1);
     EXPECT_EQ(factor->text(), "12");
     Focus(factor, true);
     Focus(factor, false);
@@ -227,7 +226,6 @@ TEST_F(CoilsManagerTest, AddAndRemoveCoils)
     EXPECT_EQ(form.txtCoilFactor->text(), "");
 
     form.cmbCoilSelect->setCurrentIndex(1);
-    emit form.cmbCoilSelect->activated(1);
     form.cmdRemove->click();
     EXPECT_EQ(Ids(), (QStringList{"1", "3", "4"}));
     EXPECT_EQ(Entries(form.cmbCoilSelect), (QStringList{"1", "2", "3"}));
@@ -235,14 +233,12 @@ TEST_F(CoilsManagerTest, AddAndRemoveCoils)
     EXPECT_EQ(form.lblCoilsTotal->text(), "3");
 
     form.cmbCoilSelect->setCurrentIndex(2);
-    emit form.cmbCoilSelect->activated(2);
     form.cmdRemove->click(); // coil 3 gone, coil 2 selected
     EXPECT_EQ(Ids(), (QStringList{"1", "3"}));
     EXPECT_EQ(form.cmbCoilSelect->currentIndex(), 1);
     EXPECT_EQ(form.txtCoilName->text(), "Loop C");
 
     form.cmbCoilSelect->setCurrentIndex(0);
-    emit form.cmbCoilSelect->activated(0);
     form.cmdRemove->click(); // the first: the new first is selected
     EXPECT_EQ(Ids(), QStringList{"3"});
     EXPECT_EQ(form.cmbCoilSelect->currentIndex(), 0);
@@ -271,7 +267,6 @@ TEST_F(CoilsManagerTest, AGoodSaveWritesEveryKeyInOrderAndLeavesFormerSections)
     ThreeCoils();
     frmCoilsManager form;
     form.cmbCoilSelect->setCurrentIndex(1);
-    emit form.cmbCoilSelect->activated(1);
     form.cmdRemove->click();
     form.txtCoilName->setText(" ");
     form.show();
@@ -298,12 +293,10 @@ TEST_F(CoilsManagerTest, AnIncompleteCoilStopsTheSaveAndLeavesTheFileByteForByte
     frmCoilsManager form;
     form.show();
     form.cmbCoilSelect->setCurrentIndex(2);
-    emit form.cmbCoilSelect->activated(2);
     form.txtCoilName->setText("Changed");
     form.cmdAddCoil->click();
     form.txtCoilName->setText("New coil");
     form.cmbCoilSelect->setCurrentIndex(0);
-    emit form.cmbCoilSelect->activated(0);
     ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
     form.cmdOK->click();
     ASSERT_EQ(ui::TestResponder::Instance().Shown().size(), 1);
@@ -349,6 +342,54 @@ TEST_F(CoilsManagerTest, ASaveThatCannotBeWrittenIsReportedAndKeepsTheFile)
     EXPECT_TRUE(ui::TestResponder::Instance().Shown().first().prompt.contains("could not be saved"));
     EXPECT_TRUE(ui::TestResponder::Instance().Shown().first().prompt.contains("COILS.INI"));
     EXPECT_EQ(CoilsFile(), before);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CoilsManagerTest, EscapeAndTheWindowsCloseDiscardTheEditsAsCancelDoes)
+{
+    ThreeCoils();
+    const QByteArray before = CoilsFile();
+    const struct {
+        const char* how;
+        std::function<void(frmCoilsManager&)> close;
+    } ways[] = {
+        {"Cancel", [](frmCoilsManager& f) { f.cmdCancel->click(); }},
+        {"Escape in a field", [](frmCoilsManager& f) { QTest::keyClick(f.txtCoilName, Qt::Key_Escape); }},
+        {"Escape on the window", [](frmCoilsManager& f) { QTest::keyClick(&f, Qt::Key_Escape); }},
+        {"the window's close", [](frmCoilsManager& f) { f.close(); }},
+    };
+    for (const auto& way : ways) {
+        frmCoilsManager form;
+        form.show();
+        form.cmbCoilSelect->setCurrentIndex(2);
+        form.txtCoilName->setText("Changed");
+        form.cmdAddCoil->click();
+        form.txtCoilName->setText("Half made");
+        ASSERT_EQ(CoilList->Count(), 4) << way.how;
+        way.close(form);
+        EXPECT_FALSE(form.isVisible()) << way.how;
+        EXPECT_EQ(form.result(), QDialog::Rejected) << way.how;
+        QStringList names;
+        for (int k = 1; k <= CoilList->Count(); ++k)
+            names << CoilList->Item(k)->CoilName();
+        EXPECT_EQ(names, (QStringList{"Loop A", "Loop B", "Loop C"})) << way.how;
+        EXPECT_EQ(CoilsFile(), before) << way.how;
+    }
+    EXPECT_TRUE(ui::TestResponder::Instance().Shown().isEmpty());
+}
+
+TEST_F(CoilsManagerTest, ChoosingACoilInTheListByCodeShowsIt)
+{
+    ThreeCoils();
+    frmCoilsManager form;
+    form.cmbCoilSelect->setCurrentIndex(1);
+    EXPECT_EQ(form.txtCoilName->text(), "Loop B");
+    form.txtCoilName->setText("Renamed");
+    EXPECT_EQ(CoilList->Item(2)->CoilName(), "Renamed");
+    EXPECT_EQ(CoilList->Item(1)->CoilName(), "Loop A");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "vantor/model/CVariation.h"
 
 #include <QComboBox>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -77,6 +78,8 @@ protected:
     {
         system->Add(id);
         Pulse1->cmbPulseList->addItem(QStringLiteral("Type %1").arg(id), static_cast<int>(system->types.size()));
+        // The list only shows the type: the test makes its own test.
+        const QSignalBlocker quiet(Pulse1->cmbPulseList);
         Pulse1->cmbPulseList->setCurrentIndex(Pulse1->cmbPulseList->count() - 1);
     }
     QStringList SwitchLines()

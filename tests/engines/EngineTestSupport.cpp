@@ -1,7 +1,9 @@
 #include "EngineTestSupport.h"
 
 #include "common/NumberText.h"
+#include "vantor/engines/CCoils.h"
 #include "vantor/engines/CRunTime.h"
+#include "vantor/model/CTestInfo.h"
 #include "vantor/shell/Globals.h"
 #include "vantor/shell/ShellRoutines.h"
 
@@ -51,6 +53,13 @@ RecordedWindow::RecordedWindow()
         coilNames = names;
         selectedCoil = -1;
         calls << QStringLiteral("FillCoilNames %1").arg(names.join(QLatin1Char('|')));
+    };
+    // The window's choice of a coil entry: its Click makes that coil the
+    // test's.
+    h.SelectCoilName = [this](int entry) {
+        selectedCoil = entry;
+        if (CurrentTest && CoilList && entry >= 0 && entry < CoilList->Count())
+            CurrentTest->SpecialObject = CoilList->Item(entry + 1);
     };
     h.DrawPulseGraph = [this](bool, bool, qint32 step, qint16&) {
         calls << QStringLiteral("DrawPulseGraph %1").arg(step);

@@ -9,6 +9,7 @@
 #include "vantor/model/CVariation.h"
 
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <QRegularExpression>
 
 namespace {
@@ -98,8 +99,12 @@ protected:
         system->Add(14);
         ConfiguredSystem = system;
         LoadPulse1();
-        Pulse1->cmbPulseList->addItem("Power Magnetics Continuous", 1);
-        Pulse1->cmbPulseList->setCurrentIndex(0);
+        {
+            // The list only shows the type: the test makes its own test.
+            const QSignalBlocker quiet(Pulse1->cmbPulseList);
+            Pulse1->cmbPulseList->addItem("Power Magnetics Continuous", 1);
+            Pulse1->cmbPulseList->setCurrentIndex(0);
+        }
         ActiveEngine.reset();
         TestTiming->SetStepDuration(10);
         // A FIELD ramp of two steps, 3 and 6 A/m, at 50 Hz, 5 % tolerance.

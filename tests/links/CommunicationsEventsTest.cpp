@@ -125,8 +125,8 @@ TEST_F(LinksBench, UndefinedHeaderDuringPowerMagneticsOnAThreePhaseSourceSelects
     ASSERT_TRUE(Get(Communications->mACSource(), "SourceType").toString().toUpper().contains("THREE"));
     CurrentTest = std::make_shared<CTestInfo>();
     CurrentTest->SetStatus(QStringLiteral("PASS"));
-    Pulse1->cmbPulseList->addItem(QStringLiteral("AC Voltage Dips"), 1);
-    Pulse1->cmbPulseList->addItem(QStringLiteral("Power Magnetics"), 2);
+    linkstest::AddTypeEntry(QStringLiteral("AC Voltage Dips"), 1);
+    linkstest::AddTypeEntry(QStringLiteral("Power Magnetics"), 2);
 
     struct Case {
         const char* type;
@@ -140,7 +140,7 @@ TEST_F(LinksBench, UndefinedHeaderDuringPowerMagneticsOnAThreePhaseSourceSelects
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " / " + c.comment);
-        Pulse1->cmbPulseList->setCurrentText(QString::fromLatin1(c.type));
+        linkstest::ShowTypeEntry(QString::fromLatin1(c.type));
         simSource.ClearReceived();
         RunState = 1;
         Raise(Communications->mACSource(), "StopTheTest", Q_ARG(QString, QString::fromLatin1(c.comment)));
@@ -159,7 +159,7 @@ TEST_F(LinksBench, ASourceRejectingThePhaseSelectionTooDoesNotRecurse)
 {
     simSource.SetModel(sim::SimACSource::ThreePhaseKyvulvi());
     OpenSourceCommunications(QStringLiteral("AC SOURCE"));
-    Pulse1->cmbPulseList->addItem(QStringLiteral("Power Magnetics"), 1);
+    linkstest::AddTypeEntry(QStringLiteral("Power Magnetics"), 1);
     RunState = 1;
     simSource.InjectErrorOn("INST:COUP", -113, QStringLiteral("Undefined header"));
     simSource.ClearReceived();
@@ -181,7 +181,7 @@ TEST_F(LinksBench, UndefinedHeaderOnASinglePhaseSourceChangesNothing)
     auto fake = std::make_shared<FakeDriver>();
     fake->SourceType_ = QStringLiteral("SINGLE");
     Communications->setmACSource(fake);
-    Pulse1->cmbPulseList->addItem(QStringLiteral("Power Magnetics"), 1);
+    linkstest::AddTypeEntry(QStringLiteral("Power Magnetics"), 1);
     RunState = 1;
     emit fake->StopTheTest(QStringLiteral("Undefined header"));
     EXPECT_TRUE(fake->calls.isEmpty());
@@ -234,7 +234,7 @@ TEST_F(LinksBench, AReconfigurationInsideADriverCallKeepsThatDriverAlive)
 
 TEST_F(LinksBench, AReconfigurationDuringThePhaseSelectionEndsTheHandlerSafely)
 {
-    Pulse1->cmbPulseList->addItem(QStringLiteral("Power Magnetics"), 1);
+    linkstest::AddTypeEntry(QStringLiteral("Power Magnetics"), 1);
     auto fake = std::make_shared<FakeDriver>();
     fake->SourceType_ = QStringLiteral("THREE");
     fake->onSelectPhase = [] { Communications = std::make_shared<CCommunications>(); };

@@ -235,7 +235,7 @@ TEST_F(LinksBench, EveryMessageShowsItsTextsAndLeavesItsState)
 {
     auto fake = std::make_shared<FakeDriver>();
     Communications->setmACSource(fake);
-    Pulse1->cmbPulseList->addItem(QStringLiteral("Dips"), 1);
+    linkstest::AddTypeEntry(QStringLiteral("Dips"), 1);
     for (const MessageCase& c : Cases()) {
         SCOPED_TRACE(c.name);
         ui::TestResponder::Instance().Clear();

@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -48,6 +49,28 @@ inline void SetSetting(const QString& name, const QString& value)
 inline QString Setting(const QString& name)
 {
     return SetupParameters->Item(name)->Value();
+}
+
+// The test-type list showing a type, as the links read it. A choice in the
+// list makes a new test (its Click); these tests are about the links, so
+// the list only shows the entry.
+inline void AddTypeEntry(const QString& text, const QVariant& data)
+{
+    const QSignalBlocker quiet(Pulse1->cmbPulseList);
+    Pulse1->cmbPulseList->addItem(text, data);
+    if (Pulse1->cmbPulseList->currentIndex() < 0)
+        Pulse1->cmbPulseList->setCurrentIndex(0);
+}
+
+inline void ShowTypeEntry(int index)
+{
+    const QSignalBlocker quiet(Pulse1->cmbPulseList);
+    Pulse1->cmbPulseList->setCurrentIndex(index);
+}
+
+inline void ShowTypeEntry(const QString& text)
+{
+    ShowTypeEntry(Pulse1->cmbPulseList->findText(text));
 }
 
 // Puts the fixture settings file into the settings directory.

@@ -26,12 +26,12 @@ void FillList(StandInSystem& system)
 {
     for (int position = 1; position <= system.Count(); ++position)
         if (system.items.at(position - 1)->IDNumber_.toInt() >= 10)
-            Pulse1->cmbPulseList->addItem(system.items.at(position - 1)->PulseDescription_, position);
+            linkstest::AddTypeEntry(system.items.at(position - 1)->PulseDescription_, position);
 }
 
 void SelectType(const QString& description)
 {
-    Pulse1->cmbPulseList->setCurrentIndex(Pulse1->cmbPulseList->findText(description));
+    linkstest::ShowTypeEntry(description);
 }
 
 void SetNominal(const char* unom, const char* frequency)

@@ -10,6 +10,7 @@
 #include "common/NumberText.h"
 
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -123,8 +124,13 @@ TEST_F(CoilFields, ValuesAboveTheLimit)
     EXPECT_EQ(numtext::Val(Field()->InitialValueText()), 1);
 
     Build(QStringLiteral("POWER MAGNETICS CONTINUOUS")); // a fresh test
-    Pulse1->cmbPulseList->addItem(QStringLiteral("POWER MAGNETICS BURST"));
-    Pulse1->cmbPulseList->setCurrentIndex(Pulse1->cmbPulseList->count() - 1);
+    {
+        // Only the type's name in the list decides the limits: the list
+        // shows it without making a new test.
+        const QSignalBlocker quiet(Pulse1->cmbPulseList);
+        Pulse1->cmbPulseList->addItem(QStringLiteral("POWER MAGNETICS BURST"));
+        Pulse1->cmbPulseList->setCurrentIndex(Pulse1->cmbPulseList->count() - 1);
+    }
     CoilList->Item(1)->SetMaxBurstFieldStrength(QStringLiteral("1000"));
     ChecktheFieldData(1);
     Field()->SetFinalValue(QStringLiteral("800"));

@@ -48,6 +48,9 @@ protected:
     }
     void Build(const QString& description)
     {
+        // Choosing the type makes a new test (the list's Click): an earlier
+        // test's edits are no concern here.
+        TestChanged = false;
         Select(description);
         NewTestInfo(Pulse1->cmbPulseList->currentData().toInt());
         EditorReady = true;

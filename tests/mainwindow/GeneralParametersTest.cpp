@@ -200,7 +200,8 @@ TEST_F(GeneralParameters, ChangesWaitWhileTheBuilderWorks)
 TEST_F(GeneralParameters, ChoosingATestTypeShowsTheFirstPage)
 {
     Pulse1->Tab1->setCurrentIndex(2);
-    emit Pulse1->cmbPulseList->activated(Pulse1->cmbPulseList->currentIndex());
+    TestChanged = false;
+    Pulse1->cmbPulseList->setCurrentIndex(Pulse1->cmbPulseList->currentIndex() == 0 ? 1 : 0);
     EXPECT_EQ(Pulse1->Tab1->currentIndex(), 0);
     EXPECT_EQ(PulseListClickDepth, 0);
 }
@@ -210,14 +211,12 @@ TEST_F(GeneralParameters, ACancelledNewPutsTheFormerTypeBack)
     QComboBox* list = Pulse1->cmbPulseList;
     const int dips = list->findText("AC VOLTAGE DIPS");
     list->setCurrentIndex(dips);
-    emit list->activated(dips);
     TestChanged = true;
     const auto test = CurrentTest;
     ui::TestResponder::Instance().Clear();
     ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbCancel);
     const int ramp = list->findText("RAMP TEST");
     list->setCurrentIndex(ramp);
-    emit list->activated(ramp);
     EXPECT_EQ(Shown().size(), 1); // asked once
     EXPECT_EQ(list->currentIndex(), dips);
     EXPECT_EQ(CurrentTest, test);
@@ -227,7 +226,6 @@ TEST_F(GeneralParameters, ACancelledNewPutsTheFormerTypeBack)
     // Chosen again without changes: a new test of that type.
     TestChanged = false;
     list->setCurrentIndex(ramp);
-    emit list->activated(ramp);
     EXPECT_NE(CurrentTest, test);
     EXPECT_EQ(list->currentIndex(), ramp);
 }
@@ -266,7 +264,6 @@ TEST_F(CoilChoice, SetsTheCoilAndRedrawsTheEditor)
     Pulse1->setWindowTitle("marker");
     TestEditorBuilding = true;
     coils->setCurrentIndex(1);
-    emit coils->activated(1);
     TestEditorBuilding = false;
     EXPECT_EQ(CurrentTest->SpecialObject->CoilName(), CoilList->Item(2)->CoilName());
     EXPECT_EQ(Find<QLineEdit>("txtDescription")->text(), CoilList->Item(2)->Description());
@@ -276,7 +273,6 @@ TEST_F(CoilChoice, SetsTheCoilAndRedrawsTheEditor)
     EXPECT_FALSE(TestChanged);
 
     coils->setCurrentIndex(0);
-    emit coils->activated(0);
     EXPECT_EQ(CurrentTest->SpecialObject->CoilName(), CoilList->Item(1)->CoilName());
     EXPECT_NE(Pulse1->windowTitle(), "marker");
 }

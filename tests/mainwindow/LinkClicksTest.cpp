@@ -1,11 +1,15 @@
 #include "tests/links/LinksBench.h"
 
+#include "platform/automation/Automation.h"
+#include "platform/profile/Profile.h"
 #include "vantor/config/CTavoInstrument.h"
 #include "vantor/config/CTavoSYSTEM.h"
 #include "vantor/mainwindow/LinkClicks.h"
 #include "vantor/links/InstrumentLinks.h"
+#include "vantor/mainwindow/RunControl.h"
 #include "vantor/model/CGenParam.h"
 #include "vantor/shell/ShellRoutines.h"
+#include "vantor/shell/UserAccess.h"
 
 #include <QTest>
 
@@ -50,11 +54,11 @@ protected:
         const auto type = system->AddInstrument(QString::fromLatin1(description), QString::fromLatin1(id),
                                                 QString::fromLatin1(id));
         type->SetPulseDescription(QString::fromLatin1(description));
-        Pulse1->cmbPulseList->addItem(QString::fromLatin1(description), system->Count());
+        linkstest::AddTypeEntry(QString::fromLatin1(description), system->Count());
     }
     static void SelectType(const char* description)
     {
-        Pulse1->cmbPulseList->setCurrentIndex(Pulse1->cmbPulseList->findText(QString::fromLatin1(description)));
+        linkstest::ShowTypeEntry(QString::fromLatin1(description));
     }
     static void ClickPanel(const char* key) { QTest::mouseClick(Panel(key), Qt::LeftButton); }
     static void ClickMenu(int item) { Pulse1->mnuCCommopenclose.value(item)->trigger(); }
@@ -327,4 +331,52 @@ TEST_F(LinkClicksTest, AClickWithoutTheLinksObjectReportsTheError)
     ASSERT_EQ(Shown().size(), 1);
     EXPECT_TRUE(Shown().at(0).prompt.startsWith(QStringLiteral("Run-time error '91'")));
     EXPECT_EQ(EutLabel(), QStringLiteral("Off"));
+}
+
+// A supply picture held off (no run right, or a test running) switches
+// nothing, however the click reaches it.
+TEST_F(LinkClicksTest, ADisabledSupplyPictureSendsNothingToTheSource)
+{
+    const QString settings = platform::profile::ResolvePath(SettingsFileName);
+    ASSERT_TRUE(platform::profile::ReplaceFileAtomically(settings, "[GENERAL]\r\nUAM=TRUE\r\n"));
+    const QByteArray savedPath = qgetenv("VANTOR_SERVER_PATH");
+    qputenv("VANTOR_SERVER_PATH", QByteArray(VANTOR_UAM_SERVER_DIR) + ':' + savedPath);
+    // A user logged on with these rights.
+    const auto logOn = [](const char* rights) {
+        qputenv("VANTOR_TEST_UAM_RIGHTS", rights);
+        UserAccessServer = automation::CreateObject(QStringLiteral("Dorvam32.uamserver"));
+        ApplyUserRights();
+    };
+    OpenSourceCommunications(QStringLiteral("AC SOURCE"));
+    SelectType("AC Voltage Short Interruptions");
+    const QString label = EutLabel();
+
+    logOn("3"); // edit and save, no run
+    ASSERT_TRUE(UserAccessServer);
+    simSource.ClearReceived();
+    ClickEut(0);
+    ClickEut(1);
+    EXPECT_TRUE(simSource.Received().isEmpty()) << SourceLines(simSource).toStdString();
+    EXPECT_EQ(EutLabel(), label);
+
+    // A running test holds them off too, whatever the rights.
+    logOn("7");
+    RunState = 1;
+    EnableTestControls(false);
+    ApplyUserRights();
+    ClickEut(0);
+    ClickEut(1);
+    EXPECT_TRUE(simSource.Received().isEmpty()) << SourceLines(simSource).toStdString();
+    EXPECT_EQ(EutLabel(), label);
+
+    // The run over, the click switches the supply again.
+    EnableTestControls(true);
+    RunState = 0;
+    ClickEut(0);
+    EXPECT_GE(IndexOf(simSource.Received(), ":OUTP 1;*WAI"), 0) << SourceLines(simSource).toStdString();
+
+    UserAccessServer.reset();
+    qunsetenv("VANTOR_TEST_UAM_RIGHTS");
+    qputenv("VANTOR_SERVER_PATH", savedPath);
+    ASSERT_TRUE(platform::profile::ReplaceFileAtomically(settings, "[GENERAL]\r\nUAM=FALSE\r\n"));
 }

@@ -5,6 +5,7 @@
 #include "vantor/model/CVariation.h"
 
 #include <QListWidget>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -91,8 +92,12 @@ TEST_F(StateLists, VoltageVariationPage)
     // The redisplay lists every state, for the internal generator's types.
     DisplayVoltageVariationsValues();
     EXPECT_EQ(Listed(selected), QStringList({"70", "40"})); // not such a type: unchanged
-    Pulse1->cmbPulseList->addItem(QStringLiteral("PQT INTERN VARIATIONS"));
-    Pulse1->cmbPulseList->setCurrentIndex(Pulse1->cmbPulseList->count() - 1);
+    {
+        // The list only shows the type's name; no new test is made.
+        const QSignalBlocker quiet(Pulse1->cmbPulseList);
+        Pulse1->cmbPulseList->addItem(QStringLiteral("PQT INTERN VARIATIONS"));
+        Pulse1->cmbPulseList->setCurrentIndex(Pulse1->cmbPulseList->count() - 1);
+    }
     DisplayVoltageVariationsValues();
     EXPECT_EQ(Listed(selected), QStringList({"None", "70", "40"}));
 }

@@ -326,7 +326,6 @@ TEST_F(NewCommand, CancelKeepsTheTestAndTheListEntry)
         Answer(ui::vbCancel);
         if (fromList) {
             Pulse1->cmbPulseList->setCurrentIndex(2);
-            emit Pulse1->cmbPulseList->activated(2);
         } else {
             mnuNewPulse_Click(3);
         }

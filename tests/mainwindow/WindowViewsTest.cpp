@@ -1,5 +1,6 @@
 #include "common/VbError.h"
 #include "platform/ui/Dialogs.h"
+#include "vantor/engines/CCoil.h"
 #include "vantor/engines/CCoils.h"
 #include "vantor/engines/CEngine.h"
 #include "vantor/mainwindow/TestEditorControls.h"
@@ -22,6 +23,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -196,9 +198,11 @@ TEST_F(WindowViews, AReloadPutsBackCaptionsThatOtherCodeReplaced)
 
 TEST_F(WindowViews, TheEditorViewHasItsMenuSet)
 {
-    Find<QMenu>("mnuNew")->setEnabled(false);
+    // The report view disables File/New through its entry.
+    Find<QMenu>("mnuNew")->menuAction()->setEnabled(false);
     form->mnuReport->setVisible(true);
     form->ShowTestEditorView();
+    EXPECT_TRUE(Find<QMenu>("mnuNew")->menuAction()->isEnabled());
     EXPECT_TRUE(form->pnlMainInfo->isHidden());
     EXPECT_FALSE(form->picPulse->isHidden());
     EXPECT_TRUE(form->Report->isHidden());
@@ -569,8 +573,8 @@ TEST_F(WindowViews, ActivationRefreshesOnlyWhenNoTestRuns)
 TEST_F(WindowViews, ActivationWithAPowerTypeKeepsTheCoilOrTakesTheFirst)
 {
     CoilList = std::make_shared<CCoils>();
-    for (const char* name : {"Coil A", "Coil B"})
-        CoilList->Add("", "", "", "", "", "1", "", QString::fromLatin1(name), "");
+    CoilList->Add("", "S1", "", "", "", "1", "first coil", QStringLiteral("Coil A"), "");
+    CoilList->Add("", "S2", "", "", "", "2", "second coil", QStringLiteral("Coil B"), "");
     form->cmbPulseList->addItem(QStringLiteral("POWER MAGNETICS CONTINUOUS"));
     form->cmbPulseList->setCurrentIndex(0);
     QComboBox* names = EditorCombo("cmbName");
@@ -589,6 +593,12 @@ TEST_F(WindowViews, ActivationWithAPowerTypeKeepsTheCoilOrTakesTheFirst)
         EXPECT_EQ(names->count(), 2);
         EXPECT_EQ(names->currentIndex(), c.expected) << c.entries << " " << c.selected;
         EXPECT_EQ(names->currentText(), c.expected == 0 ? "Coil A" : "Coil B");
+        // The entry shown is the test's coil, with its fields.
+        const std::shared_ptr<CCoil> coil = CoilList->Item(c.expected + 1);
+        EXPECT_EQ(CurrentTest->SpecialObject, coil) << c.entries << " " << c.selected;
+        EXPECT_EQ(Find<QLineEdit>("txtCoilFactor")->text(), coil->CoilFactor());
+        EXPECT_EQ(Find<QLineEdit>("txtDescription")->text(), coil->Description());
+        EXPECT_EQ(Find<QLineEdit>("txtSwitchSetting")->text(), coil->SwitchSetting());
     }
     CoilList.reset();
 }

@@ -5,6 +5,7 @@
 #include "common/VbError.h"
 #include "platform/profile/Profile.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/SelectionClick.h"
 #include "vantor/config/CCDNCoupler.h"
 #include "vantor/config/MembersByName.h"
 #include "vantor/config/SystemControls.h"
@@ -215,10 +216,9 @@ void FillPulseListAndMenu()
         if (!form)
             throw VbError(91);
         if (form->cmbPulseList->count() > 0) {
-            // Choosing the first entry is the list's click, as if the
-            // operator had picked it.
+            // Choosing the first entry runs the list's Click.
+            ui::ShowNoChoice(form->cmbPulseList);
             form->cmbPulseList->setCurrentIndex(0);
-            emit form->cmbPulseList->activated(0);
         }
     });
     SkipOnError([&] {

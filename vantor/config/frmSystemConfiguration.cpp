@@ -4,6 +4,7 @@
 #include "common/NumberText.h"
 #include "common/VbError.h"
 #include "platform/profile/Profile.h"
+#include "platform/ui/CloseAsCancel.h"
 #include "platform/ui/Dialogs.h"
 #include "vantor/config/AutoConfigRask.h"
 #include "vantor/config/MembersByName.h"
@@ -222,6 +223,7 @@ void frmSystemConfiguration::BuildControls()
     cmdCancel->setGeometry(472, 300, 120, 30);
     connect(cmdOk, &QPushButton::clicked, this, &frmSystemConfiguration::cmdOk_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmSystemConfiguration::cmdCancel_Click);
+    ui::CloseAsCancel(this, [this] { cmdCancel_Click(); });
 }
 
 void frmSystemConfiguration::LoadConfigurationPictures()
@@ -341,7 +343,7 @@ void frmSystemConfiguration::cmdCancel_Click() { Unload(); }
 
 void frmSystemConfiguration::Unload()
 {
-    close();
+    ui::CloseByProgram(this);
     UnloadAutoConfigure();
 }
 

@@ -1,5 +1,7 @@
 #include "vantor/editorbuilder/ControlArray.h"
 
+#include "platform/ui/DisabledControls.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -165,8 +167,10 @@ QWidget* LoadControlElement(const QWidget* root, const QString& name, int index)
     copy->setProperty("Tag", lowest->property("Tag"));
     copy->setToolTip(lowest->toolTip());
     // Its own setting, not the effective one: the window may be disabled
-    // while a test is built.
+    // while a test is built. The gates that hold the lowest element off
+    // (the user's rights, the running test) hold the copy off too.
     copy->setEnabled(!lowest->testAttribute(Qt::WA_ForceDisabled));
+    ui::CopyGates(lowest, copy);
     copy->hide();
     NotifyElementMade(root, copy, name, index);
     return copy;

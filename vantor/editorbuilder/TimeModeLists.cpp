@@ -2,6 +2,7 @@
 
 #include "common/IniRoutines.h"
 #include "common/VbError.h"
+#include "platform/ui/SelectionClick.h"
 #include "vantor/config/MembersByName.h"
 #include "vantor/editorbuilder/VariationPageValues.h"
 #include "vantor/mainwindow/Pulse1.h"
@@ -41,8 +42,11 @@ void FillModeList(const char* listName, const std::shared_ptr<CTimeModes>& set, 
         const auto mode = set->Item(k);
         list->addItem(mode->Mode().toString(), mode->ModeID());
     }
-    if (list->currentIndex() != storedMode && storedMode >= 0 && storedMode < list->count())
+    // The stored mode is chosen as the operator would: its Click runs.
+    if (storedMode >= 0 && storedMode < list->count()) {
+        ui::ShowNoChoice(list);
         list->setCurrentIndex(storedMode);
+    }
 }
 
 // One default setting: value from the default mode's record, mode from the

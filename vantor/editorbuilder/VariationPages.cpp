@@ -1,6 +1,7 @@
 #include "vantor/editorbuilder/VariationPages.h"
 
 #include "common/VbError.h"
+#include "platform/ui/SelectionClick.h"
 #include "vantor/config/MembersByName.h"
 #include "vantor/editorbuilder/ControlArray.h"
 #include "vantor/editorbuilder/TabAssignChild.h"
@@ -173,6 +174,7 @@ void BuildNumericVariationPage(int page, int variation, int& counter)
         rampMode->clear();
         rampMode->addItem(LoadResString(60));
         rampMode->addItem(LoadResString(61));
+        ui::ShowNoChoice(rampMode);
         rampMode->setCurrentIndex(0);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "common/NumberText.h"
 #include "platform/clock/Clock.h"
+#include "platform/ui/CloseAsCancel.h"
 #include "vantor/engines/CRunTime.h"
 #include "vantor/engines/CheckTestState.h"
 #include "vantor/engines/EngineHooks.h"
@@ -72,7 +73,7 @@ void WaitWholeSecondsWithProgress(const QString& caption, qint32 total)
         if (progress.bCancel)
             break;
     }
-    progress.close();
+    ui::CloseByProgram(&progress);
 }
 
 void WaitStepDelay()

@@ -1,12 +1,13 @@
 #include "vantor/engines/frmCoilsManager.h"
 
-#include "platform/ui/Twips.h"
-
 #include "common/IniRoutines.h"
 #include "common/NumberText.h"
 #include "common/VbError.h"
 #include "platform/profile/Profile.h"
+#include "platform/ui/CloseAsCancel.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/SelectionClick.h"
+#include "platform/ui/Twips.h"
 #include "vantor/engines/CCoil.h"
 #include "vantor/engines/CCoils.h"
 #include "vantor/engines/CoilDatabase.h"
@@ -191,11 +192,16 @@ void frmCoilsManager::ConnectFields()
                                                       txtSwitchSetting, txtMinFieldStrength, txtMaxContinuous,
                                                       txtMaxBurst, cmdOK, cmdCancel, cmdAddCoil, cmdRemove})
         w->installEventFilter(this);
-    connect(cmbCoilSelect, qOverload<int>(&QComboBox::activated), this, &frmCoilsManager::SelectCoil);
+    ui::OnSelectionClick(cmbCoilSelect, [this] {
+        if (cmbCoilSelect->currentIndex() >= 0)
+            SelectCoil(cmbCoilSelect->currentIndex());
+    });
     connect(cmdAddCoil, &QPushButton::clicked, this, &frmCoilsManager::AddCoil);
     connect(cmdRemove, &QPushButton::clicked, this, &frmCoilsManager::RemoveCoil);
     connect(cmdOK, &QPushButton::clicked, this, &frmCoilsManager::Ok);
     connect(cmdCancel, &QPushButton::clicked, this, &frmCoilsManager::Cancel);
+    // Escape and the window's close discard the edits as Cancel does.
+    ui::CloseAsCancel(this, [this] { Cancel(); });
 }
 
 void frmCoilsManager::SetCoilLimits()

@@ -13,8 +13,9 @@ class QPushButton;
 // adds and removes coils, edits their fields within the bounds of
 // [COIL_LIMITS] and writes the list back to COILS.INI. It edits the coil
 // objects of CoilList in place; Ok saves and closes, Cancel reloads the list
-// from the file and closes. It has no close button of its own. Opening it
-// (construction) runs its load.
+// from the file and closes. It has no close button of its own; Escape and a
+// close by the window manager are its Cancel. Opening it (construction) runs
+// its load.
 class frmCoilsManager : public QDialog {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 #include "common/VbError.h"
 #include "platform/automation/Automation.h"
 #include "platform/profile/Profile.h"
+#include "platform/ui/CloseAsCancel.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/VbColour.h"
@@ -166,6 +167,7 @@ frmComm_Setup::frmComm_Setup(QWidget* parent) : QDialog(parent)
     cmdCancel = Button(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"), TwipsRect(4185, 5250, 1215, 375));
     connect(cmdOK, &QPushButton::clicked, this, &frmComm_Setup::OK);
     connect(cmdCancel, &QPushButton::clicked, this, &frmComm_Setup::reject);
+    ui::CloseAsCancel(this, [this] { reject(); });
 
     // The test area lies right of the tabs, outside the first width.
     lblTitle = new QLabel(this);

@@ -2,6 +2,7 @@
 
 #include "common/VbError.h"
 #include "platform/automation/Automation.h"
+#include "platform/ui/CloseAsCancel.h"
 #include "vantor/config/CSetupParameters.h"
 #include "vantor/engines/CCoils.h"
 #include "vantor/engines/CEngine.h"
@@ -39,7 +40,7 @@ void UnloadOtherWindows()
         if (window == Pulse1.data() || window->objectName() == QLatin1String("Pulse1"))
             continue;
         SkipOnError([window] {
-            window->close();
+            ui::CloseByProgram(window);
             window->deleteLater();
         });
     }

@@ -1,3 +1,4 @@
+#include "platform/ui/SelectionClick.h"
 #include "platform/ui/Twips.h"
 #include "vantor/editorbuilder/ControlArray.h"
 #include "vantor/engines/EngineHooks.h"
@@ -106,8 +107,7 @@ void ConnectTimeRows(Pulse1Form* form)
         }
         ConnectSpin(form->findChild<QSpinBox*>(QString::fromLatin1(design.spin)), row);
         if (auto* list = form->findChild<QComboBox*>(QString::fromLatin1(design.modeList))) {
-            QObject::connect(list, &QComboBox::currentIndexChanged, list,
-                             [row] { RunHandler([row] { TimeMode_Click(row); }); });
+            ui::OnSelectionClick(list, [row] { RunHandler([row] { TimeMode_Click(row); }); });
             FieldEvents events;
             if (row == TimeRow::Delay)
                 events.LostFocus = [] { DelayMode_LostFocus(); };
@@ -142,13 +142,11 @@ void ConnectGeneralElement(QWidget* element, const QString& array, int index)
     if (array == QLatin1String("cmbEditGeneral")) {
         QObject::connect(combo, &QComboBox::editTextChanged, combo,
                          [index] { RunHandler([index] { cmbEditGeneral_Change(index); }); });
-        QObject::connect(combo, &QComboBox::activated, combo,
-                         [index] { RunHandler([index] { cmbEditGeneral_Click(index); }); });
+        ui::OnSelectionClick(combo, [index] { RunHandler([index] { cmbEditGeneral_Click(index); }); });
         if (QLineEdit* typing = combo->lineEdit())
             RouteFieldEvents(typing, events);
     } else {
-        QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
-                         [index] { RunHandler([index] { cmbListGeneral_Click(index); }); });
+        ui::OnSelectionClick(combo, [index] { RunHandler([index] { cmbListGeneral_Click(index); }); });
     }
     RouteFieldEvents(combo, events);
 }
@@ -170,23 +168,14 @@ void ConnectGeneralPage(Pulse1Form* form)
 
 void ConnectLists(Pulse1Form* form)
 {
-    // The test-type list's Click is its choice (the code that picks an entry
-    // for the operator raises it too).
-    QObject::connect(form->cmbPulseList, &QComboBox::activated, form->cmbPulseList,
-                     [] { RunHandler([] { cmbPulseList_Click(); }); });
+    ui::OnSelectionClick(form->cmbPulseList, [] { RunHandler([] { cmbPulseList_Click(); }); });
     FieldEvents listEvents;
     listEvents.GotFocus = [] { cmbPulseList_GotFocus(); };
     listEvents.LostFocus = [] { cmbPulseList_LostFocus(); };
     RouteFieldEvents(form->cmbPulseList, listEvents);
 
     if (auto* coils = form->findChild<QComboBox*>(QStringLiteral("cmbName")))
-        QObject::connect(coils, &QComboBox::activated, coils, [] { RunHandler([] { cmbName_Click(); }); });
-    // Filling the coil list selects a coil as the operator's choice does.
-    EngineWindowHooks().SelectCoilName = [](int entry) {
-        if (auto* coils = Pulse1 ? Pulse1->findChild<QComboBox*>(QStringLiteral("cmbName")) : nullptr)
-            coils->setCurrentIndex(entry);
-        RunHandler([entry] { CoilChosen(entry + 1); });
-    };
+        ui::OnSelectionClick(coils, [] { RunHandler([] { cmbName_Click(); }); });
 }
 
 } // namespace

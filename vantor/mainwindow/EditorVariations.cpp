@@ -6,6 +6,7 @@
 
 #include "common/NumberText.h"
 #include "common/VbError.h"
+#include "platform/ui/SelectionClick.h"
 #include "vantor/editorbuilder/ControlArray.h"
 #include "vantor/mainwindow/Pulse1.h"
 #include "vantor/mainwindow/RefreshNewFileInformation.h"
@@ -156,7 +157,7 @@ void ConnectControl(QWidget* control)
             box->installEventFilter(FieldEvents());
         }
     } else if (auto* list = qobject_cast<QComboBox*>(control); list && name == QLatin1String("cmbVoltAngle")) {
-        QObject::connect(list, &QComboBox::currentIndexChanged, list, [index] { cmbVoltAngle_Click(index); });
+        ui::OnSelectionClick(list, [index] { cmbVoltAngle_Click(index); });
         list->installEventFilter(FieldEvents());
     } else if (auto* option = qobject_cast<QRadioButton*>(control); option && name == QLatin1String("optMode")) {
         QObject::connect(option, &QRadioButton::toggled, option, [index](bool checked) {

@@ -2,6 +2,7 @@
 // the run display's time panels and status timer, the load
 // handler, the editor view and the close.
 #include "vantor/mainwindow/CloseDownSystem.h"
+#include "platform/ui/MenuEntries.h"
 #include "vantor/mainwindow/Pulse1.h"
 #include "vantor/mainwindow/SequenceFramesDesign.h"
 #include "vantor/mainwindow/TestEditorControls.h"
@@ -140,8 +141,7 @@ void Pulse1Form::ShowTestEditorView()
     Report->hide();
     picPulse->show();
     pnlEditor->setText(QStringLiteral("Test Editor"));
-    if (QMenu* newMenu = findChild<QMenu*>(QStringLiteral("mnuNew")))
-        newMenu->setEnabled(true);
+    ui::SetMenuEnabled(this, QStringLiteral("mnuNew"), true);
     ResizePulseView();
     SetupMenuTestEditor();
     picHoldAll->update();

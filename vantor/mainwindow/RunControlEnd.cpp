@@ -5,6 +5,8 @@
 
 #include "common/VbError.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/DisabledControls.h"
+#include "platform/ui/MenuEntries.h"
 #include "vantor/engines/CCoil.h"
 #include "vantor/engines/CRunTime.h"
 #include "vantor/engines/TemporaryResultsLog.h"
@@ -68,10 +70,14 @@ QString TimeGoneCaption()
     return panel ? panel->text() : QString();
 }
 
+// A running test holds the editing and run controls off through a gate of
+// its own, so the end of the run gives back what the user's rights allow
+// rather than enabling them all.
+constexpr const char* kRunGate = "run";
+
 void SetControlEnabled(QWidget* control, bool enabled)
 {
-    if (control)
-        control->setEnabled(enabled);
+    ui::SetGate(control, kRunGate, enabled);
 }
 
 } // namespace
@@ -132,11 +138,11 @@ void EnableTestControls(bool enabled)
     for (QWidget* picture : std::initializer_list<QWidget*>{Control(QStringLiteral("imgEutStatus_0")),
                                                            Control(QStringLiteral("imgEutStatus_1"))})
         SetControlEnabled(picture, enabled);
-    SetEnabled(QStringLiteral("cmdGOButton"), enabled);
+    SetControlEnabled(Control(QStringLiteral("cmdGOButton")), enabled);
     SetEnabled(QStringLiteral("cmdStopButton"), !enabled);
-    SetEnabled(QStringLiteral("cmdStepPulse"), enabled);
+    SetControlEnabled(Control(QStringLiteral("cmdStepPulse")), enabled);
     if (IsVisible(QStringLiteral("cmdSinglePulse")))
-        SetEnabled(QStringLiteral("cmdSinglePulse"), enabled);
+        SetControlEnabled(Control(QStringLiteral("cmdSinglePulse")), enabled);
     if (QWidget* single = Control(QStringLiteral("cmdSinglePulse")))
         single->repaint();
     for (const char* name :
@@ -151,12 +157,8 @@ void EnableTestControls(bool enabled)
             frame->setProperty("DragMode", enabled ? 1 : 0);
         SetControlEnabled(Control(QStringLiteral("SeqSpin_%1").arg(i)), enabled);
     }
-    SetControlEnabled(form->mnuFile, enabled);
-    SetControlEnabled(form->mnuControl, enabled);
-    if (form->mnuFile)
-        form->mnuFile->menuAction()->setEnabled(enabled);
-    if (form->mnuControl)
-        form->mnuControl->menuAction()->setEnabled(enabled);
+    for (const char* menu : {"mnuFile", "mnuControl"})
+        ui::SetGate(ui::MenuEntry(form, QString::fromLatin1(menu)), kRunGate, enabled);
     SetControlEnabled(Control(QStringLiteral("SSListBar1")), enabled);
 }
 

@@ -1,6 +1,7 @@
 #include "vantor/mainwindow/RunControlParts.h"
 
 #include "common/VbError.h"
+#include "platform/ui/MenuEntries.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/WindowTimer.h"
 #include "vantor/config/CSetupParameter.h"
@@ -43,16 +44,17 @@ bool IsVisible(const QString& name)
 
 void SetEnabled(const QString& name, bool enabled)
 {
+    // A menu goes through its entry, whatever widget shows it.
+    if (QAction* entry = ui::MenuEntry(Pulse1, name)) {
+        entry->setEnabled(enabled);
+        return;
+    }
     if (QWidget* control = Control(name)) {
         control->setEnabled(enabled);
         return;
     }
-    if (ui::WindowTimer* timer = Timer(name)) {
+    if (ui::WindowTimer* timer = Timer(name))
         timer->SetEnabled(enabled);
-        return;
-    }
-    if (QAction* action = Pulse1 ? Pulse1->findChild<QAction*>(name) : nullptr)
-        action->setEnabled(enabled);
 }
 
 void SetCaption(const QString& name, const QString& caption)

@@ -1,5 +1,6 @@
 #include "vantor/mainwindow/TestEditorControls.h"
 
+#include "platform/ui/SelectionClick.h"
 #include "platform/ui/Twips.h"
 #include "vantor/editorbuilder/ControlArray.h"
 #include "vantor/engines/CCoil.h"
@@ -115,26 +116,14 @@ void ProvideCoilHooks()
             list->clear();
             for (int k = 0; k < names.size(); ++k)
                 list->addItem(names[k], k + 1);
+            ui::ShowNoChoice(list);
         };
-    // Choosing entry k makes coil k + 1 the test's coil, shows its fields
-    // and fits FIELD to it.
+    // Choosing entry k runs the list's Click, which makes coil k + 1 the
+    // test's coil, shows its fields and fits FIELD to it.
     if (!hooks.SelectCoilName)
         hooks.SelectCoilName = [](int entry) {
-            QComboBox* list = EditorCombo("cmbName");
-            if (!list || !CoilList || entry < 0 || entry >= CoilList->Count())
-                return;
-            list->setCurrentIndex(entry);
-            const std::shared_ptr<CCoil> coil = CoilList->Item(entry + 1);
-            if (CurrentTest)
-                CurrentTest->SpecialObject = coil;
-            const auto show = [](const char* name, const QString& text) {
-                if (auto* field = Pulse1->findChild<QLineEdit*>(QString::fromLatin1(name)))
-                    field->setText(text);
-            };
-            show("txtDescription", coil->Description());
-            show("txtCoilFactor", coil->CoilFactor());
-            show("txtSwitchSetting", coil->SwitchSetting());
-            ChecktheFieldData(entry + 1);
+            if (QComboBox* list = EditorCombo("cmbName"); list && entry >= 0 && entry < list->count())
+                list->setCurrentIndex(entry);
         };
 }
 

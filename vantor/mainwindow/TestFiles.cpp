@@ -92,8 +92,7 @@ void SetNewPulseCheck(int index, bool checked)
     }
 }
 
-// Selecting a list entry by code is the list's click when the selection
-// changes, as the operator's choice of another entry would be.
+// Selecting another entry by code runs the list's Click.
 void SelectPulseListEntry(int position)
 {
     if (!Pulse1)
@@ -101,10 +100,7 @@ void SelectPulseListEntry(int position)
     QComboBox* list = Pulse1->cmbPulseList;
     if (position < 0 || position >= list->count())
         throw VbError(380);
-    if (list->currentIndex() == position)
-        return;
     list->setCurrentIndex(position);
-    emit list->activated(position);
 }
 
 bool StillChanged(bool reportView)

@@ -3,6 +3,7 @@
 #include "common/NumberText.h"
 #include "common/VbError.h"
 #include "platform/profile/Profile.h"
+#include "platform/ui/CloseAsCancel.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/wordproc/WordDocument.h"
 #include "vantor/engines/CCoil.h"
@@ -383,7 +384,7 @@ void CreateWordReport()
                 WordApplication = wordproc::Application::Create();
             } catch (const VbError& second) {
                 if (unreachable(second)) {
-                    progress->close();
+                    ui::CloseByProgram(progress);
                     ShowWordReportError(1);
                     return;
                 }
@@ -397,7 +398,7 @@ void CreateWordReport()
         WordApplication->DocumentsAdd(TemplatePath());
     } catch (const VbError& e) {
         if (e.Number() == 5151) {
-            progress->close();
+            ui::CloseByProgram(progress);
             ShowWordReportError(2);
             return;
         }
@@ -437,7 +438,7 @@ void CreateWordReport()
     SkipOnError([] { WriteWordResultsLogged(); });
     Caption(progress, QStringLiteral("The Report is ready"), -1);
     SkipOnError([] { ActiveDocument().SetViewType(3); });
-    progress->close();
+    ui::CloseByProgram(progress);
 
     Document* document = nullptr;
     SkipOnError([&] { document = &ActiveDocument(); });

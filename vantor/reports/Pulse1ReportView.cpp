@@ -1,5 +1,6 @@
 #include "vantor/reports/Pulse1ReportView.h"
 
+#include "platform/ui/MenuEntries.h"
 #include "vantor/mainwindow/Pulse1.h"
 #include "vantor/reports/Report.h"
 #include "vantor/reports/ReportView.h"
@@ -59,7 +60,7 @@ void ShowReportView()
     window->Report->show();
     window->picPulse->hide();
     window->pnlEditor->setText(QStringLiteral("Report Editor"));
-    FileMenuItem(QStringLiteral("mnuNew"))->setEnabled(false);
+    ui::SetMenuEnabled(window, QStringLiteral("mnuNew"), false);
     ResizeReportView();
     SetupMenuReportView();
     FinishShowReportView();

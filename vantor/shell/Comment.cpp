@@ -1,5 +1,6 @@
 #include "vantor/shell/Comment.h"
 
+#include "platform/ui/CloseAsCancel.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/shell/Globals.h"
 
@@ -35,6 +36,7 @@ Comment::Comment(QWidget* parent)
 
     connect(CmdOk, &QPushButton::clicked, this, &Comment::CmdOk_Click);
     connect(CmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    ui::CloseAsCancel(this, [this] { reject(); });
     connect(TxtComment, &QPlainTextEdit::textChanged, this, &Comment::LimitTypedText);
 
     auto* buttons = new QHBoxLayout;

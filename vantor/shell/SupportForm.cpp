@@ -1,5 +1,7 @@
 #include "vantor/shell/SupportForm.h"
 
+#include "platform/ui/SelectionClick.h"
+
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
@@ -227,7 +229,7 @@ SupportForm::SupportForm(QWidget* parent)
     for (int i : {1, 2, 4, 5})
         Support[i]->hide();
     // Selecting an entry raises the list's Click, which shows the office.
-    connect(Combo1, &QComboBox::currentIndexChanged, this, &SupportForm::Combo1_Click);
+    ui::OnSelectionClick(Combo1, [this] { Combo1_Click(); });
     Combo1->setCurrentIndex(1);
     TimWorldTimer->setInterval(250);
     TimWorldTimer->start();

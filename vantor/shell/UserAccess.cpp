@@ -5,6 +5,8 @@
 #include "common/VbError.h"
 #include "platform/automation/Automation.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/DisabledControls.h"
+#include "vantor/editorbuilder/ControlArray.h"
 #include "vantor/engines/CEngine.h"
 #include "vantor/mainwindow/CloseDownSystem.h"
 #include "vantor/mainwindow/Pulse1.h"
@@ -15,7 +17,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <optional>
@@ -59,50 +63,88 @@ std::optional<qint32> AskRights()
     }
 }
 
-template <typename Control>
-void Enable(Control* control, bool enabled)
+// The gate the rights hold on each control of their groups; the running
+// test holds its own, so neither undoes the other.
+constexpr const char* kRightsGate = "rights";
+
+// The control arrays of the edit group and the first element of each that
+// belongs to it; elements made at run time belong to it as well.
+struct GroupArray {
+    const char* name;
+    int from;
+};
+constexpr GroupArray kEditArrays[] = {{"SeqFrame", 0}, {"SeqSpin", 0}, {"txtInitialValue", 1},
+                                      {"txtFinalValue", 1}, {"txtStepValue", 1}};
+
+// Set once the rights have been applied: from then on a new element of an
+// edit array takes the edit group's state when it is made.
+bool editGroupApplied = false;
+
+bool InEditArray(const QString& name, int index)
 {
-    if (control)
-        control->setEnabled(enabled);
+    for (const GroupArray& array : kEditArrays)
+        if (name == QLatin1String(array.name) && index >= array.from)
+            return true;
+    return false;
+}
+
+void WatchNewEditElements(Pulse1Form* form)
+{
+    static QPointer<Pulse1Form> watched;
+    if (watched == form)
+        return;
+    watched = form;
+    WatchControlElements(form, [](QWidget* element, const QString& name, int index) {
+        if (editGroupApplied && InEditArray(name, index))
+            ui::SetGate(element, kRightsGate, editAllowed);
+    });
 }
 
 void SetEditGroup(bool enabled)
 {
     editAllowed = enabled;
+    editGroupApplied = true;
     Pulse1Form* form = TouchPulse1();
-    Enable(form->Tab1, enabled);
+    WatchNewEditElements(form);
     for (QWidget* control : std::initializer_list<QWidget*>{
-             form->txtDuration, form->txtInitialWarmup, form->txtStepDuration, form->txtStepDelay,
+             form->Tab1, form->txtDuration, form->txtInitialWarmup, form->txtStepDuration, form->txtStepDelay,
              form->spnTestDuration, form->spnStepDuration, form->spnDelay, form->cmbTestDurationMode,
              form->cmbStepDurationMode, form->DelayMode})
-        Enable(control, enabled);
+        ui::SetGate(control, kRightsGate, enabled);
+    // The elements the window keeps, and those the editor made since.
     for (QFrame* frame : form->SeqFrame)
-        Enable(frame, enabled);
+        ui::SetGate(frame, kRightsGate, enabled);
     for (QSpinBox* spin : form->SeqSpin)
-        Enable(spin, enabled);
+        ui::SetGate(spin, kRightsGate, enabled);
     for (const auto* boxes : {&form->txtInitialValue, &form->txtFinalValue, &form->txtStepValue})
         for (auto element = boxes->constBegin(); element != boxes->constEnd(); ++element)
             if (element.key() >= 1)
-                Enable(element.value(), enabled);
+                ui::SetGate(element.value(), kRightsGate, enabled);
+    const QRegularExpression element(QStringLiteral("^([A-Za-z]+)_(\\d+)$"));
+    for (QWidget* control : form->findChildren<QWidget*>(element)) {
+        const QRegularExpressionMatch match = element.match(control->objectName());
+        if (InEditArray(match.captured(1), match.captured(2).toInt()))
+            ui::SetGate(control, kRightsGate, enabled);
+    }
 }
 
 void SetSaveGroup(bool enabled)
 {
     saveAllowed = enabled;
     Pulse1Form* form = TouchPulse1();
-    Enable(form->mnuSave, enabled);
-    Enable(form->mnuSaveAs, enabled);
+    ui::SetGate(form->mnuSave, kRightsGate, enabled);
+    ui::SetGate(form->mnuSaveAs, kRightsGate, enabled);
 }
 
 void SetRunGroup(bool enabled)
 {
     runAllowed = enabled;
     Pulse1Form* form = TouchPulse1();
-    Enable(form->cmdGOButton, enabled);
-    Enable(form->cmdSinglePulse, enabled);
-    Enable(form->cmdStepPulse, enabled);
+    ui::SetGate(form->cmdGOButton, kRightsGate, enabled);
+    ui::SetGate(form->cmdSinglePulse, kRightsGate, enabled);
+    ui::SetGate(form->cmdStepPulse, kRightsGate, enabled);
     for (QLabel* picture : form->imgEutStatus)
-        Enable(picture, enabled);
+        ui::SetGate(picture, kRightsGate, enabled);
 }
 
 void ApplyGroup(int bit, void (*setGroup)(bool))

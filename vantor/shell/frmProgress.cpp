@@ -1,5 +1,7 @@
 #include "vantor/shell/frmProgress.h"
 
+#include "platform/ui/CloseAsCancel.h"
+
 #include <QFont>
 #include <QLabel>
 #include <QProgressBar>
@@ -40,6 +42,8 @@ frmProgress::frmProgress(QWidget* parent)
     font.setBold(true);
     cmdCancel->setFont(font);
     connect(cmdCancel, &QPushButton::clicked, this, [this] { bCancel = true; });
+    // Closing it is its Cancel: the caller's loop unloads it.
+    ui::CloseAsCancel(this, [this] { bCancel = true; });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblWarmup);

@@ -3,6 +3,7 @@
 #include "common/VbError.h"
 #include "platform/automation/Automation.h"
 #include "platform/profile/Profile.h"
+#include "platform/ui/CloseAsCancel.h"
 #include "platform/ui/Dialogs.h"
 #include "vantor/config/CSetupParameters.h"
 #include "vantor/config/configureTavo.h"
@@ -131,6 +132,9 @@ frmSystemSetup::frmSystemSetup(QWidget* parent)
     layout->addLayout(buttons);
     connect(Command1, &QPushButton::clicked, this, &frmSystemSetup::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmSystemSetup::Command2_Click);
+    // Only its buttons close it: Escape does nothing, the window manager's
+    // close is its Cancel.
+    ui::CloseAsCancel(this, [this] { Command2_Click(); }, ui::EscapeKey::Ignored);
 
     // Opening: errors end the step at the failing control, and the dialog
     // opens all the same.
