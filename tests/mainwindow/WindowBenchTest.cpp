@@ -1,4 +1,4 @@
-#include "tests/shell/ShellFixture.h"
+#include "ProgramOnTheBench.h"
 
 #include "platform/profile/Profile.h"
 #include "tests/support/SimulatedBench.h"
@@ -14,32 +14,8 @@
 
 namespace {
 
-// The program started on the simulated bench (switch on port 2, source on
-// port 1), as the operator has it after the start-up.
-class WindowOnTheBench : public shelltest::ShellTest, protected testsupport::SimulatedBench {
+class WindowOnTheBench : public ProgramOnTheBench {
 protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        ApplicationLoaded = false;
-        delete Pulse1.data();
-        ConfigureSystemHook = [] { ConfigureSystem(); };
-        ASSERT_TRUE(MapBenchPorts());
-        ASSERT_EQ(Main(), 0);
-        ASSERT_TRUE(Pulse1 && Pulse1->isVisible());
-        ASSERT_TRUE(CommunicationsOpen);
-    }
-    void TearDown() override
-    {
-        TestChanged = false;
-        if (Pulse1 && Communications)
-            Pulse1->close();
-        delete Pulse1.data();
-        ApplicationLoaded = false;
-        Communications.reset();
-        SetupParameters.reset();
-        ShellTest::TearDown();
-    }
     // Waits for the lines that want no reply to come through.
     static QList<QByteArray> Lines(const sim::SimInstrument& instrument, qsizetype from, const QByteArray& last)
     {

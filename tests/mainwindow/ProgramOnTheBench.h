@@ -1,0 +1,37 @@
+#pragma once
+
+#include "tests/shell/ShellFixture.h"
+
+#include "tests/support/SimulatedBench.h"
+#include "vantor/config/configureTavo.h"
+#include "vantor/links/CCommunications.h"
+#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/shell/ShellRoutines.h"
+
+// The program started on the simulated bench (switch on port 2, source on
+// port 1), as the operator has it after the start-up.
+class ProgramOnTheBench : public shelltest::ShellTest, protected testsupport::SimulatedBench {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        ApplicationLoaded = false;
+        delete Pulse1.data();
+        ConfigureSystemHook = [] { ConfigureSystem(); };
+        ASSERT_TRUE(MapBenchPorts());
+        ASSERT_EQ(Main(), 0);
+        ASSERT_TRUE(Pulse1 && Pulse1->isVisible());
+        ASSERT_TRUE(CommunicationsOpen);
+    }
+    void TearDown() override
+    {
+        TestChanged = false;
+        if (Pulse1 && Communications)
+            Pulse1->close();
+        delete Pulse1.data();
+        ApplicationLoaded = false;
+        Communications.reset();
+        SetupParameters.reset();
+        ShellTest::TearDown();
+    }
+};
