@@ -1,5 +1,6 @@
 #include "platform/gpib/Ni488.h"
 #include "vantor/shell/Globals.h"
+#include "platform/ui/DesignFonts.h"
 #include "vantor/shell/Main.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(ProductName);
+    ui::UseDesignFonts();
     // The window's close runs the close-down; the program ends with it.
     QApplication::setQuitOnLastWindowClosed(true);
     CommandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));

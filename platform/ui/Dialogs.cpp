@@ -1,15 +1,21 @@
 #include "platform/ui/Dialogs.h"
 
+#include "platform/ui/PrinterChoiceDialog.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <QScreen>
 #include <QMessageBox>
-#include <QPrintDialog>
+#include <QPrinterInfo>
 #include <QPrinter>
 #include <QPushButton>
+#include <algorithm>
 
 namespace ui {
 namespace {
@@ -104,9 +110,19 @@ QMessageBox::Icon IconOf(int buttons)
     }
 }
 
+// Centres the dialog once it is shown and has taken its final size: the
+// toolkit's own placement runs before a message box sizes itself to its text.
+void CentreWhenShown(QWidget* dialog, QWidget* owner)
+{
+    QMetaObject::invokeMethod(
+        dialog, [dialog, owner = QPointer<QWidget>(owner)] { CentreOverOwner(dialog, owner); }, Qt::QueuedConnection);
+}
+
 int ShowMessageBox(const QString& prompt, int buttons, const QString& title)
 {
-    QMessageBox box(IconOf(buttons), title, MessageLines(prompt), QMessageBox::NoButton, QApplication::activeWindow());
+    QWidget* owner = DialogOwner();
+    QMessageBox box(IconOf(buttons), title, MessageLines(prompt), QMessageBox::NoButton, owner);
+    CentreWhenShown(&box, owner);
     box.setTextFormat(Qt::PlainText);
     const QList<int> results = ResultsOf(buttons);
     QList<QAbstractButton*> added;
@@ -194,6 +210,32 @@ QString AskFile(const QString& kind, const QString& title, const QString& filter
 
 } // namespace
 
+QWidget* DialogOwner()
+{
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && qobject_cast<QMainWindow*>(top))
+            return top;
+    return nullptr;
+}
+
+void CentreOverOwner(QWidget* dialog, QWidget* owner)
+{
+    QScreen* screen = owner ? owner->screen() : dialog->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    const QRect over = owner ? owner->frameGeometry() : area;
+    QRect frame = dialog->frameGeometry();
+    frame.moveCenter(over.center());
+    if (area.isValid()) {
+        frame.moveRight(std::min(frame.right(), area.right()));
+        frame.moveBottom(std::min(frame.bottom(), area.bottom()));
+        frame.moveLeft(std::max(frame.left(), area.left()));
+        frame.moveTop(std::max(frame.top(), area.top()));
+    }
+    dialog->move(frame.topLeft());
+}
+
 QString MessageLines(const QString& prompt)
 {
     QString shown = prompt;
@@ -221,7 +263,9 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
     if (TestResponder::Instance().Answer(record))
         return record.answer;
 
-    QInputDialog dialog(QApplication::activeWindow());
+    QWidget* owner = DialogOwner();
+    QInputDialog dialog(owner);
+    CentreWhenShown(&dialog, owner);
     dialog.setWindowTitle(record.title);
     dialog.setLabelText(prompt);
     dialog.setTextValue(defaultText);
@@ -273,26 +317,54 @@ bool PrinterSetupDialog(QPrinter* printer, const QString& title)
     DialogRecord record;
     record.kind = kPrinterSetup;
     record.title = EffectiveTitle(title);
+    PrinterSetupChoice choice = LastChoice();
     if (TestResponder::Instance().Answer(record)) {
-        // An accepted answer reads "1;copies;print-to-file".
+        // An accepted answer reads "1;copies;print-to-file;pdf-file;printer".
         if (record.answer.isEmpty())
             return false;
         const QStringList fields = record.answer.split(QLatin1Char(';'));
-        LastChoice().copies = fields.value(1, QStringLiteral("1")).toInt();
-        LastChoice().printToFile = fields.value(2) == QLatin1String("1");
-        return true;
+        choice.copies = fields.value(1, QStringLiteral("1")).toInt();
+        choice.printToFile = fields.value(2) == QLatin1String("1");
+        choice.pdfFile = fields.value(3);
+        choice.printerName = fields.value(4);
+    } else {
+        const QString current = choice.pdfFile.isEmpty() ? choice.printerName : PrinterChoiceDialog::PdfEntry();
+        QWidget* owner = DialogOwner();
+        PrinterChoiceDialog dialog(QPrinterInfo::availablePrinterNames(), current, owner);
+        dialog.setWindowTitle(record.title);
+        dialog.SetCopies(std::max(1, choice.copies));
+        dialog.SetPrintToTextFile(choice.printToFile);
+        CentreWhenShown(&dialog, owner);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        choice.copies = dialog.Copies();
+        choice.printToFile = dialog.PrintToTextFile();
+        choice.printerName = dialog.PrinterName();
+        choice.pdfFile.clear();
+        if (dialog.PdfChosen()) {
+            QString pdf = GetSaveFile(QStringLiteral("Print to PDF File"),
+                                      QStringLiteral("PDF Document (*.pdf)|*.pdf"), LastChoice().pdfFile);
+            if (pdf.isEmpty())
+                return false;
+            if (QFileInfo(pdf).suffix().isEmpty())
+                pdf += QStringLiteral(".pdf");
+            choice.pdfFile = pdf;
+        }
     }
-
-    QPrinter own;
-    QPrinter* device = printer ? printer : &own;
-    QPrintDialog dialog(device, QApplication::activeWindow());
-    dialog.setWindowTitle(record.title);
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    LastChoice().copies = device->copyCount();
-    LastChoice().printToFile = !device->outputFileName().isEmpty();
-    device->setCopyCount(1);
+    LastChoice() = choice;
+    if (printer) {
+        // The caller repeats the printout for each copy.
+        printer->setCopyCount(1);
+        if (!choice.pdfFile.isEmpty()) {
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(choice.pdfFile);
+        } else {
+            printer->setOutputFormat(QPrinter::NativeFormat);
+            printer->setOutputFileName(QString());
+            if (!choice.printerName.isEmpty())
+                printer->setPrinterName(choice.printerName);
+        }
+    }
     return true;
 }
 
@@ -344,9 +416,12 @@ void TestResponder::QueueFileName(const QString& path)
     queue_.append({kAnyFile, path});
 }
 
-void TestResponder::QueuePrinterSetup(bool accepted, int copies, bool printToFile)
+void TestResponder::QueuePrinterSetup(bool accepted, int copies, bool printToFile, const QString& pdfFile)
 {
-    queue_.append({kPrinterSetup, accepted ? QStringLiteral("1;%1;%2").arg(copies).arg(printToFile ? 1 : 0)
+    queue_.append({kPrinterSetup, accepted ? QStringLiteral("1;%1;%2;%3")
+                                                 .arg(copies)
+                                                 .arg(printToFile ? 1 : 0)
+                                                 .arg(pdfFile)
                                            : QString()});
 }
 

@@ -40,6 +40,13 @@ int MsgBox(const QString& prompt, int buttons = vbOKOnly, const QString& title =
 // the line (the prompt itself, as tests see it, stays as given).
 QString MessageLines(const QString& prompt);
 
+// The window a box belongs to: the active window, else the program's first
+// visible main window (nullptr when there is none).
+QWidget* DialogOwner();
+// Puts a shown dialog in the middle of its owner (or of the screen when it has
+// none), kept inside the screen's free area.
+void CentreOverOwner(QWidget* dialog, QWidget* owner);
+
 // Asks for a line of text; Cancel returns an empty text.
 QString InputBox(const QString& prompt, const QString& title = QString(),
                  const QString& defaultText = QString());
@@ -56,17 +63,23 @@ QString GetSaveFile(const QString& title, const QString& filter, const QString& 
 QStringList QtNameFilters(const QString& classicFilter);
 
 // What the operator chose in the printer set-up dialog: the number of
-// copies (as the printer reports it, 0 possible) and whether the
-// print-to-file box was ticked.
+// copies (as the printer reports it, 0 possible), whether the box that
+// prints a report as a text file was ticked, and where printouts go: a PDF
+// file when pdfFile is set, else the print queue printerName (empty: the
+// system's default).
 struct PrinterSetupChoice {
     int copies = 1;
     bool printToFile = false;
+    QString pdfFile;
+    QString printerName;
 };
 
 // The printer set-up dialog for this printer (a null printer: the dialog's
-// own). Returns false on Cancel. On OK the choice becomes the one
-// LastPrinterSetup gives; the printer itself is left at one copy, since the
-// caller repeats the printout for each copy.
+// own): the system's print queues as Qt's printer support finds them, and a
+// PDF file, whose name is asked after OK. Returns false on Cancel. On OK the
+// choice becomes the one LastPrinterSetup gives and the printer prints to
+// the chosen queue or PDF file, at one copy, since the caller repeats the
+// printout for each copy.
 bool PrinterSetupDialog(QPrinter* printer, const QString& title = QString());
 
 // The choice of the last accepted printer dialog (one copy, no file before
@@ -103,8 +116,10 @@ public:
     void QueueMsgBoxResult(int result);
     void QueueInput(const QString& text);
     void QueueFileName(const QString& path); // empty: Cancel
-    // false: Cancel; on OK the copies and the print-to-file box as given.
-    void QueuePrinterSetup(bool accepted, int copies = 1, bool printToFile = false);
+    // false: Cancel; on OK the copies, the print-to-file box and the PDF
+    // file (empty: the printer) as given.
+    void QueuePrinterSetup(bool accepted, int copies = 1, bool printToFile = false,
+                           const QString& pdfFile = QString());
 
     // Everything answered so far, oldest first; and the number still queued.
     const QList<DialogRecord>& Shown() const;

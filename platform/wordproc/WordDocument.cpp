@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -948,6 +949,11 @@ bool Document::SaveAsNew(const QString& path, QString* error) const
     temporary.close();
     if (!WriteZip(temporary.fileName(), parts, error))
         return false;
+    // The temporary file is private; the document gets the mode of the
+    // user's other new files.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(QFile::encodeName(temporary.fileName()).constData(), 0666 & ~mask);
     // A hard link never replaces an existing file; the temporary name goes
     // away with the temporary file.
     if (::link(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QApplication>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -133,6 +135,20 @@ TEST_F(SystemDetails, FirstItemIsListedToo)
     EXPECT_EQ(Cell(window.grdSysdetails, 1, 0), "FIRST TYPE");
     EXPECT_EQ(Cell(window.grdSysdetails, 1, 1), "3.0");
     EXPECT_EQ(window.grdSysdetails->rowCount(), 3);
+}
+
+// A list longer than the grid opens at its heading, shown.
+TEST_F(SystemDetails, ALongListOpensAtItsHeading)
+{
+    for (int i = 0; i < 12; ++i)
+        system_->AddInstrument(QStringLiteral("T%1").arg(i), QStringLiteral("T%1").arg(i), QString::number(20 + i))
+            ->SetPulseDescription(QStringLiteral("TYPE %1").arg(i));
+    frmSystemDetails window;
+    window.show();
+    QApplication::processEvents();
+    EXPECT_GT(window.grdSysdetails->rowCount(), 10);
+    EXPECT_EQ(window.grdSysdetails->rowAt(0), 0);
+    EXPECT_EQ(window.grdSysdetails->verticalScrollBar()->value(), 0);
 }
 
 TEST_F(SystemDetails, TestTypeGridWidths)

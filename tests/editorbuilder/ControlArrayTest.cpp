@@ -77,7 +77,7 @@ TEST(TabAssignChild, PlacesTheHolderOnItsPageOnce)
 
     TabAssignChild(tab, holder, 2, 100, 500);
     TabAssignChild(tab, holder, 2, 100, 500);
-    EXPECT_EQ(holder->parentWidget(), tab->widget(2));
+    EXPECT_EQ(holder->parentWidget(), TabPageWidget(tab, 2));
     EXPECT_EQ(holder->pos(), QPoint(6, 33));
     EXPECT_EQ(tab->tabText(2), "Coils");
     EXPECT_FALSE(holder->isVisible()); // page 0 is showing
@@ -93,7 +93,7 @@ TEST(TabAssignChild, PlacesTheHolderOnItsPageOnce)
     SetTabCount(tab, 1);
     EXPECT_TRUE(tab->isAncestorOf(holder));
     SetTabCount(tab, 3);
-    EXPECT_EQ(tab->widget(2), holder->parentWidget());
+    EXPECT_EQ(TabPageWidget(tab, 2), holder->parentWidget());
     EXPECT_EQ(tab->tabText(2), "Coils");
     SetTabState(tab, 5, 1);
     EXPECT_EQ(TabState(tab, 5), 1);

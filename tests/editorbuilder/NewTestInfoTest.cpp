@@ -91,7 +91,7 @@ TEST_F(NewTest, PowerMagneticsTypeGetsItsCoilAndCoilsPage)
     ASSERT_EQ(Tab()->count(), 4);
     EXPECT_EQ(Tab()->tabText(3), "Coils");
     QWidget* holder = Control("picCoilHolder");
-    EXPECT_EQ(holder->parentWidget(), Tab()->widget(3));
+    EXPECT_EQ(holder->parentWidget(), TabPageWidget(Tab(), 3));
     EXPECT_FALSE(holder->isHidden());
     EXPECT_EQ(holder->pos(), QPoint(100 / 15, 500 / 15));
 

@@ -1,3 +1,4 @@
+#include "vantor/editorbuilder/TabAssignChild.h"
 #include "EditorBuilderFixture.h"
 #include "vantor/editorbuilder/ControlArray.h"
 #include "vantor/editorbuilder/NewTestInfo.h"
@@ -33,14 +34,15 @@ TEST_F(Pages, DipsPagesFromTheTestsVariations)
     for (int page = 1; page <= 3; ++page) {
         QWidget* holder = At("picVariationNumeric", page);
         ASSERT_TRUE(holder) << page;
-        EXPECT_EQ(holder->parentWidget(), Tab()->widget(page));
+        EXPECT_EQ(holder->parentWidget(), TabPageWidget(Tab(), page));
+        EXPECT_TRUE(Tab()->widget(page)->isAncestorOf(holder));
         EXPECT_EQ(holder->pos(), QPoint(330 / 15, 600 / 15));
         EXPECT_EQ(holder->size(), QSize(4695 / 15, 1200 / 15));
         EXPECT_FALSE(holder->isHidden());
     }
     QWidget* states = At("picStateHolder", 4);
     ASSERT_TRUE(states);
-    EXPECT_EQ(states->parentWidget(), Tab()->widget(4));
+    EXPECT_EQ(states->parentWidget(), TabPageWidget(Tab(), 4));
     EXPECT_EQ(states->pos(), QPoint(200 / 15, 600 / 15));
     EXPECT_TRUE(At("cmdRemoveState", 4)->isHidden());
     EXPECT_FALSE(At("cmdAddState", 4)->isHidden());
@@ -160,7 +162,7 @@ TEST_F(GeneralPage, RowsByInputKind)
     Build(QStringLiteral("AC VOLTAGE VARIATIONS"));
     QWidget* holder = Pulse1->findChild<QWidget*>(QStringLiteral("picGeneralHolder"));
     ASSERT_TRUE(holder);
-    EXPECT_EQ(holder->parentWidget(), Tab()->widget(0));
+    EXPECT_EQ(holder->parentWidget(), TabPageWidget(Tab(), 0));
     EXPECT_EQ(holder->pos(), QPoint(300 / 15, 600 / 15));
     EXPECT_EQ(LoadedGeneralRows, 3);
 

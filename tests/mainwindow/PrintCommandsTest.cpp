@@ -1,6 +1,8 @@
 #include "TestFileFixture.h"
 
 #include "platform/printer/Printer.h"
+#include "platform/ui/Dialogs.h"
+#include <QProcess>
 #include "platform/wordproc/WordDocument.h"
 #include "vantor/reports/MWord.h"
 #include "vantor/reports/CReportInfo.h"
@@ -104,6 +106,53 @@ TEST_F(PrintCommand, ReportToATextFile)
     QFile text(file);
     ASSERT_TRUE(text.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(text.readAll()).contains(QLatin1String("Report of the print tests")));
+}
+
+// A name typed without an extension gets the text file's; a name with one
+// keeps it.
+TEST_F(PrintCommand, ReportTextFileKeepsOrGetsItsExtension)
+{
+    ShowReportView();
+    const struct {
+        const char* typed;
+        const char* written;
+    } cases[] = {{"Plain", "Plain.txt"}, {"Kept.txt", "Kept.txt"}, {"Notes.TXT", "Notes.TXT"}, {"Other.log", "Other.log"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ui::TestResponder::Instance().QueuePrinterSetup(true, 1, true);
+        Choose(Path(QString::fromLatin1(c.typed)));
+        mnuPrint_Click(0);
+        QFile text(Path(QString::fromLatin1(c.written)));
+        ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromUtf8(text.readAll()).contains(QLatin1String("Report of the print tests")));
+    }
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("Plain"))));
+}
+
+// The PDF choice of the printer dialog: the set-up and the report are drawn
+// into the PDF file chosen, and a PDF reader finds their first line.
+TEST_F(PrintCommand, SetupAndReportToAPdfFile)
+{
+    platform::printer::SetSystemPrinter(std::make_shared<platform::printer::PagePrinter>());
+    const struct {
+        bool report;
+        const char* file;
+        const char* header;
+    } cases[] = {{false, "Setup.pdf", "Vantor Test Setup"}, {true, "Report.pdf", "Report of the print tests"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (c.report)
+            ShowReportView();
+        const QString pdf = Path(QString::fromLatin1(c.file));
+        ui::TestResponder::Instance().QueuePrinterSetup(true, 1, false, pdf);
+        mnuPrint_Click(0);
+        ASSERT_TRUE(QFile::exists(pdf));
+        QProcess reader;
+        reader.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        ASSERT_TRUE(reader.waitForFinished(30000));
+        EXPECT_TRUE(QString::fromUtf8(reader.readAllStandardOutput()).contains(QLatin1String(c.header)));
+    }
+    platform::printer::SetSystemPrinter(nullptr);
 }
 
 // Under "/DDE" or an active automation object the report to file goes

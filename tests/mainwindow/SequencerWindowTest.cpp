@@ -93,9 +93,16 @@ TEST(SequencerWindowWithoutControl, SaysSoOnceWhenShownAndItsEntriesDoNothing)
     ASSERT_EQ(ui::TestResponder::Instance().Shown().size(), 1);
     EXPECT_TRUE(ui::TestResponder::Instance().Shown()[0].prompt.startsWith(
         "The sequencer control (Sequencer.TestSequencer) is not installed."));
+    EXPECT_TRUE(ui::TestResponder::Instance().Shown()[0].prompt.contains("libSequencer.so"));
+    EXPECT_FALSE(ui::TestResponder::Instance().Shown()[0].prompt.contains("ActiveX"));
     for (const char* name : {"mnuNew", "mnuOpen", "mnuAdd", "mnuSave", "mnuSaveAs"})
         window->findChild<QAction*>(QString::fromLatin1(name))->trigger();
     EXPECT_FALSE(window->SequencerReportFlag());
+    // File/Exit closes the window without the control too.
+    window->findChild<QAction*>(QStringLiteral("mnuExit"))->trigger();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
     delete window.data();
     ShowSequencer();
     QTest::qWait(20);

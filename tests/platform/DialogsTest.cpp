@@ -1,7 +1,14 @@
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/PrinterChoiceDialog.h"
 
 #include <QCoreApplication>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMainWindow>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QtTest/QTest>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -294,6 +301,79 @@ TEST_F(DialogsTest, PrinterSetupKeepsTheCopiesAndPrintToFileOfTheLastAcceptedCho
     EXPECT_EQ(LastPrinterSetup().copies, 0);
     EXPECT_FALSE(LastPrinterSetup().printToFile);
     EXPECT_TRUE(unexpected.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The dialog itself: the system's print queues, then the PDF file; the
+// box that prints a report as text says so. A PDF choice asks for the file
+// after OK and gives the name its extension; the printer then writes PDF
+// into that file.
+TEST_F(DialogsTest, PrinterChoiceOffersTheSystemsQueuesAndAPdfFile)
+{
+    PrinterChoiceDialog listed({QStringLiteral("Office"), QStringLiteral("Lab")}, QStringLiteral("Lab"));
+    auto* printers = listed.findChild<QComboBox*>(QStringLiteral("cmbPrinter"));
+    ASSERT_NE(printers, nullptr);
+    ASSERT_EQ(printers->count(), 3);
+    EXPECT_EQ(printers->itemText(0), "Office");
+    EXPECT_EQ(printers->itemText(2), PrinterChoiceDialog::PdfEntry());
+    EXPECT_EQ(listed.PrinterName(), "Lab");
+    EXPECT_FALSE(listed.PdfChosen());
+    printers->setCurrentIndex(2);
+    EXPECT_TRUE(listed.PdfChosen());
+    EXPECT_TRUE(listed.PrinterName().isEmpty());
+    auto* toText = listed.findChild<QCheckBox*>(QStringLiteral("chkPrintToFile"));
+    ASSERT_NE(toText, nullptr);
+    EXPECT_TRUE(toText->text().contains(QLatin1String(".txt")));
+
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath(QStringLiteral("setup"));
+    QPrinter printer;
+    responder().Uninstall();
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<PrinterChoiceDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        seen = true;
+        auto* list = dialog->findChild<QComboBox*>(QStringLiteral("cmbPrinter"));
+        EXPECT_EQ(list->count(), QPrinterInfo::availablePrinterNames().size() + 1);
+        list->setCurrentIndex(list->count() - 1);
+        dialog->SetCopies(2);
+        // The file dialog that follows is answered by the responder.
+        responder().Install();
+        responder().QueueFileName(chosen);
+        dialog->accept();
+    });
+    EXPECT_TRUE(PrinterSetupDialog(&printer, QStringLiteral("Printer Setup")));
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(LastPrinterSetup().copies, 2);
+    EXPECT_EQ(LastPrinterSetup().pdfFile, chosen + ".pdf");
+    EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
+    EXPECT_EQ(printer.outputFileName(), chosen + ".pdf");
+    EXPECT_EQ(printer.copyCount(), 1);
+    ASSERT_EQ(responder().Shown().size(), 1);
+    EXPECT_EQ(responder().Shown()[0].title, "Print to PDF File");
+    EXPECT_TRUE(unexpected.isEmpty());
+}
+
+// A box is placed in the middle of the window it belongs to.
+TEST_F(DialogsTest, ABoxOpensInTheMiddleOfItsWindow)
+{
+    QMainWindow window;
+    window.setGeometry(120, 90, 900, 640);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QWidget* owner = DialogOwner();
+    EXPECT_EQ(owner, &window);
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Title"), QStringLiteral("Some text\nof two lines"),
+                    QMessageBox::Ok, owner);
+    box.show();
+    QApplication::processEvents();
+    CentreOverOwner(&box, owner);
+    EXPECT_LE((box.frameGeometry().center() - window.frameGeometry().center()).manhattanLength(), 2);
 }
 
 } // namespace

@@ -10,7 +10,10 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 
 using namespace reporttest;
 
@@ -240,6 +243,20 @@ TEST_F(ReportViewTest, TypingIsLimitedButAStoredValueIsShownWhole)
     EXPECT_EQ(CurrentReport->ReportHeaders().Item(2)->Value(), QString(50, QLatin1Char('y')));
 }
 
+// The page has at least its design's lines and reaches past its last shown
+// control (the footer and the signature line), and the scroll bar scrolls
+// to the page's end.
+void ExpectWholePage(const Report& v, int lines, double h)
+{
+    EXPECT_GE(v.Page->height() * 15.0, lines * h);
+    int bottom = 0;
+    for (const QWidget* control : v.Page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (control->isVisibleTo(v.Page))
+            bottom = std::max(bottom, control->geometry().bottom() + 1);
+    EXPECT_GE(v.Page->height(), bottom);
+    EXPECT_GE((v.VertScroll->maximum() + std::round(v.height() * 15.0 / h)) * h, v.Page->height() * 15.0 - h);
+}
+
 TEST_F(ReportViewTest, ShowReportViewWithAndWithoutTheFullTestReport)
 {
     AddRowsTest();
@@ -251,7 +268,7 @@ TEST_F(ReportViewTest, ShowReportViewWithAndWithoutTheFullTestReport)
     const double h = QFontMetrics(window->font()).height() * 15.0;
     EXPECT_FALSE(FullReportAvailable); // TTTT.RRR is missing
     EXPECT_TRUE(v.grdFullReport->isHidden());
-    EXPECT_EQ(v.Page->height() * 15.0, 59 * h);
+    ExpectWholePage(v, 59, h);
     EXPECT_FALSE(v.isHidden());
     EXPECT_TRUE(window->picPulse->isHidden());
     EXPECT_TRUE(window->pnlMainInfo->isHidden());
@@ -266,7 +283,7 @@ TEST_F(ReportViewTest, ShowReportViewWithAndWithoutTheFullTestReport)
     EXPECT_TRUE(FullReportAvailable);
     EXPECT_FALSE(v.grdFullReport->isHidden());
     EXPECT_FALSE(v.lblFullTestReport->isHidden());
-    EXPECT_EQ(v.Page->height() * 15.0, 80 * h);
+    ExpectWholePage(v, 80, h);
     EXPECT_EQ(v.lblFullTestReport->text(), QStringLiteral("Full Test Report"));
 
     SetSetting(QStringLiteral("GENERATE_FULL_TEST_REPORT"), QStringLiteral("NO"));

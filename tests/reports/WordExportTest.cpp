@@ -1,8 +1,11 @@
 #include "WordTestSupport.h"
 
+#include "vantor/model/MainWindowHooks.h"
 #include "vantor/reports/ResultsLog.h"
 
 #include <QDate>
+#include <QFile>
+#include <sys/stat.h>
 
 using namespace reporttest;
 
@@ -207,6 +210,29 @@ TEST_F(WordExport, EveryExportIsANewDocumentBesideTheSavedReport)
     EXPECT_EQ(opened_.at(3), InHome(QStringLiteral("REP2.docx")));
     for (const QString& path : opened_)
         EXPECT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The export says where the document went, and the document has the mode
+// the user's umask gives new files.
+TEST_F(WordExport, TheExportSaysWhereAndTheFileHasTheUsersMode)
+{
+    QStringList said;
+    ModelHooks().ShowStatusText = [&said](const QString& text) { said << text; };
+    const mode_t saved = ::umask(022);
+    MakeTwoTestReport();
+    CreateWordReport();
+    ::umask(saved);
+    ModelHooks().ShowStatusText = nullptr;
+    ASSERT_EQ(opened_.size(), 1);
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].contains(opened_[0])) << said[0].toStdString();
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(opened_[0]).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/DesignFonts.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -19,6 +20,8 @@ int main(int argc, char** argv)
         qputenv("VANTOR_HOME", home.path().toUtf8());
 
     QApplication app(argc, argv);
+    // The windows are tested in the fonts the program uses.
+    ui::UseDesignFonts();
     ::testing::InitGoogleTest(&argc, argv);
 
     auto& responder = ui::TestResponder::Instance();

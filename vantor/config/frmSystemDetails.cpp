@@ -1,4 +1,5 @@
 #include "vantor/config/frmSystemDetails.h"
+#include "platform/ui/DesignFonts.h"
 
 #include "platform/ui/Twips.h"
 
@@ -45,10 +46,7 @@ const QColor kGrey(0xC0, 0xC0, 0xC0);
 
 QFont SansSerif(double points, bool bold)
 {
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
+    return ui::DesignFont(QStringLiteral("MS Sans Serif"), points, bold);
 }
 
 QLabel* Label(QWidget* parent, const char* name, QRect place, const QString& text = QString())
@@ -412,6 +410,10 @@ void frmSystemDetails::FillSystemDetailsGrid()
     }
     if (WidthTwips(grdSysdetails) > widest[0] + widest[1])
         grdSysdetails->resize((widest[0] + widest[1] + 120) / 15, grdSysdetails->height());
+    // Moving the current cell does not scroll the classic grid: the list
+    // opens at its heading.
+    grdSysdetails->setCurrentCell(0, 0);
+    grdSysdetails->scrollToTop();
 }
 
 void frmSystemDetails::FillCouplerDetails()
@@ -429,6 +431,8 @@ void frmSystemDetails::FillCouplerDetails()
         grdCouplerDetails->setColumnWidth(0, grdCouplerDetails->width());
         SetCell(grdCouplerDetails, k, 0, CDNCoupler->CouplingItem(k)->CouplingName());
     }
+    grdCouplerDetails->setCurrentCell(0, 0);
+    grdCouplerDetails->scrollToTop();
 }
 
 void frmSystemDetails::cmdPrint_Click()

@@ -1,4 +1,5 @@
 #include "vantor/editorbuilder/SequenceFrames.h"
+#include "platform/ui/DesignFonts.h"
 
 #include "common/NumberText.h"
 #include "common/VbError.h"
@@ -91,6 +92,8 @@ void LoadSequenceFrames()
                     part->setParent(frame);
                     part->move(place);
                 }
+            if (auto* sequenceFrame = qobject_cast<SequenceFrame*>(frame))
+                sequenceFrame->ArrangeParts();
             frame->show();
         });
     }
@@ -133,10 +136,10 @@ void SetSequenceFrameStyle(int index, bool steppable)
     frame->setAutoFillBackground(true);
     frame->setPalette(palette);
     ui::SetForeColor(frame, steppable ? 0x00FF00 : 0xC00000);
-    frame->setAlignment(steppable ? (Qt::AlignHCenter | Qt::AlignTop) : Qt::AlignCenter);
-    QFont font = frame->font();
-    font.setPointSizeF(steppable ? 8.25 : 8);
-    frame->setFont(font);
+    // A steppable frame's caption starts at the left, its bar follows it.
+    frame->setAlignment(steppable ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::AlignCenter);
+    frame->setIndent(steppable ? 4 : -1);
+    frame->setFont(ui::DesignFont(QStringLiteral("MS Sans Serif"), steppable ? 8.25 : 8, frame->font().bold()));
     frame->SetDragMode(steppable ? 1 : 0);
     if (QWidget* bar = Part("seqPanel", index))
         bar->setVisible(steppable);
@@ -144,6 +147,7 @@ void SetSequenceFrameStyle(int index, bool steppable)
         spin->setVisible(steppable);
     if (steppable)
         frame->lower();
+    frame->ArrangeParts();
 }
 
 void SwapSequenceSteps(int target, QWidget* source)

@@ -20,5 +20,10 @@ void SetTabState(QTabWidget* tab, int page, int state);
 int TabState(const QTabWidget* tab, int page);
 
 // Makes `child` a child of page `page`, at (left, top) in twips, shown with
-// its page. Repeating the call changes nothing.
+// its page. Repeating the call changes nothing. A page scrolls inside
+// the tab control when what it holds is larger than the control.
 void TabAssignChild(QTabWidget* tab, QWidget* child, int page, int left, int top);
+
+// The widget of page `page` that its children lie on (inside the scroll
+// area that the tab control shows as the page).
+QWidget* TabPageWidget(QTabWidget* tab, int page);

@@ -1,4 +1,5 @@
 #include "vantor/engines/frmCoilsManager.h"
+#include "platform/ui/DesignFonts.h"
 
 #include "common/IniRoutines.h"
 #include "common/NumberText.h"
@@ -32,10 +33,8 @@ constexpr int kTwips = 15;
 
 QFont LabelFont(const QWidget* widget, double points = 8.25)
 {
-    QFont font = widget->font();
-    font.setBold(true);
-    font.setPointSizeF(points);
-    return font;
+    Q_UNUSED(widget);
+    return ui::DesignFont(QStringLiteral("MS Sans Serif"), points, true);
 }
 
 template <typename W>

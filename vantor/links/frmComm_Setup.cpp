@@ -1,4 +1,5 @@
 #include "vantor/links/frmComm_Setup.h"
+#include "platform/ui/DesignFonts.h"
 
 #include "common/NumberText.h"
 #include "common/VbError.h"
@@ -174,10 +175,7 @@ frmComm_Setup::frmComm_Setup(QWidget* parent) : QDialog(parent)
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     lblTitle->setTextFormat(Qt::PlainText);
     lblTitle->setAlignment(Qt::AlignCenter);
-    QFont bold = lblTitle->font();
-    bold.setBold(true);
-    bold.setPointSizeF(9.75);
-    lblTitle->setFont(bold);
+    lblTitle->setFont(ui::DesignFont(QStringLiteral("MS Sans Serif"), 9.75, true));
     lblTitle->setGeometry(TwipsRect(5640, 240, 5520, 375));
     for (int index = 0; index <= 4; ++index) {
         auto* line = new QLabel(this);

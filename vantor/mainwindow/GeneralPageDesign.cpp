@@ -1,4 +1,5 @@
 #include "vantor/mainwindow/GeneralPageDesign.h"
+#include "platform/ui/DesignFonts.h"
 
 #include "platform/ui/Twips.h"
 #include "vantor/mainwindow/Pulse1.h"
@@ -18,10 +19,7 @@ Control* Make(QWidget* parent, const QString& name, const QRect& place, bool hid
     auto* control = new Control(parent);
     control->setObjectName(name);
     control->setGeometry(place);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSizeF(8.25);
-    font.setBold(true);
-    control->setFont(font);
+    control->setFont(ui::DesignFont(QStringLiteral("MS Sans Serif"), 8.25, true));
     if (hidden)
         control->hide();
     return control;

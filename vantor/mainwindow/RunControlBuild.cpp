@@ -14,6 +14,7 @@
 #include "vantor/engines/EngineHooks.h"
 #include "vantor/mainwindow/Pulse1.h"
 #include "vantor/mainwindow/RunControlParts.h"
+#include "vantor/mainwindow/StatusBarPanel.h"
 #include "vantor/mainwindow/ValueLimits.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/MainWindowHooks.h"
@@ -226,6 +227,10 @@ void SetRunHooks()
     ModelHooks().ShowTestTimes = [](const QString& testTime, const QString& timeGone) {
         runpanel::SetCaption(QStringLiteral("TestTime"), testTime);
         runpanel::SetCaption(QStringLiteral("TimeGone"), timeGone);
+    };
+    ModelHooks().ShowStatusText = [](const QString& text) {
+        if (Pulse1)
+            Pulse1->Panel(1)->SetText(text);
     };
     SetPauseTestHandler([] { PauseTest(); });
 }

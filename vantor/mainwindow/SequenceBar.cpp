@@ -1,4 +1,5 @@
 #include "vantor/mainwindow/SequenceBar.h"
+#include "vantor/mainwindow/SequenceFrame.h"
 
 #include "common/NumberText.h"
 #include "common/VbError.h"
@@ -106,6 +107,8 @@ void ShowParameterValues(int index, bool runValues)
         if (count != 1)
             p = 100.0 * (k - 1) / (count - 1);
     }
+    if (auto* sequenceFrame = qobject_cast<SequenceFrame*>(frame))
+        sequenceFrame->ArrangeParts();
     // The bar shows at most 100 %, whatever the value (a value outside its
     // ramp cannot overflow the conversion).
     PlaceFloodBar(bar);

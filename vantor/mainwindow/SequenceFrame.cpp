@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <algorithm>
 
 SequenceFrame::SequenceFrame(QWidget* parent) : QLabel(parent)
 {
@@ -14,6 +15,34 @@ SequenceFrame::SequenceFrame(QWidget* parent) : QLabel(parent)
     setFrameShadow(QFrame::Raised);
     setTextFormat(Qt::PlainText);
     SetDragMode(1);
+}
+
+void SequenceFrame::ArrangeParts()
+{
+    const QString index = QString::number(Index());
+    QWidget* bar = findChild<QWidget*>(QStringLiteral("seqPanel_") + index, Qt::FindDirectChildrenOnly);
+    QWidget* spin = findChild<QWidget*>(QStringLiteral("SeqSpin_") + index, Qt::FindDirectChildrenOnly);
+    const QRect inside = contentsRect();
+    int right = inside.right() + 1;
+    if (spin) {
+        // Wide enough for both arrows side by side with the frame's height.
+        const int width = std::max(18, inside.height() + 4);
+        spin->setGeometry(right - width, inside.top(), width, inside.height());
+        spin->raise();
+        right -= width + 2;
+    }
+    if (bar) {
+        const int captionEnd = inside.left() + std::max(0, indent()) + 2 +
+                               fontMetrics().horizontalAdvance(text()) + 6;
+        const int left = std::max(captionEnd, inside.left() + inside.width() / 3);
+        bar->setGeometry(left, inside.top() + 1, std::max(0, right - left), std::max(2, inside.height() - 2));
+    }
+}
+
+void SequenceFrame::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    ArrangeParts();
 }
 
 int SequenceFrame::Index() const

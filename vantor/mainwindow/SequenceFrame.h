@@ -19,6 +19,12 @@ public:
     int DragMode() const { return property("DragMode").toInt(); }
     void SetDragMode(int mode) { setProperty("DragMode", mode); }
 
+    // Places the flood bar and the spin button inside the frame: the spin
+    // button at the right edge, the bar between the end of the caption and
+    // the spin button, so neither covers the caption. Runs on every resize;
+    // whoever changes the caption calls it too.
+    void ArrangeParts();
+
     // The drop handler of every frame (the main window's DragDrop handler).
     static std::function<void(int target, QWidget* source)>& DropHandler();
     // The data a drag of this frame carries.
@@ -26,6 +32,7 @@ public:
     static constexpr const char* kMimeType = "application/x-vantor-seqframe";
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;

@@ -20,8 +20,13 @@ StatusBarPanel::StatusBarPanel(int index, const QString& key, const QString& tex
     picture_label_->hide();
     text_label_->setTextFormat(Qt::PlainText);
     text_label_->setText(text);
-    if (widthPixels > 0)
+    if (widthPixels > 0) {
         setFixedWidth(widthPixels);
+    } else {
+        // The spring panel takes what the others leave: a long hint is cut at
+        // the window's edge instead of widening the window.
+        text_label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
     setFrameShape(QFrame::Panel);
     SetBevel(1);
 }

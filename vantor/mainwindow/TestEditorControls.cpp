@@ -135,6 +135,9 @@ void AddTestEditorControls(Pulse1Form* form)
         return;
     QWidget* picPulse = form->picPulse;
     auto* tab = Once<QTabWidget>(picPulse, QStringLiteral("Tab1"), TwipsRect(60, 60, 7020, 4620));
+    // The tab control lies over the run display: beside a short strip of
+    // tabs it must hide what lies below, not let it show through.
+    tab->setAutoFillBackground(true);
     AddCoilPanel(tab);
     AddTimeRows(picPulse);
     ProvideCoilHooks();

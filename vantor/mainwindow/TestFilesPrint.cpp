@@ -15,6 +15,7 @@
 #include "vantor/shell/ShellRoutines.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QFrame>
 #include <initializer_list>
 #include <QGuiApplication>
@@ -122,6 +123,9 @@ void mnuPrint_Click(int index)
     });
     if (name.isEmpty() || !CurrentReport)
         return;
+    // The dialog's default extension: a name typed without one gets it.
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".txt");
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     SkipOnError([&] { CurrentReport->PrintInfo(name); });
     QGuiApplication::restoreOverrideCursor();

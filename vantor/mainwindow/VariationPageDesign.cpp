@@ -1,4 +1,5 @@
 #include "vantor/mainwindow/VariationPageDesign.h"
+#include "platform/ui/DesignFonts.h"
 
 #include "platform/ui/Twips.h"
 #include "vantor/editorbuilder/ControlArray.h"
@@ -18,10 +19,7 @@ namespace {
 
 QFont DesignFont()
 {
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSizeF(8.25);
-    font.setBold(false);
-    return font;
+    return ui::DesignFont(QStringLiteral("MS Sans Serif"), 8.25);
 }
 
 template <typename Control>

@@ -75,10 +75,9 @@ frmSequencer::frmSequencer(QWidget* parent)
 
     try {
         control_ = std::make_unique<SequencerControl>(client);
-    } catch (const VbError& error) {
+    } catch (const VbError&) {
         // Said when the operator opens the window, not when the end of a
         // test loads it hidden to read the report flag.
-        missingControlReason_ = error.Description();
         return;
     }
     control_->Place(kControlLeft, kControlTop, kControlWidth, kControlHeight);
@@ -143,8 +142,12 @@ void frmSequencer::showEvent(QShowEvent* event)
     ResizeHandler();
     if (!control_ && !missingControlReported) {
         missingControlReported = true;
-        QTimer::singleShot(0, this, [reason = missingControlReason_] {
-            ui::MsgBox(QStringLiteral("The sequencer control (Sequencer.TestSequencer) is not installed.\r\r") + reason,
+        // Says what the operator can look for: the control's library, where
+        // the program looks for it.
+        QTimer::singleShot(0, this, [] {
+            ui::MsgBox(QStringLiteral("The sequencer control (Sequencer.TestSequencer) is not installed.\r\r"
+                                      "Its library libSequencer.so was found neither in the program's folder nor in "
+                                      "a folder that VANTOR_SERVER_PATH names. The sequence commands do nothing."),
                        ui::vbOKOnly | ui::vbInformation, kTitle);
         });
     }

@@ -58,7 +58,6 @@ private:
     void Guarded(Step&& step);
 
     std::unique_ptr<SequencerControl> control_;
-    QString missingControlReason_;
 };
 
 // The sequencer window, loaded hidden when it is not loaded yet.

@@ -13,6 +13,8 @@ struct MainWindowHooks {
     std::function<void(bool enabled)> EnableStatusTimer;
     // Shows the estimated test time and the elapsed time panels.
     std::function<void(const QString& testTime, const QString& timeGone)> ShowTestTimes;
+    // Shows a line of information in the status bar's first panel.
+    std::function<void(const QString& text)> ShowStatusText;
 };
 
 MainWindowHooks& ModelHooks();

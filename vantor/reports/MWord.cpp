@@ -6,6 +6,7 @@
 #include "platform/ui/CloseAsCancel.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/wordproc/WordDocument.h"
+#include "vantor/model/MainWindowHooks.h"
 #include "vantor/engines/CCoil.h"
 #include "vantor/reports/CReportInfo.h"
 #include "vantor/reports/Report.h"
@@ -181,6 +182,8 @@ void SaveAndOpen(const Document& document)
     for (int attempt = 1; attempt <= 5; ++attempt) {
         path = NewDocumentPath(attempt);
         if (document.SaveAsNew(path, &error)) {
+            if (ModelHooks().ShowStatusText)
+                ModelHooks().ShowStatusText(QStringLiteral("Report exported to %1").arg(QDir::toNativeSeparators(path)));
             wordproc::OpenWithDesktop(path);
             return;
         }

@@ -1,4 +1,5 @@
 #include "vantor/reports/Report.h"
+#include "platform/ui/DesignFonts.h"
 
 #include "common/NumberText.h"
 #include "vantor/reports/ReportView.h"
@@ -17,10 +18,7 @@ const QColor kRed(255, 0, 0);
 
 QFont PageFont(double points = 8.25, bool bold = true, const QString& family = QStringLiteral("MS Sans Serif"))
 {
-    QFont font(family);
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
+    return ui::DesignFont(family, points, bold);
 }
 
 void SetTextColour(QWidget* control, const QColor& colour)
@@ -172,7 +170,7 @@ void Report::BuildPage()
     ReportTime = MakeLabel(Page, QStringLiteral("ReportTime"), 3300, 1110, 945, 195, QStringLiteral("88:88.00"), kBlue);
     CompanyLabel = MakeLabel(Page, QStringLiteral("CompanyLabel"), 4335, 1110, 1245, 210);
     Company = MakeLabel<ChangeLabel>(Page, QStringLiteral("Company"), 5580, 1110, 3435, 225, QString(), kBlue);
-    Company->setFont(QFont(QStringLiteral("MS Sans Serif")));
+    Company->setFont(ui::DesignFont(QStringLiteral("MS Sans Serif"), 8.25));
 
     RepHeader = LabelArray(MakeLabel(Page, QStringLiteral("RepHeader_0"), 210, 1380, 2235, 195, QStringLiteral("Header")));
     RepHeaderText = TextBoxArray(MakeTextBox(Page, QStringLiteral("RepHeaderText_0"), 2490, 1350, 5235, 285, 50, PageFont()));
@@ -190,7 +188,7 @@ void Report::BuildPage()
     RepFooterText = TextBoxArray(MakeTextBox(Page, QStringLiteral("RepFooterText_0"), 2805, 11520, 795, 285, 50, PageFont()));
     SignedLabel = MakeLabel(Page, QStringLiteral("SignedLabel"), 600, 13125, 2010, 195);
     Signed = MakeLabel(Page, QStringLiteral("Signed"), 2730, 13095, 3795, 255, QString(37, QLatin1Char('_')));
-    Signed->setFont(QFont(QStringLiteral("MS Sans Serif")));
+    Signed->setFont(ui::DesignFont(QStringLiteral("MS Sans Serif"), 8.25));
     lblLabel9 = MakeLabel(Page, QStringLiteral("lblLabel9"), 225, 13710, 7170, 225);
     lblFullTestReport = MakeLabel(Page, QStringLiteral("lblFullTestReport"), 195, 14130, 3045, 240);
     grdFullReport = new GridControl(Page);

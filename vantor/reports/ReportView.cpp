@@ -18,6 +18,8 @@
 #include "vantor/shell/OptionRules.h"
 
 #include <QFontMetrics>
+#include <algorithm>
+#include <cmath>
 
 ReportRowCountsRecord ReportRowCounts;
 std::function<std::optional<ReportAutomationRequest>()> ReportAutomationObject;
@@ -52,6 +54,28 @@ void SetScrollMax(QScrollBar* bar, int max)
     // A page shorter than the area gives a maximum below the minimum: the
     // bar then has nothing to scroll.
     bar->setMaximum(qMax(bar->minimum(), max));
+}
+
+// How far right and down (twips) the page's shown controls reach: the page
+// is never narrower or shorter than its last control, so the footer can be
+// scrolled to whatever the font's line height.
+QSizeF ContentExtentTwips(const Report& v)
+{
+    QSize extent(0, 0);
+    for (const QWidget* control : v.Page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (control->isVisibleTo(v.Page))
+            extent = extent.expandedTo(QSize(control->geometry().right() + 1, control->geometry().bottom() + 1));
+    return QSizeF(Report::Twips(extent.width()), Report::Twips(extent.height()));
+}
+
+// The lines of the page: the design's count, more when the controls reach
+// further down.
+int PageLines(const Report& v, int designLines, double lineTwips)
+{
+    if (!(lineTwips > 0.0))
+        return designLines;
+    const int needed = static_cast<int>(std::ceil((ContentExtentTwips(v).height() + 90.0) / lineTwips));
+    return std::max(designLines, needed);
 }
 
 // Runs a loader step with errors ignored.
@@ -401,8 +425,8 @@ void LayoutFullReport(qint16 show)
     v.lblFullTestReport->setVisible(show != 0);
     v.lblLabel9->setVisible(show != 0);
     v.grdFullReport->setVisible(show != 0);
-    const int lines = show != 0 ? 80 : 59;
     const qint16 ch = numtext::ToInteger(TextHeightT());
+    const int lines = PageLines(v, show != 0 ? 80 : 59, ch);
     const double V = numtext::RoundHalfEven(HeightTwips(&v) / ch);
     SetHeightTwips(v.Page, static_cast<qint16>(lines * ch));
     SetScrollMax(v.VertScroll, static_cast<int>(lines - V));
@@ -436,6 +460,9 @@ void BuildReportView()
         FullReportAvailable = false;
         LayoutFullReport(0);
     }
+    // A reopened report takes the window's size at once, not at the next
+    // resize of the window.
+    ResizeReportView();
 }
 
 void ResizeReportView()
@@ -449,8 +476,8 @@ void ResizeReportView()
     }
     const double reportHeight = HeightTwips(&v);
     const double reportWidth = WidthTwips(&v);
-    const int lines = v.grdFullReport->isHidden() ? 59 : 80;
     const double h = numtext::RoundHalfEven(TextHeightT());
+    const int lines = PageLines(v, v.grdFullReport->isHidden() ? 59 : 80, h);
     const double V = numtext::RoundHalfEven(reportHeight / h);
     SetHeightTwips(v.Page, lines * h);
     SetScrollMax(v.VertScroll, static_cast<int>(lines - V));
@@ -458,8 +485,9 @@ void ResizeReportView()
     SetLeftTwips(v.VertScroll, reportWidth - vsWidth - 90);
     const double w = numtext::RoundHalfEven(TextWidthT());
     const float a = static_cast<float>(reportWidth - vsWidth - 100);
-    if (a < 9270.0f) {
-        SetWidthTwips(v.Page, 9170);
+    const double pageWidth = std::max(9170.0, ContentExtentTwips(v).width() + 60.0);
+    if (a < pageWidth + 100.0) {
+        SetWidthTwips(v.Page, pageWidth);
         v.HorScroll->show();
         SetScrollMax(v.HorScroll, static_cast<int>(numtext::RoundHalfEven((WidthTwips(v.Page) - a) / w)));
         v.VertScroll->raise();

@@ -166,6 +166,9 @@ QString SetupTestFileDialog(const QString& title, int action, const QString& pat
     case 5: {
         auto* pagePrinter = dynamic_cast<platform::printer::PagePrinter*>(&platform::printer::SystemPrinter());
         accepted = ui::PrinterSetupDialog(pagePrinter ? &pagePrinter->Device() : nullptr, title);
+        // The page printer replaces a PDF file whole when its document ends.
+        if (accepted && pagePrinter)
+            pagePrinter->SetPdfFile(ui::LastPrinterSetup().pdfFile);
         break;
     }
     default:

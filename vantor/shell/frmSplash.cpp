@@ -1,4 +1,5 @@
 #include "vantor/shell/frmSplash.h"
+#include "platform/ui/DesignFonts.h"
 
 #include "vantor/shell/Globals.h"
 
@@ -26,14 +27,13 @@ frmSplash::frmSplash(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmSplash"));
-    QFont nameFont(QStringLiteral("Times New Roman"), 36, QFont::Bold);
+    const QFont nameFont = ui::DesignFont(QStringLiteral("Times New Roman"), 36, true);
     lblAppName = MakeLabel(QStringLiteral("lblAppName"), ProductName, nameFont, this);
     lblAppName->setStyleSheet(QStringLiteral("color: darkred;"));
-    QFont versionFont(QStringLiteral("MS Sans Serif"), 12, QFont::Bold);
+    const QFont versionFont = ui::DesignFont(QStringLiteral("MS Sans Serif"), 12, true);
     const QString versionNumber = VersionText.section(QLatin1Char(' '), -1);
     lblVersion = MakeLabel(QStringLiteral("lblVersion"), QStringLiteral("   Version ") + versionNumber, versionFont, this);
-    QFont noticeFont(QStringLiteral("MS Sans Serif"), 8);
-    noticeFont.setBold(true);
+    const QFont noticeFont = ui::DesignFont(QStringLiteral("MS Sans Serif"), 8, true);
     lblNotice = MakeLabel(QStringLiteral("lblNotice"),
                           QStringLiteral("Conducted immunity test software 1996-2024. All rights reserved."), noticeFont,
                           this);

@@ -1,4 +1,5 @@
 #include "vantor/shell/frmSystemSetup.h"
+#include "platform/ui/DesignFonts.h"
 
 #include "common/VbError.h"
 #include "platform/automation/Automation.h"
@@ -108,10 +109,7 @@ frmSystemSetup::frmSystemSetup(QWidget* parent)
     setObjectName(QStringLiteral("frmSystemSetup"));
     setWindowTitle(QStringLiteral("System Configuration"));
     setModal(true);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSizeF(8.25);
-    font.setBold(true);
-    setFont(font);
+    setFont(ui::DesignFont(QStringLiteral("MS Sans Serif"), 8.25, true));
 
     auto* layout = new QVBoxLayout(this);
     tabSystemConfig = Named(new QTabWidget(this), QStringLiteral("tabSystemConfig"));

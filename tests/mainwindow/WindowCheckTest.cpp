@@ -1,0 +1,173 @@
+#include "ProgramOnTheBench.h"
+
+#include "driverlib/transport/FrmDownLoad.h"
+#include "driverlib/transport/frmCommsControl.h"
+#include "driverlib/transport/frmProgress.h"
+#include "driverlib/transport/frmTXRXLog.h"
+#include "tests/support/SimulatedBench.h"
+#include "tests/support/WindowCheck.h"
+#include "vantor/config/configureTavo.h"
+#include "vantor/config/frmSystemDetails.h"
+#include "vantor/editorbuilder/NewTestInfo.h"
+#include "vantor/engines/frmCoilsManager.h"
+#include "vantor/links/frmComm_Setup.h"
+#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/mainwindow/frmSequencer.h"
+#include "vantor/reports/Pulse1ReportView.h"
+#include "vantor/shell/Comment.h"
+#include "vantor/shell/SupportForm.h"
+#include "vantor/shell/frmProgress.h"
+#include "vantor/shell/frmSplash.h"
+#include "vantor/shell/ShellRoutines.h"
+#include "vantor/shell/frmSystemSetup.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QTabWidget>
+#include <QtTest/QTest>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using testsupport::AllowedOverlap;
+
+// The overlaps the windows' designs mean.
+const QList<AllowedOverlap> kAllowed = {
+    {"Pulse1", "lblGeneral_*", "*General_*",
+     "a general parameter's caption ends 15 twips inside the field beside it in the design"},
+    {"Pulse1", "lblCurrent", "*",
+     "the pulse-information frame lies under the editor's tab control, which the layout raises over it"},
+};
+
+// The controls the designs place outside their parents on purpose.
+const QList<testsupport::AllowedOutside> kOutside = {
+    {"Pulse1", "Page", "the report page is larger than its view and moves under the view's own scroll bars"},
+    {"Pulse1", "lblLabel8", "the design starts the report's closing line 90 twips left of the page; its text is centred"},
+    {"Pulse1", "imgSplitBitmap", "the preview's split picture runs past the graph's top and bottom; the graph clips it"},
+    {"frmComm_Setup", "lbl*", "the test area lies right of the dialog's first width and comes into view when the "
+                              "communications test widens the dialog"},
+    {"SupportForm", "Imgworld_*", "the globe's animation frames are kept beside the window, out of view"},
+    {"Pulse1", "picGenOptions1", "the empty, borderless holder of the hidden 2D/3D options reaches past the "
+                                 "general page's holder"},
+};
+
+// The program on the simulated bench; each window is shown at its design
+// size and at one and a half times that size.
+class WindowCheck : public benchtest::ProgramOnTheBench {
+protected:
+    // Shows the window at both sizes, writes its pictures and returns what
+    // the check found, each line prefixed with the window's name and size.
+    static QStringList Check(QWidget* window, const QString& name)
+    {
+        QStringList findings;
+        const QSize design = window->size();
+        for (const double scale : {1.0, 1.5}) {
+            const QString shown = QStringLiteral("%1@%2").arg(name).arg(scale);
+            window->resize(QSize(qRound(design.width() * scale), qRound(design.height() * scale)));
+            window->show();
+            QApplication::processEvents();
+            testsupport::SaveWindowPicture(window, shown);
+            for (const QString& finding : testsupport::CheckWindow(window, kAllowed, kOutside))
+                findings << shown + QStringLiteral(": ") + finding;
+        }
+        window->resize(design);
+        return findings;
+    }
+    template <typename Form>
+    static QStringList CheckForm(const QString& name)
+    {
+        std::unique_ptr<Form> form = std::make_unique<Form>();
+        const QStringList findings = Check(form.get(), name);
+        form->hide();
+        return findings;
+    }
+};
+
+// The check itself: a label cut short, a control outside its parent and
+// two labels on each other are found; a label with room is not.
+TEST_F(WindowCheck, FindsACutLabelAStrayControlAndAnOverlap)
+{
+    QWidget window;
+    window.setObjectName(QStringLiteral("CheckedWindow"));
+    window.resize(300, 200);
+    auto* fits = new QLabel(QStringLiteral("Delay Between Steps"), &window);
+    fits->setObjectName(QStringLiteral("lblFits"));
+    fits->setGeometry(10, 10, 200, 20);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(testsupport::CheckWindow(&window).isEmpty()) << testsupport::CheckWindow(&window).join('\n').toStdString();
+
+    fits->resize(fits->fontMetrics().horizontalAdvance(fits->text()) - 6, 20);
+    QStringList findings = testsupport::CheckWindow(&window);
+    ASSERT_EQ(findings.size(), 1);
+    EXPECT_TRUE(findings[0].startsWith("text does not fit: lblFits")) << findings[0].toStdString();
+
+    fits->resize(200, 20);
+    auto* stray = new QLabel(QStringLiteral("x"), &window);
+    stray->setObjectName(QStringLiteral("lblStray"));
+    stray->setGeometry(290, 10, 30, 20);
+    stray->show();
+    findings = testsupport::CheckWindow(&window);
+    ASSERT_EQ(findings.size(), 1);
+    EXPECT_TRUE(findings[0].startsWith("outside its parent: lblStray")) << findings[0].toStdString();
+
+    stray->setGeometry(60, 15, 30, 20);
+    findings = testsupport::CheckWindow(&window);
+    ASSERT_EQ(findings.size(), 1);
+    EXPECT_TRUE(findings[0].startsWith("overlap: lblFits")) << findings[0].toStdString();
+    EXPECT_TRUE(testsupport::CheckWindow(&window, {{"CheckedWindow", "lblStray", "lblFits", "test"}}).isEmpty());
+}
+
+// The main window: the editor of every shipped test type, page by page,
+// and the report view.
+TEST_F(WindowCheck, MainWindowEveryTypeEveryPageAndTheReport)
+{
+    QStringList findings;
+    QComboBox* types = Pulse1->cmbPulseList;
+    ASSERT_GT(types->count(), 0);
+    for (int entry = 0; entry < types->count(); ++entry) {
+        TestChanged = false;
+        types->setCurrentIndex(entry);
+        NewTestInfo(types->currentData().toInt());
+        TestChanged = false;
+        QTabWidget* pages = Pulse1->Tab1;
+        ASSERT_NE(pages, nullptr);
+        for (int page = 0; page < pages->count(); ++page) {
+            pages->setCurrentIndex(page);
+            findings << Check(Pulse1.data(), QStringLiteral("Pulse1-%1-%2").arg(types->currentText(), pages->tabText(page)));
+        }
+    }
+    ShowReportView();
+    findings << Check(Pulse1.data(), QStringLiteral("Pulse1-report"));
+    EXPECT_TRUE(findings.isEmpty()) << findings.join('\n').toStdString();
+}
+
+TEST_F(WindowCheck, EveryOtherForm)
+{
+    // The forms are looked at, not used: with the links counted closed none
+    // of them talks to the instruments.
+    CommunicationsOpen = false;
+    QStringList findings;
+    findings << CheckForm<frmSystemDetails>(QStringLiteral("frmSystemDetails"));
+    findings << CheckForm<frmCoilsManager>(QStringLiteral("frmCoilsManager"));
+    findings << CheckForm<frmComm_Setup>(QStringLiteral("frmComm_Setup"));
+    findings << CheckForm<frmSystemSetup>(QStringLiteral("frmSystemSetup"));
+    findings << CheckForm<SupportForm>(QStringLiteral("SupportForm"));
+    findings << CheckForm<Comment>(QStringLiteral("Comment"));
+    findings << CheckForm<frmSplash>(QStringLiteral("frmSplash"));
+    findings << CheckForm<frmProgress>(QStringLiteral("frmProgress"));
+    // Without the sequencer control installed, the window says so once.
+    ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
+    findings << CheckForm<frmSequencer>(QStringLiteral("frmSequencer"));
+    QApplication::processEvents();
+    findings << CheckForm<frmTXRXLog>(QStringLiteral("frmTXRXLog"));
+    findings << CheckForm<trelix32::FrmDownLoad>(QStringLiteral("FrmDownLoad"));
+    findings << CheckForm<trelix32::frmProgress>(QStringLiteral("frmProgress-driver"));
+    findings << Check(&frmCommsControl::Instance(), QStringLiteral("frmCommsControl"));
+    frmCommsControl::Instance().hide();
+    CommunicationsOpen = true;
+    EXPECT_TRUE(findings.isEmpty()) << findings.join('\n').toStdString();
+}
+
+} // namespace

@@ -1,0 +1,284 @@
+#include "tests/support/WindowCheck.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFontMetricsF>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QToolButton>
+#include <cmath>
+#include <optional>
+
+namespace testsupport {
+
+namespace {
+
+// Rounding of the text measures: a pixel of a glyph's side bearing does not
+// cut a letter.
+constexpr double kSlack = 1.0;
+
+bool InsideToolkitWidget(const QWidget* widget, const QWidget* window)
+{
+    if (widget->objectName().startsWith(QLatin1String("qt_")))
+        return true;
+    for (const QWidget* up = widget->parentWidget(); up && up != window; up = up->parentWidget()) {
+        if (up->objectName().startsWith(QLatin1String("qt_scrollarea_hcontainer")) ||
+            up->objectName().startsWith(QLatin1String("qt_scrollarea_vcontainer")))
+            return true;
+        if (qobject_cast<const QComboBox*>(up) || qobject_cast<const QAbstractSpinBox*>(up) ||
+            qobject_cast<const QAbstractItemView*>(up) || qobject_cast<const QTabBar*>(up) ||
+            qobject_cast<const QScrollBar*>(up) || qobject_cast<const QMenu*>(up) ||
+            qobject_cast<const QMenuBar*>(up) || qobject_cast<const QLineEdit*>(up) ||
+            qobject_cast<const QTextEdit*>(up) || qobject_cast<const QPlainTextEdit*>(up))
+            return true;
+    }
+    return false;
+}
+
+QString Describe(const QWidget* widget)
+{
+    QString name = widget->objectName();
+    if (name.isEmpty())
+        name = QString::fromLatin1(widget->metaObject()->className());
+    const QWidget* parent = widget->parentWidget();
+    while (parent && parent->objectName().isEmpty() && !parent->isWindow())
+        parent = parent->parentWidget();
+    return parent ? name + QStringLiteral(" (in ") + (parent->objectName().isEmpty()
+                                                          ? QString::fromLatin1(parent->metaObject()->className())
+                                                          : parent->objectName()) +
+                        QLatin1Char(')')
+                  : name;
+}
+
+QString ButtonText(const QAbstractButton* button)
+{
+    QString text = button->text();
+    text.replace(QLatin1String("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return text;
+}
+
+double LineWidth(const QFontMetricsF& metrics, const QString& text)
+{
+    double widest = 0.0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
+}
+
+// The text of a control and the room it has, or nothing to measure.
+struct TextRoom {
+    QString text;
+    QRectF room;
+    bool wraps = false;
+};
+
+std::optional<TextRoom> RoomOf(const QWidget* widget)
+{
+    const QStyle* style = widget->style();
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        if (label->text().isEmpty() || !label->pixmap().isNull() || label->textFormat() == Qt::RichText ||
+            (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
+            return std::nullopt;
+        const int margin = label->margin();
+        QRectF room = QRectF(label->contentsRect()).adjusted(margin, margin, -margin, -margin);
+        return TextRoom{label->text(), room, label->wordWrap()};
+    }
+    if (const auto* box = qobject_cast<const QCheckBox*>(widget); box || qobject_cast<const QRadioButton*>(widget)) {
+        const auto* button = static_cast<const QAbstractButton*>(widget);
+        if (button->text().isEmpty())
+            return std::nullopt;
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const QRect contents = style->subElementRect(box ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents,
+                                                     &option, button);
+        return TextRoom{ButtonText(button), QRectF(contents), false};
+    }
+    if (const auto* button = qobject_cast<const QPushButton*>(widget)) {
+        if (button->text().isEmpty())
+            return std::nullopt;
+        QStyleOptionButton option;
+        option.initFrom(button);
+        QRectF room = QRectF(style->subElementRect(QStyle::SE_PushButtonContents, &option, button));
+        if (!button->icon().isNull())
+            room.setLeft(room.left() + button->iconSize().width() + 4);
+        return TextRoom{ButtonText(button), room, false};
+    }
+    if (const auto* group = qobject_cast<const QGroupBox*>(widget)) {
+        if (group->title().isEmpty())
+            return std::nullopt;
+        // The caption runs along the top border, inside the frame's sides.
+        return TextRoom{group->title(), QRectF(group->rect()).adjusted(8, 0, -8, 0), false};
+    }
+    return std::nullopt;
+}
+
+void CheckText(const QWidget* widget, QStringList& findings)
+{
+    const std::optional<TextRoom> room = RoomOf(widget);
+    if (!room)
+        return;
+    const QFontMetricsF metrics(widget->font());
+    if (room->wraps) {
+        const QRectF needed = metrics.boundingRect(room->room, Qt::TextWordWrap, room->text);
+        if (needed.height() > room->room.height() + kSlack || needed.width() > room->room.width() + kSlack)
+            findings << QStringLiteral("text does not fit: %1 \"%2\" needs %3x%4, has %5x%6")
+                            .arg(Describe(widget), room->text)
+                            .arg(std::ceil(needed.width()))
+                            .arg(std::ceil(needed.height()))
+                            .arg(room->room.width())
+                            .arg(room->room.height());
+        return;
+    }
+    const double width = LineWidth(metrics, room->text);
+    const double height = metrics.height() * (room->text.count(QLatin1Char('\n')) + 1);
+    if (width > room->room.width() + kSlack || height > room->room.height() + kSlack)
+        findings << QStringLiteral("text does not fit: %1 \"%2\" needs %3x%4, has %5x%6")
+                        .arg(Describe(widget), room->text)
+                        .arg(std::ceil(width))
+                        .arg(std::ceil(height))
+                        .arg(room->room.width())
+                        .arg(room->room.height());
+}
+
+// The content of a scroll area may be larger than the area's viewport: it
+// is scrolled, not cut.
+bool ScrolledContent(const QWidget* widget)
+{
+    const QWidget* parent = widget->parentWidget();
+    const auto* area = parent ? qobject_cast<const QAbstractScrollArea*>(parent->parentWidget()) : nullptr;
+    return area && area->viewport() == parent;
+}
+
+bool Matches(const char* pattern, const QString& name)
+{
+    return QRegularExpression(QRegularExpression::wildcardToRegularExpression(QString::fromLatin1(pattern)))
+        .match(name)
+        .hasMatch();
+}
+
+void CheckPlace(const QWidget* window, const QWidget* widget, const QList<AllowedOutside>& outside,
+                QStringList& findings)
+{
+    const QWidget* parent = widget->parentWidget();
+    if (!parent || widget->isWindow() || ScrolledContent(widget))
+        return;
+    for (const AllowedOutside& allowed : outside)
+        if (Matches(allowed.window, window->objectName()) && Matches(allowed.control, widget->objectName()))
+            return;
+    if (!parent->rect().contains(widget->geometry()))
+        findings << QStringLiteral("outside its parent: %1 at %2,%3 %4x%5 in %6x%7")
+                        .arg(Describe(widget))
+                        .arg(widget->x())
+                        .arg(widget->y())
+                        .arg(widget->width())
+                        .arg(widget->height())
+                        .arg(parent->width())
+                        .arg(parent->height());
+}
+
+bool HoldsText(const QWidget* widget)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        return !label->text().trimmed().isEmpty() && label->pixmap().isNull();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return !button->text().trimmed().isEmpty() && !qobject_cast<const QToolButton*>(widget);
+    if (const auto* group = qobject_cast<const QGroupBox*>(widget))
+        return !group->title().trimmed().isEmpty();
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QComboBox*>(widget) ||
+           qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+           qobject_cast<const QPlainTextEdit*>(widget);
+}
+
+// The part of the control the window shows: its rectangle in window
+// coordinates, cut by every parent up to the window.
+QRect ShownRect(const QWidget* widget, const QWidget* window)
+{
+    QRect shown(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    // A label's text covers only part of it: the rest shows what lies below.
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        const int flags = static_cast<int>(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+        const QRect text = label->fontMetrics().boundingRect(label->contentsRect(), flags, label->text());
+        shown = QRect(widget->mapTo(window, text.topLeft()), text.size()) & shown;
+    }
+    for (const QWidget* up = widget->parentWidget(); up && up != window; up = up->parentWidget())
+        shown &= QRect(up->mapTo(window, QPoint(0, 0)), up->size());
+    return shown;
+}
+
+bool Allowed(const QList<AllowedOverlap>& allowed, const QWidget* window, const QWidget* a, const QWidget* b)
+{
+    for (const AllowedOverlap& pair : allowed) {
+        if (!Matches(pair.window, window->objectName()))
+            continue;
+        if ((Matches(pair.first, a->objectName()) && Matches(pair.second, b->objectName())) ||
+            (Matches(pair.first, b->objectName()) && Matches(pair.second, a->objectName())))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QStringList CheckWindow(QWidget* window, const QList<AllowedOverlap>& allowed, const QList<AllowedOutside>& outside)
+{
+    QStringList findings;
+    QList<QWidget*> texts;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (!widget->isVisible() || widget->isWindow() || InsideToolkitWidget(widget, window))
+            continue;
+        CheckText(widget, findings);
+        CheckPlace(window, widget, outside, findings);
+        if (HoldsText(widget))
+            texts << widget;
+    }
+    for (int i = 0; i < texts.size(); ++i) {
+        const QRect first = ShownRect(texts[i], window);
+        for (int j = i + 1; j < texts.size(); ++j) {
+            if (texts[i]->isAncestorOf(texts[j]) || texts[j]->isAncestorOf(texts[i]))
+                continue;
+            const QRect overlap = first & ShownRect(texts[j], window);
+            if (overlap.isEmpty() || Allowed(allowed, window, texts[i], texts[j]))
+                continue;
+            findings << QStringLiteral("overlap: %1 and %2 share %3x%4 at %5,%6")
+                            .arg(Describe(texts[i]), Describe(texts[j]))
+                            .arg(overlap.width())
+                            .arg(overlap.height())
+                            .arg(overlap.x())
+                            .arg(overlap.y());
+        }
+    }
+    return findings;
+}
+
+QString SaveWindowPicture(QWidget* window, const QString& name)
+{
+    const QDir dir(QStringLiteral(VANTOR_WINDOW_PICTURES));
+    if (!dir.mkpath(QStringLiteral(".")))
+        return QString();
+    QString file = name;
+    file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]+")), QStringLiteral("_"));
+    const QString path = dir.filePath(file + QStringLiteral(".png"));
+    return window->grab().save(path) ? path : QString();
+}
+
+} // namespace testsupport
