@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTabWidget>
+#include "tests/support/LookPath.h"
 
 namespace {
 
@@ -88,9 +89,9 @@ TEST_F(Pages, DipsPagesFromTheTestsVariations)
     Pulse1->picPulse->show();
     Pulse1->pnlMainInfo->hide();
     Tab()->setCurrentIndex(2);
-    Pulse1->grab().save(QStringLiteral("/tmp/editor-dips-page2.png"));
+    Pulse1->grab().save(testsupport::LookPath(QStringLiteral("editor-dips-page2.png")));
     Tab()->setCurrentIndex(4);
-    Pulse1->grab().save(QStringLiteral("/tmp/editor-dips-page4.png"));
+    Pulse1->grab().save(testsupport::LookPath(QStringLiteral("editor-dips-page4.png")));
 }
 
 // A page rebuilt for the operator's option keeps that option chosen.
@@ -138,7 +139,7 @@ TEST_F(Pages, PowerMagneticsPagesAndCoils)
     Pulse1->picPulse->show();
     Pulse1->pnlMainInfo->hide();
     Tab()->setCurrentIndex(3);
-    Pulse1->grab().save(QStringLiteral("/tmp/editor-pm-coils.png"));
+    Pulse1->grab().save(testsupport::LookPath(QStringLiteral("editor-pm-coils.png")));
 }
 
 } // namespace
@@ -189,7 +190,7 @@ TEST_F(GeneralPage, RowsByInputKind)
     Pulse1->picPulse->show();
     Pulse1->pnlMainInfo->hide();
     Tab()->setCurrentIndex(0);
-    Pulse1->grab().save(QStringLiteral("/tmp/editor-general.png"));
+    Pulse1->grab().save(testsupport::LookPath(QStringLiteral("editor-general.png")));
 
     // A type with one general parameter hides the surplus rows.
     Build(QStringLiteral("POWER MAGNETICS CONTINUOUS"));

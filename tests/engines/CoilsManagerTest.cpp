@@ -20,6 +20,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include "tests/support/LookPath.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ TEST_F(CoilsManagerTest, OpensWithTheFirstCoilAtItsGeometry)
     EXPECT_EQ(form.findChild<QLineEdit*>("txtSwitchSetting")->text(), "S1");
 
     form.show();
-    form.grab().save(QStringLiteral("/tmp/frmCoilsManager.png"));
+    form.grab().save(testsupport::LookPath(QStringLiteral("frmCoilsManager.png")));
 }
 
 TEST_F(CoilsManagerTest, SelectingAndEditingChangeTheCoilInTheListAtOnce)

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
+#include "tests/support/LookPath.h"
 
 using namespace reporttest;
 
@@ -342,8 +343,8 @@ TEST_F(ReportViewTest, RendersAsATidyPage)
     EXPECT_EQ(View().size(), QSize(700, 420));
     const QImage page = View().Page->grab().toImage();
     EXPECT_FALSE(page.isNull());
-    page.save(QStringLiteral("/tmp/report_page.png"));
-    window->grab().save(QStringLiteral("/tmp/report_view.png"));
+    page.save(testsupport::LookPath(QStringLiteral("report_page.png")));
+    window->grab().save(testsupport::LookPath(QStringLiteral("report_view.png")));
     window->hide();
 }
 
