@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build needs (Debian packages), then configures and builds
-# the whole tree into build/.
+# the whole tree into build/ (or $VANTOR_BUILD_DIR, configured with the extra
+# CMake options in $VANTOR_CMAKE_OPTIONS).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,6 +24,7 @@ fi
 
 build_dir=${VANTOR_BUILD_DIR:-build}
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  # shellcheck disable=SC2086 # the extra options are words on purpose
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${VANTOR_CMAKE_OPTIONS:-}
 fi
 cmake --build "$build_dir" -j "$(nproc)"

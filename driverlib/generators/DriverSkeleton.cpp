@@ -41,6 +41,15 @@ DriverSkeleton::~DriverSkeleton()
     life_->alive = false;
 }
 
+bool DriverSkeleton::DeferRelease()
+{
+    if (life_->depth == 0)
+        return false;
+    life_->alive = false;
+    life_->deleteAtEnd = true;
+    return true;
+}
+
 void DriverSkeleton::ThrowIfReleased(const std::shared_ptr<Life>& life) const
 {
     if (!life->alive)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "driverlib/acsource/DriverServices.h"
+#include "platform/automation/Automation.h"
 
 #include <QObject>
 #include <QPointer>
@@ -28,9 +29,10 @@
 // reaches the caller as the member's error.
 //
 // A client may release the driver from inside an event handler or from a
-// window event run during a transport call. The member that was running then
-// returns at once (an empty result) without touching the released object.
-class DriverSkeleton : public QObject {
+// window event run during a transport call. The driver then stays alive to
+// the end of its outermost running member, which returns at once (an empty
+// result), and deletes itself there (see automation::DeferredRelease).
+class DriverSkeleton : public QObject, public automation::DeferredRelease {
     Q_OBJECT
 
 public:
@@ -69,6 +71,8 @@ public:
     };
 
     ~DriverSkeleton() override;
+
+    bool DeferRelease() override;
 
     // ---- state (the concrete classes' properties read and write these)
     QObject* mVisa() const;
@@ -214,7 +218,8 @@ protected:
 
 private:
     struct Life {
-        bool alive = true;
+        bool alive = true;    // false once released by a client
+        bool deleteAtEnd = false; // released while a member ran: that member deletes it
         int depth = 0;
     };
     struct Released {};
@@ -252,26 +257,25 @@ template <typename Body>
 auto DriverSkeleton::Guard(Body&& body) -> std::invoke_result_t<Body>
 {
     using Result = std::invoke_result_t<Body>;
-    const std::shared_ptr<Life> life = life_;
-    ++life->depth;
-    try {
-        if constexpr (std::is_void_v<Result>) {
-            body();
-            --life->depth;
-            return;
-        } else {
-            Result result = body();
-            --life->depth;
-            return result;
+    // Leaving the outermost member, however it ends: a release asked for
+    // while it ran deletes the driver now, when nothing of it runs any more.
+    struct Depth {
+        DriverSkeleton* driver;
+        std::shared_ptr<Life> life;
+        ~Depth()
+        {
+            if (--life->depth == 0 && life->deleteAtEnd)
+                delete driver;
         }
+    } depth{this, life_};
+    ++depth.life->depth;
+    try {
+        return body();
     } catch (const Released&) {
         // Only the outermost member of the released driver stops here; the
-        // inner ones must not go on with the object gone.
-        if (--life->depth > 0)
+        // inner ones must not go on.
+        if (depth.life->depth > 1)
             throw;
         return Result();
-    } catch (...) {
-        --life->depth;
-        throw;
     }
 }

@@ -6,7 +6,6 @@
 #include "driverlib/transport/TransportErrors.h"
 #include "platform/ui/Dialogs.h"
 
-#include <QPointer>
 
 namespace {
 
@@ -234,8 +233,5 @@ void ScopeDriver::WalkOlderLayout(QString& sReturn, QStringList& sValues, double
 
 void ScopeDriver::LetWindowEventsRun()
 {
-    const QPointer<QObject> self(this);
-    ui::DoEvents();
-    if (!self)
-        throw ReleasedDuringEvents{};
+    ProcessEvents();
 }

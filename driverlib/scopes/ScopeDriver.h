@@ -100,9 +100,8 @@ protected:
     // driver; the member then unwinds to its outermost call (see
     // ScopeMember) without touching the released object.
     void LetWindowEventsRun();
-    // Runs a member body that lets window events run: as Guard, and when
-    // the driver was released during those events the outermost member
-    // returns an empty result.
+    // Runs a member body that lets window events run: Guard, which stops
+    // the outermost member when the driver was released during those events.
     template <typename Body>
     auto ScopeMember(Body&& body) -> std::invoke_result_t<Body>;
 
@@ -111,34 +110,11 @@ protected:
     qint16 TranslateInstrumentErrorCode(const QString& reply) override;
 
 private:
-    struct ReleasedDuringEvents {};
-
     Maker maker_;
-    std::shared_ptr<int> memberDepth_ = std::make_shared<int>(0);
 };
 
 template <typename Body>
 auto ScopeDriver::ScopeMember(Body&& body) -> std::invoke_result_t<Body>
 {
-    using Result = std::invoke_result_t<Body>;
-    const std::shared_ptr<int> depth = memberDepth_;
-    ++*depth;
-    try {
-        if constexpr (std::is_void_v<Result>) {
-            Guard(std::forward<Body>(body));
-            --*depth;
-            return;
-        } else {
-            Result result = Guard(std::forward<Body>(body));
-            --*depth;
-            return result;
-        }
-    } catch (const ReleasedDuringEvents&) {
-        if (--*depth > 0)
-            throw;
-        return Result();
-    } catch (...) {
-        --*depth;
-        throw;
-    }
+    return Guard(std::forward<Body>(body));
 }

@@ -296,9 +296,15 @@ std::shared_ptr<QObject> CreateObject(const QString& progId)
     if (!object)
         throw VbError(429, DescribeCreateFailure(progId));
     // Everything runs on the one thread, so the last reference deletes the
-    // object at once. A holder must not drop its last reference from inside
-    // one of the object's own signal handlers.
-    return std::shared_ptr<QObject>(object);
+    // object at once, unless one of its own members is still running.
+    return std::shared_ptr<QObject>(object, &Release);
+}
+
+void Release(QObject* object)
+{
+    if (auto* deferred = dynamic_cast<DeferredRelease*>(object); deferred && deferred->DeferRelease())
+        return;
+    delete object;
 }
 
 QVariant CallByName(QObject* object, const QString& member, CallType type, const QVariantList& args)

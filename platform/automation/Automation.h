@@ -20,6 +20,25 @@
 // "Trelix32.ACSRC").
 namespace automation {
 
+// An object a holder may release from inside one of its own members (from an
+// event handler that member raised, or a window event it let run). The object
+// then stays alive to the end of its outermost running member and deletes
+// itself there; the member sees the release and returns at once.
+class DeferredRelease {
+public:
+    // True when a member is running and the object will delete itself when
+    // it ends; false when the object may be deleted now.
+    virtual bool DeferRelease() = 0;
+
+protected:
+    ~DeferredRelease() = default;
+};
+
+// Deletes an object made by CreateObject, or leaves that to the object when
+// one of its members is running (see DeferredRelease): the deleter of the
+// references CreateObject hands out, and of any other holder's.
+void Release(QObject* object);
+
 // Creates an object by its ProgID. Unknown server or class: error 429.
 std::shared_ptr<QObject> CreateObject(const QString& progId);
 

@@ -633,16 +633,15 @@ void Cell::Split(int rows, int columns)
     CellData& cell = Data();
     if (rows != 1 || columns < 1)
         throw VbError(5, QStringLiteral("A cell is split into one row of cells here"));
-    QList<CellData>& cells = table_->rows[row_ - 1].cells;
     const int width = cell.width;
     const int each = width / columns;
     cell.width = width - each * (columns - 1);
-    for (int i = 1; i < columns; ++i) {
-        CellData extra;
-        extra.width = each;
-        extra.paragraphs.first().style = cell.paragraphs.isEmpty() ? QString() : cell.paragraphs.first().style;
-        cells.insert(column_ + i - 1, extra);
-    }
+    // Read before the row grows: inserting moves the cells, `cell` included.
+    const QString style = cell.paragraphs.isEmpty() ? QString() : cell.paragraphs.first().style;
+    CellData extra;
+    extra.width = each;
+    extra.paragraphs.first().style = style;
+    table_->rows[row_ - 1].cells.insert(column_, columns - 1, extra);
 }
 
 void Cell::Merge(const Cell& mergeTo)

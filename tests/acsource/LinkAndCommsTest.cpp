@@ -216,9 +216,11 @@ TEST_F(PtyBench, ALostSerialLinkShowsOneMessageAndOneEvent)
     QSignalSpy states(&driver, &DriverFrame::ReflectCommsState);
     driver.QuickInitialise(QStringLiteral("RS232"), QStringLiteral("7"), true, false);
     ASSERT_TRUE(driver.InstrumentFound());
-    driver.ACSetTimeout(50);
     EXPECT_EQ(driver.NAME(1).toString().trimmed(), QStringLiteral("Harlund,AC Switch 3,SN1001,HW2,FW1.4"));
 
+    // A short timeout only where no reply comes: a busy machine cannot make
+    // a reply miss it.
+    driver.ACSetTimeout(50);
     simSwitch.SetSilent(true);
     ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
     driver.IsSwitchComplete(1);

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QTimer>
+#include "tests/support/LookPath.h"
 
 namespace {
 
@@ -194,7 +195,7 @@ TEST_F(ComposedSystem, DropsRefusedAndAccepted)
     EXPECT_EQ(UnitTag(editor_->imgCouplerSlot), "CDNWEM");
     editor_->imgCouplerNetwork_Click(0);
     EXPECT_EQ(UnitTag(editor_->imgCouplerSlot), "CDNWEM");
-    editor_->grab().save(QDir::tempPath() + "/frmSystemConfiguration.png");
+    editor_->grab().save(testsupport::LookPath(QStringLiteral("frmSystemConfiguration.png")));
     editor_->pnlCouplers_DragDrop(editor_->imgCouplerSlot);
     EXPECT_EQ(UnitTag(editor_->imgCouplerSlot), "10000");
     EXPECT_TRUE(Palette("CDNWEM")->isVisibleTo(editor_));

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QSignalSpy>
+#include "tests/support/LookPath.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ TEST_F(Detection, BothInstrumentsAnswer)
                                           "DC VOLTAGE DIPS", "AC VOLTAGE VARIATIONS", "DC VOLTAGE VARIATIONS",
                                           "POWER MAGNETICS CONTINOUS", "POWER MAGNETICS BURST"}));
     EXPECT_TRUE(CommunicationsOpen);
-    Pulse1->grab().save(QDir::tempPath() + "/Pulse1-configured.png");
+    Pulse1->grab().save(testsupport::LookPath(QStringLiteral("Pulse1-configured.png")));
     // Both instruments were asked who they are.
     EXPECT_TRUE(simSwitch.Received().contains("*IDN?"));
     EXPECT_TRUE(simSource.Received().contains("*IDN?"));
@@ -136,10 +137,11 @@ TEST_F(Detection, BothInstrumentsAnswer)
 TEST_F(Detection, SourceOnlyOverAPseudoTerminal)
 {
     platform::SetClock(nullptr);
-    // A slow factor: under a loaded machine the pseudo-terminal must still
-    // answer within the drivers' (scaled) read timeouts.
-    testsupport::FastClock fast(4);
-    testsupport::ScopedClock useFast(fast);
+    // The drivers' fixed waits cost nothing; each reply over the
+    // pseudo-terminal keeps its whole read timeout in real time, however
+    // busy the machine.
+    testsupport::SkipWaitsClock skipping;
+    testsupport::ScopedClock useSkipping(skipping);
     sim::SimACSource ptySource;
     sim::PtyLink link(ptySource);
     ASSERT_TRUE(link.IsOpen()) << link.ErrorText().toStdString();

@@ -1,6 +1,7 @@
 #include "platform/printer/Printer.h"
 #include "vantor/reports/PrintWindowBitmap.h"
 
+#include <QTemporaryDir>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -62,7 +63,8 @@ TEST(PrintWindowBitmap, NothingToPrintDrawsNothing)
 
 TEST(PrintWindowBitmap, DrawsOnAPdfPage)
 {
-    const QString path = QDir::tempPath() + QStringLiteral("/printwindowbitmap-%1.pdf").arg(QCoreApplication::applicationPid());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("printwindowbitmap.pdf"));
     platform::printer::PagePrinter printer;
     printer.SetPdfFile(path);
     RedBox window;

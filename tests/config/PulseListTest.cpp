@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
+#include "tests/support/LookPath.h"
 
 namespace {
 
@@ -282,7 +283,7 @@ TEST_F(ComposedPicture, DetailsWindowDrawsTheSlotPart)
     EXPECT_FALSE(window.imgSlot[4]->isVisibleTo(&window));
     EXPECT_EQ(ImagePicture(window.imgCoupler), ModelByTag("CDNWEM")->code);
     EXPECT_TRUE(window.imgCoupler->isVisibleTo(&window));
-    window.grab().save(QDir::tempPath() + "/frmSystemDetails-composed.png");
+    window.grab().save(testsupport::LookPath(QStringLiteral("frmSystemDetails-composed.png")));
 }
 
 TEST_F(ComposedPicture, WindowNames)

@@ -6,6 +6,7 @@
 #include "vantor/config/frmSystemDetails.h"
 #include "vantor/mainwindow/Pulse1.h"
 
+#include <QTemporaryDir>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
+#include "tests/support/LookPath.h"
 
 namespace {
 
@@ -90,7 +92,7 @@ TEST_F(SystemDetails, LinksClosed)
     EXPECT_TRUE(window.imgCDNHolder->isVisibleTo(&window));
     for (int i = 0; i <= 5; ++i)
         EXPECT_FALSE(window.imgSlot[i]->isVisibleTo(&window));
-    window.grab().save(QDir::tempPath() + "/frmSystemDetails.png");
+    window.grab().save(testsupport::LookPath(QStringLiteral("frmSystemDetails.png")));
 }
 
 TEST_F(SystemDetails, LinksOpenAndReplies)
@@ -190,7 +192,7 @@ TEST_F(SystemDetails, CouplerPresent)
     EXPECT_EQ(Cell(window.grdCouplerDetails, 2, 0), "N-PE");
     EXPECT_TRUE(window.imgCoupler->isVisibleTo(&window));
     EXPECT_EQ(ImagePicture(window.imgCoupler), ModelByTag("CDNVAK")->code);
-    window.grab().save(QDir::tempPath() + "/frmSystemDetails-coupler.png");
+    window.grab().save(testsupport::LookPath(QStringLiteral("frmSystemDetails-coupler.png")));
 }
 
 TEST_F(SystemDetails, Printout)
@@ -238,7 +240,8 @@ TEST_F(SystemDetails, Printout)
 
 TEST_F(SystemDetails, PrintoutToPdf)
 {
-    const QString path = QDir::tempPath() + QStringLiteral("/systemdetails-%1.pdf").arg(QCoreApplication::applicationPid());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("systemdetails.pdf"));
     auto pdf = std::make_shared<platform::printer::PagePrinter>();
     pdf->SetPdfFile(path);
     platform::printer::SetSystemPrinter(pdf);

@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTabWidget>
+#include "tests/support/LookPath.h"
 
 namespace {
 
@@ -90,9 +91,9 @@ TEST_F(Pages, DipsPagesFromTheTestsVariations)
     Pulse1->picPulse->show();
     Pulse1->pnlMainInfo->hide();
     Tab()->setCurrentIndex(2);
-    Pulse1->grab().save(QStringLiteral("/tmp/editor-dips-page2.png"));
+    Pulse1->grab().save(testsupport::LookPath(QStringLiteral("editor-dips-page2.png")));
     Tab()->setCurrentIndex(4);
-    Pulse1->grab().save(QStringLiteral("/tmp/editor-dips-page4.png"));
+    Pulse1->grab().save(testsupport::LookPath(QStringLiteral("editor-dips-page4.png")));
 }
 
 // A page rebuilt for the operator's option keeps that option chosen.
@@ -140,7 +141,7 @@ TEST_F(Pages, PowerMagneticsPagesAndCoils)
     Pulse1->picPulse->show();
     Pulse1->pnlMainInfo->hide();
     Tab()->setCurrentIndex(3);
-    Pulse1->grab().save(QStringLiteral("/tmp/editor-pm-coils.png"));
+    Pulse1->grab().save(testsupport::LookPath(QStringLiteral("editor-pm-coils.png")));
 }
 
 } // namespace
@@ -191,7 +192,7 @@ TEST_F(GeneralPage, RowsByInputKind)
     Pulse1->picPulse->show();
     Pulse1->pnlMainInfo->hide();
     Tab()->setCurrentIndex(0);
-    Pulse1->grab().save(QStringLiteral("/tmp/editor-general.png"));
+    Pulse1->grab().save(testsupport::LookPath(QStringLiteral("editor-general.png")));
 
     // A type with one general parameter hides the surplus rows.
     Build(QStringLiteral("POWER MAGNETICS CONTINUOUS"));

@@ -46,6 +46,9 @@ TEST_F(CoilDatabaseTest, TheCountIsTheLeadingNumberRoundedHalfToEven)
 {
     const std::pair<const char*, int> table[] = {
         {" 2", 2}, {"2.5", 2}, {"3.5", 4}, {"3", 3}, {"", 0}, {"abc", 0}, {"1x", 1},
+        // A damaged count: cut to the file's four sections, not billions of
+        // empty coils or an overflow.
+        {"2147483647", 4}, {"99999999999999999999", 4}, {"1e308", 4},
     };
     for (auto [total, count] : table) {
         WriteCoils(QString::fromLatin1(total));

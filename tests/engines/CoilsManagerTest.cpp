@@ -21,6 +21,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include "tests/support/LookPath.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ TEST_F(CoilsManagerTest, OpensWithTheFirstCoilAtItsGeometry)
     EXPECT_EQ(form.findChild<QLineEdit*>("txtSwitchSetting")->text(), "S1");
 
     form.show();
-    form.grab().save(QStringLiteral("/tmp/frmCoilsManager.png"));
+    form.grab().save(testsupport::LookPath(QStringLiteral("frmCoilsManager.png")));
 }
 
 TEST_F(CoilsManagerTest, SelectingAndEditingChangeTheCoilInTheListAtOnce)

@@ -1,6 +1,7 @@
 #include "ConfiguredSystemStandIn.h"
 #include "PowerMagneticsBench.h"
 
+#include "tests/support/LookPath.h"
 #include "vantor/engines/CCoils.h"
 #include "vantor/engines/CoilDatabase.h"
 #include "vantor/engines/CreateEngineForPulse.h"
@@ -151,7 +152,7 @@ TEST_F(PowerMagneticsRunTest, ATwoStepRunAsGoRunsIt)
     const QString goldenPath = QStringLiteral(VANTOR_TEST_FIXTURES "/engines/golden/PowerMagneticsRun.txt");
     const QString golden = QString::fromUtf8(testsupport::ReadBytes(goldenPath)).trimmed();
     if (golden.isEmpty())
-        testsupport::WriteBytes("/tmp/PowerMagneticsRun.txt", transcript.join("\n").toUtf8());
+        testsupport::WriteBytes(testsupport::LookPath(QStringLiteral("PowerMagneticsRun.txt")), transcript.join("\n").toUtf8());
     EXPECT_EQ(transcript.join("\n"), golden);
 
     // The regulation: a reading per pass, a voltage line only with a

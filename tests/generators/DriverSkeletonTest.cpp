@@ -3,6 +3,7 @@
 #include "common/VbError.h"
 #include "driverlib/transport/frmCommsControl.h"
 #include "tests/support/ErrorOf.h"
+#include "tests/support/FastClock.h"
 
 using namespace gentest;
 
@@ -272,17 +273,23 @@ TEST_F(SkeletonGpib, CloseCommsKeepsTheHandle)
 
 TEST_F(SkeletonGpib, ReleasedInsideAnEventHandler)
 {
-    auto driver = std::make_shared<Probe>(QuilLike());
+    // Held as a client holds a driver it created by name.
+    std::shared_ptr<Probe> driver(new Probe(QuilLike()), automation::Release);
     Probe* raw = driver.get();
     int calls = 0;
+    bool deleted = false;
+    QObject::connect(raw, &QObject::destroyed, [&] { deleted = true; });
     QObject::connect(raw, &DriverSkeleton::ReflectCommsState, [&](int) {
         ++calls;
         driver.reset();
+        // Kept alive to the end of the call that raised the event.
+        EXPECT_FALSE(deleted);
     });
     const QVariant result = raw->QuickInitialise(QStringLiteral("IEEE"), QString::number(kAddress), true, false);
     EXPECT_FALSE(result.isValid());
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(driver, nullptr);
+    EXPECT_TRUE(deleted);
 }
 
 TEST_F(SkeletonGpib, AClientTransportWithoutTheMemberFailsToTheClient)
@@ -351,7 +358,10 @@ TEST_F(SkeletonSerial, AMissingPortIsReportedOnce)
 
 TEST_F(SkeletonSerial, ALostLinkIsReportedOnce)
 {
-    platform::ScopedVirtualClock clock;
+    // Real read timeouts: the reply over the pseudo-terminal may be late on
+    // a busy machine, and only the silent exchange waits its timeout out.
+    testsupport::SkipWaitsClock skipping;
+    testsupport::ScopedClock useSkipping(skipping);
     instrument.SetReply("*IDN?", "Kyv,KYVQUIL 1,2,3");
     Probe driver(QuilLike());
     QSignalSpy states(&driver, &DriverSkeleton::ReflectCommsState);

@@ -56,6 +56,40 @@ inline QByteArray Record(int type, const QByteArray& data)
     return QByteArray(1, char(type)) + QByteArray(1, char(data.size() - 1)) + data;
 }
 
+// One Intel HEX data record with its checksum.
+inline QByteArray HexLine(int address, const QByteArray& data)
+{
+    QByteArray bytes;
+    bytes += char(data.size());
+    bytes += char((address >> 8) & 0xFF);
+    bytes += char(address & 0xFF);
+    bytes += char(0);
+    bytes += data;
+    unsigned sum = 0;
+    for (char b : bytes)
+        sum += static_cast<unsigned char>(b);
+    bytes += char((0x100 - (sum & 0xFF)) & 0xFF);
+    return ":" + bytes.toHex().toUpper();
+}
+
+// An ".H86" file of `count` sixteen-byte data records.
+inline QList<QByteArray> HexLines(int count)
+{
+    QList<QByteArray> lines;
+    for (int i = 0; i < count; ++i)
+        lines << HexLine(i * 16, QByteArray(16, char(i)));
+    return lines;
+}
+
+// The lines as a file, each ended by CR LF.
+inline QByteArray Join(const QList<QByteArray>& lines)
+{
+    QByteArray text;
+    for (const QByteArray& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
 // The library's download window while it is loaded.
 inline trelix32::FrmDownLoad* DownloadWindowShown()
 {

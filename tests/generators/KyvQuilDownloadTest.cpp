@@ -16,38 +16,6 @@ using namespace gentest;
 
 namespace {
 
-// One Intel HEX data record with its checksum.
-QByteArray HexLine(int address, const QByteArray& data)
-{
-    QByteArray bytes;
-    bytes += char(data.size());
-    bytes += char((address >> 8) & 0xFF);
-    bytes += char(address & 0xFF);
-    bytes += char(0);
-    bytes += data;
-    unsigned sum = 0;
-    for (char b : bytes)
-        sum += static_cast<unsigned char>(b);
-    bytes += char((0x100 - (sum & 0xFF)) & 0xFF);
-    return ":" + bytes.toHex().toUpper();
-}
-
-QList<QByteArray> HexLines(int count)
-{
-    QList<QByteArray> lines;
-    for (int i = 0; i < count; ++i)
-        lines << HexLine(i * 16, QByteArray(16, char(i)));
-    return lines;
-}
-
-QByteArray Join(const QList<QByteArray>& lines)
-{
-    QByteArray text;
-    for (const QByteArray& line : lines)
-        text += line + "\r\n";
-    return text;
-}
-
 QByteArray CarrierBytes()
 {
     return Record(1, QByteArray("\x00\x0D\x11\x13\xFF", 5)) + Record(2, QByteArray(30, char(19)))

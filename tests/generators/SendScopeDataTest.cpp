@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTimer>
+#include "tests/support/LookPath.h"
 
 using namespace gentest;
 
@@ -216,7 +217,7 @@ TEST_F(ScopeData, ProgressWindowLooksTidy)
     QObject::connect(&grab, &QTimer::timeout, [&] {
         auto* window = OpenProgressWindow();
         if (window && !saved && window->lblWarmup()->text().startsWith(QStringLiteral("Downloading Segment"))) {
-            saved = window->grab().save(QStringLiteral("/tmp/generators_progress.png"));
+            saved = window->grab().save(testsupport::LookPath(QStringLiteral("generators_progress.png")));
         }
     });
     grab.start();

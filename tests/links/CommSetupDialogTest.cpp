@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include "tests/support/LookPath.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ TEST_F(LinksBench, TheDialogLoadsTheSettingsOfBothDevices)
 
     dialog.optACSourceInterface[0]->click();
     dialog.show();
-    EXPECT_TRUE(dialog.grab().save(QDir::tempPath() + QStringLiteral("/frmComm_Setup.png")));
+    EXPECT_TRUE(dialog.grab().save(testsupport::LookPath(QStringLiteral("frmComm_Setup.png"))));
 }
 
 TEST_F(LinksBench, DefaultSettingsChangeTheChoicesAndSaveNothing)
@@ -165,7 +166,7 @@ TEST_F(LinksBench, ASwitchTestShowsItsLinesAsTheyComeWithTheFixedLineSettings)
         EXPECT_FALSE(dialog.lblMessage.value(i)->text().isEmpty()) << i;
         EXPECT_EQ(ui::ForeColor(dialog.lblMessage.value(i)), 0) << i;
     }
-    EXPECT_TRUE(dialog.grab().save(QDir::tempPath() + QStringLiteral("/frmComm_Setup-test.png")));
+    EXPECT_TRUE(dialog.grab().save(testsupport::LookPath(QStringLiteral("frmComm_Setup-test.png"))));
 
     // The driver gets the fixed line settings whatever the lists show.
     auto fake = std::make_shared<FakeDriver>();

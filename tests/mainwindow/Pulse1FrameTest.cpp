@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <gtest/gtest.h>
+#include "tests/support/LookPath.h"
 
 TEST(Pulse1Frame, HoldsTheControlsUnderTheirDesignNames)
 {
@@ -49,7 +50,7 @@ TEST(Pulse1Frame, HoldsTheControlsUnderTheirDesignNames)
     EXPECT_EQ(window.Panel(2)->Text(), VersionText);
 
     window.show();
-    const QString path = QDir::tempPath() + QStringLiteral("/Pulse1-frame.png");
+    const QString path = testsupport::LookPath(QStringLiteral("Pulse1-frame.png"));
     EXPECT_TRUE(window.grab().save(path));
 }
 

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QTabWidget>
 #include <QTest>
+#include "tests/support/LookPath.h"
 
 using namespace runtest;
 
@@ -83,7 +84,7 @@ TEST_F(RunPresses, BuildsTheRunPanelItsPicturesAndTimers)
     EXPECT_TRUE(ModelHooks().EnableStatusTimer && ModelHooks().ShowTestTimes);
 
     window_->show();
-    EXPECT_TRUE(window_->grab().save(QDir::tempPath() + QStringLiteral("/Pulse1-run-panel.png")));
+    EXPECT_TRUE(window_->grab().save(testsupport::LookPath(QStringLiteral("Pulse1-run-panel.png"))));
 }
 
 TEST_F(RunPresses, GoRunsTheTestLockedAndEndsItUnlocked)

@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include "vantor/mainwindow/StatusBarPanel.h"
+#include "tests/support/LookPath.h"
 
 namespace {
 
@@ -381,7 +382,7 @@ TEST_F(SequenceBarTest, TheRunTimeControlIsLaidOutAlongTheFootOfTheEditor)
         EXPECT_EQ(Pulse1->findChild<QWidget*>(QString::fromLatin1(name))->parentWidget(), controls) << name;
     Pulse1->show();
     Pulse1->ShowTestEditorView();
-    EXPECT_TRUE(frame->grab().save(QDir::tempPath() + QStringLiteral("/SequenceBar-runtime.png")));
+    EXPECT_TRUE(frame->grab().save(testsupport::LookPath(QStringLiteral("SequenceBar-runtime.png"))));
 }
 
 TEST_F(SequenceBarTest, TheEditorsRefreshAndThePreviewReachTheWindow)
@@ -423,8 +424,8 @@ TEST_F(SequenceBarTest, TheSequenceBarRendersTidily)
     QWidget* holder = Pulse1->findChild<QWidget*>(QStringLiteral("VariationHolder"));
     EXPECT_EQ(Bar(1), 40);
     EXPECT_EQ(Bar(2), 100);
-    EXPECT_TRUE(holder->grab().save(QDir::tempPath() + QStringLiteral("/SequenceBar-frames.png")));
-    EXPECT_TRUE(Pulse1->grab().save(QDir::tempPath() + QStringLiteral("/SequenceBar-window.png")));
+    EXPECT_TRUE(holder->grab().save(testsupport::LookPath(QStringLiteral("SequenceBar-frames.png"))));
+    EXPECT_TRUE(Pulse1->grab().save(testsupport::LookPath(QStringLiteral("SequenceBar-window.png"))));
 }
 
 TEST_F(SequenceBarTest, APowerMagneticsTypeShowsTheTargetCoilCurrentOnTheKnob)
@@ -458,7 +459,7 @@ TEST_F(SequenceBarTest, APowerMagneticsTypeShowsTheTargetCoilCurrentOnTheKnob)
     knob->show();
     EngineWindowHooks().SetKnobValue(5.8);
     EXPECT_EQ(knob->PointerColor(1), QColor(255, 0, 0));
-    EXPECT_TRUE(knob->grab().save(QDir::tempPath() + QStringLiteral("/SequenceBar-knob.png")));
+    EXPECT_TRUE(knob->grab().save(testsupport::LookPath(QStringLiteral("SequenceBar-knob.png"))));
 }
 
 TEST_F(SequenceBarTest, WithoutATestTheRoutinesRaiseNoObject)

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+#include "tests/support/LookPath.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ TEST_F(SequencerWindow, HostsTheControlAtItsDesignPlaceWithItsMenu)
     EXPECT_LE(control->width(), 2);
     window_->resize(445, 355);
     QApplication::processEvents();
-    window_->grab().save(QStringLiteral("/tmp/frmSequencer.png"));
+    window_->grab().save(testsupport::LookPath(QStringLiteral("frmSequencer.png")));
 }
 
 TEST_F(SequencerWindow, MenuEntriesAskTheControlWithAnEmptyName)

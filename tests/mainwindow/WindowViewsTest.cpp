@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+#include "tests/support/LookPath.h"
 
 namespace {
 
@@ -271,7 +272,7 @@ TEST_F(WindowViews, TheEditorViewFollowsTheWindowsSize)
     form->SSSplitter1->setSizes({sizes[0] + 60, sizes[1] - 60});
     emit form->SSSplitter1->splitterMoved(sizes[0] + 60, 1);
     check();
-    form->grab().save(QDir::tempPath() + QStringLiteral("/Pulse1-editor-resized.png"));
+    form->grab().save(testsupport::LookPath(QStringLiteral("Pulse1-editor-resized.png")));
 }
 
 TEST_F(WindowViews, AHiddenWindowIsNotLaidOut)
@@ -303,7 +304,7 @@ TEST_F(WindowViews, TheMainInformationViewFollowsItsRules)
     EXPECT_EQ(Find<QWidget>("PanSetupComm")->y(), Find<QWidget>("PanSetupTitles_3")->y());
     EXPECT_EQ(Find<QWidget>("PanSetupConfig")->x(), Find<QWidget>("PanSetupModule")->x());
     EXPECT_NEAR(Twips(Find<QWidget>("pnlSystemHolder")->y()), Twips(view->height()) / 3.5, 15);
-    form->grab().save(QDir::tempPath() + QStringLiteral("/Pulse1-main-information.png"));
+    form->grab().save(testsupport::LookPath(QStringLiteral("Pulse1-main-information.png")));
 }
 
 TEST_F(WindowViews, TheListBarHoldsItsGroupsAndItems)
@@ -617,9 +618,9 @@ TEST_F(WindowViews, RendersAsADesktopWindowInBothViews)
 {
     form->show();
     EXPECT_EQ(form->size(), QSize(14040 / 15, 8115 / 15));
-    EXPECT_TRUE(form->grab().save(QDir::tempPath() + QStringLiteral("/Pulse1-views-main.png")));
+    EXPECT_TRUE(form->grab().save(testsupport::LookPath(QStringLiteral("Pulse1-views-main.png"))));
     form->ShowTestEditorView();
-    EXPECT_TRUE(form->grab().save(QDir::tempPath() + QStringLiteral("/Pulse1-views-editor.png")));
+    EXPECT_TRUE(form->grab().save(testsupport::LookPath(QStringLiteral("Pulse1-views-editor.png"))));
 }
 
 } // namespace

@@ -1,15 +1,14 @@
 #include "PreviewFixture.h"
 
-#include <QDir>
+#include "tests/support/LookPath.h"
+
 #include <QSaveFile>
 
 namespace previewtest {
 
 void PreviewTest::SavePng(const QString& name) const
 {
-    QDir dir(QDir::currentPath());
-    dir.mkpath(QStringLiteral("preview-png"));
-    QSaveFile file(dir.filePath(QStringLiteral("preview-png/%1.png").arg(name)));
+    QSaveFile file(testsupport::LookPath(name + QStringLiteral(".png")));
     if (file.open(QIODevice::WriteOnly) && picture->grab().save(&file, "PNG"))
         file.commit();
 }

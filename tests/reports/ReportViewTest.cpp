@@ -14,6 +14,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cmath>
+#include "tests/support/LookPath.h"
 
 using namespace reporttest;
 
@@ -359,8 +360,8 @@ TEST_F(ReportViewTest, RendersAsATidyPage)
     EXPECT_EQ(View().size(), QSize(700, 420));
     const QImage page = View().Page->grab().toImage();
     EXPECT_FALSE(page.isNull());
-    page.save(QStringLiteral("/tmp/report_page.png"));
-    window->grab().save(QStringLiteral("/tmp/report_view.png"));
+    page.save(testsupport::LookPath(QStringLiteral("report_page.png")));
+    window->grab().save(testsupport::LookPath(QStringLiteral("report_view.png")));
     window->hide();
 }
 

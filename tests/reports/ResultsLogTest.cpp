@@ -93,6 +93,17 @@ TEST_F(ResultsLog, OnlyTheCountLineGivesEmptyTitledColumns)
     EXPECT_EQ(RowTexts(0), (QStringList{"", ""}));
 }
 
+TEST_F(ResultsLog, ADamagedCountSkipsTheHeaderStep)
+{
+    for (const char* count : {"2147483647", "99999999999999999999", "1e308"}) {
+        ASSERT_TRUE(LoadResultsGrid(Log("2\r\n8;10\r\nA;B\r\n")));
+        ASSERT_TRUE(LoadResultsGrid(Log(QByteArray(count) + "\r\n8;10\r\nC;D\r\n1;2\r\n"))) << count;
+        EXPECT_EQ(Grid().Cols(), 2) << count;
+        EXPECT_EQ(RowTexts(0), (QStringList{"A", "B"})) << count;
+        EXPECT_EQ(Grid().Rows(), 3) << count;
+    }
+}
+
 TEST_F(ResultsLog, MissingFilesFoldersAndFifosAreNotOpened)
 {
     ASSERT_TRUE(LoadResultsGrid(Log("1\r\n5\r\nKEEP\r\n")));

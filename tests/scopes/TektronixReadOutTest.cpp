@@ -233,7 +233,9 @@ TEST_F(ScopeBench, ReleasedDuringTheSplitReturnsEmpty)
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             auto* window = qobject_cast<trelix32::frmProgress*>(widget);
             if (window && driver && window->pgbWarmup()->value() == 10) {
-                delete driver;
+                // The client's last reference goes, as its holder's deleter
+                // lets it go.
+                automation::Release(driver);
                 driver = nullptr;
             }
         }

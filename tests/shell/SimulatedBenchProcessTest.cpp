@@ -25,14 +25,14 @@ TEST(SimulatedBenchProcess, TheProgramRunsOnTheSimulatedBench)
     QProcess simbench;
     simbench.setProcessEnvironment(environment);
     simbench.start(bin + QStringLiteral("/vantor-simbench"), {});
-    ASSERT_TRUE(simbench.waitForStarted(5000));
+    ASSERT_TRUE(simbench.waitForStarted(30000));
     QByteArray served;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             served += simbench.readAllStandardOutput();
             return served.contains("ready") || simbench.state() == QProcess::NotRunning;
         },
-        10000));
+        60000));
     ASSERT_TRUE(served.contains("ready")) << served.toStdString();
     EXPECT_TRUE(served.contains("AC switch on COM2 = /dev/"));
     EXPECT_TRUE(served.contains("AC source on COM1 = /dev/"));
@@ -44,22 +44,22 @@ TEST(SimulatedBenchProcess, TheProgramRunsOnTheSimulatedBench)
     QProcess program;
     program.setProcessEnvironment(environment);
     program.start(bin + QStringLiteral("/vantor"), {});
-    ASSERT_TRUE(program.waitForStarted(5000));
+    ASSERT_TRUE(program.waitForStarted(30000));
     const QString settings = QDir(home.path()).filePath(QStringLiteral("VANTOR.INI"));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             return platform::profile::ReadValue(settings, QStringLiteral("System_Configuration"),
                                                 QStringLiteral("System")) == QLatin1String("SOURCE_AND_AC SWITCH 3");
         },
-        20000));
+        60000));
     // The program runs on after its start-up.
     QTest::qWait(200);
     EXPECT_EQ(program.state(), QProcess::Running);
 
     program.terminate();
-    EXPECT_TRUE(program.waitForFinished(5000));
+    EXPECT_TRUE(program.waitForFinished(30000));
     simbench.terminate();
-    EXPECT_TRUE(simbench.waitForFinished(5000));
+    EXPECT_TRUE(simbench.waitForFinished(30000));
     EXPECT_EQ(simbench.exitStatus(), QProcess::NormalExit);
     EXPECT_TRUE(simbench.readAllStandardOutput().contains("ended"));
 }

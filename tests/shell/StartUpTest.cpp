@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include "tests/support/LookPath.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ TEST_F(OnTheSimulatedBench, StartsShowsTheSystemAndClosesDownSafely)
     EXPECT_TRUE(Pulse1->picPulse->isVisible());
     EXPECT_FALSE(Pulse1->pnlMainInfo->isVisible());
     EXPECT_FALSE(Pulse1->Report->isVisible());
-    Pulse1->grab().save(QStringLiteral("/tmp/Pulse1.png"));
+    Pulse1->grab().save(testsupport::LookPath(QStringLiteral("Pulse1.png")));
     EXPECT_EQ(VersionNumber, "6.00");
     EXPECT_EQ(LanguageOffset, 16);
     EXPECT_TRUE(CurrentTest);

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+#include "tests/support/LookPath.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ TEST(SupportDialog, OpensOnChinaWithTheGlobeTurning)
     EXPECT_EQ(form.TimWorldTimer->interval(), 250);
     form.show();
     form.TimWorldTimer_Timer();
-    form.grab().save(QStringLiteral("/tmp/SupportForm.png"));
+    form.grab().save(testsupport::LookPath(QStringLiteral("SupportForm.png")));
     for (int i : {1, 2, 4, 5})
         EXPECT_FALSE(form.Support[i]->isVisible()) << i;
     for (int i : {0, 3, 6, 7})

@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QtTest/QTest>
+#include "tests/support/LookPath.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ TEST_F(OptionsDialog, OpensWithItsCaptionsAndTheOptions)
     tabs->setCurrentIndex(1);
     EXPECT_FALSE(Find<QFrame>(dialog, "Frame1")->isVisible());
     EXPECT_FALSE(Find<QLabel>(dialog, "Label8")->isVisible());
-    dialog.grab().save(QStringLiteral("/tmp/frmSystemSetup.png"));
+    dialog.grab().save(testsupport::LookPath(QStringLiteral("frmSystemSetup.png")));
 }
 
 TEST_F(OptionsDialog, OkWithoutChangesWritesTheOptionsAndReconfigures)

@@ -7,12 +7,17 @@
 
 namespace {
 
-// Reads until `terminator` arrives; the wait is bounded only to keep a broken
-// link from hanging the run.
+// The bound of every wait here: it only keeps a broken link from hanging
+// the run, and a busy machine never reaches it.
+constexpr int kDeadlineMs = 30000;
+
+// Reads until `terminator` arrives.
 QByteArray ReadLine(QSerialPort& port, char terminator)
 {
     QByteArray got;
-    for (int turn = 0; turn < 500 && !got.contains(terminator); ++turn) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!got.contains(terminator) && timer.elapsed() < kDeadlineMs) {
         if (port.waitForReadyRead(10) || port.bytesAvailable() > 0)
             got += port.readAll();
     }
@@ -52,7 +57,9 @@ TEST(PtyLink, CarriesRawBytesBothWays)
     port.write(data);
     port.waitForBytesWritten(100);
     EXPECT_EQ(ReadLine(port, '\x06'), QByteArray("\x06"));
-    for (int turn = 0; turn < 200 && instrument.DownloadData().size() < data.size(); ++turn)
+    QElapsedTimer timer;
+    timer.start();
+    while (instrument.DownloadData().size() < data.size() && timer.elapsed() < kDeadlineMs)
         port.waitForReadyRead(5);
     EXPECT_EQ(instrument.DownloadData(), data);
 }

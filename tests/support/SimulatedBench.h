@@ -9,7 +9,9 @@
 namespace testsupport {
 
 // The simulated bench of the program's start-up: the AC switch and the AC
-// source on pseudo-terminals, on a clock twenty times faster than real time.
+// source on pseudo-terminals. The drivers' fixed waits cost nothing; every
+// reply keeps its whole read timeout in real time, so a busy machine cannot
+// make a link time out.
 // A fixture takes it as a base after its own, so the links and the clock live
 // as long as the test.
 struct SimulatedBench {
@@ -24,8 +26,8 @@ struct SimulatedBench {
                                               QStringLiteral("SERIAL.INI"));
     }
 
-    FastClock fast{20};
-    ScopedClock useFast{fast};
+    SkipWaitsClock skipping;
+    ScopedClock useSkipping{skipping};
     sim::SimACSwitch acSwitch;
     sim::SimACSource acSource;
     sim::PtyLink switchLink{acSwitch};

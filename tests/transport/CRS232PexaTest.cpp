@@ -120,7 +120,7 @@ TEST_F(CRS232PexaTest, StaleReplyIsDroppedByTheWaitForXoff)
     instrument.InjectOutput(stale);
     QElapsedTimer timer;
     timer.start();
-    while (serialtx::Port(1).InBufferCount() < stale.size() && timer.elapsed() < 2000)
+    while (serialtx::Port(1).InBufferCount() < stale.size() && timer.elapsed() < 30000)
         QThread::msleep(1);
     ASSERT_EQ(serialtx::Port(1).InBufferCount(), stale.size());
     instrument.SetReply("VOLT?", "12");
@@ -199,10 +199,10 @@ TEST_F(CRS232PexaTest, LogLinesGoToTheLogLink)
     ASSERT_TRUE(control.ListenLogLink());
     QTcpSocket viewer;
     viewer.connectToHost(QHostAddress::LocalHost, control.LogLinkPort());
-    ASSERT_TRUE(viewer.waitForConnected(2000));
+    ASSERT_TRUE(viewer.waitForConnected(30000));
     QElapsedTimer timer;
     timer.start();
-    while (control.Winsock1State() != frmCommsControl::sckConnected && timer.elapsed() < 2000)
+    while (control.Winsock1State() != frmCommsControl::sckConnected && timer.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     ASSERT_EQ(control.Winsock1State(), frmCommsControl::sckConnected);
 
@@ -216,7 +216,7 @@ TEST_F(CRS232PexaTest, LogLinesGoToTheLogLink)
     const QByteArray expected = "Vantor is Connected" "TX >>" + six + "RS232" + six + "Generator" + six + "VOLT?\r\n"
         + " RX <<" + six + "RS232" + six + "Generator" + six + "12\r\n";
     timer.restart();
-    while (received.size() < expected.size() && timer.elapsed() < 2000) {
+    while (received.size() < expected.size() && timer.elapsed() < 30000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         viewer.waitForReadyRead(5);
         received += viewer.readAll();

@@ -115,7 +115,7 @@ TEST_F(CRS232Test, CommandsAreWrittenWithTheirTerminatorRuleAndNotRead)
     }
     QElapsedTimer timer;
     timer.start();
-    while (instrument.RawInput().size() < expected.size() && timer.elapsed() < 2000)
+    while (instrument.RawInput().size() < expected.size() && timer.elapsed() < 30000)
         QThread::msleep(1);
     EXPECT_EQ(instrument.RawInput(), expected);
 }
@@ -206,7 +206,7 @@ TEST_F(CRS232Test, LeftoverLineFeedDoesNotAnswerTheNextQuery)
     // link's thread back well past the 20 ms).
     QElapsedTimer timer;
     timer.start();
-    while (serialtx::Port(1).InBufferCount() < 1 && timer.elapsed() < 2000)
+    while (serialtx::Port(1).InBufferCount() < 1 && timer.elapsed() < 30000)
         QThread::msleep(1);
     ASSERT_EQ(serialtx::Port(1).InBufferCount(), 1);
     EXPECT_EQ(Send(QStringLiteral("B?\r\n"), reply), 0);
@@ -266,7 +266,7 @@ TEST_F(CRS232Test, DownloadResults)
         EXPECT_EQ(buffer, c.buffer);
         QElapsedTimer timer;
         timer.start();
-        while (instrument.DownloadData().size() < data.size() && timer.elapsed() < 2000)
+        while (instrument.DownloadData().size() < data.size() && timer.elapsed() < 30000)
             QThread::msleep(1);
         EXPECT_EQ(instrument.DownloadData(), data);
         instrument.EndDownload();

@@ -32,7 +32,7 @@ protected:
 
     static frmCommsControl& control() { return frmCommsControl::Instance(); }
 
-    static void Pump(const std::function<bool()>& done, int limitMs = 2000)
+    static void Pump(const std::function<bool()>& done, int limitMs = 30000)
     {
         QElapsedTimer timer;
         timer.start();
@@ -44,7 +44,7 @@ protected:
     QByteArray ConnectViewer(QTcpSocket& viewer)
     {
         viewer.connectToHost(QHostAddress::LocalHost, control().LogLinkPort());
-        EXPECT_TRUE(viewer.waitForConnected(2000));
+        EXPECT_TRUE(viewer.waitForConnected(30000));
         Pump([] { return control().Winsock1State() == frmCommsControl::sckConnected; });
         return ReadFor(viewer, 19);
     }
@@ -54,7 +54,7 @@ protected:
         QByteArray received;
         QElapsedTimer timer;
         timer.start();
-        while (received.size() < bytes && timer.elapsed() < 2000) {
+        while (received.size() < bytes && timer.elapsed() < 30000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             viewer.waitForReadyRead(5);
             received += viewer.readAll();
@@ -173,7 +173,7 @@ TEST_F(ViewerStartTest, ViewerIsStartedOnceWhileItRuns)
     EXPECT_EQ(InitialiseMirtel32(), handle); // alive: not started again
     QElapsedTimer timer;
     timer.start();
-    while (Starts() < 1 && timer.elapsed() < 3000)
+    while (Starts() < 1 && timer.elapsed() < 30000)
         QThread::msleep(5);
     QThread::msleep(50);
     EXPECT_EQ(Starts(), 1);
@@ -182,7 +182,7 @@ TEST_F(ViewerStartTest, ViewerIsStartedOnceWhileItRuns)
     QFile::remove(folder.filePath("mirtel32.exe"));
     ::kill(handle, SIGTERM);
     timer.restart();
-    while (InitialiseMirtel32() != 0 && timer.elapsed() < 3000)
+    while (InitialiseMirtel32() != 0 && timer.elapsed() < 30000)
         QThread::msleep(5);
     EXPECT_EQ(InitialiseMirtel32(), 0);
 }

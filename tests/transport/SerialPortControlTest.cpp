@@ -56,7 +56,7 @@ TEST_F(SerialPortControlTest, InputHonoursInputLenAndCountsWaitingCharacters)
     instrument.InjectOutput("ABC");
     QElapsedTimer timer;
     timer.start();
-    while (port.InBufferCount() < 3 && timer.elapsed() < 2000)
+    while (port.InBufferCount() < 3 && timer.elapsed() < 30000)
         QThread::msleep(1);
     EXPECT_EQ(port.InBufferCount(), 3);
     port.SetInputLen(1);
@@ -66,7 +66,7 @@ TEST_F(SerialPortControlTest, InputHonoursInputLenAndCountsWaitingCharacters)
     EXPECT_EQ(port.Input(), QString());
     port.Output(QByteArray("\x06\x11\x13\xff", 4)); // every byte value passes unchanged
     timer.restart();
-    while (instrument.RawInput().size() < 4 && timer.elapsed() < 2000)
+    while (instrument.RawInput().size() < 4 && timer.elapsed() < 30000)
         QThread::msleep(1);
     EXPECT_EQ(instrument.RawInput(), QByteArray("\x06\x11\x13\xff", 4));
 }

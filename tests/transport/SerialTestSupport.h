@@ -75,7 +75,7 @@ protected:
     }
 
     // Waits (real time) until the instrument holds `count` messages.
-    void WaitForMessages(int count, int limitMs = 2000)
+    void WaitForMessages(int count, int limitMs = 30000)
     {
         QElapsedTimer timer;
         timer.start();

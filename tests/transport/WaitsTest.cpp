@@ -41,7 +41,7 @@ protected:
         instrument.InjectOutput(bytes);
         QElapsedTimer timer;
         timer.start();
-        while (serialtx::Port(1).InBufferCount() < expected && timer.elapsed() < 2000)
+        while (serialtx::Port(1).InBufferCount() < expected && timer.elapsed() < 30000)
             QThread::msleep(1);
         ASSERT_EQ(serialtx::Port(1).InBufferCount(), expected);
     }

@@ -2,6 +2,7 @@
 
 #include "common/IniRoutines.h"
 #include "common/NumberText.h"
+#include "platform/profile/Profile.h"
 #include "vantor/engines/CCoil.h"
 #include "vantor/engines/CCoils.h"
 #include "vantor/engines/EngineHooks.h"
@@ -14,7 +15,10 @@ void LoadCoils()
 {
     CoilList = std::make_shared<CCoils>();
     const QString total = ReadIniString(CoilsFileName, QStringLiteral("GENERAL"), QStringLiteral("TOTAL_NUMBER_OF_COILS"));
-    const qint32 count = numtext::ToLong(numtext::RoundHalfEven(numtext::Val(total)));
+    // Each coil is a section of the file: a count beyond the sections there
+    // are is damaged (millions of empty coils, or an overflow), and is cut to them.
+    const double sections = static_cast<double>(platform::profile::SectionNames(CoilsFileName).size());
+    const qint32 count = numtext::ToLong(qMin(numtext::RoundHalfEven(numtext::Val(total)), sections));
     for (qint32 n = 1; n <= count; ++n)
         LoadCoil(n);
 }

@@ -43,7 +43,19 @@ QString TakeField(QString& rest, int& position)
 int ColumnWidth(const QString& field)
 {
     const double width = numtext::RoundHalfEven(numtext::Val(field));
-    return width <= 0 ? 10 : static_cast<int>(width);
+    if (!(width > 0))
+        return 10;
+    // Too wide for the grid either way; kept within an int.
+    return width > kMaxWidthCharacters ? kMaxWidthCharacters + 1 : static_cast<int>(width);
+}
+
+// The count of line 1. A log the program writes spends at least a byte per
+// column, so a count beyond the file's size is a damaged header: that step
+// is skipped (a count of billions would ask for a grid no machine holds).
+int ColumnCount(const QStringList& lines, qint64 fileSize)
+{
+    const double count = lines.isEmpty() ? 0 : numtext::RoundHalfEven(numtext::Val(lines.at(0)));
+    return count > 0 && count <= static_cast<double>(fileSize) ? static_cast<int>(count) : 0;
 }
 
 } // namespace
@@ -68,10 +80,11 @@ bool LoadResultsGrid(const QString& fileName)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QStringList lines = ReadLines(file);
+    const qint64 fileSize = file.size();
     file.close();
 
     GridControl& grid = Grid();
-    const int n = lines.isEmpty() ? 0 : numtext::ToLong(numtext::RoundHalfEven(numtext::Val(lines.value(0))));
+    const int n = ColumnCount(lines, fileSize);
     QString widths = lines.value(1);
     QString titles = lines.value(2);
     grid.SetRows(2);
