@@ -156,6 +156,9 @@ TEST_F(WindowOnTheBench, RunsAfterStartUpAndAfterAStoppedRunGoThroughAllTheirSte
         EXPECT_EQ(CurrentTest->Status(), "PASS");
         EXPECT_EQ(RunState, 3);
         EXPECT_EQ(acSwitch.Received().mid(switchFrom).count(":INIT"), 2);
+        // The step panel ends on the last step run.
+        auto* steps = Pulse1->findChild<QWidget*>(QStringLiteral("pnlPulsesExecuted"));
+        EXPECT_EQ(steps ? steps->property("text").toString() : QString(), "2");
         EXPECT_EQ(CurrentReport->Count(), 0); // the report was declined
         ASSERT_EQ(responder.Shown().size(), 1);
         EXPECT_EQ(responder.Shown()[0].prompt, LoadResString(461));
