@@ -199,6 +199,7 @@ QVariant PowerQualityEngine::Run()
     const qint16 repeats = numtext::ToInteger(c.repeats);
     Yield();
     bool bTimeTaken = true;
+    bool stepRun = false;
 
     for (qint16 i = 1; i <= cycles; ++i) {
         const qint32 bound = events;
@@ -210,6 +211,7 @@ QVariant PowerQualityEngine::Run()
                 Yield();
                 if (lPulseCount == 2)
                     bTimeTaken = false;
+                stepRun = true;
                 ExecuteSingleStep(0, lPulseCount, bTimeTaken, k);
                 Yield();
                 if (TestFailed) {
@@ -238,7 +240,8 @@ QVariant PowerQualityEngine::Run()
     }
     // Each step shows the number of the step to come; once the last one has
     // run, the panel keeps the number of steps run.
-    enginewindow::SetCaption(QStringLiteral("pnlPulsesExecuted"), QString::number(RunTime().CurrentRunPulseNumber()));
+    if (stepRun)
+        enginewindow::SetCaption(QStringLiteral("pnlPulsesExecuted"), QString::number(RunTime().CurrentRunPulseNumber()));
     return {};
 }
 

@@ -53,10 +53,15 @@ QString MissingPart(const platform::profile::ProfileDocument& document, const CT
         return missing(general, QStringLiteral("GenParameter Count"));
     const QString time = QStringLiteral("Test1 Time Information");
     for (const char* key : {"TestDuration", "TestDurationMode", "StepDuration", "StepDurationMode", "StepDelay",
-                            "StepDelayMode", "InitialWarmup", "InitialWarmupMode", "PulseTime"}) {
+                            "StepDelayMode", "InitialWarmup", "InitialWarmupMode"}) {
         if (!numberAt(time, QString::fromLatin1(key)))
             return missing(time, QString::fromLatin1(key));
     }
+    // Older files end without the pulse time; one that has it must hold
+    // all of it.
+    const QString pulseTime = QStringLiteral("PulseTime");
+    if (document.Contains(time, pulseTime) && !numberAt(time, pulseTime))
+        return missing(time, pulseTime);
     return QString();
 }
 
