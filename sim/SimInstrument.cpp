@@ -272,9 +272,13 @@ void SimInstrument::HandleMessage(const QByteArray& message)
     timed_.append({Now(), message});
     if (transcript_)
         transcript_->Record(transcriptName_, Now(), message);
+    if (lineLog_)
+        lineLog_(false, message);
     const std::optional<QByteArray> reply = Respond(message);
     if (silent_)
         return;
+    if (lineLog_ && reply)
+        lineLog_(true, garbage_.isEmpty() ? *reply : garbage_);
     QueueReply(reply ? *reply + replyTerminator_ : QByteArray(), reply.has_value());
 }
 
@@ -407,6 +411,12 @@ void SimInstrument::SetTranscript(std::shared_ptr<SimTranscript> transcript, con
     Lock lock(mutex_);
     transcript_ = std::move(transcript);
     transcriptName_ = name;
+}
+
+void SimInstrument::SetLineLog(LineLog log)
+{
+    Lock lock(mutex_);
+    lineLog_ = std::move(log);
 }
 
 } // namespace sim

@@ -74,6 +74,12 @@ public:
     QList<Stamped> TimedReceived() const;
     // Records every message from now on into the transcript under the name.
     void SetTranscript(std::shared_ptr<SimTranscript> transcript, const QString& name);
+    // Told of every message as it is received (sent false) and of every
+    // reply as it is queued for the link (sent true), both without their
+    // terminators. It is called under the instrument's lock, on the thread
+    // that feeds the instrument.
+    using LineLog = std::function<void(bool sent, const QByteArray& line)>;
+    void SetLineLog(LineLog log);
     // Every byte received, exactly as it came.
     QByteArray RawInput() const;
     void ClearReceived();
@@ -180,6 +186,7 @@ private:
     QList<Stamped> timed_;
     std::shared_ptr<SimTranscript> transcript_;
     QString transcriptName_;
+    LineLog lineLog_;
 
     QByteArray replyTerminator_ = "\n";
     QMap<QByteArray, QByteArray> replies_;

@@ -2,7 +2,9 @@
 // the simulated AC switch and AC source on pseudo-terminals, in real time,
 // and tells the program where to find them: the port map in SERIAL.INI of
 // the settings directory and, where none are set, communications settings
-// that choose those serial ports. It runs until it is ended (SIGINT or
+// that choose those serial ports. Every line an instrument receives or
+// sends goes to its output with the time, so whoever runs the program sees
+// what the instruments were told. It runs until it is ended (SIGINT or
 // SIGTERM).
 #include "platform/profile/Profile.h"
 #include "sim/PtyLink.h"
@@ -10,9 +12,12 @@
 #include "sim/SimACSwitch.h"
 
 #include <QCoreApplication>
+#include <QTime>
 #include <QSocketNotifier>
 #include <QTextStream>
 #include <csignal>
+#include <cstdio>
+#include <mutex>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -54,6 +59,35 @@ int PortFor(const Served& served)
     bool ok = false;
     const int number = port.trimmed().toInt(&ok);
     return ok && number > 0 ? number : QString::fromLatin1(served.defaultPort).toInt();
+}
+
+// A line as it can be read in a log: control characters (the switch's
+// XON and XOFF, a stray terminator) written as \xNN.
+QByteArray Printable(const QByteArray& line)
+{
+    QByteArray text;
+    for (const char c : line) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f)
+            text += "\\x" + QByteArray::number(byte, 16).rightJustified(2, '0');
+        else
+            text += c;
+    }
+    return text;
+}
+
+// Logs the instrument's traffic on the standard output. The pump threads of
+// both links write, one whole line at a time.
+void LogTraffic(sim::SimInstrument& instrument, const char* label)
+{
+    static std::mutex writing;
+    instrument.SetLineLog([label](bool sent, const QByteArray& line) {
+        const QByteArray entry = QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1() + ' ' +
+                                 label + (sent ? " sent:     " : " received: ") + Printable(line) + '\n';
+        std::lock_guard<std::mutex> lock(writing);
+        std::fwrite(entry.constData(), 1, static_cast<size_t>(entry.size()), stdout);
+        std::fflush(stdout);
+    });
 }
 
 } // namespace
@@ -103,8 +137,11 @@ int main(int argc, char* argv[])
     }
     out << "vantor-simbench: ready\n";
     out.flush();
+    LogTraffic(acSwitch, "AC switch");
+    LogTraffic(acSource, "AC source");
 
     const int result = app.exec();
     out << "vantor-simbench: ended\n";
+    out.flush();
     return result;
 }

@@ -78,7 +78,8 @@ TEST_F(SwitchRun, CyclesOfMode3RunEveryEventAndResetTheRunValues)
     // PHASE SELECTION (both changed after the reset).
     EXPECT_EQ(SwitchAngles(), (QStringList{"0", "0", "90", "180", "270", "0", "0", "90", "180", "270"}));
     EXPECT_EQ(TestRunTime->CurrentRunPulseNumber(), 8);
-    EXPECT_EQ(window.caption.value("pnlPulsesExecuted"), "9");
+    // The panel ends on the last step run.
+    EXPECT_EQ(window.caption.value("pnlPulsesExecuted"), "8");
     EXPECT_EQ(CurrentTest->Status(), "PASS");
     EXPECT_FALSE(acSwitch.Busy());
     EXPECT_EQ(acSwitch.Output(), "MAINS");
@@ -104,13 +105,16 @@ TEST_F(SwitchRun, TimeBasedRunsByTable)
         engine->Run();
         EXPECT_EQ(acSwitch.Starts() - before, c.starts) << c.seconds;
         EXPECT_EQ(SwitchAngles(), c.angles) << c.seconds;
-        // The step counter: the step's number while it runs, plus 1 after it.
+        // The step counter: the step's number while it runs, plus 1 after it;
+        // once the last step has run it shows that step again.
         QStringList counter;
         for (const QString& call : window.CallsStartingWith("caption pnlPulsesExecuted "))
             counter << call.section(' ', 2);
         QStringList expected;
         for (int step = 1; step <= c.starts; ++step)
             expected << QString::number(step) << QString::number(step + 1);
+        if (c.starts > 0)
+            expected << QString::number(c.starts);
         EXPECT_EQ(counter, expected) << c.seconds;
     }
 }

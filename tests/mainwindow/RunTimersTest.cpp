@@ -54,6 +54,7 @@ TEST_F(RunTimers, AWholeRunShowsTheTestsProgressAndASingleStepTheSteps)
         int percent;
         const char* elapsed;
     } rows[] = {
+        {1, 0.6, 0, 0, "0000:00:00"},       // the start time, rounded up, lies ahead of the clock
         {1, 25.95, 0, 25, "0000:00:24"},    // whole test: 24.95 of 100 s
         {0, 26.0, 23.0, 30, "0000:00:25"},  // single step: 3 of 10 s
         {0, 40.0, 20.0, 100, "0000:00:39"}, // a step longer than measured shows full

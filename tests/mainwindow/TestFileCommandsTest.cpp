@@ -194,7 +194,19 @@ TEST_F(SaveCommands, SaveAsExtensionTable)
         auto timing = std::make_shared<CTime>();
         EXPECT_TRUE(ReadTestFile(stored, *test, *timing));
         EXPECT_EQ(test->PulseType(), "AC VOLTAGE DIPS");
+        // The file records the name it was saved under.
+        EXPECT_TRUE(FileText(stored).contains(QStringLiteral("Test File Name=") + stored)) << FileText(stored).left(200).toStdString();
     }
+
+    // A Save As that wrote nothing leaves the test its name.
+    ui::TestResponder::Instance().Clear();
+    TestChanged = true;
+    const QString before = CurrentTest->TestName();
+    Choose(Path(QStringLiteral("no such folder/x.PLS")));
+    Answer(ui::vbOK);
+    mnuSaveAs_Click();
+    EXPECT_EQ(CurrentTest->TestName(), before);
+    EXPECT_TRUE(TestChanged);
 }
 
 TEST_F(SaveCommands, SaveAsCancelledKeepsTestChanged)

@@ -3,6 +3,8 @@
 
 #include "vantor/model/CVariation.h"
 
+#include <QFile>
+
 namespace {
 
 using testfiletest::FileTest;
@@ -106,6 +108,62 @@ TEST_F(LoadRefused, UnreadableFileKeepsTestTypeEditorAndEngine)
     EXPECT_EQ(CurrentTest->TestName(), "kept.PLS");
     EXPECT_EQ(ActiveEngine, engine);
     EXPECT_EQ(Pulse1->cmbPulseList->currentIndex(), entry);
+}
+
+// A test file cut short anywhere (a copy stopped early, a full disk) is
+// refused with the "not a valid" message; the loaded test stays whole, with
+// its type, editor and engine.
+TEST_F(LoadRefused, FileCutShortIsRefusedAndTheLoadedTestStays)
+{
+    QFile whole(testfiletest::FixturePath(QStringLiteral("DIPS.PLS")));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    // Each cut: the text it falls after, and how far past its start.
+    const struct {
+        const char* after;
+        int offset;
+    } cuts[] = {{"Variation Count=4", 17},       {"[Test1 TEST PARAMETER DESCRIPTION]", 0},
+                {"Parameter 3=TINTERVAL", 21},    {"[Test1 VOLTAGE STATE 1]", 24},
+                {"[Test1 TEVENT]", 0},            {"[Test1 TINTERVAL STATE 1]", 40},
+                {"[Test1 PHASE SELECTION]", 23},  {"[Test1 General Parameter Information]", 0},
+                {"GenParameter Count=0", 19},     {"[Test1 Time Information]", 25},
+                {"StepDelayMode=0", 0},           {"PulseTime=", 10}};
+    CurrentTest->SetTestName(QStringLiteral("kept.PLS"));
+    const auto test = CurrentTest;
+    const auto timing = TestTiming;
+    const auto engine = ActiveEngine;
+    const int entry = Pulse1->cmbPulseList->currentIndex();
+    const int pages = Tab()->count();
+    for (const auto& cut : cuts) {
+        SCOPED_TRACE(cut.after);
+        const qsizetype at = bytes.indexOf(cut.after);
+        ASSERT_GE(at, 0);
+        QString file = Path(QStringLiteral("CUT.PLS"));
+        QFile cutFile(file);
+        ASSERT_TRUE(cutFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        cutFile.write(bytes.left(at + cut.offset));
+        cutFile.close();
+        ui::TestResponder::Instance().Clear();
+        Answer(ui::vbOK);
+
+        EXPECT_FALSE(LoadFile(file));
+
+        ASSERT_EQ(Shown().size(), 1);
+        EXPECT_TRUE(Shown()[0].prompt.startsWith(kNotValid.arg(file) + QLatin1Char('\r')))
+            << Shown()[0].prompt.toStdString();
+        EXPECT_EQ(CurrentTest, test);
+        EXPECT_EQ(TestTiming, timing);
+        EXPECT_EQ(CurrentTest->TestName(), "kept.PLS");
+        EXPECT_EQ(ActiveEngine, engine);
+        EXPECT_EQ(Pulse1->cmbPulseList->currentIndex(), entry);
+        EXPECT_EQ(Tab()->count(), pages);
+    }
+    // The whole file loads.
+    ui::TestResponder::Instance().Clear();
+    QString file = Copy(QStringLiteral("DIPS.PLS"));
+    EXPECT_TRUE(LoadFile(file));
+    EXPECT_TRUE(Shown().isEmpty());
+    EXPECT_EQ(CurrentTest->TestName(), file);
 }
 
 class LoadAccepted : public FileTest {};

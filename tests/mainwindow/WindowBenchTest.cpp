@@ -1,5 +1,6 @@
 #include "ProgramOnTheBench.h"
 
+#include "platform/automation/Automation.h"
 #include "platform/profile/Profile.h"
 #include "tests/support/SimulatedBench.h"
 #include "vantor/config/configureTavo.h"
@@ -7,9 +8,16 @@
 #include "vantor/mainwindow/Pulse1.h"
 #include "vantor/mainwindow/WindowViews.h"
 #include "vantor/model/CGenParam.h"
+#include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CTestInfo.h"
+#include "vantor/model/CTime.h"
+#include "vantor/model/CVariation.h"
+#include "vantor/mainwindow/RunControl.h"
+#include "vantor/reports/CReportInfo.h"
+#include "vantor/shell/Texts.h"
 #include "vantor/shell/ShellRoutines.h"
 
+#include <QTimer>
 #include <QtTest/QTest>
 
 namespace {
@@ -103,6 +111,119 @@ TEST_F(WindowOnTheBench, CancelKeepsTheLinksAndSendsNothing)
     EXPECT_EQ(lines.value(1), ":OUTPUT:POWER ACSOURCE");
     EXPECT_FALSE(Pulse1->isVisible());
     EXPECT_FALSE(Communications);
+}
+
+// GO as the operator presses it right after the start-up, and again after a
+// run he stopped: each run goes through all its steps on the healthy bench
+// and ends PASS, with the switch started once per step.
+TEST_F(WindowOnTheBench, RunsAfterStartUpAndAfterAStoppedRunGoThroughAllTheirSteps)
+{
+    // Two short steps keep the run brief; nothing else of the start-up's
+    // test changes.
+    TestTiming->SetTestDuration(2);
+    CurrentTest->Item(QStringLiteral("TINTERVAL"))->Item(QStringLiteral("TINTERVAL"))->SetCurrValue(QStringLiteral("1"));
+    auto& responder = ui::TestResponder::Instance();
+    const auto runWhole = [&](const char* which) {
+        SCOPED_TRACE(which);
+        responder.Clear();
+        responder.QueueMsgBoxResult(ui::vbNo); // no report
+        const qsizetype switchFrom = acSwitch.Received().size();
+        cmdGOButton_Click();
+        EXPECT_EQ(CurrentTest->Status(), "PASS");
+        EXPECT_EQ(RunState, 3);
+        EXPECT_EQ(acSwitch.Received().mid(switchFrom).count(":INIT"), 2);
+        // The step panel ends on the last step run.
+        auto* steps = Pulse1->findChild<QWidget*>(QStringLiteral("pnlPulsesExecuted"));
+        EXPECT_EQ(steps ? steps->property("text").toString() : QString(), "2");
+        EXPECT_EQ(CurrentReport->Count(), 0); // the report was declined
+        ASSERT_EQ(responder.Shown().size(), 1);
+        EXPECT_EQ(responder.Shown()[0].prompt, LoadResString(461));
+    };
+    runWhole("right after the start-up");
+
+    // A run stopped in its first step (EUT not failed)...
+    responder.Clear();
+    responder.QueueMsgBoxResult(ui::vbOK); // "Test stopped by User"
+    responder.QueueMsgBoxResult(ui::vbNo); // "Has the EUT Failed?"
+    responder.QueueMsgBoxResult(ui::vbNo); // no report
+    const qsizetype switchFrom = acSwitch.Received().size();
+    // The run serves window events while it goes: a timer presses Stop once
+    // the switch has started the first step.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!acSwitch.Received().mid(switchFrom).contains(":INIT"))
+            return;
+        watch.stop();
+        cmdStopButton_Click();
+    });
+    watch.start(5);
+    cmdGOButton_Click();
+    EXPECT_EQ(RunState, 3);
+    EXPECT_EQ(acSwitch.Received().mid(switchFrom).count(":INIT"), 1);
+
+    // ...and the runs after it.
+    runWhole("after a stopped run");
+    runWhole("after a whole run");
+}
+
+// Stop pressed while a step-by-step run waits after its first step: what
+// the stop sends is the last the instruments hear of the run.
+TEST_F(WindowOnTheBench, StopFromAPauseEndsTheTraffic)
+{
+    TestTiming->SetTestDuration(2);
+    CurrentTest->Item(QStringLiteral("TINTERVAL"))->Item(QStringLiteral("TINTERVAL"))->SetCurrValue(QStringLiteral("1"));
+    auto& responder = ui::TestResponder::Instance();
+    responder.Clear();
+    responder.QueueMsgBoxResult(ui::vbOK); // "Test stopped by User"
+    responder.QueueMsgBoxResult(ui::vbNo); // "Has the EUT Failed?"
+    responder.QueueMsgBoxResult(ui::vbNo); // no report
+    qsizetype switchAfterStop = -1;
+    qsizetype sourceAfterStop = -1;
+    QString stepShownAtThePause;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (RunState != 4)
+            return;
+        watch.stop();
+        auto* steps = Pulse1->findChild<QWidget*>(QStringLiteral("pnlPulsesExecuted"));
+        stepShownAtThePause = steps ? steps->property("text").toString() : QString();
+        cmdStopButton_Click();
+        switchAfterStop = acSwitch.Received().size();
+        sourceAfterStop = acSource.Received().size();
+    });
+    watch.start(5);
+    const qsizetype switchFrom = acSwitch.Received().size();
+    cmdStepPulse_Click();
+    ASSERT_GE(switchAfterStop, 0) << "the run did not pause after its first step";
+    EXPECT_EQ(stepShownAtThePause, "2");
+    EXPECT_EQ(acSwitch.Received().mid(switchFrom, switchAfterStop - switchFrom).count(":INIT"), 1);
+    EXPECT_EQ(RunState, 3);
+    QTest::qWait(300);
+    EXPECT_EQ(acSwitch.Received().mid(switchAfterStop), QList<QByteArray>{});
+    EXPECT_EQ(acSource.Received().mid(sourceAfterStop), QList<QByteArray>{});
+}
+
+// GO runs on with the AC source link closed, but the test is not recorded
+// as passed: the source did none of it.
+TEST_F(WindowOnTheBench, ARunWithTheSourceLinkClosedIsNotRecordedAsPassed)
+{
+    TestTiming->SetTestDuration(1);
+    CurrentTest->Item(QStringLiteral("TINTERVAL"))->Item(QStringLiteral("TINTERVAL"))->SetCurrValue(QStringLiteral("1"));
+    Pulse1->mnuCCommopenclose.value(1)->trigger();
+    ASSERT_FALSE(automation::CallByName(Communications->mACSource().get(), QStringLiteral("InstrumentFound"),
+                                        automation::CallType::Get)
+                     .toBool());
+    auto& responder = ui::TestResponder::Instance();
+    responder.Clear();
+    responder.QueueMsgBoxResult(ui::vbYes); // the report, please
+    const qsizetype sourceFrom = acSource.Received().size();
+    cmdGOButton_Click();
+    EXPECT_EQ(acSource.Received().mid(sourceFrom), QList<QByteArray>{});
+    ASSERT_EQ(CurrentReport->Count(), 1);
+    const auto recorded = CurrentReport->TestSeq().Item(1);
+    EXPECT_EQ(recorded->Status(), "ABORTED");
+    ReportChanged = false;
+    Pulse1->ShowTestEditorView();
 }
 
 } // namespace

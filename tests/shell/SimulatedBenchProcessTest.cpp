@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -61,7 +62,17 @@ TEST(SimulatedBenchProcess, TheProgramRunsOnTheSimulatedBench)
     simbench.terminate();
     EXPECT_TRUE(simbench.waitForFinished(30000));
     EXPECT_EQ(simbench.exitStatus(), QProcess::NormalExit);
-    EXPECT_TRUE(simbench.readAllStandardOutput().contains("ended"));
+    served += simbench.readAllStandardOutput();
+    EXPECT_TRUE(served.contains("ended"));
+    // The simulator's output tells what each instrument was asked and what
+    // it answered, with the time of each line.
+    for (const char* instrument : {"switch", "source"}) {
+        const QRegularExpression identityAsked(QStringLiteral("\\d\\d:\\d\\d:\\d\\d\\.\\d{3} AC %1 received: \\*IDN\\?")
+                                                   .arg(QLatin1String(instrument)));
+        EXPECT_TRUE(QString::fromUtf8(served).contains(identityAsked)) << instrument;
+    }
+    EXPECT_TRUE(served.contains("AC switch sent: ")) << served.toStdString();
+    EXPECT_TRUE(served.contains("AC source sent: ")) << served.toStdString();
 }
 
 } // namespace

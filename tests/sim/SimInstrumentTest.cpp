@@ -75,6 +75,30 @@ TEST(SimInstrument, SilenceReceivesButNeverAnswers)
     EXPECT_EQ(instrument.PendingOutputBytes(), 0);
 }
 
+TEST(SimInstrument, LineLogSeesEveryLineInAndEveryReplyOut)
+{
+    SimInstrument instrument;
+    instrument.SetReply("*IDN?", "ACME,PS1,0,1.0");
+    QList<QPair<bool, QByteArray>> logged;
+    instrument.SetLineLog([&logged](bool sent, const QByteArray& line) { logged.append({sent, line}); });
+    instrument.Feed("*RST\n*IDN?\n:SYST:ERR?\n");
+    const QList<QPair<bool, QByteArray>> expected{{false, "*RST"},
+                                                  {false, "*IDN?"},
+                                                  {true, "ACME,PS1,0,1.0"},
+                                                  {false, ":SYST:ERR?"},
+                                                  {true, "0,\"No error\""}};
+    EXPECT_EQ(logged, expected);
+
+    // What goes out is what is logged, also when the reply is garbled; a
+    // silent instrument sends nothing.
+    logged.clear();
+    instrument.SetGarbage("#!");
+    instrument.Feed("*IDN?\n");
+    instrument.SetSilent(true);
+    instrument.Feed("*IDN?\n");
+    EXPECT_EQ(logged, (QList<QPair<bool, QByteArray>>{{false, "*IDN?"}, {true, "#!"}, {false, "*IDN?"}}));
+}
+
 TEST(SimInstrument, LateReplyComesOnVirtualTime)
 {
     platform::ScopedVirtualClock time;

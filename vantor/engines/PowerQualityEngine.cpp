@@ -199,6 +199,7 @@ QVariant PowerQualityEngine::Run()
     const qint16 repeats = numtext::ToInteger(c.repeats);
     Yield();
     bool bTimeTaken = true;
+    bool stepRun = false;
 
     for (qint16 i = 1; i <= cycles; ++i) {
         const qint32 bound = events;
@@ -210,6 +211,7 @@ QVariant PowerQualityEngine::Run()
                 Yield();
                 if (lPulseCount == 2)
                     bTimeTaken = false;
+                stepRun = true;
                 ExecuteSingleStep(0, lPulseCount, bTimeTaken, k);
                 Yield();
                 if (TestFailed) {
@@ -236,6 +238,10 @@ QVariant PowerQualityEngine::Run()
         if (x > 0 && x < 1)
             events = numtext::ToLong(R) % numtext::ToLong(N);
     }
+    // Each step shows the number of the step to come; once the last one has
+    // run, the panel keeps the number of steps run.
+    if (stepRun)
+        enginewindow::SetCaption(QStringLiteral("pnlPulsesExecuted"), QString::number(RunTime().CurrentRunPulseNumber()));
     return {};
 }
 
@@ -247,7 +253,12 @@ bool PowerQualityEngine::BeginStep(qint32 lFirstPulse, qint32 lPulseCount)
     r.SetStartSetupTime(TimerSeconds());
     r.SetCurrentRunPulseNumber(lPulseCount - lFirstPulse + r.UnexecutedPulses() + 1);
     Yield();
-    return CheckTestState() != 3;
+    // A pause ends with the state check answering "running" whatever ended
+    // it: a Stop from the pause must end the step before it sends anything.
+    const bool paused = RunState == 4;
+    if (CheckTestState() == 3)
+        return false;
+    return !(paused && (RunState == 0 || RunState == 3));
 }
 
 bool PowerQualityEngine::HoldStepAndDelay()

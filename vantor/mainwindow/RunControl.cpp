@@ -7,6 +7,7 @@
 
 #include "common/NumberText.h"
 #include "common/VbError.h"
+#include "platform/automation/Automation.h"
 #include "platform/clock/Clock.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/VbColour.h"
@@ -14,6 +15,7 @@
 #include "vantor/engines/CEngine.h"
 #include "vantor/engines/CRunTime.h"
 #include "vantor/engines/CreateEngineForPulse.h"
+#include "vantor/links/CCommunications.h"
 #include "vantor/mainwindow/EditorValidation.h"
 #include "vantor/mainwindow/Pulse1.h"
 #include "vantor/mainwindow/RunControlParts.h"
@@ -86,6 +88,45 @@ void RunGuarded(Run&& run)
                kTitle);
 }
 
+// Whether the AC source, live in the settings, has its link closed: its
+// driver then fails every command without a word (the operator closed the
+// link, or the driver closed it on a failure).
+bool SourceLinkClosed()
+{
+    if (!Communications || !Communications->mACSource() || !IsAcSourceMode())
+        return false;
+    bool found = true;
+    SkipOnError([&] {
+        found = automation::CallByName(Communications->mACSource().get(), QStringLiteral("InstrumentFound"),
+                                       automation::CallType::Get)
+                    .toBool();
+    });
+    return !found;
+}
+
+// A run goes on with the AC source link closed, but what the source was to
+// do did not happen: the test is not recorded as passed.
+void RecordSourceNotReached()
+{
+    if (RunState == 3 || !CurrentTest || !CurrentTest->Status().toUpper().contains(QLatin1String("PASS")))
+        return;
+    const QString reason =
+        QStringLiteral("The AC source link was closed: the AC source did not receive the test's commands.");
+    CurrentTest->SetStatus(QStringLiteral("ABORTED"));
+    CurrentTest->SetCOMMENTS(reason);
+    PulseResultText = QStringLiteral("ABORTED : ") + reason;
+}
+
+// Runs the engine's whole test, guarded, and records a closed source link.
+void RunWholeTest()
+{
+    bool sourceClosed = SourceLinkClosed();
+    RunGuarded([] { ActiveEngine->Run(); });
+    sourceClosed = sourceClosed || SourceLinkClosed();
+    if (sourceClosed)
+        RecordSourceNotReached();
+}
+
 // The end of a run started by GO or by the first step-by-step press. Unless
 // the end was handled inside the run (Stop), it is handled here, whatever
 // view is showing.
@@ -153,7 +194,7 @@ void cmdGOButton_Click()
         return;
     }
     SetCaption(QStringLiteral("pnlPulsesExecuted"), QStringLiteral("1"));
-    RunGuarded([] { ActiveEngine->Run(); });
+    RunWholeTest();
     EndOfRun();
 }
 
@@ -228,7 +269,7 @@ void cmdStepPulse_Click()
     KillTemporaryFile();
     StartTest();
     SetCaption(QStringLiteral("pnlPulsesExecuted"), QStringLiteral("1"));
-    RunGuarded([] { ActiveEngine->Run(); });
+    RunWholeTest();
     EndOfRun();
 }
 

@@ -15,6 +15,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 using namespace runpanel;
 
 namespace {
@@ -61,7 +63,9 @@ void tmrStatusBar_Timer()
         return;
     qint16 percent = ProgressPercent();
     SkipOnError([] {
-        const double elapsed = TimerSeconds() - RunTime().StartTime();
+        // The start time is rounded to whole seconds and may lie up to half a
+        // second ahead of the clock when the run starts.
+        const double elapsed = std::max(0.0, TimerSeconds() - RunTime().StartTime());
         SetCaption(QStringLiteral("TimeGone"), CTime::SecondsToTime(elapsed));
     });
     if (percent > 100)

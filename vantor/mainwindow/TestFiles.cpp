@@ -184,9 +184,14 @@ bool SaveTestAs()
     // The name keeps its case; only the test for the extension ignores it.
     if (!chosen.toUpper().contains(QLatin1String(".PLS")))
         chosen += QStringLiteral(".PLS");
-    if (!WriteTestTo(chosen))
-        return false;
+    // The file records the name it is saved under; a save that wrote
+    // nothing leaves the test its old name.
+    const QString previousName = CurrentTest->TestName();
     CurrentTest->SetTestName(chosen);
+    if (!WriteTestTo(chosen)) {
+        CurrentTest->SetTestName(previousName);
+        return false;
+    }
     SkipOnError([&] { SetMainCaption(CurrentTest->TestName()); });
     TestChanged = false;
     return true;

@@ -1,8 +1,10 @@
 #include "vantor/model/TestFile.h"
 
+#include "common/NumberText.h"
 #include "common/VbError.h"
 #include "platform/profile/Profile.h"
 #include "platform/ui/Dialogs.h"
+#include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
 #include "vantor/shell/Globals.h"
@@ -17,6 +19,53 @@ bool WriteTestFile(const QString& path, const CTestInfo& test, const CTime& timi
     timing.SaveIni(document, 1);
     return document.Save(path, error);
 }
+
+namespace {
+
+// What a file cut short lacks: a count, a parameter or state section it
+// names, or one of the time keys that close the file. Empty when the file
+// is whole. The readers take a missing key as empty, so without this a cut
+// file would load as a test with no steps and no times.
+QString MissingPart(const platform::profile::ProfileDocument& document, const CTestInfo& test)
+{
+    const QString info = QStringLiteral("Test1 Test Information");
+    const auto missing = [](const QString& section, const QString& key) {
+        return QStringLiteral("key \"%1\" of section [%2] is missing").arg(key, section);
+    };
+    const auto numberAt = [&document](const QString& section, const QString& key) {
+        return document.Contains(section, key) && numtext::IsNumeric(document.Value(section, key));
+    };
+    if (!numberAt(info, QStringLiteral("Variation Count")))
+        return missing(info, QStringLiteral("Variation Count"));
+    for (int k = 1; k <= test.Count(); ++k) {
+        const auto parameter = test.Item(k);
+        const QString section = QStringLiteral("Test1 ") + parameter->VariationID();
+        if (!numberAt(section, QStringLiteral("STATE_Number Of States")))
+            return missing(section, QStringLiteral("STATE_Number Of States"));
+        for (int j = 1; j <= parameter->Count(); ++j) {
+            const QString state = section + QStringLiteral(" STATE ") + QString::number(j);
+            if (!document.Contains(state, QStringLiteral("Name")))
+                return missing(state, QStringLiteral("Name"));
+        }
+    }
+    const QString general = QStringLiteral("Test1 General Parameter Information");
+    if (!numberAt(general, QStringLiteral("GenParameter Count")))
+        return missing(general, QStringLiteral("GenParameter Count"));
+    const QString time = QStringLiteral("Test1 Time Information");
+    for (const char* key : {"TestDuration", "TestDurationMode", "StepDuration", "StepDurationMode", "StepDelay",
+                            "StepDelayMode", "InitialWarmup", "InitialWarmupMode"}) {
+        if (!numberAt(time, QString::fromLatin1(key)))
+            return missing(time, QString::fromLatin1(key));
+    }
+    // Older files end without the pulse time; one that has it must hold
+    // all of it.
+    const QString pulseTime = QStringLiteral("PulseTime");
+    if (document.Contains(time, pulseTime) && !numberAt(time, pulseTime))
+        return missing(time, pulseTime);
+    return QString();
+}
+
+} // namespace
 
 bool ReadTestFile(const QString& path, CTestInfo& test, CTime& timing, QString* error)
 {
@@ -33,6 +82,12 @@ bool ReadTestFile(const QString& path, CTestInfo& test, CTime& timing, QString* 
     } catch (const VbError& e) {
         if (error)
             *error = e.Description().isEmpty() ? VbErrorText(e.Number()) : e.Description();
+        return false;
+    }
+    const QString missing = MissingPart(document, test);
+    if (!missing.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("The file is not complete: ") + missing + QLatin1Char('.');
         return false;
     }
     return true;
