@@ -2,15 +2,31 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QtGlobal>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // The main of every benchmark program: the application object, a private
 // home folder, then Google Benchmark with its command line.
 namespace benchmain {
+
+// Smoke mode (VANTOR_BENCH_SMOKE set, as tools/bench-smoke.sh does): every
+// benchmark runs its fewest repetitions, only to show that it finishes.
+// Read from the environment, so the registrations can use it too.
+inline bool Smoke()
+{
+    return !qEnvironmentVariableIsEmpty("VANTOR_BENCH_SMOKE");
+}
+
+// A benchmark's fixed number of iterations; one in smoke mode.
+inline int Iterations(int count)
+{
+    return Smoke() ? 1 : count;
+}
 
 struct Options {
     // Windows are made (offscreen); else a console application.
@@ -42,7 +58,15 @@ inline int Run(int argc, char** argv, const Options& options = {})
         app = std::make_unique<QCoreApplication>(argc, argv);
     if (options.beforeRun)
         options.beforeRun();
-    benchmark::Initialize(&argc, argv);
+    // Smoke mode: one iteration of those that choose their own number; a
+    // --benchmark_min_time of the command line still wins.
+    std::vector<char*> args(argv, argv + argc);
+    char smokeTime[] = "--benchmark_min_time=0.000001";
+    if (Smoke())
+        args.insert(args.begin() + 1, smokeTime);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (options.afterRun)

@@ -3,6 +3,8 @@
 // time per rebuild and the number of widgets under the main window should
 // stay flat from the first rebuilds to the two-hundredth: elements are
 // reused, and sequence frames are made again only when their number changes.
+#include "BenchMain.h"
+
 #include "platform/profile/Profile.h"
 #include "vantor/config/AutoConfigRask.h"
 #include "vantor/config/CTavoSYSTEM.h"
@@ -13,8 +15,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -79,17 +79,10 @@ void BM_RebuildEditor(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_RebuildEditor)->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RebuildEditor)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildEditor)->Iterations(benchmain::Iterations(20))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildEditor)->Iterations(benchmain::Iterations(200))->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir home;
-    qputenv("VANTOR_HOME", home.path().toUtf8());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::Run(argc, argv);
 }

@@ -6,6 +6,7 @@
 #include "BenchMain.h"
 
 #include "platform/profile/Profile.h"
+#include "platform/ui/Dialogs.h"
 #include "vantor/config/AutoConfigRask.h"
 #include "vantor/config/CTavoSYSTEM.h"
 #include "vantor/config/configureTavo.h"
@@ -66,6 +67,9 @@ void BM_DigitIntoInitialValue(benchmark::State& state)
     LoadPulse1();
     LoadStandardTypes(QStringLiteral("DEMO"));
     Pulse1->cmbPulseList->clear();
+    // Filling the list makes a new test, which asks to save a changed one:
+    // the earlier case's edits are no concern of this one.
+    TestChanged = false;
     FillPulseListAndMenu();
     Pulse1->cmbPulseList->setCurrentIndex(count == 5 ? 0 : 1);
     NewTestInfo(Pulse1->cmbPulseList->currentData().toInt());
@@ -93,5 +97,6 @@ BENCHMARK(BM_DigitIntoInitialValue)->Arg(5)->Arg(20)->Unit(benchmark::kMicroseco
 
 int main(int argc, char** argv)
 {
-    return benchmain::Run(argc, argv);
+    // Boxes are answered as in the tests: one nobody expects is cancelled.
+    return benchmain::Run(argc, argv, {.beforeRun = [] { ui::TestResponder::Instance().Install(); }});
 }

@@ -163,10 +163,10 @@ void BM_AppendRowToResultsLog(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_WaitSetupTimeHolding2s)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WaitStepDelayCounting3s)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PausedRun2s)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RegulationPassWithRepliesAfter5ms)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WaitSetupTimeHolding2s)->Iterations(benchmain::Iterations(1))->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WaitStepDelayCounting3s)->Iterations(benchmain::Iterations(2))->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PausedRun2s)->Iterations(benchmain::Iterations(1))->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegulationPassWithRepliesAfter5ms)->Iterations(benchmain::Iterations(1))->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppendRowToResultsLog)->Arg(10)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)

@@ -32,12 +32,15 @@ double ThreadCpuSeconds()
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Real time, run faster, so the erase wait of a download takes 100 ms.
+// Real time, run faster, so the erase wait of a download takes half a
+// second. Not faster: a read timeout shrinks as much, and on a loaded
+// machine a reply over the pseudo-terminal can take longer than a timeout
+// of a few milliseconds.
 class FastClock : public platform::Clock {
 public:
     FastClock() { timer_.start(); }
-    qint64 NowMilliseconds() const override { return 1000 + timer_.nsecsElapsed() * 100 / 1000000; }
-    void Idle(int ms) override { QThread::usleep(static_cast<unsigned long>((ms < 1 ? 1 : ms) * 10)); }
+    qint64 NowMilliseconds() const override { return 1000 + timer_.nsecsElapsed() * 20 / 1000000; }
+    void Idle(int ms) override { QThread::usleep(static_cast<unsigned long>((ms < 1 ? 1 : ms) * 50)); }
 
 private:
     QElapsedTimer timer_;
@@ -88,7 +91,7 @@ void BM_SendScopeData_Gpib(benchmark::State& state)
     state.counters["us_per_sample"] = benchmark::Counter(n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["cpu_us_per_sample"] = cpu * 1e6 / n;
 }
-BENCHMARK(BM_SendScopeData_Gpib)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SendScopeData_Gpib)->Iterations(benchmain::Iterations(2))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void RunCarrier(benchmark::State& state, KyvQuil& driver, sim::SimKyvQuil& generator, const QString& path)
 {
@@ -125,7 +128,7 @@ void BM_CarrierDownload_Gpib(benchmark::State& state)
     }
     platform::SetClock(nullptr);
 }
-BENCHMARK(BM_CarrierDownload_Gpib)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CarrierDownload_Gpib)->Iterations(benchmain::Iterations(2))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CarrierDownload_Pty(benchmark::State& state)
 {
@@ -145,7 +148,7 @@ void BM_CarrierDownload_Pty(benchmark::State& state)
     }
     platform::SetClock(nullptr);
 }
-BENCHMARK(BM_CarrierDownload_Pty)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CarrierDownload_Pty)->Iterations(benchmain::Iterations(1))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The erase wait as the carrier download makes it, on the real clock.
 void BM_EraseWaitCpu(benchmark::State& state)
@@ -159,7 +162,7 @@ void BM_EraseWaitCpu(benchmark::State& state)
     }
     state.counters["cpu_ms_per_10s_wait"] = cpu * 1e3 / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_EraseWaitCpu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EraseWaitCpu)->Iterations(benchmain::Iterations(1))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -3,6 +3,8 @@
 // answer at once and take no time (virtual clock), and the processor share
 // of the wall time over whole steps on the real clock with replies after
 // 5 ms (the waits and polls must sleep, not spin).
+#include "bench/BenchMain.h"
+
 #include "platform/automation/Automation.h"
 #include "platform/clock/Clock.h"
 #include "platform/gpib/SimulatedGpibBus.h"
@@ -23,8 +25,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 namespace {
@@ -174,12 +174,19 @@ void BM_CpuShareOfRealSteps(benchmark::State& state)
     state.counters["cpu_share_percent"] = wall > 0 ? cpu / wall * 100 : 0;
     state.counters["wall_s_per_step"] = wall / static_cast<double>(state.iterations());
 }
+// The ten-second steps are left out in smoke mode.
+void RealStepArguments(benchmark::internal::Benchmark* b)
+{
+    for (const int seconds : {1, 10}) {
+        if (seconds > 1 && benchmain::Smoke())
+            break;
+        b->Args({10, seconds});
+        b->Args({12, seconds});
+    }
+}
 BENCHMARK(BM_CpuShareOfRealSteps)
-    ->Args({10, 1})
-    ->Args({12, 1})
-    ->Args({10, 10})
-    ->Args({12, 10})
-    ->Iterations(2)
+    ->Apply(RealStepArguments)
+    ->Iterations(benchmain::Iterations(2))
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 
@@ -187,12 +194,5 @@ BENCHMARK(BM_CpuShareOfRealSteps)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("VANTOR_HOME", home.path().toUtf8());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::Run(argc, argv);
 }

@@ -218,11 +218,68 @@ void BM_PausedForASecond(benchmark::State& state)
     state.counters["cpu_share_%"] = 100.0 * cpu / wall;
 }
 
+// The status tick (tmrStatusBar, every 50 ms while a test runs) called on
+// its own while a dips test runs: the time of one tick, the median and 90th
+// percentile of 500 (counters us_median, us_p90).
+void BM_StatusTickDuringRun(benchmark::State& state)
+{
+    if (!TheBench().ready) {
+        state.SkipWithError("the program did not start on the simulated bench");
+        return;
+    }
+    constexpr int kTicks = 500;
+    std::vector<double> all;
+    for (auto _ : state) {
+        bool done = false;
+        DuringARun(
+            state,
+            [&] {
+                for (int i = 0; i < kTicks && RunState != 0; ++i) {
+                    QElapsedTimer timer;
+                    timer.start();
+                    tmrStatusBar_Timer();
+                    all.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e3);
+                }
+                done = true;
+            },
+            [&] { return done; });
+    }
+    Report(state, all, kTicks * static_cast<int>(state.iterations()));
+}
+
+// A whole run of the dips fixture (six steps of 3 s with a delay of 1 s
+// between them) from TestRun to its end: the processor time of the whole
+// process, the program and the simulated instruments' links, as a share of
+// the run's time (counter cpu_share_%). In smoke mode the run is stopped
+// after its first second.
+void BM_WholeRun(benchmark::State& state)
+{
+    if (!TheBench().ready) {
+        state.SkipWithError("the program did not start on the simulated bench");
+        return;
+    }
+    double cpu = 0;
+    double wall = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const double before = ProcessCpuSeconds();
+        DuringARun(
+            state, [] {}, [&] { return benchmain::Smoke() && timer.elapsed() > 1000; });
+        cpu += ProcessCpuSeconds() - before;
+        wall += static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    }
+    state.counters["cpu_share_%"] = wall > 0 ? 100.0 * cpu / wall : 0;
+    state.counters["run_s"] = wall / static_cast<double>(state.iterations());
+}
+
 } // namespace
 
-BENCHMARK(BM_TestStateIdle)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TestStateDuringRun)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PausedForASecond)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatusTickDuringRun)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeRun)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_TestStateIdle)->Iterations(benchmain::Iterations(3))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TestStateDuringRun)->Iterations(benchmain::Iterations(2))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PausedForASecond)->Iterations(benchmain::Iterations(2))->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

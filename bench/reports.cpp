@@ -1,6 +1,7 @@
 // Loading results logs into the report grid and writing a report's log:
 // both are expected to grow linearly with the number of rows (compare 5,000
-// and 20,000 rows).
+// and 20,000 rows). Opening a log of 100,000 rows in the shown report view,
+// painted, should take well under a second.
 #include "bench/BenchMain.h"
 
 #include "vantor/reports/Report.h"
@@ -44,8 +45,24 @@ void BM_SaveFullReportLog(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
+void BM_OpenLogInShownView(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = WriteLog(dir, static_cast<int>(state.range(0)));
+    Report& view = Report::View();
+    view.resize(800, 600);
+    view.show();
+    view.grdFullReport->show();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(LoadResultsGrid(path));
+        view.grdFullReport->repaint();
+    }
+    view.hide();
+}
+
 } // namespace
 
+BENCHMARK(BM_OpenLogInShownView)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadResultsGrid)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_SaveFullReportLog)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 

@@ -10,10 +10,12 @@
 #include "sim/PtyLink.h"
 #include "sim/SimACSource.h"
 #include "sim/SimACSwitch.h"
+#include "vantor/config/AutoConfigRask.h"
 #include "vantor/mainwindow/Pulse1.h"
 #include "vantor/shell/Globals.h"
 #include "vantor/shell/Main.h"
 
+#include <QComboBox>
 #include <QElapsedTimer>
 
 namespace {
@@ -43,6 +45,24 @@ private:
     platform::Clock& real_;
 };
 
+double Milliseconds(const std::function<void()>& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+// The test editor's first build on a new main window, as the start-up makes
+// it (filling the test-type list makes a new test of the selected type),
+// and a later rebuild the same way on the same window.
+void FillTheTypeList()
+{
+    TestChanged = false;
+    Pulse1->cmbPulseList->clear();
+    FillPulseListAndMenu();
+}
+
 void BM_StartUpOnTheSimulatedBench(benchmark::State& state)
 {
     sim::SimACSwitch acSwitch;
@@ -58,6 +78,9 @@ void BM_StartUpOnTheSimulatedBench(benchmark::State& state)
 
     double totalMs = 0;
     double asleepMs = 0;
+    double windowMs = 0;
+    double firstBuildMs = 0;
+    double rebuildMs = 0;
     for (auto _ : state) {
         clock.asleepNs = 0;
         QElapsedTimer timer;
@@ -73,6 +96,11 @@ void BM_StartUpOnTheSimulatedBench(benchmark::State& state)
         if (Pulse1)
             Pulse1->close();
         delete Pulse1.data();
+        windowMs += Milliseconds([] { TouchPulse1(); });
+        firstBuildMs += Milliseconds(FillTheTypeList);
+        rebuildMs += Milliseconds(FillTheTypeList);
+        Pulse1->close();
+        delete Pulse1.data();
         ApplicationLoaded = false;
         state.ResumeTiming();
     }
@@ -81,11 +109,14 @@ void BM_StartUpOnTheSimulatedBench(benchmark::State& state)
     state.counters["total_ms"] = totalMs / n;
     state.counters["instrument_waits_ms"] = asleepMs / n;
     state.counters["own_ms"] = (totalMs - asleepMs) / n;
+    state.counters["new_window_ms"] = windowMs / n;
+    state.counters["first_build_ms"] = firstBuildMs / n;
+    state.counters["rebuild_ms"] = rebuildMs / n;
 }
 
 } // namespace
 
-BENCHMARK(BM_StartUpOnTheSimulatedBench)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpOnTheSimulatedBench)->UseManualTime()->Iterations(benchmain::Iterations(10))->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -197,7 +197,7 @@ void BM_QueryExchange(benchmark::State& state)
     state.counters["bare_cpu_us"] = figures.bareCpuUs;
     state.counters["failures"] = failures;
 }
-BENCHMARK(BM_QueryExchange)->Iterations(2000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_QueryExchange)->Iterations(benchmain::Iterations(2000))->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_ReadTimeoutWithoutReply(benchmark::State& state)
 {
@@ -219,7 +219,7 @@ void BM_ReadTimeoutWithoutReply(benchmark::State& state)
     figures.timeoutCpuPercent = cpu * 100.0 / static_cast<double>(state.iterations());
     state.counters["cpu_percent_of_timeout"] = figures.timeoutCpuPercent;
 }
-BENCHMARK(BM_ReadTimeoutWithoutReply)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadTimeoutWithoutReply)->Iterations(benchmain::Iterations(3))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // An event posted from another thread 300 ms into the wait: the time from
 // the post to its handler, the worst of the runs.
@@ -247,7 +247,7 @@ void BM_EventDuringWait(benchmark::State& state)
     figures.eventLatencyMs = worstMs;
     state.counters["latency_ms"] = worstMs;
 }
-BENCHMARK(BM_EventDuringWait)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EventDuringWait)->Iterations(benchmain::Iterations(3))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void PrintFigures()
 {

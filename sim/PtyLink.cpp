@@ -1,5 +1,6 @@
 #include "sim/PtyLink.h"
 
+#include "platform/clock/Clock.h"
 #include "sim/SimInstrument.h"
 
 #include <cerrno>
@@ -7,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/eventfd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -37,21 +39,55 @@ PtyLink::PtyLink(SimInstrument& instrument)
         cfmakeraw(&settings);
         tcsetattr(slave, TCSANOW, &settings);
     }
+    const int wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wake < 0) {
+        error_ = QString::fromLocal8Bit(std::strerror(errno));
+        ::close(slave);
+        ::close(master);
+        return;
+    }
     master_ = master;
     slaveKeeper_ = slave;
+    wake_ = wake;
     slavePath_ = QString::fromLocal8Bit(name);
+    instrument_.SetOutputListener([this] { Wake(); });
     thread_ = std::thread([this] { Pump(); });
 }
 
 PtyLink::~PtyLink()
 {
     stop_ = true;
-    if (thread_.joinable())
+    if (thread_.joinable()) {
+        instrument_.SetOutputListener({});
+        Wake();
         thread_.join();
+    }
+    if (wake_ >= 0)
+        ::close(wake_);
     if (slaveKeeper_ >= 0)
         ::close(slaveKeeper_);
     if (master_ >= 0)
         ::close(master_);
+}
+
+void PtyLink::Wake()
+{
+    const eventfd_t one = 1;
+    [[maybe_unused]] const int written = ::eventfd_write(wake_, one);
+}
+
+int PtyLink::SleepMilliseconds() const
+{
+    const qint64 next = instrument_.NextOutputAt();
+    if (next < 0)
+        return -1;
+    // A clock of the tests runs at a pace of its own: look again each
+    // millisecond while something waits.
+    if (!platform::RealClockInUse())
+        return 1;
+    // The clock reads whole milliseconds cut down: sleeping the difference
+    // never wakes before the output is due.
+    return static_cast<int>(qBound<qint64>(0, next - platform::CurrentClock().NowMilliseconds(), qint64(1) << 30));
 }
 
 void PtyLink::Pump()
@@ -59,9 +95,16 @@ void PtyLink::Pump()
     QByteArray unsent;
     char buffer[4096];
     while (!stop_) {
-        pollfd fd {master_, POLLIN, 0};
-        ::poll(&fd, 1, 1);
-        if (fd.revents & POLLIN) {
+        // Output the pseudo-terminal could not take yet waits for room;
+        // else the next queued output sets the time to look again.
+        const bool blocked = !unsent.isEmpty();
+        pollfd fds[2] = {{master_, static_cast<short>(blocked ? POLLIN | POLLOUT : POLLIN), 0}, {wake_, POLLIN, 0}};
+        ::poll(fds, 2, blocked ? -1 : SleepMilliseconds());
+        if (fds[1].revents & POLLIN) {
+            eventfd_t count = 0;
+            ::eventfd_read(wake_, &count);
+        }
+        if (fds[0].revents & POLLIN) {
             const ssize_t count = ::read(master_, buffer, sizeof buffer);
             if (count > 0)
                 instrument_.Feed(QByteArray(buffer, static_cast<qsizetype>(count)));

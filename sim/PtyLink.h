@@ -12,7 +12,9 @@ class SimInstrument;
 // opens SlavePath() like a serial device (QSerialPort), the instrument sits
 // on the master side. A background thread pumps bytes both ways, because the
 // driver library's read loops do not process events: the instrument must
-// answer on its own.
+// answer on its own. The pump sleeps until the program writes, the
+// instrument's next output is due, or the instrument queues new output or
+// the link is closed (both signalled on an event descriptor it also polls).
 class PtyLink {
 public:
     explicit PtyLink(SimInstrument& instrument);
@@ -28,10 +30,15 @@ public:
 
 private:
     void Pump();
+    // How long the pump may sleep (poll's timeout): until the next queued
+    // output is due, forever when none waits.
+    int SleepMilliseconds() const;
+    void Wake();
 
     SimInstrument& instrument_;
     int master_ = -1;
     int slaveKeeper_ = -1; // keeps the slave open so the master never sees a hang-up
+    int wake_ = -1; // eventfd: new output queued or stop requested
     QString slavePath_;
     QString error_;
     std::atomic<bool> stop_{false};

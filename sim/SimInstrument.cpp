@@ -45,7 +45,7 @@ void SimInstrument::Feed(const QByteArray& bytes, bool endOfMessage)
         const Loader loader = loader_;
         const QByteArray reply = loader(bytes);
         if (!reply.isEmpty())
-            output_.push_back({reply, Now(), false});
+            Queue(reply, Now());
         return;
     }
     if (downloading_) {
@@ -53,9 +53,9 @@ void SimInstrument::Feed(const QByteArray& bytes, bool endOfMessage)
         if (!downloadAnswered_ && !bytes.isEmpty()) {
             downloadAnswered_ = true;
             if (downloadAnswer_ == DownloadAnswer::Ack)
-                output_.push_back({QByteArray(1, kAck), Now(), false});
+                Queue(QByteArray(1, kAck), Now());
             else if (downloadAnswer_ == DownloadAnswer::ErrorReply)
-                output_.push_back({downloadError_, Now(), false});
+                Queue(downloadError_, Now());
         }
         return;
     }
@@ -115,7 +115,7 @@ void SimInstrument::SetRawLoader(Loader loader)
         const Loader loader = loader_;
         const QByteArray reply = loader(rest);
         if (!reply.isEmpty())
-            output_.push_back({reply, Now(), false});
+            Queue(reply, Now());
     }
 }
 
@@ -159,7 +159,7 @@ void SimInstrument::SetHandler(Handler handler)
 void SimInstrument::InjectOutput(const QByteArray& bytes)
 {
     Lock lock(mutex_);
-    output_.push_back({bytes, Now(), false});
+    Queue(bytes, Now());
 }
 
 void SimInstrument::SetErrorQuery(const QByteArray& query)
@@ -212,6 +212,9 @@ void SimInstrument::SetLinkDropped(bool dropped)
     if (dropped) {
         output_.clear();
         pending_.clear();
+    } else if (!output_.empty() && outputListener_) {
+        // Output injected while the link was down is there to send again.
+        outputListener_();
     }
 }
 
@@ -282,27 +285,34 @@ void SimInstrument::HandleMessage(const QByteArray& message)
     QueueReply(reply ? *reply + replyTerminator_ : QByteArray(), reply.has_value());
 }
 
+void SimInstrument::Queue(const QByteArray& bytes, qint64 availableAt, bool separateRead)
+{
+    output_.push_back({bytes, availableAt, separateRead});
+    if (outputListener_)
+        outputListener_();
+}
+
 void SimInstrument::QueueReply(const QByteArray& replyIn, bool hasReply)
 {
     const qint64 at = Now() + replyDelay_;
     if (!hasReply) {
         if (xonXoff_) {
-            output_.push_back({QByteArray(1, kXoff), at, false});
-            output_.push_back({QByteArray(1, kXon), at + xonDelay_, false});
+            Queue(QByteArray(1, kXoff), at);
+            Queue(QByteArray(1, kXon), at + xonDelay_);
         }
         return;
     }
     const QByteArray reply = garbage_.isEmpty() ? replyIn : garbage_;
     if (xonXoff_)
-        output_.push_back({QByteArray(1, kXoff), at, false});
+        Queue(QByteArray(1, kXoff), at);
     if (splitFirst_ > 0 && splitFirst_ < reply.size()) {
-        output_.push_back({reply.left(splitFirst_), at, false});
-        output_.push_back({reply.mid(splitFirst_), at + splitGap_, true});
+        Queue(reply.left(splitFirst_), at);
+        Queue(reply.mid(splitFirst_), at + splitGap_, true);
     } else {
-        output_.push_back({reply, at, false});
+        Queue(reply, at);
     }
     if (xonXoff_)
-        output_.push_back({QByteArray(1, kXon), at + xonDelay_, false});
+        Queue(QByteArray(1, kXon), at + xonDelay_);
 }
 
 QByteArray SimInstrument::TakeOutput(int max, int stopAfter)
@@ -356,6 +366,12 @@ int SimInstrument::PendingOutputBytes() const
     for (const Chunk& chunk : output_)
         total += static_cast<int>(chunk.bytes.size());
     return total;
+}
+
+void SimInstrument::SetOutputListener(std::function<void()> listener)
+{
+    Lock lock(mutex_);
+    outputListener_ = std::move(listener);
 }
 
 void SimInstrument::ClearOutput()

@@ -149,6 +149,9 @@ public:
     qint64 NextOutputAt() const;
     // Bytes still waiting, available or not.
     int PendingOutputBytes() const;
+    // Told whenever output is queued, so a link that sleeps can look again;
+    // called under the instrument's lock, on the thread that queued it.
+    void SetOutputListener(std::function<void()> listener);
     void ClearOutput();
 
     // Device clear (GPIB selected device clear): drops pending output and a
@@ -173,6 +176,7 @@ private:
     };
 
     void HandleMessage(const QByteArray& message);
+    void Queue(const QByteArray& bytes, qint64 availableAt, bool separateRead = false);
     void QueueReply(const QByteArray& reply, bool hasReply);
     void SplitInput();
     qint64 Now() const;
@@ -213,6 +217,7 @@ private:
     Loader loader_;
 
     std::deque<Chunk> output_;
+    std::function<void()> outputListener_;
     int clears_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -24,13 +25,26 @@ bool CanRunEventLoop()
 
 // Serves events until one arrives after the waiting ones are done, or the
 // time is up: a precise timer (never early) ends the block at the deadline.
+// Each thread keeps one timer for all its sleeps; a sleep inside an event
+// served by another takes it over, which is safe because the outer sleep no
+// longer blocks once it serves an event.
 void SleepInEventLoop(qint64 ms)
 {
-    QTimer deadline;
-    deadline.setTimerType(Qt::PreciseTimer);
-    deadline.setSingleShot(true);
-    deadline.start(static_cast<int>(ms));
+    thread_local QPointer<QTimer> deadline;
+    if (!deadline) {
+        // It goes with the application, or with its thread when it ends.
+        QThread* thread = QThread::currentThread();
+        QCoreApplication* app = QCoreApplication::instance();
+        deadline = new QTimer(thread == app->thread() ? static_cast<QObject*>(app) : nullptr);
+        if (thread != app->thread())
+            QObject::connect(thread, &QThread::finished, deadline, &QObject::deleteLater);
+        deadline->setTimerType(Qt::PreciseTimer);
+        deadline->setSingleShot(true);
+    }
+    deadline->start(static_cast<int>(ms));
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (deadline)
+        deadline->stop();
 }
 
 class RealClock : public Clock {
@@ -150,6 +164,11 @@ void Clock::SleepUntil(qint64, const WakeOn& wake)
 Clock& CurrentClock()
 {
     return installed ? *installed : Real();
+}
+
+bool RealClockInUse()
+{
+    return installed == nullptr;
 }
 
 void SetClock(Clock* clock)

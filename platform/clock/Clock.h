@@ -98,6 +98,9 @@ public:
 
 // The clock currently in use (the real one unless a test installed another).
 Clock& CurrentClock();
+// True while no other clock is installed: a span on the clock is then one of
+// real time.
+bool RealClockInUse();
 // Installs a clock; nullptr puts the real clock back. The caller keeps
 // ownership and must restore before the clock is destroyed.
 void SetClock(Clock* clock);

@@ -107,7 +107,7 @@ protected:
         Report& view = Report::View();
         view.grdFullReport->SetRows(2);
         view.grdFullReport->SetCols(2);
-        view.grdFullReport->clearContents();
+        view.grdFullReport->Clear();
         view.grdFullReport->hide();
     }
     void TearDown() override

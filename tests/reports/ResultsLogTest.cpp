@@ -104,6 +104,24 @@ TEST_F(ResultsLog, ADamagedCountSkipsTheHeaderStep)
     }
 }
 
+TEST_F(ResultsLog, ColumnsAddedOrRemovedKeepEachRowsTextsAndTheViewShowsThem)
+{
+    ASSERT_TRUE(LoadResultsGrid(Log("3\r\n8;10;11\r\nA;B;C\r\n1;2;3\r\n4;5;6\r\n")));
+    Grid().SetCols(2);
+    EXPECT_EQ(RowTexts(1), (QStringList{"1", "2"}));
+    EXPECT_EQ(RowTexts(2), (QStringList{"4", "5"}));
+    Grid().SetCols(4);
+    EXPECT_EQ(RowTexts(2), (QStringList{"4", "5", "", ""}));
+    const QAbstractItemModel& shown = *Grid().model();
+    ASSERT_EQ(shown.rowCount(), 4);
+    ASSERT_EQ(shown.columnCount(), 4);
+    EXPECT_EQ(shown.data(shown.index(0, 1)).toString(), QStringLiteral("B"));
+    EXPECT_EQ(shown.data(shown.index(2, 1)).toString(), QStringLiteral("5"));
+    Grid().Clear();
+    EXPECT_EQ(RowTexts(0), (QStringList{"", "", "", ""}));
+    EXPECT_EQ(Grid().Rows(), 4);
+}
+
 TEST_F(ResultsLog, MissingFilesFoldersAndFifosAreNotOpened)
 {
     ASSERT_TRUE(LoadResultsGrid(Log("1\r\n5\r\nKEEP\r\n")));

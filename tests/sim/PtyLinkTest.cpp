@@ -63,3 +63,29 @@ TEST(PtyLink, CarriesRawBytesBothWays)
         port.waitForReadyRead(5);
     EXPECT_EQ(instrument.DownloadData(), data);
 }
+
+// The pump sleeps while nothing is due: output that becomes due later, or
+// that another thread queues while it sleeps, must still reach the port.
+TEST(PtyLink, LateAndInjectedOutputWakeThePump)
+{
+    sim::SimInstrument instrument;
+    instrument.SetReply("*IDN?", "LATE");
+    instrument.SetReplyDelay(30);
+    sim::PtyLink link(instrument);
+    ASSERT_TRUE(link.IsOpen());
+    QSerialPort port(link.SlavePath());
+    ASSERT_TRUE(port.open(QIODevice::ReadWrite));
+    port.write("*IDN?\n");
+    port.waitForBytesWritten(100);
+    EXPECT_EQ(ReadLine(port, '\n'), QByteArray("LATE\n"));
+
+    port.waitForReadyRead(20); // the pump is asleep again, nothing waits
+    instrument.InjectOutput("UNASKED\n");
+    EXPECT_EQ(ReadLine(port, '\n'), QByteArray("UNASKED\n"));
+
+    // Output injected while the link is down goes out once it is up again.
+    instrument.SetLinkDropped(true);
+    instrument.InjectOutput("AFTER\n");
+    instrument.SetLinkDropped(false);
+    EXPECT_EQ(ReadLine(port, '\n'), QByteArray("AFTER\n"));
+}

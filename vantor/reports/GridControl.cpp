@@ -1,6 +1,7 @@
 #include "vantor/reports/GridControl.h"
 
 #include "common/VbError.h"
+#include "vantor/reports/GridModel.h"
 
 #include <QHeaderView>
 
@@ -8,21 +9,26 @@ namespace {
 constexpr int kTwipsPerPixel = 15;
 }
 
-GridControl::GridControl(QWidget* parent) : QTableWidget(parent)
+GridControl::GridControl(QWidget* parent) : QTableView(parent), model_(new GridModel(this))
 {
+    setModel(model_);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     horizontalHeader()->hide();
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(16);
-    setRowCount(2);
-    setColumnCount(2);
+    model_->SetRows(2);
+    model_->SetCols(2);
 }
+
+int GridControl::Rows() const { return model_->rowCount(); }
+
+int GridControl::Cols() const { return model_->columnCount(); }
 
 void GridControl::SetRows(int rows)
 {
     if (rows < 0)
         throw VbError(380, QStringLiteral("Invalid property value"));
-    setRowCount(rows);
+    model_->SetRows(rows);
     if (row_ >= rows)
         row_ = qMax(0, rows - 1);
 }
@@ -31,28 +37,28 @@ void GridControl::SetCols(int cols)
 {
     if (cols < 0)
         throw VbError(380, QStringLiteral("Invalid property value"));
-    setColumnCount(cols);
+    model_->SetCols(cols);
     if (col_ >= cols)
         col_ = qMax(0, cols - 1);
 }
 
 void GridControl::SetRow(int row)
 {
-    if (row < 0 || row >= rowCount())
+    if (row < 0 || row >= Rows())
         throw VbError(381, QStringLiteral("Subscript out of range"));
     row_ = row;
 }
 
 void GridControl::SetCol(int col)
 {
-    if (col < 0 || col >= columnCount())
+    if (col < 0 || col >= Cols())
         throw VbError(381, QStringLiteral("Subscript out of range"));
     col_ = col;
 }
 
 void GridControl::CheckCell(int row, int col) const
 {
-    if (row < 0 || row >= rowCount() || col < 0 || col >= columnCount())
+    if (row < 0 || row >= Rows() || col < 0 || col >= Cols())
         throw VbError(381, QStringLiteral("Subscript out of range"));
 }
 
@@ -63,22 +69,20 @@ void GridControl::SetText(const QString& text) { SetTextAt(row_, col_, text); }
 QString GridControl::TextAt(int row, int col) const
 {
     CheckCell(row, col);
-    const QTableWidgetItem* cell = item(row, col);
-    return cell ? cell->text() : QString();
+    return model_->Text(row, col);
 }
 
 void GridControl::SetTextAt(int row, int col, const QString& text)
 {
     CheckCell(row, col);
-    if (QTableWidgetItem* cell = item(row, col))
-        cell->setText(text);
-    else
-        setItem(row, col, new QTableWidgetItem(text));
+    model_->SetText(row, col, text);
 }
+
+void GridControl::Clear() { model_->ClearTexts(); }
 
 int GridControl::ColWidth(int col) const
 {
-    if (col < 0 || col >= columnCount())
+    if (col < 0 || col >= Cols())
         throw VbError(381, QStringLiteral("Subscript out of range"));
     // The width as set, exactly; a column never set shows its pixels.
     const auto it = widths_.constFind(col);
@@ -87,7 +91,7 @@ int GridControl::ColWidth(int col) const
 
 void GridControl::SetColWidth(int col, int twips)
 {
-    if (col < 0 || col >= columnCount())
+    if (col < 0 || col >= Cols())
         throw VbError(381, QStringLiteral("Subscript out of range"));
     widths_.insert(col, twips);
     setColumnWidth(col, (twips + kTwipsPerPixel / 2) / kTwipsPerPixel);

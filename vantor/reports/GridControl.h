@@ -1,22 +1,24 @@
 #pragma once
 
 #include <QHash>
-#include <QStringList>
-#include <QTableWidget>
+#include <QTableView>
+
+class GridModel;
 
 // The results grid of the report page, used as the classic grid control is:
 // counts of rows and columns, a current cell (Row, Col, counted from 0), the
 // current cell's Text, and column widths in twips (15 to a pixel). It works
-// the same whether it is shown or hidden.
-class GridControl : public QTableWidget {
+// the same whether it is shown or hidden. The texts live in a table model,
+// so a grid of many rows costs only its texts.
+class GridControl : public QTableView {
     Q_OBJECT
 public:
     explicit GridControl(QWidget* parent = nullptr);
 
-    int Rows() const { return rowCount(); }
+    int Rows() const;
     // New rows are empty; rows kept keep their texts.
     void SetRows(int rows);
-    int Cols() const { return columnCount(); }
+    int Cols() const;
     void SetCols(int cols);
 
     int Row() const { return row_; }
@@ -29,6 +31,8 @@ public:
     void SetText(const QString& text);
     QString TextAt(int row, int col) const;
     void SetTextAt(int row, int col, const QString& text);
+    // Every cell's text emptied; rows, columns and widths stay.
+    void Clear();
 
     int ColWidth(int col) const;
     void SetColWidth(int col, int twips);
@@ -36,6 +40,7 @@ public:
 private:
     void CheckCell(int row, int col) const;
 
+    GridModel* model_ = nullptr;
     QHash<int, int> widths_;
     int row_ = 0;
     int col_ = 0;
