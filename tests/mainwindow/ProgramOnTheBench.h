@@ -13,6 +13,11 @@ namespace benchtest {
 // port 1), as the operator has it after the start-up.
 class ProgramOnTheBench : public shelltest::ShellTest, protected testsupport::SimulatedBench {
 protected:
+    explicit ProgramOnTheBench(int pace = 0)
+        : SimulatedBench(pace)
+    {
+    }
+
     // The instruments as the test wants them before the program meets them.
     virtual void PrepareBench() {}
 

@@ -19,11 +19,16 @@
 namespace remotetest {
 
 // The program's Main on the simulated bench (the AC switch and AC source on
-// pseudo-terminals, a clock twenty times faster than real time), a settings
+// pseudo-terminals, on the bench's clock), a settings
 // directory of its own with the area's test files, and the automation server
 // on a session bus of the test's own.
 class OnTheBench : public ::testing::Test, protected testsupport::SimulatedBench {
 protected:
+    explicit OnTheBench(int pace = 0)
+        : SimulatedBench(pace)
+    {
+    }
+
     void SetUp() override
     {
         ASSERT_TRUE(UsePrivateSessionBus());

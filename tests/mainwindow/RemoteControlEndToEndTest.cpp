@@ -118,6 +118,16 @@ void QuitLeavesTheSwitchOnTheSourceAndTheBus(const sim::SimACSwitch& acSwitch)
 // client gdbus.
 class RemoteControlEndToEnd : public remotetest::OnTheBench {};
 
+// Clients watching whole runs: the bench's time runs twenty times
+// faster than real time, so the run's seconds-long steps end within the test.
+class RemoteControlOnAFastBench : public remotetest::OnTheBench {
+protected:
+    RemoteControlOnAFastBench()
+        : OnTheBench(20)
+    {
+    }
+};
+
 TEST_F(RemoteControlEndToEnd, AClientLoadsRunsAndQuitsTheProgram)
 {
     // A name without a folder lies in the settings directory.
@@ -263,7 +273,7 @@ QStringList StateQuery()
 // Two clients of one run: the first starts it, the second pauses it (no
 // event starts while it is paused) and resumes it, and the run goes on to
 // its end, where the first client's TestRun returns.
-TEST_F(RemoteControlEndToEnd, ASecondClientPausesAndResumesTheRunOfTheFirst)
+TEST_F(RemoteControlOnAFastBench, ASecondClientPausesAndResumesTheRunOfTheFirst)
 {
     remotetest::Client first(QStringLiteral("first"));
     EXPECT_TRUE(first.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}).toBool());
@@ -340,7 +350,7 @@ TEST_F(RemoteControlEndToEnd, ASecondClientPausesAndResumesTheRunOfTheFirst)
 // One-shot clients that poll TestState during a run and leave the bus do
 // not take over the end of the test: the report is saved as the client that
 // started the run asked.
-TEST_F(RemoteControlEndToEnd, OneShotPollsDuringARunLeaveTheReportToTheClientThatAsked)
+TEST_F(RemoteControlOnAFastBench, OneShotPollsDuringARunLeaveTheReportToTheClientThatAsked)
 {
     remotetest::Client first(QStringLiteral("first"));
     EXPECT_EQ(first.Set(QStringLiteral("ReportSaveAfterTest"), true).type(), QDBusMessage::ReplyMessage);
@@ -382,7 +392,7 @@ TEST_F(RemoteControlEndToEnd, OneShotPollsDuringARunLeaveTheReportToTheClientTha
 
 // The sequencer window runs a valid file twice without its report flag:
 // no question is asked and the report holds both tests.
-TEST_F(RemoteControlEndToEnd, ASequencerRunOfAValidFileAccumulatesItsReport)
+TEST_F(RemoteControlOnAFastBench, ASequencerRunOfAValidFileAccumulatesItsReport)
 {
     const QByteArray savedPath = qgetenv("VANTOR_SERVER_PATH");
     qputenv("VANTOR_SERVER_PATH", QByteArray(VANTOR_SEQUENCER_SERVER_DIR) + ':' + savedPath);

@@ -24,6 +24,11 @@ namespace {
 
 class WindowOnTheBench : public benchtest::ProgramOnTheBench {
 protected:
+    explicit WindowOnTheBench(int pace = 0)
+        : ProgramOnTheBench(pace)
+    {
+    }
+
     // Waits for the lines that want no reply to come through.
     static QList<QByteArray> Lines(const sim::SimInstrument& instrument, qsizetype from, const QByteArray& last)
     {
@@ -113,10 +118,20 @@ TEST_F(WindowOnTheBench, CancelKeepsTheLinksAndSendsNothing)
     EXPECT_FALSE(Communications);
 }
 
+// Whole runs of the start-up's test: the bench's time runs twenty times
+// faster than real time, so three runs end within the test.
+class WindowOnAFastBench : public WindowOnTheBench {
+protected:
+    WindowOnAFastBench()
+        : WindowOnTheBench(20)
+    {
+    }
+};
+
 // GO as the operator presses it right after the start-up, and again after a
 // run he stopped: each run goes through all its steps on the healthy bench
 // and ends PASS, with the switch started once per step.
-TEST_F(WindowOnTheBench, RunsAfterStartUpAndAfterAStoppedRunGoThroughAllTheirSteps)
+TEST_F(WindowOnAFastBench, RunsAfterStartUpAndAfterAStoppedRunGoThroughAllTheirSteps)
 {
     // Two short steps keep the run brief; nothing else of the start-up's
     // test changes.

@@ -15,6 +15,14 @@ namespace testsupport {
 // A fixture takes it as a base after its own, so the links and the clock live
 // as long as the test.
 struct SimulatedBench {
+    // `pace` above 0 runs the bench's time that many times faster than real
+    // time instead, for the tests that watch whole runs of seconds-long steps.
+    explicit SimulatedBench(int pace = 0)
+        : fast(pace > 0 ? pace : 1)
+        , useClock(pace > 0 ? static_cast<platform::Clock&>(fast) : static_cast<platform::Clock&>(skipping))
+    {
+    }
+
     // Maps the ports the default settings name (switch 2, source 1) to the
     // two links in SERIAL.INI of the settings directory in use.
     bool MapBenchPorts() const
@@ -27,7 +35,8 @@ struct SimulatedBench {
     }
 
     SkipWaitsClock skipping;
-    ScopedClock useSkipping{skipping};
+    FastClock fast;
+    ScopedClock useClock;
     sim::SimACSwitch acSwitch;
     sim::SimACSource acSource;
     sim::PtyLink switchLink{acSwitch};
