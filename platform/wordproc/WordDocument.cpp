@@ -37,6 +37,15 @@ constexpr int kTableWidth = 9638; // twips: an A4 page less 2 cm margins
 
 // ---- reading the template --------------------------------------------------
 
+// A column or cell width of the template, in twips. A width wider than the
+// widest page a word processor makes is damage, and is taken as that page, so
+// the widths of a row always add up within an int.
+int TemplateWidth(QStringView text)
+{
+    constexpr int kWidestPage = 31680; // 22 inches
+    return std::clamp(text.toInt(), 0, kWidestPage);
+}
+
 QMap<QString, QByteArray> ReadZip(const QString& path)
 {
     int err = 0;
@@ -146,7 +155,7 @@ std::shared_ptr<TableData> ReadTable(QXmlStreamReader& xml)
         if (xml.name() == QLatin1String("tblGrid")) {
             while (xml.readNextStartElement()) {
                 if (xml.name() == QLatin1String("gridCol"))
-                    grid << xml.attributes().value(W, QStringLiteral("w")).toInt();
+                    grid << TemplateWidth(xml.attributes().value(W, QStringLiteral("w")));
                 xml.skipCurrentElement();
             }
         } else if (xml.name() == QLatin1String("tr")) {
@@ -164,7 +173,7 @@ std::shared_ptr<TableData> ReadTable(QXmlStreamReader& xml)
                     if (xml.name() == QLatin1String("tcPr")) {
                         while (xml.readNextStartElement()) {
                             if (xml.name() == QLatin1String("tcW"))
-                                cell.width = xml.attributes().value(W, QStringLiteral("w")).toInt();
+                                cell.width = TemplateWidth(xml.attributes().value(W, QStringLiteral("w")));
                             else if (xml.name() == QLatin1String("gridSpan"))
                                 span = qMax(1, xml.attributes().value(W, QStringLiteral("val")).toInt());
                             xml.skipCurrentElement();
