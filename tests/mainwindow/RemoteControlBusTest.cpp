@@ -278,14 +278,15 @@ TEST_F(RemoteControlTest, TestRunReturnsOnceItsGoPressHasReturned)
     auto* timer = Pulse1->findChild<ui::WindowTimer*>(QStringLiteral("tmrOleServer"));
     ASSERT_NE(timer, nullptr);
     EXPECT_FALSE(timer->Enabled());
-    // A GO press refused by the validation (a test duration of 0) leaves the
-    // stopped state as it was; the wait still ends with the press.
+    // A GO press refused by the validation (a test duration of 0): the wait
+    // ends with the press, and the client is told the start was refused.
     TestTiming->SetTestDuration(0);
     RunState = 0;
     ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
     const QDBusMessage reply = client.Call(QStringLiteral("TestRun"));
-    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
-    EXPECT_TRUE(reply.arguments().isEmpty());
+    EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(reply.errorMessage(),
+              "Error 5: The test was not started: its settings did not pass the validation.");
     ASSERT_EQ(Shown().size(), 1);
     EXPECT_EQ(RunState, 0);
     EXPECT_EQ(timer->Interval(), 1);

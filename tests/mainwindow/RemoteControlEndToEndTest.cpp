@@ -12,6 +12,10 @@
 #include "vantor/mainwindow/frmSequencer.h"
 #include "vantor/mainwindow/frmSequencerControl.h"
 #include "vantor/reports/CReportInfo.h"
+#include "vantor/engines/CEngine.h"
+#include "vantor/model/CTestInfo.h"
+#include "vantor/model/CTime.h"
+#include "vantor/shell/UserAccess.h"
 #include "platform/automation/Automation.h"
 #include "vantor/mainwindow/RemotecontrolServer.h"
 #include "vantor/shell/Globals.h"
@@ -30,6 +34,7 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -414,6 +419,162 @@ TEST_F(RemoteControlOnAFastBench, ASequencerRunOfAValidFileAccumulatesItsReport)
     EXPECT_EQ(Property("TestState").toStdString(), "(<'3'>,)");
     delete sequencer.data();
     qputenv("VANTOR_SERVER_PATH", savedPath);
+}
+
+// A run of the client stopped by the operator, who says the EUT failed.
+void RunStoppedAsFailed(remotetest::Client& client, const sim::SimACSwitch& acSwitch)
+{
+    const int startsBefore = acSwitch.Starts();
+    std::unique_ptr<Gdbus> stop;
+    ClientScript stopper({
+        [&] { return RunState == 1 && acSwitch.Starts() > startsBefore; },
+        [&] {
+            ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);  // "Test stopped by User"
+            ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbYes); // "Has the EUT Failed?"
+            stop = std::make_unique<Gdbus>(QStringList{Member("TestStop")});
+            return true;
+        },
+        [&] { return stop->Finished(); },
+    });
+    QDBusPendingCall run = client.AsyncCall(QStringLiteral("TestRun"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.isFinished() && stopper.Done(); }, 120000));
+    EXPECT_FALSE(run.isError()) << run.error().message().toStdString();
+    EXPECT_EQ(client.Get(QStringLiteral("TestStatus")).toString(), "FAIL");
+    EXPECT_EQ(ui::TestResponder::Instance().Pending(), 0);
+}
+
+// A TestRun that runs the loaded test's twelve events and ends PASS,
+// without a word to the operator.
+void WholeRunPasses(remotetest::Client& client, const sim::SimACSwitch& acSwitch)
+{
+    ui::TestResponder::Instance().Clear();
+    const int startsBefore = acSwitch.Starts();
+    const QDBusMessage reply = client.Call(QStringLiteral("TestRun"), {}, QStringLiteral("Vantor.Remotecontrol"), 120000);
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    EXPECT_EQ(acSwitch.Starts() - startsBefore, 12);
+    EXPECT_EQ(client.Get(QStringLiteral("TestStatus")).toString(), "PASS");
+    EXPECT_EQ(client.Get(QStringLiteral("TestState")).toString(), "3");
+    EXPECT_TRUE(ui::TestResponder::Instance().Shown().isEmpty());
+}
+
+// After a run that failed, a start the program refuses is told to the client
+// as the error of its TestRun, with the reason; neither the status nor the
+// state of the failed run reads as its outcome, and the instruments receive
+// nothing. Once the cause is gone the next TestRun runs the whole test.
+TEST_F(RemoteControlOnAFastBench, ARefusedStartIsToldToTheClientAndLeavesNoOldResult)
+{
+    remotetest::Client client(QStringLiteral("client"));
+    EXPECT_TRUE(client.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}).toBool());
+    RunStoppedAsFailed(client, acSwitch);
+
+    const QByteArray savedPath = qgetenv("VANTOR_SERVER_PATH");
+    const QString settings = platform::profile::ResolvePath(SettingsFileName);
+    const QByteArray savedSettings = [&] {
+        QFile file(settings);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    const std::shared_ptr<CEngine> engine = ActiveEngine;
+    const qint32 duration = TestTiming->TestDuration();
+    const struct {
+        const char* cause;
+        std::function<void()> make;
+        std::function<void()> undo;
+        int boxes; // the operator's messages of the refusal
+        const char* reason;
+    } cases[] = {
+        {"a test duration of 0", [] { TestTiming->SetTestDuration(0); },
+         [duration] { TestTiming->SetTestDuration(duration); }, 1, "its settings did not pass the validation."},
+        {"a user without the run right",
+         [&] {
+             ASSERT_TRUE(platform::profile::ReplaceFileAtomically(settings, savedSettings + "\r\n[GENERAL]\r\nUAM=TRUE\r\n"));
+             qputenv("VANTOR_SERVER_PATH", QByteArray(VANTOR_UAM_SERVER_DIR) + ':' + savedPath);
+             qputenv("VANTOR_TEST_UAM_RIGHTS", "3"); // edit and save only
+             UserAccessServer = automation::CreateObject(QStringLiteral("Dorvam32.uamserver"));
+             ASSERT_TRUE(UserAccessServer);
+         },
+         [&] {
+             UserAccessServer.reset();
+             qunsetenv("VANTOR_TEST_UAM_RIGHTS");
+             qputenv("VANTOR_SERVER_PATH", savedPath);
+             ASSERT_TRUE(platform::profile::ReplaceFileAtomically(settings, savedSettings));
+             ApplyUserRights();
+         },
+         0, "the user logged on has no right to run tests."},
+        {"no engine for the test type", [] { ActiveEngine.reset(); }, [&] { ActiveEngine = engine; }, 0,
+         "the selected test type has no engine."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cause);
+        c.make();
+        ui::TestResponder::Instance().Clear();
+        for (int box = 0; box < c.boxes; ++box)
+            ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
+        const qsizetype switchFrom = acSwitch.Received().size();
+        const qsizetype sourceFrom = acSource.Received().size();
+        const QDBusMessage reply = client.Call(QStringLiteral("TestRun"));
+        EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+        EXPECT_EQ(reply.errorName(), "Vantor.Remotecontrol.Error");
+        EXPECT_EQ(reply.errorMessage(), QStringLiteral("Error 5: The test was not started: ") + QLatin1String(c.reason));
+        EXPECT_EQ(Shown().size(), c.boxes);
+        EXPECT_EQ(client.Get(QStringLiteral("TestStatus")).toString(), "Test Status");
+        EXPECT_EQ(client.Get(QStringLiteral("TestState")).toString(), "0");
+        EXPECT_EQ(acSwitch.Received().mid(switchFrom), QList<QByteArray>());
+        EXPECT_EQ(acSource.Received().mid(sourceFrom), QList<QByteArray>());
+        c.undo();
+    }
+
+    WholeRunPasses(client, acSwitch);
+}
+
+// A TestRun that comes while another client's run is under way cannot start
+// a run inside that one: it is refused at once, and the run under way goes
+// on to its end, where the first client's TestRun returns.
+TEST_F(RemoteControlOnAFastBench, ATestRunDuringARunIsRefusedAndTheRunGoesOn)
+{
+    remotetest::Client first(QStringLiteral("first"));
+    remotetest::Client second(QStringLiteral("second"));
+    EXPECT_TRUE(first.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}).toBool());
+    const int startsBefore = acSwitch.Starts();
+    std::optional<QDBusPendingCall> refused;
+    QString stateAfterRefusal;
+    QString statusAfterRefusal;
+    ClientScript other({
+        [&] { return RunState == 1 && acSwitch.Starts() > startsBefore; },
+        [&] {
+            refused = second.AsyncCall(QStringLiteral("TestRun"));
+            return true;
+        },
+        [&] {
+            if (!refused->isFinished())
+                return false;
+            stateAfterRefusal = QString::number(RunState);
+            statusAfterRefusal = CurrentTest->Status();
+            return true;
+        },
+    });
+    QDBusPendingCall run = first.AsyncCall(QStringLiteral("TestRun"));
+    ASSERT_TRUE(Until([&] { return run.isFinished(); }, 120000));
+    EXPECT_FALSE(run.isError()) << run.error().message().toStdString();
+    ASSERT_TRUE(other.Done());
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(refused->isError());
+    EXPECT_EQ(refused->error().message(), "Error 5: The test was not started: a test is running.");
+    EXPECT_EQ(stateAfterRefusal, "1");
+    EXPECT_EQ(statusAfterRefusal, "PASS");
+    EXPECT_EQ(acSwitch.Starts() - startsBefore, 12);
+    EXPECT_EQ(first.Get(QStringLiteral("TestStatus")).toString(), "PASS");
+    EXPECT_EQ(first.Get(QStringLiteral("TestState")).toString(), "3");
+    EXPECT_TRUE(Shown().isEmpty());
+}
+
+// After a run stopped as failed, the next TestRun runs the whole test again
+// and ends PASS.
+TEST_F(RemoteControlOnAFastBench, ATestRunAfterAStoppedRunRunsTheWholeTest)
+{
+    remotetest::Client client(QStringLiteral("client"));
+    EXPECT_TRUE(client.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}).toBool());
+    RunStoppedAsFailed(client, acSwitch);
+    WholeRunPasses(client, acSwitch);
 }
 
 } // namespace

@@ -16,9 +16,11 @@
 #include "vantor/reports/ReportFile.h"
 #include "vantor/reports/ReportView.h"
 #include "vantor/shell/Globals.h"
+#include "vantor/shell/Texts.h"
 
 #include <QMap>
 #include <QPointer>
+#include <QScopeGuard>
 #include <algorithm>
 #include <optional>
 #include <limits>
@@ -42,6 +44,13 @@ quint64 startsRequested = 0;
 quint64 startsClaimed = 0;
 quint64 startsServed = 0;
 QMap<quint64, VbError> startErrors;
+// Ticks of tmrOleServer under way: the timer does not tick again while its
+// handler runs.
+int startTicksUnderWay = 0;
+
+// A start the GO press refused is reported to the client as the error of its
+// TestRun, with the reason.
+constexpr int kStartRefused = 5;
 
 void CheckNotQuit()
 {
@@ -112,6 +121,30 @@ bool LoadClientTestFile(const QString& fileName)
     else if (CurrentTest)
         CurrentTest->SetTestName(previous);
     return loaded;
+}
+
+// A refused start leaves no run behind: the test reads as one not yet run
+// and the run state as stopped, so that neither the status nor the state
+// of an earlier run reads as the outcome of this request.
+void LeaveNoRunBehind()
+{
+    if (CurrentTest)
+        CurrentTest->SetStatus(LoadResString(89));
+    RunState = 0;
+}
+
+// The GO press a TestRun asks for; why it neither started nor resumed a run
+// (empty when it did). GO resumes a paused run, but a run under way (or
+// one whose stop is still being answered) is not started again inside
+// itself: the operator's GO button is disabled then.
+QString ServeStart()
+{
+    if (RunUnderWay() && RunState != 4)
+        return QStringLiteral("The test was not started: a test is running.");
+    const QString refusal = GoPress();
+    if (!refusal.isEmpty() && !RunUnderWay())
+        LeaveNoRunBehind();
+    return refusal;
 }
 
 } // namespace
@@ -205,6 +238,14 @@ QVariant Remotecontrol::TestLoadFile(const QString& sFileName)
 QVariant Remotecontrol::TestRun()
 {
     QPointer<ui::WindowTimer> timer = LoadOleServerTimer();
+    if (startTicksUnderWay > 0) {
+        // A start served by the timer is under way beneath this call, so the
+        // timer cannot tick for this one: it is served here.
+        const QString refusal = ServeStart();
+        if (!refusal.isEmpty())
+            throw VbError(kStartRefused, refusal);
+        return QVariant();
+    }
     const quint64 ticket = ++startsRequested;
     timer->SetInterval(1);
     timer->SetEnabled(true);
@@ -231,8 +272,13 @@ void tmrOleServer_Timer()
     const quint64 upTo = startsRequested;
     startsClaimed = upTo;
     if (Pulse1 && !quitCalled && upTo >= from) {
+        ++startTicksUnderWay;
+        const auto tickEnded = qScopeGuard([] { --startTicksUnderWay; });
         try {
-            cmdGOButton_Click();
+            const QString refusal = ServeStart();
+            if (!refusal.isEmpty())
+                for (quint64 ticket = from; ticket <= upTo; ++ticket)
+                    startErrors.insert(ticket, VbError(kStartRefused, refusal));
         } catch (const VbError& error) {
             for (quint64 ticket = from; ticket <= upTo; ++ticket)
                 startErrors.insert(ticket, error);

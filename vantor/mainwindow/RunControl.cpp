@@ -60,9 +60,20 @@ qint32 RoundedSeconds(double seconds) { return numtext::ToLong(seconds); }
 // bench running: the engine is stopped, the test is recorded as aborted
 // with the error as its comment, and the operator is told once. The end of
 // the test then follows as after any stop.
+// How many engine runs the presses have under way, one inside the other.
+int runsUnderWay = 0;
+
+struct RunUnderWayMark {
+    RunUnderWayMark() { ++runsUnderWay; }
+    ~RunUnderWayMark() { --runsUnderWay; }
+    RunUnderWayMark(const RunUnderWayMark&) = delete;
+    RunUnderWayMark& operator=(const RunUnderWayMark&) = delete;
+};
+
 template <typename Run>
 void RunGuarded(Run&& run)
 {
+    const RunUnderWayMark mark;
     QString reason;
     try {
         run();
@@ -172,30 +183,42 @@ qint16 SingleStepDuration()
 
 } // namespace
 
-void cmdGOButton_Click()
+bool RunUnderWay()
 {
+    return runsUnderWay > 0 || RunState == 1 || RunState == 4;
+}
+
+QString GoPress()
+{
+    const QString notStarted = QStringLiteral("The test was not started: ");
     if (!CheckRunRights())
-        return;
+        return notStarted + QStringLiteral("the user logged on has no right to run tests.");
     if (!ValidateAllInformation())
-        return;
+        return notStarted + QStringLiteral("its settings did not pass the validation.");
     if (!ActiveEngine)
-        return;
+        return notStarted + QStringLiteral("the selected test type has no engine.");
     SkipOnError([] { ActiveEngine->Validate(); });
     const bool wasStepByStep = RunMode == 2;
     RunMode = 1;
     if (InterlockOpen())
-        return;
+        return notStarted + QStringLiteral("the interlock is open.");
     if (RunState == 4) {
         cmdPauseButton_MouseDown(1, 1, 0, 0);
         // A step-by-step run that GO resumes goes on as a whole run: its
         // step button has no more steps to give.
         if (wasStepByStep)
             SetEnabled(QStringLiteral("cmdStepPulse"), false);
-        return;
+        return QString();
     }
     SetCaption(QStringLiteral("pnlPulsesExecuted"), QStringLiteral("1"));
     RunWholeTest();
     EndOfRun();
+    return QString();
+}
+
+void cmdGOButton_Click()
+{
+    GoPress();
 }
 
 void cmdSinglePulse_Click()

@@ -25,6 +25,14 @@ void KillTemporaryFile();
 // cmdPauseButton_Click are that press with the left button.
 void cmdGOButton_Click();
 void cmdStopButton_Click();
+
+// The GO press, telling why it neither started nor resumed a run (empty when
+// it did). The operator has seen the refusal's own messages, if any.
+QString GoPress();
+
+// Whether a test is running or paused, or a press's run has not yet
+// returned (its stop or failure still being answered).
+bool RunUnderWay();
 void cmdPauseButton_Click();
 void cmdSinglePulse_Click();
 void cmdStepPulse_Click();
