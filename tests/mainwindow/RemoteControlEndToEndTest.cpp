@@ -577,4 +577,52 @@ TEST_F(RemoteControlOnAFastBench, ATestRunAfterAStoppedRunRunsTheWholeTest)
     WholeRunPasses(client, acSwitch);
 }
 
+// A TestRun that comes while the operator is still answering the messages
+// of a stop is refused too: the stopped run's end is handled, and nothing
+// more reaches the switch.
+TEST_F(RemoteControlOnAFastBench, ATestRunWhileAStopIsAnsweredIsRefused)
+{
+    remotetest::Client first(QStringLiteral("first"));
+    remotetest::Client second(QStringLiteral("second"));
+    EXPECT_TRUE(first.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}).toBool());
+    const int startsBefore = acSwitch.Starts();
+    auto& responder = ui::TestResponder::Instance();
+    QDBusMessage refusal;
+    int startsAtTheStop = -1;
+    // The operator takes his time over "Test stopped by User": meanwhile the
+    // second client asks for a run.
+    const auto unexpected = [](const ui::DialogRecord& box) {
+        ADD_FAILURE() << "Unexpected box \"" << box.prompt.toStdString() << "\"";
+    };
+    responder.SetUnexpectedHandler([&](const ui::DialogRecord& box) {
+        if (box.prompt != QLatin1String("Test stopped by User"))
+            return unexpected(box);
+        startsAtTheStop = acSwitch.Starts();
+        QDBusPendingCall run = second.AsyncCall(QStringLiteral("TestRun"));
+        ASSERT_TRUE(Until([&] { return run.isFinished(); }, 60000));
+        refusal = run.reply();
+        responder.QueueMsgBoxResult(ui::vbYes); // "Has the EUT Failed?"
+    });
+    std::unique_ptr<Gdbus> stop;
+    ClientScript stopper({
+        [&] { return RunState == 1 && acSwitch.Starts() > startsBefore; },
+        [&] {
+            stop = std::make_unique<Gdbus>(QStringList{Member("TestStop")});
+            return true;
+        },
+        [&] { return stop->Finished(); },
+    });
+    QDBusPendingCall run = first.AsyncCall(QStringLiteral("TestRun"));
+    ASSERT_TRUE(Until([&] { return run.isFinished() && stopper.Done(); }, 120000));
+    EXPECT_FALSE(run.isError()) << run.error().message().toStdString();
+    EXPECT_EQ(refusal.type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(refusal.errorMessage(), "Error 5: The test was not started: a test is running.");
+    EXPECT_EQ(acSwitch.Starts(), startsAtTheStop);
+    EXPECT_EQ(first.Get(QStringLiteral("TestStatus")).toString(), "FAIL");
+    EXPECT_EQ(first.Get(QStringLiteral("TestState")).toString(), "3");
+    ASSERT_EQ(Shown().size(), 2);
+    EXPECT_EQ(Shown()[1].prompt, "Has the EUT Failed?");
+    responder.SetUnexpectedHandler(unexpected);
+}
+
 } // namespace
