@@ -56,10 +56,6 @@ CRunTime& RunTime()
 
 qint32 RoundedSeconds(double seconds) { return numtext::ToLong(seconds); }
 
-// An error raised while a test runs (engine or driver) must not leave the
-// bench running: the engine is stopped, the test is recorded as aborted
-// with the error as its comment, and the operator is told once. The end of
-// the test then follows as after any stop.
 // How many engine runs the presses have under way, one inside the other.
 int runsUnderWay = 0;
 
@@ -70,6 +66,10 @@ struct RunUnderWayMark {
     RunUnderWayMark& operator=(const RunUnderWayMark&) = delete;
 };
 
+// An error raised while a test runs (engine or driver) must not leave the
+// bench running: the engine is stopped, the test is recorded as aborted
+// with the error as its comment, and the operator is told once. The end of
+// the test then follows as after any stop.
 template <typename Run>
 void RunGuarded(Run&& run)
 {

@@ -25,14 +25,6 @@ void KillTemporaryFile();
 // cmdPauseButton_Click are that press with the left button.
 void cmdGOButton_Click();
 void cmdStopButton_Click();
-
-// The GO press, telling why it neither started nor resumed a run (empty when
-// it did). The operator has seen the refusal's own messages, if any.
-QString GoPress();
-
-// Whether a test is running or paused, or a press's run has not yet
-// returned (its stop or failure still being answered).
-bool RunUnderWay();
 void cmdPauseButton_Click();
 void cmdSinglePulse_Click();
 void cmdStepPulse_Click();
@@ -43,6 +35,14 @@ void cmdStepPulse_Click();
 void cmdStopButton_MouseDown(int button, int shift, float x, float y);
 void cmdPauseButton_MouseDown(int button, int shift, float x, float y);
 void cmdStopButton_KeyDown(int& keyCode, int shift);
+
+// The GO press, telling why it neither started nor resumed a run (empty when
+// it did). The operator has seen the refusal's own messages, if any.
+QString GoPress();
+
+// Whether a test is running or paused, or a press's run has not yet
+// returned (its stop or failure still being answered).
+bool RunUnderWay();
 
 // The ticks of the status timer (50 ms while a test runs) and of the pause
 // timer (700 ms while a test is paused).
