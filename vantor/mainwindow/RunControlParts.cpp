@@ -16,13 +16,32 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHash>
+#include <QPointer>
 #include <QProgressBar>
 
 namespace runpanel {
 
 QWidget* Control(const QString& name)
 {
-    return Pulse1 ? Pulse1->findChild<QWidget*>(name) : nullptr;
+    if (!Pulse1)
+        return nullptr;
+    // Each control is looked for once: the status tick reaches its controls
+    // twenty times a second, and a search walks every widget of the window.
+    // A control destroyed or renamed is looked for again.
+    static QPointer<QWidget> window;
+    static QHash<QString, QPointer<QWidget>> found;
+    if (window != Pulse1) {
+        found.clear();
+        window = Pulse1;
+    }
+    const auto known = found.constFind(name);
+    if (known != found.constEnd() && *known && (*known)->objectName() == name)
+        return *known;
+    QWidget* control = Pulse1->findChild<QWidget*>(name);
+    if (control)
+        found.insert(name, control);
+    return control;
 }
 
 ui::WindowTimer* Timer(const QString& name)
@@ -59,17 +78,24 @@ void SetEnabled(const QString& name, bool enabled)
 
 void SetCaption(const QString& name, const QString& caption)
 {
+    // A caption is written only when it changes: each write lays out and
+    // repaints the control.
     QWidget* control = Control(name);
-    if (auto* label = qobject_cast<QLabel*>(control))
-        label->setText(caption);
-    else if (auto* button = qobject_cast<QAbstractButton*>(control))
-        button->setText(caption);
-    else if (auto* box = qobject_cast<QLineEdit*>(control))
-        box->setText(caption);
-    else if (auto* frame = qobject_cast<QGroupBox*>(control))
-        frame->setTitle(caption);
-    else if (control)
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        if (label->text() != caption)
+            label->setText(caption);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        if (button->text() != caption)
+            button->setText(caption);
+    } else if (auto* box = qobject_cast<QLineEdit*>(control)) {
+        if (box->text() != caption)
+            box->setText(caption);
+    } else if (auto* frame = qobject_cast<QGroupBox*>(control)) {
+        if (frame->title() != caption)
+            frame->setTitle(caption);
+    } else if (control) {
         control->setProperty("Caption", caption);
+    }
 }
 
 void SetPicture(QWidget* control, int number)
