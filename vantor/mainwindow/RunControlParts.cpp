@@ -16,31 +16,68 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QHash>
 #include <QPointer>
 #include <QProgressBar>
 
 namespace runpanel {
 
+namespace {
+
+// The controls found so far, by name, for the current main window. Each is
+// looked for once: the status tick reaches its controls twenty times a
+// second and the pause loop the Go button at every wake, and a search walks
+// every widget of the window. One that was destroyed, renamed or moved out
+// of the window counts as not found.
+class KnownControls {
+public:
+    QWidget* Find(const QString& name)
+    {
+        if (window_ != Pulse1) {
+            found_.clear();
+            window_ = Pulse1;
+        }
+        const auto known = found_.constFind(name);
+        if (known == found_.constEnd())
+            return nullptr;
+        QWidget* control = *known;
+        if (!control || control->objectName() != name || !Within(control))
+            return nullptr;
+        return control;
+    }
+    void Add(const QString& name, QWidget* control) { found_.insert(name, control); }
+
+private:
+    bool Within(const QWidget* control) const
+    {
+        for (const QObject* parent = control->parent(); parent; parent = parent->parent())
+            if (parent == window_)
+                return true;
+        return false;
+    }
+
+    QPointer<QWidget> window_;
+    QHash<QString, QPointer<QWidget>> found_;
+};
+
+KnownControls& Known()
+{
+    static KnownControls known;
+    return known;
+}
+
+} // namespace
+
 QWidget* Control(const QString& name)
 {
     if (!Pulse1)
         return nullptr;
-    // Each control is looked for once: the status tick reaches its controls
-    // twenty times a second, and a search walks every widget of the window.
-    // A control destroyed or renamed is looked for again.
-    static QPointer<QWidget> window;
-    static QHash<QString, QPointer<QWidget>> found;
-    if (window != Pulse1) {
-        found.clear();
-        window = Pulse1;
-    }
-    const auto known = found.constFind(name);
-    if (known != found.constEnd() && *known && (*known)->objectName() == name)
-        return *known;
+    if (QWidget* control = Known().Find(name))
+        return control;
     QWidget* control = Pulse1->findChild<QWidget*>(name);
     if (control)
-        found.insert(name, control);
+        Known().Add(name, control);
     return control;
 }
 
@@ -63,7 +100,14 @@ bool IsVisible(const QString& name)
 
 void SetEnabled(const QString& name, bool enabled)
 {
-    // A menu goes through its entry, whatever widget shows it.
+    // A control met before is reached without a search; a menu goes
+    // through its entry, whatever widget shows it.
+    if (!Pulse1)
+        return;
+    if (QWidget* known = Known().Find(name); known && !qobject_cast<QMenu*>(known)) {
+        known->setEnabled(enabled);
+        return;
+    }
     if (QAction* entry = ui::MenuEntry(Pulse1, name)) {
         entry->setEnabled(enabled);
         return;
