@@ -155,6 +155,9 @@ void DuringARun(benchmark::State& state, const std::function<void()>& started, c
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (!running && RunState == 1) {
             running = true;
+            // From now on only the end is looked for: a slower look keeps
+            // the benchmark's own wake-ups out of what the run costs.
+            poll.setInterval(200);
             started();
         } else if (running && finished()) {
             poll.stop();
