@@ -132,8 +132,9 @@ void SetCaption(const QString& name, const QString& caption)
         if (button->text() != caption)
             button->setText(caption);
     } else if (auto* box = qobject_cast<QLineEdit*>(control)) {
-        if (box->text() != caption)
-            box->setText(caption);
+        // A box is written whatever it holds: a write also puts the cursor
+        // at the end and clears the selection and the undo steps.
+        box->setText(caption);
     } else if (auto* frame = qobject_cast<QGroupBox*>(control)) {
         if (frame->title() != caption)
             frame->setTitle(caption);
