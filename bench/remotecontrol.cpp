@@ -18,6 +18,7 @@
 #include "vantor/mainwindow/Remotecontrol.h"
 #include "vantor/mainwindow/RemotecontrolServer.h"
 #include "vantor/mainwindow/RunControl.h"
+#include "vantor/model/CTime.h"
 #include "vantor/shell/Globals.h"
 #include "vantor/shell/Main.h"
 
@@ -132,7 +133,9 @@ void BM_TestStateIdle(benchmark::State& state)
 // Runs a test of the current type as an automation client's TestRun does.
 // Once it runs, `started` is called; the test is stopped once `finished`
 // holds. Both are looked at from a timer, so the run goes on in between.
-void DuringARun(benchmark::State& state, const std::function<void()>& started, const std::function<bool()>& finished)
+// `loaded` may change the test once it is loaded.
+void DuringARun(benchmark::State& state, const std::function<void()>& started, const std::function<bool()>& finished,
+                const std::function<void()>& loaded = {})
 {
     Pulse1->ShowTestEditorView();
     Remotecontrol client;
@@ -144,12 +147,17 @@ void DuringARun(benchmark::State& state, const std::function<void()>& started, c
         state.SkipWithError("the test file did not load");
         return;
     }
+    if (loaded)
+        loaded();
     bool running = false;
     QTimer poll;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (!running && RunState == 1) {
             running = true;
+            // From now on only the end is looked for: a slower look keeps
+            // the benchmark's own wake-ups out of what the run costs.
+            poll.setInterval(200);
             started();
         } else if (running && finished()) {
             poll.stop();
@@ -247,8 +255,9 @@ void BM_StatusTickDuringRun(benchmark::State& state)
     Report(state, all, kTicks * static_cast<int>(state.iterations()));
 }
 
-// A whole run of the dips fixture (six steps of 3 s with a delay of 1 s
-// between them) from TestRun to its end: the processor time of the whole
+// A whole run of the dips fixture cut to one pass over its six voltages
+// (six steps of 3 s with a delay of 1 s between them; the file asks for ten
+// passes) from TestRun to its end: the processor time of the whole
 // process, the program and the simulated instruments' links, as a share of
 // the run's time (counter cpu_share_%). In smoke mode the run is stopped
 // after its first second.
@@ -265,7 +274,8 @@ void BM_WholeRun(benchmark::State& state)
         timer.start();
         const double before = ProcessCpuSeconds();
         DuringARun(
-            state, [] {}, [&] { return benchmain::Smoke() && timer.elapsed() > 1000; });
+            state, [] {}, [&] { return benchmain::Smoke() && timer.elapsed() > 1000; },
+            [] { TestTiming->SetTestDuration(1); });
         cpu += ProcessCpuSeconds() - before;
         wall += static_cast<double>(timer.nsecsElapsed()) / 1e9;
     }

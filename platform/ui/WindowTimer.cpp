@@ -96,7 +96,7 @@ void WindowTimer::CheckAllDue()
     const qint64 now = Now();
     const auto timers = Counting();
     for (WindowTimer* timer : timers) {
-        if (timer->posted_ || now < timer->due_)
+        if (timer->posted_ || timer->running_ || now < timer->due_)
             continue;
         timer->posted_ = true;
         QMetaObject::invokeMethod(timer, [timer] {
@@ -109,15 +109,24 @@ void WindowTimer::CheckAllDue()
 
 void WindowTimer::Fire()
 {
-    due_ = Now() + interval_;
-    WakeAtDue();
+    // A tick that falls while the handler still runs (it serves events
+    // itself, as a wait inside it does) is skipped; the timer then sleeps
+    // instead of waking the event loop for nothing, and counts its next
+    // interval from the handler's return.
     if (running_)
         return;
+    due_ = Now() + interval_;
+    WakeAtDue();
     running_ = true;
     QPointer<WindowTimer> alive(this);
     emit Timer();
-    if (alive)
-        running_ = false;
+    if (!alive)
+        return;
+    running_ = false;
+    if (Ticking() && !wake_.isActive()) {
+        due_ = Now() + interval_;
+        WakeAtDue();
+    }
 }
 
 } // namespace ui

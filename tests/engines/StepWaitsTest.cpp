@@ -121,6 +121,70 @@ TEST_F(StepWaitsTest, CancelEndsOnlyTheWaitAndStopEndsItOnceTheTestIsFinished)
     EXPECT_TRUE(window_.statusTimer);
 }
 
+// What a progress window shows at the moment it is shown: a window kept
+// from an earlier wait must show nothing of that wait.
+struct ShownAtShow : QObject {
+    QStringList seen;
+    ShownAtShow() { qApp->installEventFilter(this); }
+    ~ShownAtShow() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto* p = qobject_cast<frmProgress*>(watched))
+                seen << QStringLiteral("%1 | %2 | %3 | bar %4 of %5")
+                            .arg(p->lblWarmup->text(), p->lblTotalTime->text(), p->lblElapsedTime->text())
+                            .arg(p->pgbWarmup->value())
+                            .arg(p->pgbWarmup->maximum());
+        return false;
+    }
+};
+
+TEST_F(StepWaitsTest, AWaitAfterACancelledOneWaitsInFullAndShowsOnlyItsOwnTexts)
+{
+    TestTiming->SetStepDelay(10);
+    At(1003000, [] {
+        if (frmProgress* p = ShownProgress())
+            p->cmdCancel->click();
+    });
+    WaitStepDelay();
+    ASSERT_LE(Now(), 1003002);
+
+    ShownAtShow shows;
+    QString caption, total, elapsed;
+    int value = -1;
+    const qint64 start = Now();
+    At(start + 2000, [&] {
+        if (frmProgress* p = ShownProgress()) {
+            caption = p->lblWarmup->text();
+            total = p->lblTotalTime->text();
+            elapsed = p->lblElapsedTime->text();
+            value = p->pgbWarmup->value();
+        }
+    });
+    WaitWholeSecondsWithProgress(QStringLiteral("Warmup in Progress"), 5);
+    // Started at 1003.0 s: the count reaches 6 whole seconds at 1008.5 s.
+    EXPECT_GT(Now(), 1008500);
+    EXPECT_LE(Now(), 1008502);
+    EXPECT_EQ(shows.seen, QStringList{"Warmup in Progress | Total | Total | bar -1 of 5"});
+    EXPECT_EQ(caption, "Warmup in Progress");
+    EXPECT_EQ(total, "Total Time : 0000:00:05");
+    EXPECT_EQ(elapsed, "Elapsed Time : 0000:00:02");
+    EXPECT_EQ(value, 2);
+    EXPECT_EQ(ShownProgress(), nullptr);
+
+    // Closing the window by hand is a Cancel too; the next wait is whole again.
+    At(Now() + 1000, [] {
+        if (frmProgress* p = ShownProgress())
+            p->close();
+    });
+    const qint64 closed = Now();
+    WaitStepDelay();
+    EXPECT_LE(Now(), closed + 1002);
+    const qint64 again = Now();
+    WaitWholeSecondsWithProgress(QStringLiteral("Warmup in Progress"), 2);
+    EXPECT_GT(Now(), again + 2900);
+}
+
 TEST_F(StepWaitsTest, SetupTimeTargetsRoundHalfToEven)
 {
     struct Case {

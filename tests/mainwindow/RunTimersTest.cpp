@@ -1,5 +1,7 @@
 #include "RunTestSupport.h"
 
+#include <QComboBox>
+
 using namespace runtest;
 
 namespace {
@@ -70,6 +72,54 @@ TEST_F(RunTimers, AWholeRunShowsTheTestsProgressAndASingleStepTheSteps)
         EXPECT_EQ(Caption("TimeGone"), QString::fromLatin1(row.elapsed));
         EXPECT_TRUE(Control("cmdStopButton")->hasFocus() || window_->focusWidget() == Control("cmdStopButton"));
     }
+}
+
+TEST_F(RunTimers, TheTickRestoresTheElapsedTimeAndTheFocusWhateverChangedThemBetweenTicks)
+{
+    TestTiming->SetTestDurationMode(0);
+    TestRunTime->SetStartTime(1);
+    TestRunTime->SetSpeedTotaltestTime(100);
+    At(25.85);
+    Running(1);
+    Pass(50);
+    ASSERT_EQ(Caption("TimeGone"), QStringLiteral("0000:00:24"));
+    QWidget* stop = Control("cmdStopButton");
+    ASSERT_EQ(window_->focusWidget(), stop);
+
+    // Within the same second, something else writes the panel and takes the
+    // focus: the next tick shows the elapsed time and focuses Stop again.
+    window_->TimeGone->setText(QStringLiteral("----:--:--"));
+    window_->cmbPulseList->setFocus();
+    ASSERT_EQ(window_->focusWidget(), static_cast<QWidget*>(window_->cmbPulseList));
+    Pass(50);
+    EXPECT_EQ(Caption("TimeGone"), QStringLiteral("0000:00:24"));
+    EXPECT_EQ(window_->focusWidget(), stop);
+}
+
+TEST_F(RunTimers, TheTickWritesToTheControlThatNowHasTheName)
+{
+    TestTiming->SetTestDurationMode(0);
+    TestRunTime->SetStartTime(1);
+    TestRunTime->SetSpeedTotaltestTime(100);
+    At(10.95);
+    Running(1);
+    Pass(50);
+    QLabel* first = window_->TimeGone;
+    ASSERT_EQ(first->text(), QStringLiteral("0000:00:10"));
+
+    // Renamed, and another label takes its name: the new one is written.
+    first->setObjectName(QStringLiteral("TimeGoneBefore"));
+    auto* second = new QLabel(first->parentWidget());
+    second->setObjectName(QStringLiteral("TimeGone"));
+    Pass(1000);
+    EXPECT_EQ(second->text(), QStringLiteral("0000:00:11"));
+    EXPECT_EQ(first->text(), QStringLiteral("0000:00:10"));
+
+    // The new one destroyed and the name given back: the first is written.
+    delete second;
+    first->setObjectName(QStringLiteral("TimeGone"));
+    Pass(1000);
+    EXPECT_EQ(first->text(), QStringLiteral("0000:00:12"));
 }
 
 TEST_F(RunTimers, AContinuousTestFlashesTheBarFullAndEmpty)

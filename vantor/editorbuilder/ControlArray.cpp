@@ -11,7 +11,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QSpinBox>
 #include <QValidator>
 
@@ -131,15 +130,38 @@ QWidget* ControlElement(const QWidget* root, const QString& name, int index)
     return root->findChild<QWidget*>(wanted);
 }
 
+int ElementIndex(QStringView objectName, QStringView* array)
+{
+    const qsizetype separator = objectName.lastIndexOf(QLatin1Char('_'));
+    if (separator <= 0 || separator == objectName.size() - 1)
+        return -1;
+    const QStringView digits = objectName.sliced(separator + 1);
+    for (QChar c : digits)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+    bool whole = false;
+    const int index = digits.toInt(&whole);
+    if (!whole)
+        return -1;
+    if (array)
+        *array = objectName.first(separator);
+    return index;
+}
+
 QWidget* LowestElement(const QWidget* root, const QString& name, int* index)
 {
     if (!root)
         return nullptr;
-    const QRegularExpression pattern(QStringLiteral("^%1_(\\d+)$").arg(QRegularExpression::escape(name)));
+    // One pass over the names, no pattern: a window's first build makes
+    // hundreds of elements and looks for the lowest of each array.
     QWidget* lowest = nullptr;
     int lowestIndex = 0;
-    for (QWidget* child : root->findChildren<QWidget*>(pattern)) {
-        const int n = pattern.match(child->objectName()).captured(1).toInt();
+    for (QWidget* child : root->findChildren<QWidget*>()) {
+        const QString objectName = child->objectName();
+        QStringView array;
+        const int n = ElementIndex(objectName, &array);
+        if (n < 0 || array != name)
+            continue;
         if (!lowest || n < lowestIndex) {
             lowest = child;
             lowestIndex = n;

@@ -13,6 +13,11 @@ class QObject;
 // of the lowest-numbered element (same container, place, size, caption or
 // text, font, colours and Tag) and is then kept and reused by later builds.
 
+// The index n of an element's objectName "Name_n" (n one or more digits),
+// with `array` set to its Name (a view into `objectName`); -1 for a name of
+// another form.
+int ElementIndex(QStringView objectName, QStringView* array = nullptr);
+
 // The element, or nullptr when it has not been made.
 QWidget* ControlElement(const QWidget* root, const QString& name, int index);
 

@@ -13,6 +13,7 @@
 #include "vantor/shell/frmProgress.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <cmath>
 
@@ -40,6 +41,19 @@ void ServeEventsUntilTheNextSecond(double origin)
     platform::SleepUntil(NextWholeSecondChange(origin), platform::WakeOn::Events());
 }
 
+// The progress window of the waits: made at the first wait and shown again
+// by every later one, each loading it anew (which clears an earlier Cancel).
+// Making, laying out and polishing a window costs more than the whole wait
+// of a short delay otherwise.
+frmProgress& LoadProgressWindow()
+{
+    static QPointer<frmProgress> window;
+    if (!window)
+        window = new frmProgress();
+    window->Load();
+    return *window;
+}
+
 } // namespace
 
 void WaitWholeSecondsWithProgress(const QString& caption, qint32 total)
@@ -50,7 +64,7 @@ void WaitWholeSecondsWithProgress(const QString& caption, qint32 total)
         ~TimerBackOn() { enginewindow::EnableStatusTimer(true); }
     } timerBackOn;
 
-    frmProgress progress;
+    frmProgress& progress = LoadProgressWindow();
     CentreForm(&progress);
     progress.pgbWarmup->setRange(0, total);
     progress.lblWarmup->setText(caption);

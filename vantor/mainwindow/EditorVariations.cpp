@@ -27,7 +27,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QSpinBox>
 
 namespace {
@@ -209,9 +208,11 @@ const QStringList& HandledArrays()
 
 void ConnectExistingElements(Pulse1Form* form)
 {
-    for (const QString& name : HandledArrays()) {
-        const QRegularExpression pattern(QStringLiteral("^%1_\\d+$").arg(name));
-        for (QWidget* element : form->findChildren<QWidget*>(pattern))
+    // One pass over the window: this runs again for each new page's options.
+    for (QWidget* element : form->findChildren<QWidget*>()) {
+        const QString objectName = element->objectName();
+        QStringView array;
+        if (ElementIndex(objectName, &array) >= 0 && HandledArrays().contains(array))
             ConnectControl(element);
     }
 }

@@ -16,13 +16,69 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QHash>
+#include <QPointer>
 #include <QProgressBar>
 
 namespace runpanel {
 
+namespace {
+
+// The controls found so far, by name, for the current main window. Each is
+// looked for once: the status tick reaches its controls twenty times a
+// second and the pause loop the Go button at every wake, and a search walks
+// every widget of the window. One that was destroyed, renamed or moved out
+// of the window counts as not found.
+class KnownControls {
+public:
+    QWidget* Find(const QString& name)
+    {
+        if (window_ != Pulse1) {
+            found_.clear();
+            window_ = Pulse1;
+        }
+        const auto known = found_.constFind(name);
+        if (known == found_.constEnd())
+            return nullptr;
+        QWidget* control = *known;
+        if (!control || control->objectName() != name || !Within(control))
+            return nullptr;
+        return control;
+    }
+    void Add(const QString& name, QWidget* control) { found_.insert(name, control); }
+
+private:
+    bool Within(const QWidget* control) const
+    {
+        for (const QObject* parent = control->parent(); parent; parent = parent->parent())
+            if (parent == window_)
+                return true;
+        return false;
+    }
+
+    QPointer<QWidget> window_;
+    QHash<QString, QPointer<QWidget>> found_;
+};
+
+KnownControls& Known()
+{
+    static KnownControls known;
+    return known;
+}
+
+} // namespace
+
 QWidget* Control(const QString& name)
 {
-    return Pulse1 ? Pulse1->findChild<QWidget*>(name) : nullptr;
+    if (!Pulse1)
+        return nullptr;
+    if (QWidget* control = Known().Find(name))
+        return control;
+    QWidget* control = Pulse1->findChild<QWidget*>(name);
+    if (control)
+        Known().Add(name, control);
+    return control;
 }
 
 ui::WindowTimer* Timer(const QString& name)
@@ -44,7 +100,14 @@ bool IsVisible(const QString& name)
 
 void SetEnabled(const QString& name, bool enabled)
 {
-    // A menu goes through its entry, whatever widget shows it.
+    // A control met before is reached without a search; a menu goes
+    // through its entry, whatever widget shows it.
+    if (!Pulse1)
+        return;
+    if (QWidget* known = Known().Find(name); known && !qobject_cast<QMenu*>(known)) {
+        known->setEnabled(enabled);
+        return;
+    }
     if (QAction* entry = ui::MenuEntry(Pulse1, name)) {
         entry->setEnabled(enabled);
         return;
@@ -59,17 +122,25 @@ void SetEnabled(const QString& name, bool enabled)
 
 void SetCaption(const QString& name, const QString& caption)
 {
+    // A caption is written only when it changes: each write lays out and
+    // repaints the control.
     QWidget* control = Control(name);
-    if (auto* label = qobject_cast<QLabel*>(control))
-        label->setText(caption);
-    else if (auto* button = qobject_cast<QAbstractButton*>(control))
-        button->setText(caption);
-    else if (auto* box = qobject_cast<QLineEdit*>(control))
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        if (label->text() != caption)
+            label->setText(caption);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        if (button->text() != caption)
+            button->setText(caption);
+    } else if (auto* box = qobject_cast<QLineEdit*>(control)) {
+        // A box is written whatever it holds: a write also puts the cursor
+        // at the end and clears the selection and the undo steps.
         box->setText(caption);
-    else if (auto* frame = qobject_cast<QGroupBox*>(control))
-        frame->setTitle(caption);
-    else if (control)
+    } else if (auto* frame = qobject_cast<QGroupBox*>(control)) {
+        if (frame->title() != caption)
+            frame->setTitle(caption);
+    } else if (control) {
         control->setProperty("Caption", caption);
+    }
 }
 
 void SetPicture(QWidget* control, int number)

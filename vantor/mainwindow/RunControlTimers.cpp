@@ -57,7 +57,9 @@ void tmrStatusBar_Timer()
     }
     if (state == 0)
         return;
-    if (QWidget* stop = Control(QStringLiteral("cmdStopButton")))
+    // The focus moves only when it is elsewhere: setting it again costs a
+    // focus change on every tick.
+    if (QWidget* stop = Control(QStringLiteral("cmdStopButton")); stop && stop->window()->focusWidget() != stop)
         stop->setFocus();
     if (RunState == 0)
         return;

@@ -31,8 +31,8 @@ frmProgress::frmProgress(QWidget* parent)
 
     lblWarmup = BoldLabel(QStringLiteral("lblWarmup"), QString(), this);
     lblWarmup->setAlignment(Qt::AlignCenter);
-    lblTotalTime = BoldLabel(QStringLiteral("lblTotalTime"), QStringLiteral("Total"), this);
-    lblElapsedTime = BoldLabel(QStringLiteral("lblElapsedTime"), QStringLiteral("Total"), this);
+    lblTotalTime = BoldLabel(QStringLiteral("lblTotalTime"), QString(), this);
+    lblElapsedTime = BoldLabel(QStringLiteral("lblElapsedTime"), QString(), this);
     pgbWarmup = new QProgressBar(this);
     pgbWarmup->setObjectName(QStringLiteral("pgbWarmup"));
     pgbWarmup->setTextVisible(false);
@@ -45,6 +45,8 @@ frmProgress::frmProgress(QWidget* parent)
     // Closing it is its Cancel: the caller's loop unloads it.
     ui::CloseAsCancel(this, [this] { bCancel = true; });
 
+    Load();
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblWarmup);
     layout->addWidget(lblTotalTime);
@@ -52,4 +54,17 @@ frmProgress::frmProgress(QWidget* parent)
     layout->addWidget(pgbWarmup);
     layout->addWidget(cmdCancel, 0, Qt::AlignHCenter);
     setFixedSize(sizeHint().expandedTo(QSize(320, 0)));
+    // The elapsed time changes every second: a label of fixed size repaints
+    // itself without laying out the window again.
+    const QMargins margins = layout->contentsMargins();
+    lblElapsedTime->setFixedSize(width() - margins.left() - margins.right(), lblElapsedTime->sizeHint().height());
+}
+
+void frmProgress::Load()
+{
+    bCancel = false;
+    lblWarmup->clear();
+    lblTotalTime->setText(QStringLiteral("Total"));
+    lblElapsedTime->setText(QStringLiteral("Total"));
+    pgbWarmup->reset();
 }

@@ -14,6 +14,11 @@ class frmProgress : public QWidget {
 public:
     explicit frmProgress(QWidget* parent = nullptr);
 
+    // Puts the window back as it is when first made: empty caption, the
+    // time labels' design texts, an empty bar and no Cancel. A window kept
+    // for reuse is loaded again before each show.
+    void Load();
+
     QLabel* lblWarmup = nullptr;
     QLabel* lblTotalTime = nullptr;
     QLabel* lblElapsedTime = nullptr;
