@@ -67,6 +67,12 @@ ROOMS = [
 # Includes the order does not allow but the tree still holds: (from folder,
 # to folder, why). Each one is a debt, named here so the check stays green.
 EXCEPTIONS = [
+    ("vantor/base", "vantor/config", "the default of ConfigureSystemHook runs the configuration"),
+    ("vantor/links", "vantor/config", "device errors and the communications window configure the system again"),
+    ("vantor/reports", "vantor/mainwindow", "the report view saves the test file"),
+    ("vantor/editor", "vantor/mainwindow", "the editor refreshes the sequence bar, starts a new test, applies the user rights"),
+    ("vantor/mainwindow", "vantor/automation", "the run control asks for the automation object and the sequencer"),
+    ("vantor/mainwindow", "vantor/shell", "the views open the system set-up; the user rights end the program"),
 ]
 
 SCANNED = ["common", "platform", "driverlib", "sim", "vantor", "bench", "tests"]

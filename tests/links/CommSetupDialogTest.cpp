@@ -4,7 +4,7 @@
 #include "driverlib/acsource/DriverFrame.h"
 #include "vantor/links/InstrumentLinks.h"
 #include "vantor/links/frmComm_Setup.h"
-#include "vantor/shell/ShellRoutines.h"
+#include "vantor/base/ShellRoutines.h"
 
 #include <QComboBox>
 #include <QDir>

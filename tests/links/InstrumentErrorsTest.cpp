@@ -3,7 +3,7 @@
 
 #include "vantor/links/InstrumentErrors.h"
 #include "vantor/links/InstrumentLinks.h"
-#include "vantor/shell/ShellRoutines.h"
+#include "vantor/base/ShellRoutines.h"
 
 #include <functional>
 

@@ -8,8 +8,8 @@
 #include "vantor/links/InstrumentLinks.h"
 #include "vantor/mainwindow/RunControl.h"
 #include "vantor/model/CGenParam.h"
-#include "vantor/shell/ShellRoutines.h"
-#include "vantor/shell/UserAccess.h"
+#include "vantor/base/ShellRoutines.h"
+#include "vantor/mainwindow/UserAccess.h"
 
 #include <QTest>
 

@@ -9,14 +9,14 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/VbColour.h"
-#include "vantor/config/CSetupParameters.h"
+#include "vantor/base/CSetupParameters.h"
 #include "vantor/links/CCommunications.h"
 #include "vantor/links/InstrumentErrors.h"
 #include "vantor/links/InstrumentLinks.h"
-#include "vantor/links/ReconfigureSystem.h"
-#include "vantor/shell/Globals.h"
-#include "vantor/shell/ShellRoutines.h"
-#include "vantor/shell/OptionRules.h"
+#include "vantor/config/ReconfigureSystem.h"
+#include "vantor/base/Globals.h"
+#include "vantor/base/ShellRoutines.h"
+#include "vantor/base/OptionRules.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,25 +1,25 @@
-#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/forms/Pulse1.h"
 
 #include "platform/ui/Panel3D.h"
 
 #include "platform/ui/VbColour.h"
 #include "platform/ui/WindowTimer.h"
 #include "vantor/config/SystemControls.h"
-#include "vantor/mainwindow/EditorValidation.h"
-#include "vantor/mainwindow/EditorVariations.h"
+#include "vantor/editor/EditorValidation.h"
+#include "vantor/editor/EditorVariations.h"
 #include "vantor/mainwindow/LinkClicks.h"
 #include "vantor/mainwindow/RunControl.h"
 #include "vantor/mainwindow/SequenceBar.h"
-#include "vantor/mainwindow/StatusBarPanel.h"
+#include "vantor/forms/StatusBarPanel.h"
 #include "vantor/mainwindow/TestFiles.h"
 #include "vantor/mainwindow/WindowViews.h"
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CVariation.h"
 #include "vantor/reports/Report.h"
-#include "vantor/shell/Globals.h"
-#include "vantor/shell/Pictures.h"
-#include "vantor/shell/Texts.h"
+#include "vantor/base/Globals.h"
+#include "vantor/forms/Pictures.h"
+#include "vantor/base/Texts.h"
 
 #include <QAction>
 #include <QComboBox>

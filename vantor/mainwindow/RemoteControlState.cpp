@@ -1,7 +1,7 @@
 #include "vantor/mainwindow/RemoteControlState.h"
 
-#include "vantor/mainwindow/Remotecontrol.h"
-#include "vantor/mainwindow/frmSequencer.h"
+#include "vantor/automation/Remotecontrol.h"
+#include "vantor/automation/frmSequencer.h"
 
 bool RemoteControlObjectExists()
 {

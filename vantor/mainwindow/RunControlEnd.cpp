@@ -7,10 +7,10 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/DisabledControls.h"
 #include "platform/ui/MenuEntries.h"
-#include "vantor/engines/CCoil.h"
-#include "vantor/engines/CRunTime.h"
-#include "vantor/engines/TemporaryResultsLog.h"
-#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/model/CCoil.h"
+#include "vantor/model/CRunTime.h"
+#include "vantor/model/TemporaryResultsLog.h"
+#include "vantor/forms/Pulse1.h"
 #include "vantor/mainwindow/RemoteControlState.h"
 #include "vantor/mainwindow/RunControlParts.h"
 #include "vantor/mainwindow/SequenceBar.h"
@@ -20,9 +20,9 @@
 #include "vantor/preview/DrawPulseGraph.h"
 #include "vantor/reports/CReportInfo.h"
 #include "vantor/reports/Pulse1ReportView.h"
-#include "vantor/shell/Globals.h"
-#include "vantor/shell/ShellRoutines.h"
-#include "vantor/shell/Texts.h"
+#include "vantor/base/Globals.h"
+#include "vantor/base/ShellRoutines.h"
+#include "vantor/base/Texts.h"
 
 #include <QApplication>
 #include <QDate>

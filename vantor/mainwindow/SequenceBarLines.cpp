@@ -2,13 +2,13 @@
 
 #include "common/VbError.h"
 #include "platform/ui/PictureBox.h"
-#include "vantor/editorbuilder/ControlArray.h"
-#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/forms/ControlArray.h"
+#include "vantor/forms/Pulse1.h"
 #include "vantor/mainwindow/SequenceBarPaint.h"
 #include "vantor/mainwindow/SequenceBarSteps.h"
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CTestInfo.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 #include <QPainter>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vantor/shell/OptionsSettings.h"
+#include "vantor/reports/OptionsSettings.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -6,15 +6,15 @@
 #include "platform/profile/Profile.h"
 #include "platform/ui/CloseAsCancel.h"
 #include "platform/ui/Dialogs.h"
-#include "vantor/config/CSetupParameters.h"
+#include "vantor/base/CSetupParameters.h"
 #include "vantor/config/configureTavo.h"
 #include "vantor/links/CCommunications.h"
-#include "vantor/links/ReconfigureSystem.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/config/ReconfigureSystem.h"
+#include "vantor/base/Globals.h"
 #include "vantor/shell/Main.h"
-#include "vantor/shell/OptionRules.h"
-#include "vantor/shell/OptionsSettings.h"
-#include "vantor/shell/Texts.h"
+#include "vantor/base/OptionRules.h"
+#include "vantor/reports/OptionsSettings.h"
+#include "vantor/base/Texts.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
