@@ -55,24 +55,19 @@ ROOMS = [
     ("vantor/preview", ["vantor/engines"], "the test preview graph"),
     ("vantor/reports", ["vantor/engines"], "reports: view, file, printout, export"),
     ("vantor/editor", ["vantor/preview", "vantor/reports"], "the test editor: builder and handlers"),
-    ("vantor/mainwindow", ["vantor/editor"], "the main window's behaviour: run control, sequence bar, views, test files"),
+    ("vantor/mainwindow", ["vantor/editor"], "the main window's behaviour: run control, sequence bar, views, test files, user rights"),
     ("vantor/automation", ["vantor/mainwindow"], "remote control over D-Bus and the sequencer"),
-    ("vantor/shell", ["vantor/automation"], "the application: start-up, close-down, user rights, the shell's dialogs"),
+    ("vantor/shell", ["vantor/automation"], "the application: start-up, close-down, the shell's dialogs"),
     ("vantor", ["vantor/shell"], "the program's entry point"),
     # --- above everything
     ("tests", ["vantor", "driverlib", "sim/simbench"], "tests, their fixtures and support"),
     ("bench", ["tests"], "benchmarks (they reuse the tests' support)"),
 ]
 
-# Includes the order does not allow but the tree still holds: (from folder,
-# to folder, why). Each one is a debt, named here so the check stays green.
+# Includes the order does not allow but the tree still holds, each a debt
+# named here: (from room, to room, why). None is left; a room that calls up
+# declares a hook instead.
 EXCEPTIONS = [
-    ("vantor/base", "vantor/config", "the default of ConfigureSystemHook runs the configuration"),
-    ("vantor/links", "vantor/config", "device errors and the communications window configure the system again"),
-    ("vantor/reports", "vantor/mainwindow", "the report view saves the test file"),
-    ("vantor/editor", "vantor/mainwindow", "the editor refreshes the sequence bar, starts a new test, applies the user rights"),
-    ("vantor/mainwindow", "vantor/automation", "the run control asks for the automation object and the sequencer"),
-    ("vantor/mainwindow", "vantor/shell", "the views open the system set-up; the user rights end the program"),
 ]
 
 SCANNED = ["common", "platform", "driverlib", "sim", "vantor", "bench", "tests"]

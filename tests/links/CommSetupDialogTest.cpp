@@ -2,6 +2,7 @@
 #include "tests/links/LinksBench.h"
 
 #include "driverlib/acsource/DriverFrame.h"
+#include "vantor/config/ReconfigureSystem.h"
 #include "vantor/links/InstrumentLinks.h"
 #include "vantor/links/frmComm_Setup.h"
 #include "vantor/base/ShellRoutines.h"

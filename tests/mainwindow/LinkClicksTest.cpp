@@ -4,6 +4,7 @@
 #include "platform/profile/Profile.h"
 #include "vantor/config/CTavoInstrument.h"
 #include "vantor/config/CTavoSYSTEM.h"
+#include "vantor/config/ReconfigureSystem.h"
 #include "vantor/mainwindow/LinkClicks.h"
 #include "vantor/links/InstrumentLinks.h"
 #include "vantor/mainwindow/RunControl.h"

@@ -2,6 +2,7 @@
 
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/SimulatedBench.h"
+#include "vantor/config/ReconfigureSystem.h"
 #include "vantor/config/configureTavo.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/base/Globals.h"

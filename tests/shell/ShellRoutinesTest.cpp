@@ -4,6 +4,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/ui/Dialogs.h"
 #include "vantor/base/CSetupParameters.h"
+#include "vantor/config/ReconfigureSystem.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/base/Globals.h"
 

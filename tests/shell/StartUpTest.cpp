@@ -2,6 +2,7 @@
 #include "common/VbError.h"
 #include "platform/automation/Automation.h"
 #include "tests/support/SimulatedBench.h"
+#include "vantor/config/ReconfigureSystem.h"
 #include "vantor/config/configureTavo.h"
 #include "vantor/config/SystemControls.h"
 #include "vantor/model/CRunTime.h"

@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 #include "platform/automation/Automation.h"
 #include "vantor/config/CTavoSYSTEM.h"
+#include "vantor/config/ReconfigureSystem.h"
 #include "vantor/links/CCommunications.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/reports/OptionsSettings.h"

@@ -2,6 +2,7 @@
 
 #include "vantor/forms/Pulse1.h"
 #include "vantor/automation/Remotecontrol.h"
+#include "vantor/mainwindow/RemoteControlState.h"
 
 #include "common/VbError.h"
 #include "vantor/base/Globals.h"
@@ -23,6 +24,12 @@ const QString RemoteControlServiceName = QStringLiteral("Vantor.Remotecontrol");
 const QString RemoteControlObjectPath = QStringLiteral("/Remotecontrol");
 
 namespace {
+
+// The run control asks for the automation object through its hook.
+const bool applicationHooksSet = [] {
+    ApplicationHooks().RemoteControlObjectExists = [] { return RemoteControlObject() != nullptr; };
+    return true;
+}();
 
 const QString kInterface = QStringLiteral("Vantor.Remotecontrol");
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");

@@ -2,6 +2,7 @@
 
 #include "vantor/forms/Pulse1.h"
 #include "vantor/editor/RefreshNewFileInformation.h"
+#include "vantor/mainwindow/RemoteControlState.h"
 #include "vantor/mainwindow/RunControl.h"
 #include "vantor/mainwindow/TestFiles.h"
 #include "vantor/automation/frmSequencerControl.h"
@@ -265,3 +266,14 @@ void ShowSequencer()
     window->show();
     window->raise();
 }
+
+namespace {
+
+// The main window reaches the sequencer window through its hooks.
+const bool applicationHooksSet = [] {
+    ApplicationHooks().SequencerReportFlag = [] { return LoadSequencer()->SequencerReportFlag(); };
+    ApplicationHooks().ShowSequencer = [] { ShowSequencer(); };
+    return true;
+}();
+
+} // namespace

@@ -6,7 +6,6 @@
 #include "platform/printer/Printer.h"
 #include "platform/ui/Dialogs.h"
 #include "vantor/base/CSetupParameters.h"
-#include "vantor/config/configureTavo.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/base/Globals.h"
 #include "vantor/base/OptionRules.h"
@@ -19,7 +18,6 @@
 #include <QWidget>
 
 QString LastAcceptedText;
-std::function<void()> ConfigureSystemHook = [] { ConfigureSystem(); };
 std::function<void()> BeepHook;
 
 namespace {
@@ -129,16 +127,6 @@ void SetMainCaption(const QString& name)
     Pulse1->setWindowTitle(ProductName + QStringLiteral("  < ") + shown + QStringLiteral(" > "));
 }
 
-bool RefreshMainWindow()
-{
-    ui::DoEvents();
-    if (ConfigureSystemHook)
-        ConfigureSystemHook();
-    if (Pulse1)
-        Pulse1->repaint();
-    return true;
-}
-
 bool IsAcSwitchMode()
 {
     return !IsNonLiveMode(OptionValue(QStringLiteral("AC_SWITCH_MODE")));
@@ -197,4 +185,14 @@ void Beep()
         BeepHook();
     else
         QApplication::beep();
+}
+
+void ShowRunTimeError(const VbError& error)
+{
+    ShowRunTimeError(QStringLiteral("Run-time error '%1':\r\r%2").arg(error.Number()).arg(error.Description()));
+}
+
+void ShowRunTimeError(const QString& description)
+{
+    ui::MsgBox(description, ui::vbOKOnly + ui::vbCritical, ProductName);
 }

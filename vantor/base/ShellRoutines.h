@@ -4,13 +4,14 @@
 #include <functional>
 
 class QKeyEvent;
+class VbError;
 class QLineEdit;
 class QWidget;
 
 // Small routines of the shell that the whole program shares: the seconds
 // clock, the wait that keeps the windows alive, window placement, the key
-// filter of numeric boxes, the main window's caption and refresh, the
-// instrument-mode tests and the test-file dialog.
+// filter of numeric boxes, the main window's caption, the instrument-mode
+// tests, the test-file dialog and the run-time error report.
 
 // Seconds on the program's monotonic clock, with millisecond steps. Only
 // differences of two readings mean anything.
@@ -48,13 +49,6 @@ void CheckMaxValue(bool decimalAllowed, float minimum, float maximum, QLineEdit*
 // empty name).
 void SetMainCaption(const QString& name);
 
-// Runs the system configuration (through ConfigureSystemHook, which runs
-// ConfigureSystem; tests may put another in its place) after handling
-// pending events, repaints the main window and returns true. Errors reach
-// the caller.
-bool RefreshMainWindow();
-extern std::function<void()> ConfigureSystemHook;
-
 // True unless the setting AC_SWITCH_MODE (AC_SOURCE_MODE) contains "NO" in
 // any case; a missing setting counts as empty (true).
 bool IsAcSwitchMode();
@@ -76,3 +70,7 @@ void SignalInvalidDrop();
 // it is called instead of the sound.
 void Beep();
 extern std::function<void()> BeepHook;
+
+// The run-time error report of an error nothing handled.
+void ShowRunTimeError(const VbError& error);
+void ShowRunTimeError(const QString& description);

@@ -4,15 +4,25 @@
 #include "platform/ui/Dialogs.h"
 #include "vantor/config/CTavoSYSTEM.h"
 #include "vantor/config/AutoConfigRask.h"
+#include "vantor/config/configureTavo.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/base/Globals.h"
 #include "vantor/base/ShellRoutines.h"
+#include "vantor/links/LinkHooks.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>
 #include <exception>
 
+std::function<void()> ConfigureSystemHook = [] { ConfigureSystem(); };
+
 namespace {
+
+// The links reach the configuration through their hook.
+const bool linkHooksSet = [] {
+    LinkHooks().ReconfigureSystem = [] { return ReconfigureSystem(); };
+    return true;
+}();
 
 void ReportFailure(const QString& cause)
 {
@@ -58,4 +68,14 @@ bool ReconfigureSystem()
     RestoreConfiguration(before, selected);
     ReportFailure(cause);
     return false;
+}
+
+bool RefreshMainWindow()
+{
+    ui::DoEvents();
+    if (ConfigureSystemHook)
+        ConfigureSystemHook();
+    if (Pulse1)
+        Pulse1->repaint();
+    return true;
 }

@@ -7,7 +7,7 @@
 #include "vantor/links/InstrumentErrors.h"
 #include "vantor/editor/EditorVariations.h"
 #include "vantor/editor/OwnVariationEntry.h"
-#include "vantor/mainwindow/SequenceBar.h"
+#include "vantor/editor/EditorHooks.h"
 #include "vantor/editor/ValidationChecks.h"
 #include "vantor/editor/ValueLimits.h"
 #include "vantor/model/CMultiVariations.h"
@@ -201,9 +201,9 @@ bool ThirdPass()
         if (remainder != 0 && ramp.mode == 2 && !OfferWholeMultiple(*parameter, ramp))
             return false;
         if (RunMode == 2)
-            ShowRunValues(i);
+            editorwindow::ShowRunValues(i);
         else
-            ShowCurrValues(i);
+            editorwindow::ShowCurrValues(i);
     }
     return true;
 }

@@ -9,8 +9,7 @@
 #include "vantor/editor/EditorValidation.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/editor/RefreshNewFileInformation.h"
-#include "vantor/mainwindow/SequenceBar.h"
-#include "vantor/mainwindow/TestFiles.h"
+#include "vantor/editor/EditorHooks.h"
 #include "vantor/editor/ValueLimits.h"
 #include "vantor/model/CGenParam.h"
 #include "vantor/model/CTestInfo.h"
@@ -185,7 +184,7 @@ void txtGeneral_Change(int index)
     const QString name = box->property("Tag").toString().toUpper();
     StoreBoxText(name, box->text(), true);
     FollowMainsFrequency(name);
-    PulseScreenRefresh();
+    editorwindow::PulseScreenRefresh();
     TestChanged = true;
 }
 
@@ -260,9 +259,9 @@ void cmbPulseList_Click()
     // back or select the new one) leaves the new test to the outer Click, or
     // to the command itself when the menu started it. The Open command's
     // selection of the file's type does make the new test.
-    const bool outer = PulseListClickDepth == 1 && !NewCommandRunning();
+    const bool outer = PulseListClickDepth == 1 && !editorwindow::NewCommandRunning();
     if (outer)
-        SkipOnError([] { mnuNewPulse_Click(Pulse1->cmbPulseList->currentIndex() + 1); });
+        SkipOnError([] { editorwindow::NewPulse(Pulse1->cmbPulseList->currentIndex() + 1); });
     SkipOnError([] {
         if (Pulse1 && Pulse1->Tab1 && Pulse1->Tab1->count() > 0)
             Pulse1->Tab1->setCurrentIndex(0);

@@ -9,7 +9,7 @@
 #include "vantor/base/Globals.h"
 #include "vantor/base/ShellRoutines.h"
 #include "vantor/base/Texts.h"
-#include "vantor/mainwindow/UserAccess.h"
+#include "vantor/editor/EditorHooks.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -125,7 +125,7 @@ double Whole32(double value)
 void Spin(TimeRow row, int direction)
 {
     if (row != TimeRow::InitialWarmup)
-        ApplyUserRights();
+        editorwindow::ApplyUserRights();
     if (row == TimeRow::TestDuration && TestTiming->TestDurationMode() == 4)
         return;
     QLineEdit* box = Box(row);
@@ -163,7 +163,7 @@ void TimeRow_Change(TimeRow row)
     if (!box || !TestTiming)
         return;
     if (row != TimeRow::StepDuration)
-        ApplyUserRights();
+        editorwindow::ApplyUserRights();
     StoreBoxValue(row, box);
     DisplayTimeSurgeInfo();
     TestChanged = true;
@@ -224,7 +224,7 @@ void TimeMode_Click(TimeRow row)
     if (row != TimeRow::TestDuration && !EditorReady)
         return;
     if (row != TimeRow::StepDuration)
-        ApplyUserRights();
+        editorwindow::ApplyUserRights();
     StoreMode(row, list->currentData());
     if (QLineEdit* box = Box(row)) {
         const std::optional<Limits> limits = SelectedLimits(row);

@@ -10,7 +10,7 @@
 #include "vantor/forms/ControlArray.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/editor/RefreshNewFileInformation.h"
-#include "vantor/mainwindow/SequenceBar.h"
+#include "vantor/editor/EditorHooks.h"
 #include "vantor/editor/StateLists.h"
 #include "vantor/editor/VariationPageDesign.h"
 #include "vantor/model/CMultiVariations.h"
@@ -336,12 +336,12 @@ int IdentifiertoIndex(const QString& identifier)
 
 void RefreshSequenceScreen()
 {
-    SkipOnError([] { PulseScreenRefresh(); });
+    SkipOnError([] { editorwindow::PulseScreenRefresh(); });
 }
 
 void RefreshSequencePanel(int position)
 {
-    SkipOnError([position] { ShowCurrValues(position); });
+    SkipOnError([position] { editorwindow::ShowCurrValues(position); });
 }
 
 void DisplayVariationValues()

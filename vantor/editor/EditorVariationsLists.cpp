@@ -14,7 +14,6 @@
 #include "vantor/editor/VariationPages.h"
 #include "vantor/model/SelectedPulseId.h"
 #include "vantor/forms/Pulse1.h"
-#include "vantor/mainwindow/SequenceBar.h"
 #include "vantor/editor/StateLists.h"
 #include "vantor/editor/ValueLimits.h"
 #include "vantor/model/CMultiVariations.h"

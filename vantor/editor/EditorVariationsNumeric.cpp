@@ -8,7 +8,6 @@
 #include "platform/ui/Dialogs.h"
 #include "vantor/forms/ControlArray.h"
 #include "vantor/forms/Pulse1.h"
-#include "vantor/mainwindow/SequenceBar.h"
 #include "vantor/editor/ValueLimits.h"
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CTestInfo.h"

@@ -5,7 +5,7 @@
 
 #include "common/NumberText.h"
 #include "common/VbError.h"
-#include "vantor/mainwindow/SequenceBar.h"
+#include "vantor/editor/EditorHooks.h"
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CVariation.h"
@@ -18,7 +18,7 @@ using numtext::Val;
 // The identifier of the parameter at position `index`.
 QString ParameterAt(int index)
 {
-    QString key = GetVariationID(index);
+    QString key = editorwindow::GetVariationID(index);
     if (key.isEmpty())
         key = CurrentTest->Item(index)->VariationID();
     return key;

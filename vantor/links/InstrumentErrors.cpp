@@ -9,7 +9,7 @@
 #include "vantor/model/SelectedPulseId.h"
 #include "vantor/links/CCommunications.h"
 #include "vantor/links/InstrumentLinks.h"
-#include "vantor/config/ReconfigureSystem.h"
+#include "vantor/links/LinkHooks.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/base/Globals.h"
@@ -23,6 +23,12 @@
 using namespace numtext;
 
 using ui::MsgBox;
+
+LinkConfigurationHooks& LinkHooks()
+{
+    static LinkConfigurationHooks hooks;
+    return hooks;
+}
 
 namespace {
 
@@ -66,7 +72,8 @@ void RerunConfiguration()
     const bool wasVisible = window && window->isVisible();
     if (window)
         window->hide();
-    ReconfigureSystem();
+    if (LinkHooks().ReconfigureSystem)
+        LinkHooks().ReconfigureSystem();
     if (Pulse1 && (wasVisible || ApplicationLoaded))
         Pulse1->show();
 }

@@ -13,7 +13,7 @@
 #include "vantor/links/CCommunications.h"
 #include "vantor/links/InstrumentErrors.h"
 #include "vantor/links/InstrumentLinks.h"
-#include "vantor/config/ReconfigureSystem.h"
+#include "vantor/links/LinkHooks.h"
 #include "vantor/base/Globals.h"
 #include "vantor/base/ShellRoutines.h"
 #include "vantor/base/OptionRules.h"
@@ -521,7 +521,8 @@ void frmComm_Setup::OK()
     configuring_ = true;
     cmdOK->setEnabled(false);
     cmdCancel->setEnabled(false);
-    ReconfigureSystem();
+    if (LinkHooks().ReconfigureSystem)
+        LinkHooks().ReconfigureSystem();
     configuring_ = false;
     cmdOK->setEnabled(true);
     cmdCancel->setEnabled(true);

@@ -7,6 +7,7 @@
 #include "vantor/forms/ControlArray.h"
 #include "vantor/editor/SequenceFrames.h"
 #include "vantor/model/EngineHooks.h"
+#include "vantor/editor/EditorHooks.h"
 #include "vantor/editor/EditorValidation.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/mainwindow/SequenceBarFlood.h"
@@ -31,6 +32,15 @@
 using numtext::Val;
 
 namespace {
+
+// The editor redisplays the sequence bar through its hooks.
+const bool editorHooksSet = [] {
+    EditorHooks().ShowRunValues = [](int index) { ShowRunValues(index); };
+    EditorHooks().ShowCurrValues = [](int index) { ShowCurrValues(index); };
+    EditorHooks().PulseScreenRefresh = [] { PulseScreenRefresh(); };
+    EditorHooks().GetVariationID = [](int index) { return GetVariationID(index); };
+    return true;
+}();
 
 // The current test; none raises error 91 as any use of a missing object does.
 CTestInfo& Test()

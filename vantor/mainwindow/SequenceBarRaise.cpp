@@ -1,7 +1,7 @@
 #include "vantor/mainwindow/SequenceBarRaise.h"
 
 #include "common/VbError.h"
-#include "vantor/shell/Main.h"
+#include "vantor/base/ShellRoutines.h"
 
 void RaiseHandler(const std::function<void()>& handler)
 {

@@ -11,6 +11,7 @@
 #include "vantor/engines/CreateEngineForPulse.h"
 #include "vantor/links/CCommunications.h"
 #include "vantor/links/InstrumentErrors.h"
+#include "vantor/editor/EditorHooks.h"
 #include "vantor/editor/EditorValidation.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/editor/RefreshNewFileInformation.h"
@@ -25,6 +26,7 @@
 #include "vantor/reports/CReportInfo.h"
 #include "vantor/reports/ReportFile.h"
 #include "vantor/reports/Report.h"
+#include "vantor/reports/ReportView.h"
 #include "vantor/base/Globals.h"
 #include "vantor/base/ShellRoutines.h"
 #include "vantor/mainwindow/UserAccess.h"
@@ -271,7 +273,17 @@ bool TestRunning()
 } // namespace
 
 namespace {
+
 int newCommandDepth = 0;
+
+// The editor and the report view reach the test files through their hooks.
+const bool hooksSet = [] {
+    EditorHooks().NewPulse = [](int index) { mnuNewPulse_Click(index); };
+    EditorHooks().NewCommandRunning = [] { return NewCommandRunning(); };
+    ReportHooks().SaveTestFile = [] { mnuSave_Click(); };
+    return true;
+}();
+
 } // namespace
 
 bool NewCommandRunning()

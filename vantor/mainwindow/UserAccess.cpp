@@ -6,12 +6,12 @@
 #include "platform/automation/Automation.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/DisabledControls.h"
+#include "vantor/editor/EditorHooks.h"
 #include "vantor/forms/ControlArray.h"
 #include "vantor/model/CEngine.h"
-#include "vantor/shell/CloseDownSystem.h"
 #include "vantor/forms/Pulse1.h"
+#include "vantor/mainwindow/RemoteControlState.h"
 #include "vantor/base/Globals.h"
-#include "vantor/shell/Main.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -25,6 +25,12 @@
 #include <optional>
 
 namespace {
+
+// The editor applies the user rights through its hook.
+const bool editorHooksSet = [] {
+    EditorHooks().ApplyUserRights = [] { ApplyUserRights(); };
+    return true;
+}();
 
 constexpr int kEditBit = 1;
 constexpr int kSaveBit = 2;
@@ -159,8 +165,12 @@ void EndForNoRights(int runState)
 {
     if ((runState == 1 || runState == 4) && ActiveEngine)
         SkipOnError([] { ActiveEngine->StopTest(); });
-    SkipOnError([] { PutBenchSafe(); });
-    EndProgram(0);
+    SkipOnError([] {
+        if (ApplicationHooks().PutBenchSafe)
+            ApplicationHooks().PutBenchSafe();
+    });
+    if (ApplicationHooks().EndProgram)
+        ApplicationHooks().EndProgram(0);
 }
 
 } // namespace
@@ -247,7 +257,8 @@ bool CheckGroup(const bool& allowed)
         return true;
     }
     ApplyUserRights();
-    return !ProgramEnded && allowed;
+    const bool ended = ApplicationHooks().ProgramEnded && ApplicationHooks().ProgramEnded();
+    return !ended && allowed;
 }
 
 } // namespace

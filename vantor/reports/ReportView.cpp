@@ -6,7 +6,6 @@
 #include "vantor/base/CSetupParameters.h"
 #include "vantor/model/CCoil.h"
 #include "vantor/forms/Pulse1.h"
-#include "vantor/mainwindow/TestFiles.h"
 #include "vantor/reports/CReportInfo.h"
 #include "vantor/reports/MWord.h"
 #include "vantor/reports/Report.h"
@@ -23,6 +22,12 @@
 
 ReportRowCountsRecord ReportRowCounts;
 std::function<std::optional<ReportAutomationRequest>()> ReportAutomationObject;
+
+ReportWindowHooks& ReportHooks()
+{
+    static ReportWindowHooks hooks;
+    return hooks;
+}
 
 namespace {
 
@@ -557,7 +562,10 @@ void FinishShowReportView()
         CurrentReport->SetReportName(client->ReportName);
         SetMainCaption(CurrentReport->ReportName());
         // As if chosen from the menu: the save right is checked there.
-        SkipOnError([] { mnuSave_Click(); });
+        SkipOnError([] {
+            if (ReportHooks().SaveTestFile)
+                ReportHooks().SaveTestFile();
+        });
     }
     if (client->ReportPrintAfterTest)
         SkipOnError([] { CreateWordReport(); });

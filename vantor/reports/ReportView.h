@@ -60,6 +60,14 @@ struct ReportAutomationRequest {
 };
 extern std::function<std::optional<ReportAutomationRequest>()> ReportAutomationObject;
 
+// What the report view needs of the main window above it: the test files'
+// save command (mnuSave_Click). The main window sets it when the program
+// starts; unset, nothing is saved.
+struct ReportWindowHooks {
+    std::function<void()> SaveTestFile;
+};
+ReportWindowHooks& ReportHooks();
+
 // The report view's part of Pulse1.ShowReportView after the view became
 // current (steps 9 and 10): the caption, and the automation object's save
 // and word-processor report.

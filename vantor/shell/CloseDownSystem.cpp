@@ -10,6 +10,7 @@
 #include "vantor/links/CCommunications.h"
 #include "vantor/links/InstrumentLinks.h"
 #include "vantor/forms/Pulse1.h"
+#include "vantor/mainwindow/RemoteControlState.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
 #include "vantor/model/CTimeModes.h"
@@ -20,6 +21,12 @@
 #include <QApplication>
 
 namespace {
+
+// The user rights put the bench safe through the main window's hook.
+const bool applicationHooksSet = [] {
+    ApplicationHooks().PutBenchSafe = [] { PutBenchSafe(); };
+    return true;
+}();
 
 using automation::CallType;
 

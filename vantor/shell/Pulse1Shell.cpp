@@ -18,6 +18,7 @@
 #include "vantor/model/MainWindowHooks.h"
 #include "vantor/reports/Report.h"
 #include "vantor/base/Globals.h"
+#include "vantor/base/ShellRoutines.h"
 #include "vantor/shell/Main.h"
 #include "platform/ui/WindowTimer.h"
 

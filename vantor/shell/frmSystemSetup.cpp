@@ -9,8 +9,10 @@
 #include "vantor/base/CSetupParameters.h"
 #include "vantor/config/configureTavo.h"
 #include "vantor/links/CCommunications.h"
+#include "vantor/mainwindow/RemoteControlState.h"
 #include "vantor/config/ReconfigureSystem.h"
 #include "vantor/base/Globals.h"
+#include "vantor/base/ShellRoutines.h"
 #include "vantor/shell/Main.h"
 #include "vantor/base/OptionRules.h"
 #include "vantor/reports/OptionsSettings.h"
@@ -31,6 +33,14 @@
 #include <optional>
 
 namespace {
+
+// The main window's list bar opens the system set-up through its hook.
+const bool applicationHooksSet = [] {
+    ApplicationHooks().NewSystemSetup = [](QWidget* parent) {
+        return std::unique_ptr<QDialog>(std::make_unique<frmSystemSetup>(parent));
+    };
+    return true;
+}();
 
 constexpr int kNoSuchElement = 340; // control array element doesn't exist
 
