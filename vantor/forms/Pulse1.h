@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QString>
+#include <functional>
 
 class QAction;
 class QComboBox;
@@ -49,7 +50,8 @@ public:
     // errors are ignored.
     void UnloadTheControls();
 
-    // The status-bar panel with that key, or at that position (1..6).
+    // The status-bar panel with that key, or at that position (1..6)
+    // (vantor/base/Pulse1Access.cpp).
     StatusBarPanel* Panel(const QString& key) const;
     StatusBarPanel* Panel(int index) const;
 
@@ -129,7 +131,15 @@ private:
     void BuildStatusBar();
 };
 
-// The main window, created hidden when it does not exist yet.
+// How the main window is made: its behaviour, above every room that reads
+// the form, sets the hook when the program starts.
+struct Pulse1FormHooks {
+    std::function<Pulse1Form*()> NewWindow;
+};
+Pulse1FormHooks& FormHooks();
+
+// The main window, created hidden when it does not exist yet (none while
+// the hook that makes it is not set).
 Pulse1Form* LoadPulse1();
 // The same, as the start-up and the user rights reach the window: a window
 // created here also runs its load handler.

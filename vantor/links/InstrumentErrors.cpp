@@ -24,9 +24,9 @@ using namespace numtext;
 
 using ui::MsgBox;
 
-LinkConfigurationHooks& LinkHooks()
+InstrumentLinkHooks& LinkHooks()
 {
-    static LinkConfigurationHooks hooks;
+    static InstrumentLinkHooks hooks;
     return hooks;
 }
 
@@ -430,8 +430,8 @@ void HandleDeviceError(const QString& reply)
     switch (row->end) {
     case DeviceErrorEnd::FailTest:
         RunState = 0;
-        if (Pulse1)
-            Pulse1->FailTest();
+        if (Pulse1 && LinkHooks().FailTest)
+            LinkHooks().FailTest();
         return;
     case DeviceErrorEnd::Reconfigure:
     case DeviceErrorEnd::ReconfigureEutOff:

@@ -2,13 +2,15 @@
 
 #include <functional>
 
-// What the instrument links need of the system configuration above them,
-// set by the configuration when the program starts. An unset hook does
-// nothing.
-struct LinkConfigurationHooks {
-    // Configures the whole system anew (ReconfigureSystem); true when the
-    // configuration completed.
+// What the instrument links need of the rooms above them: the system
+// configured anew (the configuration) and the current test failed (the main
+// window). Each room sets its hook when the program starts; an unset hook
+// does nothing.
+struct InstrumentLinkHooks {
+    // ReconfigureSystem; true when the configuration completed.
     std::function<bool()> ReconfigureSystem;
+    // The main window's FailTest.
+    std::function<void()> FailTest;
 };
 
-LinkConfigurationHooks& LinkHooks();
+InstrumentLinkHooks& LinkHooks();
