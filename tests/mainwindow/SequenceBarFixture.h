@@ -5,7 +5,7 @@
 #include "vantor/editor/SequenceFrames.h"
 #include "vantor/model/EngineHooks.h"
 #include "vantor/forms/Pulse1.h"
-#include "vantor/mainwindow/SequenceBarFlood.h"
+#include "vantor/sequencebar/SequenceBarFlood.h"
 #include "vantor/editor/SequenceFrame.h"
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CTestInfo.h"

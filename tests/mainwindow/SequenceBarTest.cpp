@@ -6,11 +6,11 @@
 #include "vantor/model/CCoil.h"
 #include "vantor/model/CGenParam.h"
 #include "vantor/editor/RefreshNewFileInformation.h"
-#include "vantor/mainwindow/SequenceBar.h"
-#include "vantor/mainwindow/SequenceBarKnob.h"
-#include "vantor/mainwindow/SequenceBarLines.h"
+#include "vantor/sequencebar/SequenceBar.h"
+#include "vantor/sequencebar/SequenceBarKnob.h"
+#include "vantor/sequencebar/SequenceBarLines.h"
 #include "vantor/editor/ValueLimits.h"
-#include "vantor/mainwindow/Comment.h"
+#include "vantor/sequencebar/Comment.h"
 #include "vantor/preview/PreviewHooks.h"
 
 #include <QApplication>

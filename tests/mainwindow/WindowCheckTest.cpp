@@ -14,7 +14,7 @@
 #include "vantor/forms/Pulse1.h"
 #include "vantor/automation/frmSequencer.h"
 #include "vantor/reports/Pulse1ReportView.h"
-#include "vantor/mainwindow/Comment.h"
+#include "vantor/sequencebar/Comment.h"
 #include "vantor/mainwindow/SupportForm.h"
 #include "vantor/base/frmProgress.h"
 #include "vantor/shell/frmSplash.h"

@@ -5,7 +5,7 @@
 #include "vantor/model/CTimeModes.h"
 #include "vantor/model/MainWindowHooks.h"
 #include "vantor/model/PulseEdFunctions.h"
-#include "vantor/mainwindow/Comment.h"
+#include "vantor/sequencebar/Comment.h"
 #include "vantor/base/Globals.h"
 #include "vantor/base/ShellRoutines.h"
 #include "vantor/base/frmProgress.h"

@@ -8,7 +8,7 @@
 #include "vantor/config/ReconfigureSystem.h"
 #include "vantor/links/SourceOutput.h"
 #include "vantor/forms/Pulse1.h"
-#include "vantor/mainwindow/SequenceBarRaise.h"
+#include "vantor/sequencebar/SequenceBarRaise.h"
 #include "vantor/forms/StatusBarPanel.h"
 #include "vantor/base/Globals.h"
 #include "vantor/base/ShellRoutines.h"

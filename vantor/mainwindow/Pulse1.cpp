@@ -10,7 +10,7 @@
 #include "vantor/links/LinkHooks.h"
 #include "vantor/mainwindow/LinkClicks.h"
 #include "vantor/mainwindow/RunControl.h"
-#include "vantor/mainwindow/SequenceBar.h"
+#include "vantor/sequencebar/SequenceBar.h"
 #include "vantor/forms/StatusBarPanel.h"
 #include "vantor/mainwindow/TestFiles.h"
 #include "vantor/mainwindow/WindowViews.h"

@@ -13,7 +13,7 @@
 #include "vantor/forms/Pulse1.h"
 #include "vantor/mainwindow/RemoteControlState.h"
 #include "vantor/mainwindow/RunControlParts.h"
-#include "vantor/mainwindow/SequenceBar.h"
+#include "vantor/sequencebar/SequenceBar.h"
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CVariation.h"

@@ -19,7 +19,7 @@
 #include "vantor/mainwindow/LinkClicks.h"
 #include "vantor/mainwindow/RemoteControlState.h"
 #include "vantor/forms/Pulse1.h"
-#include "vantor/mainwindow/SequenceBar.h"
+#include "vantor/sequencebar/SequenceBar.h"
 #include "vantor/forms/StatusBarPanel.h"
 #include "vantor/editor/TestEditorControls.h"
 #include "vantor/mainwindow/TestFiles.h"

@@ -1,4 +1,4 @@
-#include "vantor/mainwindow/SequenceBarKnob.h"
+#include "vantor/sequencebar/SequenceBarKnob.h"
 
 #include "common/NumberText.h"
 

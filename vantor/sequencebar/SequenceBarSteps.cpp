@@ -1,4 +1,4 @@
-#include "vantor/mainwindow/SequenceBarSteps.h"
+#include "vantor/sequencebar/SequenceBarSteps.h"
 
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CVariation.h"

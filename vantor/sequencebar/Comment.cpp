@@ -1,4 +1,4 @@
-#include "vantor/mainwindow/Comment.h"
+#include "vantor/sequencebar/Comment.h"
 
 #include "platform/ui/CloseAsCancel.h"
 #include "vantor/model/CTestInfo.h"

@@ -1,6 +1,6 @@
-#include "vantor/mainwindow/SequenceBarFlood.h"
+#include "vantor/sequencebar/SequenceBarFlood.h"
 
-#include "vantor/mainwindow/SequenceBarPaint.h"
+#include "vantor/sequencebar/SequenceBarPaint.h"
 
 #include <QFrame>
 #include <QPainter>

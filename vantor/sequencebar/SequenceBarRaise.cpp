@@ -1,4 +1,4 @@
-#include "vantor/mainwindow/SequenceBarRaise.h"
+#include "vantor/sequencebar/SequenceBarRaise.h"
 
 #include "common/VbError.h"
 #include "vantor/base/ShellRoutines.h"

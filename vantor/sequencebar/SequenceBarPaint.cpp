@@ -1,4 +1,4 @@
-#include "vantor/mainwindow/SequenceBarPaint.h"
+#include "vantor/sequencebar/SequenceBarPaint.h"
 
 #include <QEvent>
 #include <QPainter>

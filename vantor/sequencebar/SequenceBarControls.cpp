@@ -1,7 +1,7 @@
 // The sequence bar's and the run display's controls: made where the window
 // lacks them, connected, and the hooks through which the engines, the
 // editor and the preview reach them.
-#include "vantor/mainwindow/SequenceBar.h"
+#include "vantor/sequencebar/SequenceBar.h"
 
 #include "common/VbError.h"
 #include "platform/ui/Twips.h"
@@ -10,10 +10,10 @@
 #include "vantor/model/EngineHooks.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/editor/RefreshNewFileInformation.h"
-#include "vantor/mainwindow/SequenceBarFlood.h"
-#include "vantor/mainwindow/SequenceBarKnob.h"
-#include "vantor/mainwindow/SequenceBarLines.h"
-#include "vantor/mainwindow/SequenceBarRaise.h"
+#include "vantor/sequencebar/SequenceBarFlood.h"
+#include "vantor/sequencebar/SequenceBarKnob.h"
+#include "vantor/sequencebar/SequenceBarLines.h"
+#include "vantor/sequencebar/SequenceBarRaise.h"
 #include "vantor/editor/SequenceFrame.h"
 #include "vantor/editor/SequenceFramesDesign.h"
 #include "vantor/preview/DrawPulseGraph.h"
