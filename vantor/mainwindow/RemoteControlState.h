@@ -5,8 +5,8 @@
 #include <memory>
 
 // What the main window needs of the rooms above it: the automation object
-// and the sequencer window (automation), the system set-up window and the
-// end of the program (the application). Each room sets its hooks when the
+// and the sequencer window (automation), the system set-up window, the
+// close-down and the end of the program (the application). Each room sets its hooks when the
 // program starts; an unset hook does nothing (a query answers false, no
 // window is made).
 struct ApplicationWindowHooks {
@@ -16,8 +16,9 @@ struct ApplicationWindowHooks {
     std::function<void()> ShowSequencer;
     // A new system set-up window on that parent.
     std::function<std::unique_ptr<QDialog>(QWidget* parent)> NewSystemSetup;
-    // The bench put safe, the program ended with that exit code, and whether
-    // it has been ended.
+    // The close-down the window runs when it closes; the bench put safe, the
+    // program ended with that exit code, and whether it has been ended.
+    std::function<void()> CloseDownSystem;
     std::function<void()> PutBenchSafe;
     std::function<void(int exitCode)> EndProgram;
     std::function<bool()> ProgramEnded;

@@ -22,8 +22,10 @@
 
 namespace {
 
-// The user rights put the bench safe through the main window's hook.
+// The main window closes down, and the user rights put the bench safe,
+// through its hooks.
 const bool applicationHooksSet = [] {
+    ApplicationHooks().CloseDownSystem = [] { CloseDownSystem(); };
     ApplicationHooks().PutBenchSafe = [] { PutBenchSafe(); };
     return true;
 }();

@@ -1,12 +1,12 @@
 // The main window's shell: the editor controls that the user rights act on,
 // the run display's time panels and status timer, the load
 // handler, the editor view and the close.
-#include "vantor/shell/CloseDownSystem.h"
 #include "platform/ui/MenuEntries.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/editor/SequenceFramesDesign.h"
 #include "vantor/editor/TestEditorControls.h"
 #include "vantor/editor/VariationPageDesign.h"
+#include "vantor/mainwindow/RemoteControlState.h"
 #include "vantor/mainwindow/WindowViews.h"
 
 #include "common/VbError.h"
@@ -19,7 +19,6 @@
 #include "vantor/reports/Report.h"
 #include "vantor/base/Globals.h"
 #include "vantor/base/ShellRoutines.h"
-#include "vantor/shell/Main.h"
 #include "platform/ui/WindowTimer.h"
 
 #include <QAction>
@@ -174,7 +173,8 @@ void Pulse1Form::closeEvent(QCloseEvent* event)
         return;
     }
     try {
-        CloseDownSystem();
+        if (ApplicationHooks().CloseDownSystem)
+            ApplicationHooks().CloseDownSystem();
     } catch (const VbError& error) {
         ShowRunTimeError(error);
     }
