@@ -47,7 +47,7 @@ ROOMS = [
     ("sim/simbench", ["sim"], "the simulated bench program"),
     # --- the program
     ("vantor/forms", ["platform"], "form declarations: the main window's controls, its status-bar panels, the control arrays, the pictures"),
-    ("vantor/base", ["vantor/forms"], "globals, texts, option rules and setup parameters, shell routines, printing helpers"),
+    ("vantor/base", ["vantor/forms"], "globals and the main window made on first use, texts, option rules and setup parameters, shell routines, printing helpers"),
     ("vantor/model", ["vantor/base"], "the test model, its timing and waits, the coil data, the engine interface"),
     ("vantor/links", ["vantor/model"], "the instrument links, their settings window and their errors"),
     ("vantor/config", ["vantor/links"], "the system configuration and its windows"),
