@@ -205,7 +205,7 @@ def check(root, rooms=ROOMS, exceptions=EXCEPTIONS, injected=None):
         if (source, target) not in used_exceptions:
             findings.append(f"exception {source} -> {target} is no longer needed: remove it from the table")
     for group in folder_cycles(edges):
-        findings.append("cycle between folders: " + " -> ".join(group))
+        findings.append("cycle between folders (each reaches the others): " + ", ".join(group))
     return findings
 
 
@@ -250,7 +250,7 @@ def self_test(root):
         expected = ["common/A.h:2: includes vantor/model/C.h: common may not use vantor/model (up)",
                     "vantor/stray/D.cpp:1: the folder vantor/stray is no room of the table",
                     "exception vantor/model -> common is no longer needed: remove it from the table",
-                    "cycle between folders: common -> platform/ui -> vantor/model"]
+                    "cycle between folders (each reaches the others): common, platform/ui, vantor/model"]
         for line in expected:
             if line not in findings:
                 failures.append(f"not reported: {line!r}; reported: {findings}")
