@@ -8,7 +8,7 @@
 #include "platform/profile/Profile.h"
 #include "vantor/config/CTavoSYSTEM.h"
 #include "vantor/config/configureTavo.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -9,9 +9,9 @@
 #include "vantor/config/AutoConfigRask.h"
 #include "vantor/config/CTavoSYSTEM.h"
 #include "vantor/config/configureTavo.h"
-#include "vantor/editorbuilder/NewTestInfo.h"
-#include "vantor/mainwindow/Pulse1.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/editor/NewTestInfo.h"
+#include "vantor/forms/Pulse1.h"
+#include "vantor/base/Globals.h"
 
 #include <QApplication>
 #include <QComboBox>

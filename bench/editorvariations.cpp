@@ -10,13 +10,13 @@
 #include "vantor/config/AutoConfigRask.h"
 #include "vantor/config/CTavoSYSTEM.h"
 #include "vantor/config/configureTavo.h"
-#include "vantor/editorbuilder/ControlArray.h"
-#include "vantor/editorbuilder/NewTestInfo.h"
-#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/forms/ControlArray.h"
+#include "vantor/editor/NewTestInfo.h"
+#include "vantor/forms/Pulse1.h"
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CVariation.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

@@ -12,7 +12,7 @@
 #include "sim/GpibAttachment.h"
 #include "sim/SimACSource.h"
 #include "sim/SimACSwitch.h"
-#include "vantor/engines/CRunTime.h"
+#include "vantor/model/CRunTime.h"
 #include "vantor/engines/CTavo_ACSource_Dash11_Engine.h"
 #include "vantor/engines/CTavo_Dash11_Engine.h"
 #include "vantor/links/CCommunications.h"
@@ -21,7 +21,7 @@
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
 #include "vantor/model/MainWindowHooks.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

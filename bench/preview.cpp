@@ -10,7 +10,7 @@
 #include "vantor/model/CVariation.h"
 #include "vantor/preview/DrawPulseGraph.h"
 #include "vantor/preview/PicPulseGraph.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 // against one whole parse of the file.
 #include "bench/BenchMain.h"
 
-#include "common/IniRoutines.h"
+#include "platform/profile/IniRoutines.h"
 #include "platform/profile/Profile.h"
 
 #include <QByteArray>

@@ -14,12 +14,12 @@
 #include "sim/PtyLink.h"
 #include "sim/SimACSource.h"
 #include "sim/SimACSwitch.h"
-#include "vantor/mainwindow/Pulse1.h"
-#include "vantor/mainwindow/Remotecontrol.h"
-#include "vantor/mainwindow/RemotecontrolServer.h"
+#include "vantor/forms/Pulse1.h"
+#include "vantor/automation/Remotecontrol.h"
+#include "vantor/automation/RemotecontrolServer.h"
 #include "vantor/mainwindow/RunControl.h"
+#include "vantor/base/Globals.h"
 #include "vantor/model/CTime.h"
-#include "vantor/shell/Globals.h"
 #include "vantor/shell/Main.h"
 
 #include <QDBusConnection>

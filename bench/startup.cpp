@@ -11,8 +11,8 @@
 #include "sim/SimACSource.h"
 #include "sim/SimACSwitch.h"
 #include "vantor/config/AutoConfigRask.h"
-#include "vantor/mainwindow/Pulse1.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/forms/Pulse1.h"
+#include "vantor/base/Globals.h"
 #include "vantor/shell/Main.h"
 
 #include <QComboBox>

@@ -20,7 +20,7 @@
 #include "platform/serial/SerialPortControl.h"
 #include "sim/PtyLink.h"
 #include "sim/SimInstrument.h"
-#include "vantor/shell/ShellRoutines.h"
+#include "vantor/base/ShellRoutines.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
 #include "platform/gpib/Ni488.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 #include "platform/ui/DesignFonts.h"
 #include "vantor/shell/Main.h"
 

@@ -1,8 +1,8 @@
 #include "driverlib/acsource/ACSRC.h"
 
-#include "common/IniRoutines.h"
+#include "platform/profile/IniRoutines.h"
 #include "common/NumberText.h"
-#include "common/VisaTxRX.h"
+#include "driverlib/transport/VisaTxRX.h"
 #include "platform/ui/Dialogs.h"
 
 #include <algorithm>

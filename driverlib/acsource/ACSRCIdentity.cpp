@@ -1,7 +1,7 @@
 // ACSRC: identification of the source and its limits from SOURCES.INI.
 #include "driverlib/acsource/ACSRC.h"
 
-#include "common/IniRoutines.h"
+#include "platform/profile/IniRoutines.h"
 #include "common/NumberText.h"
 #include "common/VbError.h"
 #include "driverlib/transport/TransportErrors.h"

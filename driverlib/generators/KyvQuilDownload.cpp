@@ -1,6 +1,6 @@
 #include "driverlib/generators/KyvQuil.h"
 
-#include "common/IniRoutines.h"
+#include "platform/profile/IniRoutines.h"
 #include "common/NumberText.h"
 #include "common/VbError.h"
 #include "driverlib/generators/DownloadWindows.h"

@@ -1,7 +1,7 @@
 #include "driverlib/generators/KyvQuil.h"
 
 #include "common/NumberText.h"
-#include "common/VisaTxRX.h"
+#include "driverlib/transport/VisaTxRX.h"
 #include "platform/ui/Dialogs.h"
 
 namespace {

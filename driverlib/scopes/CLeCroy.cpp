@@ -1,6 +1,6 @@
 #include "driverlib/scopes/CLeCroy.h"
 
-#include "common/IniRoutines.h"
+#include "platform/profile/IniRoutines.h"
 #include "common/VbError.h"
 #include "driverlib/scopes/AnsiCodePage.h"
 #include "driverlib/scopes/ScopeScaleText.h"

@@ -2,7 +2,7 @@
 
 #include "common/NumberText.h"
 #include "common/VbError.h"
-#include "common/VisaTxRX.h"
+#include "driverlib/transport/VisaTxRX.h"
 #include "driverlib/transport/TransportErrors.h"
 #include "platform/ui/Dialogs.h"
 

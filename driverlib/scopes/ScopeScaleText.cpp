@@ -1,6 +1,6 @@
 #include "driverlib/scopes/ScopeScaleText.h"
 
-#include "common/IniRoutines.h"
+#include "platform/profile/IniRoutines.h"
 #include "common/NumberText.h"
 
 namespace {

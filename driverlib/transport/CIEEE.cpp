@@ -1,9 +1,9 @@
 #include "driverlib/transport/CIEEE.h"
 
-#include "common/IniRoutines.h"
+#include "platform/profile/IniRoutines.h"
 #include "common/NumberText.h"
 #include "common/VbError.h"
-#include "common/VisaTxRX.h"
+#include "driverlib/transport/VisaTxRX.h"
 #include "driverlib/transport/TransportErrors.h"
 #include "driverlib/transport/frmTXRXLog.h"
 #include "platform/clock/Clock.h"

@@ -1,9 +1,9 @@
 #include "driverlib/transport/CRS232Routines.h"
 
-#include "common/IniRoutines.h"
+#include "platform/profile/IniRoutines.h"
 #include "common/NumberText.h"
 #include "common/VbError.h"
-#include "common/VisaTxRX.h"
+#include "driverlib/transport/VisaTxRX.h"
 #include "driverlib/transport/frmCommsControl.h"
 #include "platform/clock/Clock.h"
 #include "platform/serial/SerialPortControl.h"

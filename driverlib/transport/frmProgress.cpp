@@ -3,7 +3,7 @@
 #include "platform/ui/CloseAsCancel.h"
 #include "platform/ui/Twips.h"
 
-#include "common/VisaTxRX.h"
+#include "driverlib/transport/VisaTxRX.h"
 
 #include <QLabel>
 #include <QProgressBar>

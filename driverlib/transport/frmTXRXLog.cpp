@@ -4,7 +4,7 @@
 #include "driverlib/transport/frmCommsControl.h"
 #include "platform/gpib/Ni488.h"
 #include "platform/printer/Printer.h"
-#include "common/IniRoutines.h"
+#include "platform/profile/IniRoutines.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCloseEvent>

@@ -1,4 +1,4 @@
-#include "common/IniRoutines.h"
+#include "platform/profile/IniRoutines.h"
 
 #include "common/NumberText.h"
 #include "common/VbError.h"

@@ -7,7 +7,7 @@
 #include "vantor/config/SystemModels.h"
 #include "vantor/config/frmAutoConfigure.h"
 #include "vantor/config/frmSystemConfiguration.h"
-#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/forms/Pulse1.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "platform/profile/Profile.h"
 #include "platform/ui/Dialogs.h"
 #include "vantor/config/CTavoSYSTEM.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,13 +6,13 @@
 #include "sim/SimACSource.h"
 #include "sim/SimACSwitch.h"
 #include "tests/support/FastClock.h"
-#include "vantor/config/CSetupParameters.h"
+#include "vantor/base/CSetupParameters.h"
 #include "vantor/config/SystemControls.h"
 #include "vantor/config/configureTavo.h"
 #include "vantor/links/CCommunications.h"
-#include "vantor/links/ReconfigureSystem.h"
-#include "vantor/mainwindow/Pulse1.h"
-#include "vantor/shell/ShellRoutines.h"
+#include "vantor/config/ReconfigureSystem.h"
+#include "vantor/forms/Pulse1.h"
+#include "vantor/base/ShellRoutines.h"
 
 #include <QAction>
 #include <QComboBox>

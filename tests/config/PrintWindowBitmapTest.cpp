@@ -1,5 +1,5 @@
 #include "platform/printer/Printer.h"
-#include "vantor/reports/PrintWindowBitmap.h"
+#include "vantor/base/PrintWindowBitmap.h"
 
 #include <QTemporaryDir>
 #include <QCoreApplication>

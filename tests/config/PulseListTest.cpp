@@ -6,7 +6,7 @@
 #include "vantor/config/SystemModels.h"
 #include "vantor/config/SystemPicture.h"
 #include "vantor/config/frmSystemDetails.h"
-#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/forms/Pulse1.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "common/VbError.h"
 #include "tests/support/ErrorOf.h"
-#include "vantor/config/CAValue.h"
-#include "vantor/config/CSetupParameter.h"
-#include "vantor/config/CSetupParameters.h"
+#include "vantor/model/CAValue.h"
+#include "vantor/base/CSetupParameter.h"
+#include "vantor/base/CSetupParameters.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "vantor/config/SystemControls.h"
 #include "vantor/config/SystemModels.h"
 #include "vantor/config/frmSystemDetails.h"
-#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/forms/Pulse1.h"
 
 #include <QTemporaryDir>
 #include <QCheckBox>

@@ -1,5 +1,5 @@
-#include "vantor/editorbuilder/ControlArray.h"
-#include "vantor/editorbuilder/TabAssignChild.h"
+#include "vantor/forms/ControlArray.h"
+#include "vantor/editor/TabAssignChild.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -5,12 +5,12 @@
 #include "vantor/config/AutoConfigRask.h"
 #include "vantor/config/CTavoSYSTEM.h"
 #include "vantor/config/configureTavo.h"
-#include "vantor/editorbuilder/EditorTabs.h"
-#include "vantor/editorbuilder/NewTestInfo.h"
-#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/editor/EditorTabs.h"
+#include "vantor/editor/NewTestInfo.h"
+#include "vantor/forms/Pulse1.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 #include <QComboBox>
 #include <QFile>

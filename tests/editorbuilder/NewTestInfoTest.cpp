@@ -1,7 +1,7 @@
 #include "EditorBuilderFixture.h"
-#include "vantor/editorbuilder/NewTestInfo.h"
-#include "vantor/editorbuilder/TabAssignChild.h"
-#include "vantor/engines/CCoil.h"
+#include "vantor/editor/NewTestInfo.h"
+#include "vantor/editor/TabAssignChild.h"
+#include "vantor/model/CCoil.h"
 #include "vantor/model/CGenParam.h"
 #include "vantor/model/CMultiVariations.h"
 

@@ -1,8 +1,8 @@
 #include "EditorBuilderFixture.h"
 #include "platform/ui/VbColour.h"
-#include "vantor/editorbuilder/ControlArray.h"
-#include "vantor/editorbuilder/SequenceFrames.h"
-#include "vantor/mainwindow/SequenceFrame.h"
+#include "vantor/forms/ControlArray.h"
+#include "vantor/editor/SequenceFrames.h"
+#include "vantor/editor/SequenceFrame.h"
 #include "vantor/model/CMultiVariations.h"
 
 #include <QApplication>

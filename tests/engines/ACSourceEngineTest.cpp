@@ -6,7 +6,7 @@
 #include "vantor/engines/CTavo_Dash11_Engine.h"
 #include "vantor/model/CGenParam.h"
 #include "vantor/model/CTestInfo.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 #include <QLocale>
 

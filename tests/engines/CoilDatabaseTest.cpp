@@ -1,12 +1,12 @@
 #include "EngineTestSupport.h"
 
-#include "vantor/engines/CCoil.h"
-#include "vantor/engines/CCoils.h"
-#include "vantor/engines/CoilDatabase.h"
+#include "vantor/model/CCoil.h"
+#include "vantor/model/CCoils.h"
+#include "vantor/model/CoilDatabase.h"
 #include "vantor/model/CTestInfo.h"
-#include "common/IniRoutines.h"
+#include "platform/profile/IniRoutines.h"
 #include "common/NumberText.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 #include "EngineTestSupport.h"
 
-#include "common/IniRoutines.h"
+#include "platform/profile/IniRoutines.h"
 #include "platform/ui/Dialogs.h"
-#include "vantor/engines/CCoil.h"
-#include "vantor/engines/CCoils.h"
+#include "vantor/model/CCoil.h"
+#include "vantor/model/CCoils.h"
 #include "vantor/engines/frmCoilsManager.h"
-#include "vantor/shell/Globals.h"
-#include "vantor/shell/ShellRoutines.h"
+#include "vantor/base/Globals.h"
+#include "vantor/base/ShellRoutines.h"
 
 #include <QApplication>
 #include <QComboBox>

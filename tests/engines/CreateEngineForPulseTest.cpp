@@ -3,7 +3,7 @@
 
 #include "sim/SimACSwitch.h"
 #include "vantor/engines/CreateEngineForPulse.h"
-#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/forms/Pulse1.h"
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CVariation.h"
 

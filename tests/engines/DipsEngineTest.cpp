@@ -2,7 +2,7 @@
 
 #include "vantor/engines/CTavo_Dash11_Engine.h"
 #include "vantor/model/CTestInfo.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 namespace {
 

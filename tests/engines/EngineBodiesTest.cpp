@@ -1,12 +1,12 @@
 #include "EngineTestSupport.h"
 
-#include "vantor/engines/CEngine.h"
-#include "vantor/engines/CRunTime.h"
-#include "vantor/engines/CheckTestState.h"
-#include "vantor/engines/TemporaryResultsLog.h"
+#include "vantor/model/CEngine.h"
+#include "vantor/model/CRunTime.h"
+#include "vantor/model/CheckTestState.h"
+#include "vantor/model/TemporaryResultsLog.h"
 #include "vantor/model/CTestInfo.h"
-#include "vantor/shell/Globals.h"
-#include "vantor/shell/Pictures.h"
+#include "vantor/base/Globals.h"
+#include "vantor/forms/Pictures.h"
 
 #include <QCoreApplication>
 #include <QFile>

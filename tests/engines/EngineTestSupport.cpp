@@ -1,11 +1,11 @@
 #include "EngineTestSupport.h"
 
 #include "common/NumberText.h"
-#include "vantor/engines/CCoils.h"
-#include "vantor/engines/CRunTime.h"
+#include "vantor/model/CCoils.h"
+#include "vantor/model/CRunTime.h"
 #include "vantor/model/CTestInfo.h"
-#include "vantor/shell/Globals.h"
-#include "vantor/shell/ShellRoutines.h"
+#include "vantor/base/Globals.h"
+#include "vantor/base/ShellRoutines.h"
 
 #include <QFile>
 

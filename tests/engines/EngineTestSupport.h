@@ -3,7 +3,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/profile/Profile.h"
 #include "tests/support/FileBytes.h"
-#include "vantor/engines/EngineHooks.h"
+#include "vantor/model/EngineHooks.h"
 #include "vantor/model/MainWindowHooks.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "common/IniRoutines.h"
+#include "platform/profile/IniRoutines.h"
 
 #include <QDir>
 #include <QStringList>

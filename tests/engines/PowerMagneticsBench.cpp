@@ -1,6 +1,6 @@
 #include "PowerMagneticsBench.h"
 
-#include "vantor/config/CSetupParameter.h"
+#include "vantor/base/CSetupParameter.h"
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CVariation.h"
 

@@ -8,15 +8,15 @@
 #include "sim/GpibAttachment.h"
 #include "sim/SimACSource.h"
 #include "sim/SimCoil.h"
-#include "vantor/config/CSetupParameters.h"
-#include "vantor/engines/CCoil.h"
-#include "vantor/engines/CRunTime.h"
+#include "vantor/base/CSetupParameters.h"
+#include "vantor/model/CCoil.h"
+#include "vantor/model/CRunTime.h"
 #include "vantor/engines/CTavo_PowerMagnetics_Engine.h"
 #include "vantor/links/CCommunications.h"
 #include "vantor/model/CGenParam.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "PowerMagneticsBench.h"
 
 #include "platform/printer/PrintFile.h"
-#include "vantor/engines/CheckTestState.h"
+#include "vantor/model/CheckTestState.h"
 #include <QApplication>
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CVariation.h"

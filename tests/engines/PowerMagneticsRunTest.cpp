@@ -2,10 +2,10 @@
 #include "PowerMagneticsBench.h"
 
 #include "tests/support/LookPath.h"
-#include "vantor/engines/CCoils.h"
-#include "vantor/engines/CoilDatabase.h"
+#include "vantor/model/CCoils.h"
+#include "vantor/model/CoilDatabase.h"
 #include "vantor/engines/CreateEngineForPulse.h"
-#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/forms/Pulse1.h"
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CVariation.h"
 

@@ -7,7 +7,7 @@
 #include "tests/support/FastClock.h"
 #include "vantor/engines/CTavo_PowerMagnetics_Engine.h"
 #include "vantor/links/CCommunications.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 #include <gtest/gtest.h>
 

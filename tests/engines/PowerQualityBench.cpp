@@ -1,7 +1,7 @@
 #include "PowerQualityBench.h"
 
 #include "platform/automation/Automation.h"
-#include "vantor/engines/CRunTime.h"
+#include "vantor/model/CRunTime.h"
 #include "vantor/links/CCommunications.h"
 #include "vantor/model/CGenParam.h"
 #include "vantor/model/CMultiVariations.h"
@@ -9,7 +9,7 @@
 #include "vantor/model/CTime.h"
 #include "vantor/model/CVariation.h"
 #include "vantor/model/MainWindowHooks.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 #include <QCoreApplication>
 #include <QFile>

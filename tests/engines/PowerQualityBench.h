@@ -8,7 +8,7 @@
 #include "sim/GpibAttachment.h"
 #include "sim/SimACSource.h"
 #include "sim/SimACSwitch.h"
-#include "vantor/engines/CEngine.h"
+#include "vantor/model/CEngine.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

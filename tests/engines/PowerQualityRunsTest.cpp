@@ -2,18 +2,18 @@
 #include "PowerQualityBench.h"
 
 #include "platform/automation/Automation.h"
-#include "vantor/engines/CRunTime.h"
+#include "vantor/model/CRunTime.h"
 #include "vantor/engines/CTavo_ACSource_Dash11_Engine.h"
 #include "vantor/engines/CTavo_Dash11_Engine.h"
 #include "vantor/engines/CTavo_PtoP_Engine.h"
 #include "vantor/engines/CTavo_ShortInterruptions_Engine.h"
 #include "vantor/engines/CreateEngineForPulse.h"
-#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/forms/Pulse1.h"
 #include "tests/support/FileBytes.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
 #include "vantor/model/TestFile.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 #include <QComboBox>
 

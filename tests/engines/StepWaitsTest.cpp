@@ -1,11 +1,11 @@
 #include "EngineTestSupport.h"
 
-#include "vantor/engines/CRunTime.h"
-#include "vantor/engines/StepWaits.h"
+#include "vantor/model/CRunTime.h"
+#include "vantor/model/StepWaits.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
-#include "vantor/shell/Globals.h"
-#include "vantor/shell/frmProgress.h"
+#include "vantor/base/Globals.h"
+#include "vantor/base/frmProgress.h"
 
 #include <QApplication>
 #include <QLabel>

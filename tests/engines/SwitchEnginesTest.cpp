@@ -6,7 +6,7 @@
 #include "vantor/links/CCommunications.h"
 #include "vantor/engines/CTavo_ShortInterruptions_Engine.h"
 #include "vantor/model/CTestInfo.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 #include <QRegularExpression>
 

@@ -1,10 +1,10 @@
 #include "PowerQualityBench.h"
 
-#include "vantor/engines/CRunTime.h"
+#include "vantor/model/CRunTime.h"
 #include "vantor/engines/CTavo_Dash11_Engine.h"
-#include "vantor/engines/CheckTestState.h"
+#include "vantor/model/CheckTestState.h"
 #include "vantor/model/CTestInfo.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 #include <QCoreApplication>
 

@@ -2,9 +2,10 @@
 #include "tests/links/LinksBench.h"
 
 #include "driverlib/acsource/DriverFrame.h"
+#include "vantor/config/ReconfigureSystem.h"
 #include "vantor/links/InstrumentLinks.h"
 #include "vantor/links/frmComm_Setup.h"
-#include "vantor/shell/ShellRoutines.h"
+#include "vantor/base/ShellRoutines.h"
 
 #include <QComboBox>
 #include <QDir>

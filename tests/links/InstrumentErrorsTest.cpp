@@ -1,9 +1,10 @@
 #include "tests/links/FakeDriver.h"
 #include "tests/links/LinksBench.h"
 
+#include "vantor/config/ReconfigureSystem.h"
 #include "vantor/links/InstrumentErrors.h"
 #include "vantor/links/InstrumentLinks.h"
-#include "vantor/shell/ShellRoutines.h"
+#include "vantor/base/ShellRoutines.h"
 
 #include <functional>
 

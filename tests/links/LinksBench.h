@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/IniRoutines.h"
+#include "platform/profile/IniRoutines.h"
 #include "platform/automation/Automation.h"
 #include "platform/clock/Clock.h"
 #include "platform/gpib/SimulatedGpibBus.h"
@@ -10,13 +10,13 @@
 #include "sim/GpibAttachment.h"
 #include "sim/SimACSource.h"
 #include "sim/SimACSwitch.h"
-#include "vantor/config/CSetupParameters.h"
+#include "vantor/base/CSetupParameters.h"
 #include "vantor/links/CCommunications.h"
-#include "vantor/mainwindow/Pulse1.h"
-#include "vantor/mainwindow/StatusBarPanel.h"
+#include "vantor/forms/Pulse1.h"
+#include "vantor/forms/StatusBarPanel.h"
 #include "vantor/model/CTestInfo.h"
-#include "vantor/shell/Globals.h"
-#include "vantor/shell/OptionsSettings.h"
+#include "vantor/base/Globals.h"
+#include "vantor/reports/OptionsSettings.h"
 
 #include <QAction>
 #include <QComboBox>

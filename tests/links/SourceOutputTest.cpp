@@ -2,7 +2,7 @@
 #include "tests/links/LinksBench.h"
 #include "tests/links/StandInSystem.h"
 
-#include "vantor/engines/SelectedPulseId.h"
+#include "vantor/model/SelectedPulseId.h"
 #include "vantor/links/InstrumentLinks.h"
 #include "vantor/links/SourceOutput.h"
 #include "vantor/model/CGenParam.h"

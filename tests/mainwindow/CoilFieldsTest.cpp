@@ -1,9 +1,9 @@
 #include "../editorbuilder/EditorBuilderFixture.h"
 #include "LinkedSourceStandIn.h"
-#include "vantor/engines/CCoil.h"
-#include "vantor/engines/CCoils.h"
+#include "vantor/model/CCoil.h"
+#include "vantor/model/CCoils.h"
 #include "vantor/links/CCommunications.h"
-#include "vantor/mainwindow/CoilFields.h"
+#include "vantor/editor/CoilFields.h"
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CVariation.h"
 

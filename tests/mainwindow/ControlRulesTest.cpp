@@ -5,16 +5,16 @@
 #include "platform/profile/Profile.h"
 #include "platform/ui/MenuEntries.h"
 #include "vantor/config/SystemControls.h"
-#include "vantor/engines/CCoil.h"
-#include "vantor/engines/CCoils.h"
+#include "vantor/model/CCoil.h"
+#include "vantor/model/CCoils.h"
 #include "vantor/engines/frmCoilsManager.h"
 #include "vantor/mainwindow/RunControl.h"
-#include "vantor/mainwindow/SequenceFrame.h"
+#include "vantor/editor/SequenceFrame.h"
 #include "vantor/mainwindow/WindowViews.h"
 #include "vantor/reports/InitReportInfo.h"
 #include "vantor/reports/Pulse1ReportView.h"
-#include "vantor/shell/SupportForm.h"
-#include "vantor/shell/UserAccess.h"
+#include "vantor/mainwindow/SupportForm.h"
+#include "vantor/mainwindow/UserAccess.h"
 
 #include <QAction>
 #include <QDropEvent>

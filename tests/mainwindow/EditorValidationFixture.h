@@ -1,11 +1,11 @@
 #pragma once
 
 #include "../editorbuilder/EditorBuilderFixture.h"
-#include "vantor/editorbuilder/ControlArray.h"
-#include "vantor/mainwindow/EditorValidation.h"
-#include "vantor/mainwindow/RefreshNewFileInformation.h"
-#include "vantor/mainwindow/StatusBarPanel.h"
-#include "vantor/shell/ShellRoutines.h"
+#include "vantor/forms/ControlArray.h"
+#include "vantor/editor/EditorValidation.h"
+#include "vantor/editor/RefreshNewFileInformation.h"
+#include "vantor/forms/StatusBarPanel.h"
+#include "vantor/base/ShellRoutines.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "EditorValidationFixture.h"
-#include "vantor/engines/CCoil.h"
-#include "vantor/engines/CCoils.h"
+#include "vantor/model/CCoil.h"
+#include "vantor/model/CCoils.h"
 #include "vantor/model/CGenParam.h"
 #include "vantor/model/CTestInfo.h"
 

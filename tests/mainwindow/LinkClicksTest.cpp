@@ -4,12 +4,13 @@
 #include "platform/profile/Profile.h"
 #include "vantor/config/CTavoInstrument.h"
 #include "vantor/config/CTavoSYSTEM.h"
+#include "vantor/config/ReconfigureSystem.h"
 #include "vantor/mainwindow/LinkClicks.h"
 #include "vantor/links/InstrumentLinks.h"
 #include "vantor/mainwindow/RunControl.h"
 #include "vantor/model/CGenParam.h"
-#include "vantor/shell/ShellRoutines.h"
-#include "vantor/shell/UserAccess.h"
+#include "vantor/base/ShellRoutines.h"
+#include "vantor/mainwindow/UserAccess.h"
 
 #include <QTest>
 

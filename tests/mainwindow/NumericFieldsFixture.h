@@ -1,12 +1,12 @@
 #pragma once
 
 #include "../editorbuilder/EditorBuilderFixture.h"
-#include "vantor/editorbuilder/ControlArray.h"
-#include "vantor/mainwindow/EditorVariations.h"
-#include "vantor/mainwindow/StatusBarPanel.h"
+#include "vantor/forms/ControlArray.h"
+#include "vantor/editor/EditorVariations.h"
+#include "vantor/forms/StatusBarPanel.h"
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CVariation.h"
-#include "vantor/shell/ShellRoutines.h"
+#include "vantor/base/ShellRoutines.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "NumericFieldsFixture.h"
 
-#include "vantor/shell/Texts.h"
+#include "vantor/base/Texts.h"
 
 #include <QTest>
 

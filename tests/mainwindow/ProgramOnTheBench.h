@@ -2,10 +2,11 @@
 
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/SimulatedBench.h"
+#include "vantor/config/ReconfigureSystem.h"
 #include "vantor/config/configureTavo.h"
-#include "vantor/mainwindow/Pulse1.h"
-#include "vantor/shell/Globals.h"
-#include "vantor/shell/ShellRoutines.h"
+#include "vantor/forms/Pulse1.h"
+#include "vantor/base/Globals.h"
+#include "vantor/base/ShellRoutines.h"
 
 namespace benchtest {
 

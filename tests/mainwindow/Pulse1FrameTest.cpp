@@ -1,10 +1,10 @@
 #include "platform/ui/VbColour.h"
-#include "vantor/mainwindow/Pulse1.h"
-#include "vantor/mainwindow/StatusBarPanel.h"
+#include "vantor/forms/Pulse1.h"
+#include "vantor/forms/StatusBarPanel.h"
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CVariation.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 #include "platform/clock/Clock.h"
 

@@ -1,7 +1,7 @@
 #include "../editorbuilder/EditorBuilderFixture.h"
-#include "vantor/engines/CCoil.h"
-#include "vantor/engines/CCoils.h"
-#include "vantor/mainwindow/RefreshNewFileInformation.h"
+#include "vantor/model/CCoil.h"
+#include "vantor/model/CCoils.h"
+#include "vantor/editor/RefreshNewFileInformation.h"
 
 namespace {
 

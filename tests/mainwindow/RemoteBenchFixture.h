@@ -5,9 +5,9 @@
 #include "platform/profile/Profile.h"
 #include "tests/support/SimulatedBench.h"
 #include "platform/ui/Dialogs.h"
-#include "vantor/mainwindow/Pulse1.h"
-#include "vantor/mainwindow/RemotecontrolServer.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/forms/Pulse1.h"
+#include "vantor/automation/RemotecontrolServer.h"
+#include "vantor/base/Globals.h"
 #include "vantor/shell/Main.h"
 
 #include <QDir>

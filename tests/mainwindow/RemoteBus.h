@@ -1,7 +1,7 @@
 #pragma once
 
 #include "RemoteSessionBus.h"
-#include "vantor/mainwindow/RemotecontrolServer.h"
+#include "vantor/automation/RemotecontrolServer.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -5,14 +5,14 @@
 #include "platform/printer/Printer.h"
 #include "platform/profile/Profile.h"
 #include "platform/ui/Dialogs.h"
-#include "vantor/mainwindow/Pulse1.h"
-#include "vantor/mainwindow/Remotecontrol.h"
-#include "vantor/mainwindow/RemotecontrolServer.h"
+#include "vantor/forms/Pulse1.h"
+#include "vantor/automation/Remotecontrol.h"
+#include "vantor/automation/RemotecontrolServer.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
 #include "vantor/reports/CReportInfo.h"
 #include "vantor/reports/InitReportInfo.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "RemoteBenchFixture.h"
 
-#include "vantor/mainwindow/Remotecontrol.h"
+#include "vantor/automation/Remotecontrol.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/reports/CReportInfo.h"
 #include "platform/automation/Automation.h"
-#include "vantor/mainwindow/frmSequencer.h"
-#include "vantor/mainwindow/frmSequencerControl.h"
+#include "vantor/automation/frmSequencer.h"
+#include "vantor/automation/frmSequencerControl.h"
 
 
 

@@ -1,10 +1,10 @@
 #include "RunTestSupport.h"
 
 #include "platform/automation/Automation.h"
-#include "vantor/engines/CCoil.h"
-#include "vantor/mainwindow/Remotecontrol.h"
-#include "vantor/mainwindow/frmSequencer.h"
-#include "vantor/mainwindow/frmSequencerControl.h"
+#include "vantor/model/CCoil.h"
+#include "vantor/automation/Remotecontrol.h"
+#include "vantor/automation/frmSequencer.h"
+#include "vantor/automation/frmSequencerControl.h"
 #include "vantor/reports/Report.h"
 
 #include <QAction>

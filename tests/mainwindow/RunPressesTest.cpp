@@ -4,7 +4,7 @@
 #include "vantor/reports/Report.h"
 
 #include "platform/profile/Profile.h"
-#include "vantor/mainwindow/StatusBarPanel.h"
+#include "vantor/forms/StatusBarPanel.h"
 
 #include <QComboBox>
 #include <QDir>

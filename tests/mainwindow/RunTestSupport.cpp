@@ -1,7 +1,7 @@
 #include "RunTestSupport.h"
 
-#include "vantor/editorbuilder/SequenceFrames.h"
-#include "vantor/engines/CCoil.h"
+#include "vantor/editor/SequenceFrames.h"
+#include "vantor/model/CCoil.h"
 
 namespace runtest {
 

@@ -6,13 +6,13 @@
 #include "platform/ui/FloodBar.h"
 #include <QProgressBar>
 #include "platform/ui/WindowTimer.h"
-#include "vantor/config/CSetupParameters.h"
-#include "vantor/engines/CEngine.h"
-#include "vantor/engines/CRunTime.h"
-#include "vantor/engines/CheckTestState.h"
-#include "vantor/engines/EngineHooks.h"
-#include "vantor/engines/TemporaryResultsLog.h"
-#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/base/CSetupParameters.h"
+#include "vantor/model/CEngine.h"
+#include "vantor/model/CRunTime.h"
+#include "vantor/model/CheckTestState.h"
+#include "vantor/model/EngineHooks.h"
+#include "vantor/model/TemporaryResultsLog.h"
+#include "vantor/forms/Pulse1.h"
 #include "vantor/mainwindow/RunControl.h"
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CTestInfo.h"
@@ -20,7 +20,7 @@
 #include "vantor/model/CVariation.h"
 #include "vantor/model/MainWindowHooks.h"
 #include "vantor/reports/CReportInfo.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,17 +1,17 @@
 #pragma once
 
 #include "platform/ui/Dialogs.h"
-#include "vantor/editorbuilder/ControlArray.h"
-#include "vantor/editorbuilder/SequenceFrames.h"
-#include "vantor/engines/EngineHooks.h"
-#include "vantor/mainwindow/Pulse1.h"
-#include "vantor/mainwindow/SequenceBarFlood.h"
-#include "vantor/mainwindow/SequenceFrame.h"
+#include "vantor/forms/ControlArray.h"
+#include "vantor/editor/SequenceFrames.h"
+#include "vantor/model/EngineHooks.h"
+#include "vantor/forms/Pulse1.h"
+#include "vantor/sequencebar/SequenceBarFlood.h"
+#include "vantor/editor/SequenceFrame.h"
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
 #include "vantor/model/CVariation.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 #include <QLabel>
 #include <QStringList>

@@ -2,15 +2,15 @@
 
 #include "platform/ui/PictureBox.h"
 #include "tests/support/ErrorOf.h"
-#include "vantor/editorbuilder/EditorTabs.h"
-#include "vantor/engines/CCoil.h"
+#include "vantor/editor/EditorTabs.h"
+#include "vantor/model/CCoil.h"
 #include "vantor/model/CGenParam.h"
-#include "vantor/mainwindow/RefreshNewFileInformation.h"
-#include "vantor/mainwindow/SequenceBar.h"
-#include "vantor/mainwindow/SequenceBarKnob.h"
-#include "vantor/mainwindow/SequenceBarLines.h"
-#include "vantor/mainwindow/ValueLimits.h"
-#include "vantor/shell/Comment.h"
+#include "vantor/editor/RefreshNewFileInformation.h"
+#include "vantor/sequencebar/SequenceBar.h"
+#include "vantor/sequencebar/SequenceBarKnob.h"
+#include "vantor/sequencebar/SequenceBarLines.h"
+#include "vantor/editor/ValueLimits.h"
+#include "vantor/sequencebar/Comment.h"
 #include "vantor/preview/PreviewHooks.h"
 
 #include <QApplication>
@@ -23,7 +23,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "vantor/mainwindow/StatusBarPanel.h"
+#include "vantor/forms/StatusBarPanel.h"
 #include "tests/support/LookPath.h"
 
 namespace {

@@ -1,11 +1,11 @@
 #include "platform/automation/Automation.h"
 #include "platform/ui/Dialogs.h"
-#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/forms/Pulse1.h"
 #include "vantor/mainwindow/RemoteControlState.h"
-#include "vantor/mainwindow/frmSequencer.h"
-#include "vantor/mainwindow/frmSequencerControl.h"
+#include "vantor/automation/frmSequencer.h"
+#include "vantor/automation/frmSequencerControl.h"
 #include "vantor/model/CTestInfo.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 #include <QAction>
 #include <QFrame>

@@ -2,10 +2,10 @@
 
 #include "common/NumberText.h"
 #include "platform/profile/Profile.h"
-#include "vantor/editorbuilder/ControlArray.h"
-#include "vantor/mainwindow/EditorValidation.h"
-#include "vantor/mainwindow/EditorVariations.h"
-#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/forms/ControlArray.h"
+#include "vantor/editor/EditorValidation.h"
+#include "vantor/editor/EditorVariations.h"
+#include "vantor/forms/Pulse1.h"
 #include "vantor/mainwindow/RunControl.h"
 #include "vantor/mainwindow/TestFiles.h"
 #include "vantor/model/CGenParam.h"
@@ -14,8 +14,8 @@
 #include "vantor/model/CTime.h"
 #include "vantor/model/CVariation.h"
 #include "vantor/model/PulseEdFunctions.h"
-#include "vantor/shell/Globals.h"
-#include "vantor/shell/ShellRoutines.h"
+#include "vantor/base/Globals.h"
+#include "vantor/base/ShellRoutines.h"
 
 #include <QComboBox>
 #include <QLabel>

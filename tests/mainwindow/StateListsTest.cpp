@@ -1,6 +1,6 @@
 #include "../editorbuilder/EditorBuilderFixture.h"
-#include "vantor/editorbuilder/ControlArray.h"
-#include "vantor/mainwindow/StateLists.h"
+#include "vantor/forms/ControlArray.h"
+#include "vantor/editor/StateLists.h"
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CVariation.h"
 

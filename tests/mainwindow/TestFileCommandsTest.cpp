@@ -8,7 +8,7 @@
 #include "vantor/reports/InitReportInfo.h"
 #include "vantor/reports/Pulse1ReportView.h"
 #include "vantor/reports/ReportView.h"
-#include "vantor/shell/UserAccess.h"
+#include "vantor/mainwindow/UserAccess.h"
 
 #include <QAction>
 

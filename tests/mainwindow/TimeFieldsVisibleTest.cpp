@@ -1,7 +1,7 @@
-#include "vantor/mainwindow/Pulse1.h"
-#include "vantor/mainwindow/TestEditorControls.h"
-#include "vantor/mainwindow/TimeFieldsVisible.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/forms/Pulse1.h"
+#include "vantor/editor/TestEditorControls.h"
+#include "vantor/editor/TimeFieldsVisible.h"
+#include "vantor/base/Globals.h"
 
 #include <QComboBox>
 #include <functional>

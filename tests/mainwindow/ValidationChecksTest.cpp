@@ -1,10 +1,10 @@
 #include "platform/ui/Dialogs.h"
-#include "vantor/mainwindow/Pulse1.h"
-#include "vantor/mainwindow/ValidationChecks.h"
+#include "vantor/forms/Pulse1.h"
+#include "vantor/editor/ValidationChecks.h"
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CVariation.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 #include <QComboBox>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "NumericFieldsFixture.h"
 
-#include "vantor/mainwindow/EditorValidation.h"
+#include "vantor/editor/EditorValidation.h"
 #include "vantor/mainwindow/TestFiles.h"
 #include "vantor/model/CGenParam.h"
 #include "vantor/model/CTestInfo.h"

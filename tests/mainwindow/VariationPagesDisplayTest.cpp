@@ -1,6 +1,6 @@
 #include "NumericFieldsFixture.h"
 
-#include "vantor/mainwindow/RefreshNewFileInformation.h"
+#include "vantor/editor/RefreshNewFileInformation.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/PulseEdFunctions.h"
 

@@ -5,7 +5,7 @@
 #include "tests/support/SimulatedBench.h"
 #include "vantor/config/configureTavo.h"
 #include "vantor/links/CCommunications.h"
-#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/forms/Pulse1.h"
 #include "vantor/mainwindow/WindowViews.h"
 #include "vantor/model/CGenParam.h"
 #include "vantor/model/CMultiVariations.h"
@@ -14,8 +14,8 @@
 #include "vantor/model/CVariation.h"
 #include "vantor/mainwindow/RunControl.h"
 #include "vantor/reports/CReportInfo.h"
-#include "vantor/shell/Texts.h"
-#include "vantor/shell/ShellRoutines.h"
+#include "vantor/base/Texts.h"
+#include "vantor/base/ShellRoutines.h"
 
 #include <QTimer>
 #include <QtTest/QTest>

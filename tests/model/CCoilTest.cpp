@@ -1,7 +1,7 @@
 #include "PrintTestSupport.h"
 
 #include "platform/profile/Profile.h"
-#include "vantor/engines/CCoil.h"
+#include "vantor/model/CCoil.h"
 
 #include <QDir>
 #include <QFile>

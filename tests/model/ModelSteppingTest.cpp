@@ -1,6 +1,6 @@
 #include "RecordingEngine.h"
 #include "vantor/model/CTestInfo.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 #include <gtest/gtest.h>
 

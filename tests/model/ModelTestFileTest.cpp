@@ -1,12 +1,12 @@
 #include "platform/profile/Profile.h"
 #include "platform/ui/Dialogs.h"
 #include "tests/support/FileBytes.h"
-#include "vantor/engines/CCoil.h"
+#include "vantor/model/CCoil.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
 #include "vantor/model/TestFile.h"
 #include "vantor/model/UpgradePowerMagneticsTestFile.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 #include <QDir>
 #include <QFile>

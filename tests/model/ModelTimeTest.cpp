@@ -1,10 +1,10 @@
-#include "vantor/engines/CRunTime.h"
+#include "vantor/model/CRunTime.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
 #include "vantor/model/CTimeModes.h"
 #include "vantor/model/MainWindowHooks.h"
 #include "vantor/model/PulseEdFunctions.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CVariation.h"
-#include "vantor/engines/CCoil.h"
+#include "vantor/model/CCoil.h"
 
 #include <gtest/gtest.h>
 

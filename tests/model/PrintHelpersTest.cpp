@@ -1,7 +1,7 @@
 #include "PrintTestSupport.h"
 
 #include "common/VbError.h"
-#include "vantor/reports/PrintHelpers.h"
+#include "vantor/base/PrintHelpers.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

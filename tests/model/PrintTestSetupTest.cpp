@@ -1,7 +1,7 @@
 #include "PrintTestSupport.h"
 
 #include "common/VbError.h"
-#include "vantor/engines/CCoil.h"
+#include "vantor/model/CCoil.h"
 #include "vantor/model/CGenParam.h"
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CTestInfo.h"
@@ -10,7 +10,7 @@
 #include "vantor/model/PrintInfo.h"
 #include "vantor/model/TestFile.h"
 #include "vantor/reports/PrintTestDocument.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 #include <QDir>
 #include <QFile>

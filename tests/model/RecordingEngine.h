@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vantor/engines/CEngine.h"
+#include "vantor/model/CEngine.h"
 
 #include <QList>
 #include <QPair>

@@ -1,4 +1,4 @@
-#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/forms/Pulse1.h"
 #include "PreviewFixture.h"
 
 #include "vantor/model/TestFile.h"

@@ -8,7 +8,7 @@
 #include "vantor/preview/DrawPulseGraph.h"
 #include "vantor/preview/PicPulseGraph.h"
 #include "vantor/preview/PreviewHooks.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 #include <QImage>
 #include <QLabel>

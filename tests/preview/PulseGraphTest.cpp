@@ -1,7 +1,7 @@
 #include "PreviewFixture.h"
 
 #include "vantor/preview/DipsGraph.h"
-#include "vantor/shell/Pictures.h"
+#include "vantor/forms/Pictures.h"
 
 #include <QLabel>
 #include <QRadioButton>

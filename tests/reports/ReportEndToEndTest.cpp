@@ -1,6 +1,6 @@
 #include "WordTestSupport.h"
 
-#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/forms/Pulse1.h"
 #include "vantor/reports/PrintTestDocument.h"
 #include "vantor/reports/Pulse1ReportView.h"
 #include "vantor/reports/ReportFile.h"

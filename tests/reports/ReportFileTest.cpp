@@ -1,6 +1,6 @@
 #include "ReportTestSupport.h"
 
-#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/forms/Pulse1.h"
 #include "vantor/reports/ReportFile.h"
 #include "vantor/reports/ResultsLog.h"
 

@@ -1,6 +1,6 @@
 #include "ReportTestSupport.h"
 
-#include "vantor/engines/CCoil.h"
+#include "vantor/model/CCoil.h"
 #include "vantor/reports/ResultsLog.h"
 
 using namespace reporttest;

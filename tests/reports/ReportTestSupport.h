@@ -3,8 +3,8 @@
 #include "platform/printer/Printer.h"
 #include "platform/profile/Profile.h"
 #include "platform/ui/Dialogs.h"
-#include "vantor/config/CSetupParameters.h"
-#include "vantor/engines/CCoil.h"
+#include "vantor/base/CSetupParameters.h"
+#include "vantor/model/CCoil.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
 #include "vantor/model/TestFile.h"
@@ -12,7 +12,7 @@
 #include "vantor/reports/InitReportInfo.h"
 #include "vantor/reports/Report.h"
 #include "vantor/reports/ReportView.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 #include <QByteArray>
 #include <QDir>

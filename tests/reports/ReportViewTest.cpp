@@ -1,7 +1,7 @@
 #include "ReportTestSupport.h"
 
 #include "platform/wordproc/WordDocument.h"
-#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/forms/Pulse1.h"
 #include "vantor/reports/MWord.h"
 #include "vantor/reports/Pulse1ReportView.h"
 #include "vantor/reports/ResultsLog.h"

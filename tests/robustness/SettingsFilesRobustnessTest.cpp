@@ -1,11 +1,11 @@
 #include "Variants.h"
 
-#include "common/IniRoutines.h"
+#include "platform/profile/IniRoutines.h"
 #include "platform/profile/Profile.h"
 #include "platform/serial/SerialPortControl.h"
-#include "vantor/engines/CCoils.h"
-#include "vantor/engines/CoilDatabase.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/model/CCoils.h"
+#include "vantor/model/CoilDatabase.h"
+#include "vantor/base/Globals.h"
 
 #include <QDir>
 #include <QTemporaryDir>

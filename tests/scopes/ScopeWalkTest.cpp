@@ -1,4 +1,4 @@
-#include "common/IniRoutines.h"
+#include "platform/profile/IniRoutines.h"
 #include "driverlib/scopes/AnsiCodePage.h"
 #include "driverlib/scopes/ScopeFieldWalk.h"
 #include "driverlib/scopes/ScopeScaleText.h"

@@ -1,8 +1,8 @@
 #include "ShellFixture.h"
-#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/forms/Pulse1.h"
 #include "vantor/reports/Report.h"
-#include "vantor/shell/OptionRules.h"
-#include "vantor/shell/OptionsSettings.h"
+#include "vantor/base/OptionRules.h"
+#include "vantor/reports/OptionsSettings.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

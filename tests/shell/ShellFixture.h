@@ -2,8 +2,8 @@
 
 #include "platform/profile/Profile.h"
 #include "platform/ui/Dialogs.h"
-#include "vantor/config/CSetupParameters.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/CSetupParameters.h"
+#include "vantor/base/Globals.h"
 #include "vantor/shell/Main.h"
 
 #include <QByteArray>

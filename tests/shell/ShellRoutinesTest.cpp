@@ -1,11 +1,12 @@
-#include "vantor/shell/ShellRoutines.h"
+#include "vantor/base/ShellRoutines.h"
 
 #include "common/VbError.h"
 #include "platform/clock/Clock.h"
 #include "platform/ui/Dialogs.h"
-#include "vantor/config/CSetupParameters.h"
-#include "vantor/mainwindow/Pulse1.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/CSetupParameters.h"
+#include "vantor/config/ReconfigureSystem.h"
+#include "vantor/forms/Pulse1.h"
+#include "vantor/base/Globals.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -2,17 +2,18 @@
 #include "common/VbError.h"
 #include "platform/automation/Automation.h"
 #include "tests/support/SimulatedBench.h"
+#include "vantor/config/ReconfigureSystem.h"
 #include "vantor/config/configureTavo.h"
 #include "vantor/config/SystemControls.h"
-#include "vantor/engines/CRunTime.h"
+#include "vantor/model/CRunTime.h"
 #include "vantor/links/CCommunications.h"
-#include "vantor/mainwindow/Pulse1.h"
-#include "vantor/mainwindow/StatusBarPanel.h"
+#include "vantor/forms/Pulse1.h"
+#include "vantor/forms/StatusBarPanel.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/reports/CReportInfo.h"
 #include "vantor/reports/Report.h"
-#include "vantor/shell/ShellRoutines.h"
-#include "vantor/shell/UserAccess.h"
+#include "vantor/base/ShellRoutines.h"
+#include "vantor/mainwindow/UserAccess.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "vantor/shell/SupportForm.h"
+#include "vantor/mainwindow/SupportForm.h"
 
 #include <QApplication>
 #include <QComboBox>

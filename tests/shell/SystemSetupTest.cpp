@@ -1,10 +1,11 @@
 #include "ShellFixture.h"
 #include "platform/automation/Automation.h"
 #include "vantor/config/CTavoSYSTEM.h"
+#include "vantor/config/ReconfigureSystem.h"
 #include "vantor/links/CCommunications.h"
-#include "vantor/mainwindow/Pulse1.h"
-#include "vantor/shell/OptionsSettings.h"
-#include "vantor/shell/ShellRoutines.h"
+#include "vantor/forms/Pulse1.h"
+#include "vantor/reports/OptionsSettings.h"
+#include "vantor/base/ShellRoutines.h"
 #include "vantor/shell/frmSystemSetup.h"
 
 #include <QCheckBox>

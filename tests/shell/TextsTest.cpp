@@ -1,6 +1,6 @@
-#include "vantor/shell/Globals.h"
-#include "vantor/shell/Pictures.h"
-#include "vantor/shell/Texts.h"
+#include "vantor/base/Globals.h"
+#include "vantor/forms/Pictures.h"
+#include "vantor/base/Texts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "ShellFixture.h"
 #include "platform/automation/Automation.h"
-#include "vantor/engines/CEngine.h"
-#include "vantor/mainwindow/Pulse1.h"
-#include "vantor/shell/UserAccess.h"
+#include "vantor/model/CEngine.h"
+#include "vantor/forms/Pulse1.h"
+#include "vantor/mainwindow/UserAccess.h"
 
 #include <QAction>
 #include <QComboBox>

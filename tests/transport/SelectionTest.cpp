@@ -1,4 +1,4 @@
-#include "common/VisaTxRX.h"
+#include "driverlib/transport/VisaTxRX.h"
 #include "driverlib/transport/TransportSelection.h"
 
 #include <gtest/gtest.h>

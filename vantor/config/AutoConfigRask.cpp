@@ -1,6 +1,6 @@
 #include "vantor/config/AutoConfigRask.h"
 
-#include "common/IniRoutines.h"
+#include "platform/profile/IniRoutines.h"
 #include "common/NumberText.h"
 #include "common/VbError.h"
 #include "platform/profile/Profile.h"
@@ -13,9 +13,9 @@
 #include "vantor/config/SystemPicture.h"
 #include "vantor/config/frmAutoConfigure.h"
 #include "vantor/links/InstrumentErrors.h"
-#include "vantor/mainwindow/Pulse1.h"
-#include "vantor/shell/Globals.h"
-#include "vantor/shell/Texts.h"
+#include "vantor/forms/Pulse1.h"
+#include "vantor/base/Globals.h"
+#include "vantor/base/Texts.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "common/VbError.h"
 #include "platform/automation/Automation.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 using automation::CallByName;
 using automation::CallType;

@@ -4,8 +4,8 @@
 
 #include "platform/ui/Twips.h"
 
-#include "vantor/mainwindow/Pulse1.h"
-#include "vantor/shell/Pictures.h"
+#include "vantor/forms/Pulse1.h"
+#include "vantor/forms/Pictures.h"
 
 #include <QAction>
 #include <QFrame>

@@ -6,8 +6,8 @@
 #include "vantor/config/SystemControls.h"
 #include "vantor/config/SystemModels.h"
 #include "vantor/config/frmSystemDetails.h"
-#include "vantor/mainwindow/Pulse1.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/forms/Pulse1.h"
+#include "vantor/base/Globals.h"
 
 #include <QLabel>
 #include <optional>

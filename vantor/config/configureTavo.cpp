@@ -1,6 +1,6 @@
 #include "vantor/config/configureTavo.h"
 
-#include "common/IniRoutines.h"
+#include "platform/profile/IniRoutines.h"
 #include "common/NumberText.h"
 #include "common/VbError.h"
 #include "platform/profile/Profile.h"
@@ -11,11 +11,11 @@
 #include "vantor/config/frmAutoConfigure.h"
 #include "vantor/links/CCommunications.h"
 #include "vantor/links/InstrumentLinks.h"
-#include "vantor/mainwindow/Pulse1.h"
-#include "vantor/shell/ShellRoutines.h"
-#include "vantor/shell/Globals.h"
-#include "vantor/shell/Texts.h"
-#include "vantor/shell/OptionRules.h"
+#include "vantor/forms/Pulse1.h"
+#include "vantor/base/ShellRoutines.h"
+#include "vantor/base/Globals.h"
+#include "vantor/base/Texts.h"
+#include "vantor/base/OptionRules.h"
 
 #include <QComboBox>
 #include <QLabel>

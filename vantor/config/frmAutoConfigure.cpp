@@ -3,7 +3,7 @@
 #include "platform/ui/Twips.h"
 
 #include "vantor/config/SystemControls.h"
-#include "vantor/shell/Texts.h"
+#include "vantor/base/Texts.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -1,6 +1,6 @@
 #include "vantor/config/frmSystemConfiguration.h"
 
-#include "common/IniRoutines.h"
+#include "platform/profile/IniRoutines.h"
 #include "common/NumberText.h"
 #include "common/VbError.h"
 #include "platform/profile/Profile.h"
@@ -11,10 +11,10 @@
 #include "vantor/config/SystemControls.h"
 #include "vantor/config/SystemModels.h"
 #include "vantor/config/frmAutoConfigure.h"
-#include "vantor/mainwindow/Pulse1.h"
-#include "vantor/shell/Globals.h"
-#include "vantor/shell/ShellRoutines.h"
-#include "vantor/shell/Texts.h"
+#include "vantor/forms/Pulse1.h"
+#include "vantor/base/Globals.h"
+#include "vantor/base/ShellRoutines.h"
+#include "vantor/base/Texts.h"
 
 #include <QApplication>
 #include <QComboBox>

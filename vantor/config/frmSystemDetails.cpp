@@ -3,7 +3,7 @@
 
 #include "platform/ui/Twips.h"
 
-#include "common/IniRoutines.h"
+#include "platform/profile/IniRoutines.h"
 #include "common/NumberText.h"
 #include "common/VbError.h"
 #include "platform/printer/Printer.h"
@@ -14,12 +14,12 @@
 #include "vantor/config/SystemModels.h"
 #include "vantor/config/SystemPicture.h"
 #include "vantor/links/InstrumentErrors.h"
-#include "vantor/reports/PrintHelpers.h"
-#include "vantor/reports/PrintWindowBitmap.h"
-#include "vantor/mainwindow/Pulse1.h"
-#include "vantor/shell/Globals.h"
-#include "vantor/shell/ShellRoutines.h"
-#include "vantor/shell/Texts.h"
+#include "vantor/base/PrintHelpers.h"
+#include "vantor/base/PrintWindowBitmap.h"
+#include "vantor/forms/Pulse1.h"
+#include "vantor/base/Globals.h"
+#include "vantor/base/ShellRoutines.h"
+#include "vantor/base/Texts.h"
 
 #include <QCheckBox>
 #include <QDateTime>

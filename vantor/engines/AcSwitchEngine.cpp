@@ -3,11 +3,11 @@
 #include "common/NumberText.h"
 #include "common/VbError.h"
 #include "platform/automation/Automation.h"
-#include "vantor/engines/CRunTime.h"
-#include "vantor/engines/CheckTestState.h"
+#include "vantor/model/CRunTime.h"
+#include "vantor/model/CheckTestState.h"
 #include "vantor/engines/EngineDrivers.h"
-#include "vantor/engines/EngineHooks.h"
-#include "vantor/engines/StepWaits.h"
+#include "vantor/model/EngineHooks.h"
+#include "vantor/model/StepWaits.h"
 #include "vantor/links/SourceOutput.h"
 #include "vantor/model/CGenParam.h"
 #include "vantor/model/CMultiVariations.h"
@@ -15,9 +15,9 @@
 #include "vantor/model/CTime.h"
 #include "vantor/model/CVariation.h"
 #include "vantor/model/PulseEdFunctions.h"
-#include "vantor/shell/Globals.h"
-#include "vantor/shell/ShellRoutines.h"
-#include "vantor/shell/Texts.h"
+#include "vantor/base/Globals.h"
+#include "vantor/base/ShellRoutines.h"
+#include "vantor/base/Texts.h"
 
 #include <cmath>
 

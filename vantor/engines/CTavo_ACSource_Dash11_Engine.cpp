@@ -2,20 +2,20 @@
 
 #include "common/NumberText.h"
 #include "common/VbError.h"
-#include "vantor/engines/CRunTime.h"
-#include "vantor/engines/CheckTestState.h"
+#include "vantor/model/CRunTime.h"
+#include "vantor/model/CheckTestState.h"
 #include "vantor/engines/CreateEngineForPulse.h"
 #include "vantor/engines/EngineDrivers.h"
-#include "vantor/engines/EngineHooks.h"
-#include "vantor/engines/StepWaits.h"
+#include "vantor/model/EngineHooks.h"
+#include "vantor/model/StepWaits.h"
 #include "vantor/links/SourceOutput.h"
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
 #include "vantor/model/CVariation.h"
 #include "vantor/model/PulseEdFunctions.h"
-#include "vantor/shell/Globals.h"
-#include "vantor/shell/ShellRoutines.h"
+#include "vantor/base/Globals.h"
+#include "vantor/base/ShellRoutines.h"
 
 using enginedrivers::CallSource;
 using numtext::PlainText;

@@ -1,12 +1,12 @@
 #include "vantor/engines/CTavo_PtoP_Engine.h"
 
-#include "common/IniRoutines.h"
+#include "platform/profile/IniRoutines.h"
 #include "common/NumberText.h"
 #include "common/VbError.h"
 #include "vantor/engines/CreateEngineForPulse.h"
 #include "vantor/engines/EngineDrivers.h"
 #include "vantor/links/SourceOutput.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 using enginedrivers::CallSource;
 using enginedrivers::CallSwitch;

@@ -2,21 +2,21 @@
 
 #include "vantor/config/AutoConfigRask.h"
 
-#include "common/IniRoutines.h"
+#include "platform/profile/IniRoutines.h"
 #include "common/NumberText.h"
-#include "vantor/engines/CEngine.h"
-#include "vantor/engines/CRunTime.h"
+#include "vantor/model/CEngine.h"
+#include "vantor/model/CRunTime.h"
 #include "vantor/engines/EngineDrivers.h"
-#include "vantor/engines/EngineHooks.h"
-#include "vantor/engines/SelectedPulseId.h"
+#include "vantor/model/EngineHooks.h"
+#include "vantor/model/SelectedPulseId.h"
 #include "vantor/links/InstrumentErrors.h"
 #include "vantor/model/CGenParam.h"
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CVariation.h"
 #include "vantor/model/PulseEdFunctions.h"
-#include "vantor/shell/Globals.h"
-#include "vantor/shell/ShellRoutines.h"
+#include "vantor/base/Globals.h"
+#include "vantor/base/ShellRoutines.h"
 
 #include <QHash>
 #include <cmath>

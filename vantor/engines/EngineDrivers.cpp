@@ -4,7 +4,7 @@
 #include "common/VbError.h"
 #include "platform/automation/Automation.h"
 #include "vantor/links/CCommunications.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 namespace enginedrivers {
 

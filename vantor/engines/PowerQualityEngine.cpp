@@ -3,10 +3,10 @@
 #include "common/NumberText.h"
 #include "common/VbError.h"
 #include "platform/ui/Dialogs.h"
-#include "vantor/engines/CRunTime.h"
-#include "vantor/engines/CheckTestState.h"
-#include "vantor/engines/EngineHooks.h"
-#include "vantor/engines/StepWaits.h"
+#include "vantor/model/CRunTime.h"
+#include "vantor/model/CheckTestState.h"
+#include "vantor/model/EngineHooks.h"
+#include "vantor/model/StepWaits.h"
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
@@ -14,8 +14,8 @@
 #include "vantor/model/MainWindowHooks.h"
 #include "vantor/model/PulseEdFunctions.h"
 #include "vantor/model/RequiredGlobals.h"
-#include "vantor/shell/Globals.h"
-#include "vantor/shell/ShellRoutines.h"
+#include "vantor/base/Globals.h"
+#include "vantor/base/ShellRoutines.h"
 
 #include <cmath>
 

@@ -3,14 +3,14 @@
 
 #include "common/NumberText.h"
 #include "common/VbError.h"
-#include "vantor/engines/CCoil.h"
-#include "vantor/engines/EngineHooks.h"
+#include "vantor/model/CCoil.h"
+#include "vantor/model/EngineHooks.h"
 #include "vantor/links/InstrumentErrors.h"
 #include "vantor/model/CGenParam.h"
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CVariation.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 namespace {
 

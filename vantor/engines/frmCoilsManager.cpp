@@ -1,7 +1,7 @@
 #include "vantor/engines/frmCoilsManager.h"
 #include "platform/ui/DesignFonts.h"
 
-#include "common/IniRoutines.h"
+#include "platform/profile/IniRoutines.h"
 #include "common/NumberText.h"
 #include "common/VbError.h"
 #include "platform/profile/Profile.h"
@@ -9,12 +9,12 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SelectionClick.h"
 #include "platform/ui/Twips.h"
-#include "vantor/engines/CCoil.h"
-#include "vantor/engines/CCoils.h"
-#include "vantor/engines/CoilDatabase.h"
+#include "vantor/model/CCoil.h"
+#include "vantor/model/CCoils.h"
+#include "vantor/model/CoilDatabase.h"
 #include "vantor/links/InstrumentErrors.h"
-#include "vantor/shell/Globals.h"
-#include "vantor/shell/ShellRoutines.h"
+#include "vantor/base/Globals.h"
+#include "vantor/base/ShellRoutines.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -4,10 +4,10 @@
 #include "platform/ui/VbColour.h"
 #include "vantor/links/InstrumentLinks.h"
 #include "vantor/links/frmComm_Setup.h"
-#include "vantor/mainwindow/Pulse1.h"
-#include "vantor/mainwindow/StatusBarPanel.h"
+#include "vantor/forms/Pulse1.h"
+#include "vantor/forms/StatusBarPanel.h"
 #include "vantor/model/CTestInfo.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 #include <QAction>
 #include <QComboBox>

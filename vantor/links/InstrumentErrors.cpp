@@ -4,17 +4,17 @@
 #include "common/VbError.h"
 #include "platform/automation/Automation.h"
 #include "platform/ui/Dialogs.h"
-#include "vantor/engines/CheckTestState.h"
-#include "vantor/engines/MeasureEutFrequency.h"
-#include "vantor/engines/SelectedPulseId.h"
+#include "vantor/model/CheckTestState.h"
+#include "vantor/links/MeasureEutFrequency.h"
+#include "vantor/model/SelectedPulseId.h"
 #include "vantor/links/CCommunications.h"
 #include "vantor/links/InstrumentLinks.h"
-#include "vantor/links/ReconfigureSystem.h"
-#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/links/LinkHooks.h"
+#include "vantor/forms/Pulse1.h"
 #include "vantor/model/CTestInfo.h"
-#include "vantor/shell/Globals.h"
-#include "vantor/shell/ShellRoutines.h"
-#include "vantor/shell/Texts.h"
+#include "vantor/base/Globals.h"
+#include "vantor/base/ShellRoutines.h"
+#include "vantor/base/Texts.h"
 
 #include <QStringList>
 #include <functional>
@@ -23,6 +23,12 @@
 using namespace numtext;
 
 using ui::MsgBox;
+
+InstrumentLinkHooks& LinkHooks()
+{
+    static InstrumentLinkHooks hooks;
+    return hooks;
+}
 
 namespace {
 
@@ -66,7 +72,8 @@ void RerunConfiguration()
     const bool wasVisible = window && window->isVisible();
     if (window)
         window->hide();
-    ReconfigureSystem();
+    if (LinkHooks().ReconfigureSystem)
+        LinkHooks().ReconfigureSystem();
     if (Pulse1 && (wasVisible || ApplicationLoaded))
         Pulse1->show();
 }
@@ -423,8 +430,8 @@ void HandleDeviceError(const QString& reply)
     switch (row->end) {
     case DeviceErrorEnd::FailTest:
         RunState = 0;
-        if (Pulse1)
-            Pulse1->FailTest();
+        if (Pulse1 && LinkHooks().FailTest)
+            LinkHooks().FailTest();
         return;
     case DeviceErrorEnd::Reconfigure:
     case DeviceErrorEnd::ReconfigureEutOff:

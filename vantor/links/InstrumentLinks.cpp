@@ -1,15 +1,15 @@
 #include "vantor/links/InstrumentLinks.h"
 
-#include "common/IniRoutines.h"
+#include "platform/profile/IniRoutines.h"
 #include "common/NumberText.h"
 #include "common/VbError.h"
 #include "platform/automation/Automation.h"
-#include "vantor/config/CSetupParameters.h"
+#include "vantor/base/CSetupParameters.h"
 #include "vantor/links/CCommunications.h"
-#include "vantor/mainwindow/Pulse1.h"
-#include "vantor/shell/Globals.h"
-#include "vantor/shell/Texts.h"
-#include "vantor/shell/OptionRules.h"
+#include "vantor/forms/Pulse1.h"
+#include "vantor/base/Globals.h"
+#include "vantor/base/Texts.h"
+#include "vantor/base/OptionRules.h"
 
 #include <QLabel>
 

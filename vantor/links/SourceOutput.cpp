@@ -4,12 +4,12 @@
 #include "common/VbError.h"
 #include "platform/automation/Automation.h"
 #include "platform/ui/Dialogs.h"
-#include "vantor/engines/SelectedPulseId.h"
+#include "vantor/model/SelectedPulseId.h"
 #include "vantor/links/CCommunications.h"
 #include "vantor/links/InstrumentErrors.h"
 #include "vantor/model/CGenParam.h"
 #include "vantor/model/CTestInfo.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 #include <QStringList>
 

@@ -9,14 +9,14 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/VbColour.h"
-#include "vantor/config/CSetupParameters.h"
+#include "vantor/base/CSetupParameters.h"
 #include "vantor/links/CCommunications.h"
 #include "vantor/links/InstrumentErrors.h"
 #include "vantor/links/InstrumentLinks.h"
-#include "vantor/links/ReconfigureSystem.h"
-#include "vantor/shell/Globals.h"
-#include "vantor/shell/ShellRoutines.h"
-#include "vantor/shell/OptionRules.h"
+#include "vantor/links/LinkHooks.h"
+#include "vantor/base/Globals.h"
+#include "vantor/base/ShellRoutines.h"
+#include "vantor/base/OptionRules.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -521,7 +521,8 @@ void frmComm_Setup::OK()
     configuring_ = true;
     cmdOK->setEnabled(false);
     cmdCancel->setEnabled(false);
-    ReconfigureSystem();
+    if (LinkHooks().ReconfigureSystem)
+        LinkHooks().ReconfigureSystem();
     configuring_ = false;
     cmdOK->setEnabled(true);
     cmdCancel->setEnabled(true);

@@ -5,14 +5,14 @@
 #include "vantor/links/CCommunications.h"
 #include "vantor/links/InstrumentErrors.h"
 #include "vantor/links/InstrumentLinks.h"
-#include "vantor/links/ReconfigureSystem.h"
+#include "vantor/config/ReconfigureSystem.h"
 #include "vantor/links/SourceOutput.h"
-#include "vantor/mainwindow/Pulse1.h"
-#include "vantor/mainwindow/SequenceBarRaise.h"
-#include "vantor/mainwindow/StatusBarPanel.h"
-#include "vantor/shell/Globals.h"
-#include "vantor/shell/ShellRoutines.h"
-#include "vantor/shell/Texts.h"
+#include "vantor/forms/Pulse1.h"
+#include "vantor/sequencebar/SequenceBarRaise.h"
+#include "vantor/forms/StatusBarPanel.h"
+#include "vantor/base/Globals.h"
+#include "vantor/base/ShellRoutines.h"
+#include "vantor/base/Texts.h"
 
 #include <QAction>
 #include <QComboBox>

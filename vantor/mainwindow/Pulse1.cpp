@@ -1,25 +1,26 @@
-#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/forms/Pulse1.h"
 
 #include "platform/ui/Panel3D.h"
 
 #include "platform/ui/VbColour.h"
 #include "platform/ui/WindowTimer.h"
 #include "vantor/config/SystemControls.h"
-#include "vantor/mainwindow/EditorValidation.h"
-#include "vantor/mainwindow/EditorVariations.h"
+#include "vantor/editor/EditorValidation.h"
+#include "vantor/editor/EditorVariations.h"
+#include "vantor/links/LinkHooks.h"
 #include "vantor/mainwindow/LinkClicks.h"
 #include "vantor/mainwindow/RunControl.h"
-#include "vantor/mainwindow/SequenceBar.h"
-#include "vantor/mainwindow/StatusBarPanel.h"
+#include "vantor/sequencebar/SequenceBar.h"
+#include "vantor/forms/StatusBarPanel.h"
 #include "vantor/mainwindow/TestFiles.h"
 #include "vantor/mainwindow/WindowViews.h"
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CVariation.h"
 #include "vantor/reports/Report.h"
-#include "vantor/shell/Globals.h"
-#include "vantor/shell/Pictures.h"
-#include "vantor/shell/Texts.h"
+#include "vantor/base/Globals.h"
+#include "vantor/forms/Pictures.h"
+#include "vantor/base/Texts.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -256,19 +257,6 @@ void Pulse1Form::BuildStatusBar()
     connect(clock, &ui::WindowTimer::Timer, this, [this] { ShowDateAndTime(this); });
 }
 
-StatusBarPanel* Pulse1Form::Panel(const QString& key) const
-{
-    for (StatusBarPanel* panel : sbPanels)
-        if (panel->Key().compare(key, Qt::CaseInsensitive) == 0)
-            return panel;
-    return nullptr;
-}
-
-StatusBarPanel* Pulse1Form::Panel(int index) const
-{
-    return sbPanels.value(index, nullptr);
-}
-
 void Pulse1Form::FailTest()
 {
     if (CurrentTest) {
@@ -293,9 +281,17 @@ void Pulse1Form::FailTest()
     TestFailed = true;
 }
 
-Pulse1Form* LoadPulse1()
-{
-    if (!Pulse1)
-        Pulse1 = new Pulse1Form();
-    return Pulse1;
-}
+namespace {
+
+// The rooms below make the window, and the links fail the test, through
+// their hooks.
+const bool hooksSet = [] {
+    FormHooks().NewWindow = [] { return new Pulse1Form(); };
+    LinkHooks().FailTest = [] {
+        if (Pulse1)
+            Pulse1->FailTest();
+    };
+    return true;
+}();
+
+} // namespace

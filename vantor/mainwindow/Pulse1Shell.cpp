@@ -1,24 +1,24 @@
 // The main window's shell: the editor controls that the user rights act on,
 // the run display's time panels and status timer, the load
 // handler, the editor view and the close.
-#include "vantor/mainwindow/CloseDownSystem.h"
 #include "platform/ui/MenuEntries.h"
-#include "vantor/mainwindow/Pulse1.h"
-#include "vantor/mainwindow/SequenceFramesDesign.h"
-#include "vantor/mainwindow/TestEditorControls.h"
-#include "vantor/mainwindow/VariationPageDesign.h"
+#include "vantor/forms/Pulse1.h"
+#include "vantor/editor/SequenceFramesDesign.h"
+#include "vantor/editor/TestEditorControls.h"
+#include "vantor/editor/VariationPageDesign.h"
+#include "vantor/mainwindow/RemoteControlState.h"
 #include "vantor/mainwindow/WindowViews.h"
 
 #include "common/VbError.h"
 #include "platform/ui/Dialogs.h"
-#include "vantor/editorbuilder/NewTestInfo.h"
-#include "vantor/engines/CRunTime.h"
+#include "vantor/editor/NewTestInfo.h"
+#include "vantor/model/CRunTime.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
 #include "vantor/model/MainWindowHooks.h"
 #include "vantor/reports/Report.h"
-#include "vantor/shell/Globals.h"
-#include "vantor/shell/Main.h"
+#include "vantor/base/Globals.h"
+#include "vantor/base/ShellRoutines.h"
 #include "platform/ui/WindowTimer.h"
 
 #include <QAction>
@@ -173,7 +173,8 @@ void Pulse1Form::closeEvent(QCloseEvent* event)
         return;
     }
     try {
-        CloseDownSystem();
+        if (ApplicationHooks().CloseDownSystem)
+            ApplicationHooks().CloseDownSystem();
     } catch (const VbError& error) {
         ShowRunTimeError(error);
     }

@@ -1,15 +1,18 @@
 #include "vantor/mainwindow/RemoteControlState.h"
 
-#include "vantor/mainwindow/Remotecontrol.h"
-#include "vantor/mainwindow/frmSequencer.h"
+ApplicationWindowHooks& ApplicationHooks()
+{
+    static ApplicationWindowHooks hooks;
+    return hooks;
+}
 
 bool RemoteControlObjectExists()
 {
-    return RemoteControlObject() != nullptr;
+    return ApplicationHooks().RemoteControlObjectExists && ApplicationHooks().RemoteControlObjectExists();
 }
 
 bool SequencerReportFlag()
 {
     // Reading the flag loads the sequencer window, without showing it.
-    return LoadSequencer()->SequencerReportFlag();
+    return ApplicationHooks().SequencerReportFlag && ApplicationHooks().SequencerReportFlag();
 }

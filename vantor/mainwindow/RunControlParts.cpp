@@ -4,12 +4,12 @@
 #include "platform/ui/MenuEntries.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/WindowTimer.h"
-#include "vantor/config/CSetupParameter.h"
-#include "vantor/config/CSetupParameters.h"
-#include "vantor/mainwindow/Pulse1.h"
-#include "vantor/shell/Globals.h"
-#include "vantor/shell/OptionRules.h"
-#include "vantor/shell/Pictures.h"
+#include "vantor/base/CSetupParameter.h"
+#include "vantor/base/CSetupParameters.h"
+#include "vantor/forms/Pulse1.h"
+#include "vantor/base/Globals.h"
+#include "vantor/base/OptionRules.h"
+#include "vantor/forms/Pictures.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -6,12 +6,12 @@
 #include "common/NumberText.h"
 #include "common/VbError.h"
 #include "platform/ui/Dialogs.h"
-#include "vantor/engines/CRunTime.h"
-#include "vantor/engines/CheckTestState.h"
+#include "vantor/model/CRunTime.h"
+#include "vantor/model/CheckTestState.h"
 #include "vantor/mainwindow/RunControlParts.h"
 #include "vantor/model/CTime.h"
-#include "vantor/shell/Globals.h"
-#include "vantor/shell/ShellRoutines.h"
+#include "vantor/base/Globals.h"
+#include "vantor/base/ShellRoutines.h"
 
 #include <QWidget>
 

@@ -7,13 +7,14 @@
 #include "platform/ui/Dialogs.h"
 #include "vantor/config/MembersByName.h"
 #include "vantor/config/SystemControls.h"
-#include "vantor/editorbuilder/NewTestInfo.h"
+#include "vantor/editor/NewTestInfo.h"
 #include "vantor/engines/CreateEngineForPulse.h"
 #include "vantor/links/CCommunications.h"
 #include "vantor/links/InstrumentErrors.h"
-#include "vantor/mainwindow/EditorValidation.h"
-#include "vantor/mainwindow/Pulse1.h"
-#include "vantor/mainwindow/RefreshNewFileInformation.h"
+#include "vantor/editor/EditorHooks.h"
+#include "vantor/editor/EditorValidation.h"
+#include "vantor/forms/Pulse1.h"
+#include "vantor/editor/RefreshNewFileInformation.h"
 #include "vantor/mainwindow/WindowViews.h"
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CTestInfo.h"
@@ -25,9 +26,10 @@
 #include "vantor/reports/CReportInfo.h"
 #include "vantor/reports/ReportFile.h"
 #include "vantor/reports/Report.h"
-#include "vantor/shell/Globals.h"
-#include "vantor/shell/ShellRoutines.h"
-#include "vantor/shell/UserAccess.h"
+#include "vantor/reports/ReportView.h"
+#include "vantor/base/Globals.h"
+#include "vantor/base/ShellRoutines.h"
+#include "vantor/mainwindow/UserAccess.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -271,7 +273,17 @@ bool TestRunning()
 } // namespace
 
 namespace {
+
 int newCommandDepth = 0;
+
+// The editor and the report view reach the test files through their hooks.
+const bool hooksSet = [] {
+    EditorHooks().NewPulse = [](int index) { mnuNewPulse_Click(index); };
+    EditorHooks().NewCommandRunning = [] { return NewCommandRunning(); };
+    ReportHooks().SaveTestFile = [] { mnuSave_Click(); };
+    return true;
+}();
+
 } // namespace
 
 bool NewCommandRunning()

@@ -5,14 +5,14 @@
 #include "common/VbError.h"
 #include "platform/ui/Dialogs.h"
 #include "vantor/config/SystemControls.h"
-#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/forms/Pulse1.h"
 #include "vantor/mainwindow/RemoteControlState.h"
 #include "vantor/reports/CReportInfo.h"
 #include "vantor/reports/MWord.h"
 #include "vantor/reports/PrintTestDocument.h"
 #include "vantor/reports/ReportFile.h"
-#include "vantor/shell/Globals.h"
-#include "vantor/shell/ShellRoutines.h"
+#include "vantor/base/Globals.h"
+#include "vantor/base/ShellRoutines.h"
 
 #include <QAction>
 #include <QFileInfo>

@@ -6,35 +6,33 @@
 #include "platform/automation/Automation.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Panel3D.h"
-#include "vantor/engines/CEngine.h"
-#include "vantor/engines/CRunTime.h"
-#include "vantor/engines/CheckTestState.h"
-#include "vantor/engines/CoilDatabase.h"
-#include "vantor/engines/TemporaryResultsLog.h"
+#include "vantor/model/CEngine.h"
+#include "vantor/model/CRunTime.h"
+#include "vantor/model/CheckTestState.h"
+#include "vantor/model/CoilDatabase.h"
+#include "vantor/model/TemporaryResultsLog.h"
 #include "vantor/engines/frmCoilsManager.h"
 #include "vantor/config/frmSystemDetails.h"
 #include "vantor/links/CCommunications.h"
 #include "vantor/links/frmComm_Setup.h"
-#include "vantor/mainwindow/EditorValidation.h"
+#include "vantor/editor/EditorValidation.h"
 #include "vantor/mainwindow/LinkClicks.h"
-#include "vantor/mainwindow/Pulse1.h"
-#include "vantor/mainwindow/SequenceBar.h"
-#include "vantor/mainwindow/StatusBarPanel.h"
-#include "vantor/mainwindow/TestEditorControls.h"
+#include "vantor/mainwindow/RemoteControlState.h"
+#include "vantor/forms/Pulse1.h"
+#include "vantor/sequencebar/SequenceBar.h"
+#include "vantor/forms/StatusBarPanel.h"
+#include "vantor/editor/TestEditorControls.h"
 #include "vantor/mainwindow/TestFiles.h"
 #include "vantor/mainwindow/WindowViewsListBar.h"
-#include "vantor/mainwindow/frmSequencer.h"
 #include "vantor/model/CGenParam.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/reports/CReportInfo.h"
 #include "vantor/reports/InitReportInfo.h"
 #include "vantor/reports/Pulse1ReportView.h"
 #include "vantor/reports/Report.h"
-#include "vantor/shell/Globals.h"
-#include "vantor/shell/Main.h"
-#include "vantor/shell/ShellRoutines.h"
-#include "vantor/shell/SupportForm.h"
-#include "vantor/shell/frmSystemSetup.h"
+#include "vantor/base/Globals.h"
+#include "vantor/base/ShellRoutines.h"
+#include "vantor/mainwindow/SupportForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -236,26 +234,37 @@ void BuildListBar(Pulse1Form* form)
     QObject::connect(bar, &WindowListBar::ItemClick, form, [](const QString& key) { ListBarItemClick(key); });
 }
 
-// Shows a modal dialog centred with the hourglass while it loads.
 template <typename Dialog>
-void ShowModal(bool hourglass)
+std::unique_ptr<QDialog> NewDialog(QWidget* parent)
 {
+    return std::make_unique<Dialog>(parent);
+}
+
+// Shows a modal dialog, made by `make` on the main window, centred with the
+// hourglass while it loads. Nothing when no dialog is made.
+void ShowModal(const std::function<std::unique_ptr<QDialog>(QWidget* parent)>& make, bool hourglass)
+{
+    if (!make)
+        return;
     if (hourglass)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     {
-        Dialog dialog(Pulse1.data());
-        SkipOnError([&] { CentreForm(&dialog); });
+        const std::unique_ptr<QDialog> dialog = make(Pulse1.data());
+        if (dialog)
+            SkipOnError([&] { CentreForm(dialog.get()); });
         if (hourglass)
             QApplication::restoreOverrideCursor();
+        if (!dialog)
+            return;
         hourglass = false;
-        SkipOnError([&] { dialog.exec(); });
+        SkipOnError([&] { dialog->exec(); });
     }
 }
 
 void SystemSetupItem()
 {
     const int language = LanguageOffset;
-    SkipOnError([] { ShowModal<frmSystemSetup>(true); });
+    SkipOnError([] { ShowModal(ApplicationHooks().NewSystemSetup, true); });
     if (LanguageOffset != language) {
         SkipOnError([] { LoadResourceInformation(); });
         SkipOnError([] { InitReportInfo(); });
@@ -403,16 +412,19 @@ void ListBarItemClick(const QString& key)
             SetMainCaption(CurrentReport->ReportName());
         });
     } else if (key == QLatin1String("SEQUENCEREDITOR")) {
-        SkipOnError([] { ShowSequencer(); });
+        SkipOnError([] {
+            if (ApplicationHooks().ShowSequencer)
+                ApplicationHooks().ShowSequencer();
+        });
     } else if (key == QLatin1String("SYSTEMSETUP")) {
         SystemSetupItem();
     } else if (key == QLatin1String("COMMSSETUP")) {
         SkipOnError([] { frmComm_Setup::ShowModal(Pulse1.data()); });
     } else if (key == QLatin1String("COILSMANAGER")) {
-        SkipOnError([] { ShowModal<frmCoilsManager>(false); });
+        SkipOnError([] { ShowModal(NewDialog<frmCoilsManager>, false); });
     } else if (key == QLatin1String("SYSTEMDETAILS")) {
         SkipOnError([] { ShowSystemDetails(); });
     } else if (key == QLatin1String("SUPPORT")) {
-        SkipOnError([] { ShowModal<SupportForm>(true); });
+        SkipOnError([] { ShowModal(NewDialog<SupportForm>, true); });
     }
 }

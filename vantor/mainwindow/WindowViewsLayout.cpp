@@ -5,12 +5,12 @@
 
 #include "common/VbError.h"
 #include "platform/ui/Panel3D.h"
-#include "vantor/mainwindow/Pulse1.h"
-#include "vantor/mainwindow/SequenceBar.h"
+#include "vantor/forms/Pulse1.h"
+#include "vantor/sequencebar/SequenceBar.h"
 #include "vantor/preview/DrawPulseGraph.h"
 #include "vantor/preview/PicPulseGraph.h"
 #include "vantor/reports/Pulse1ReportView.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 #include <QAction>
 #include <QDial>

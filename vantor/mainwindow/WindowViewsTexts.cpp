@@ -3,12 +3,12 @@
 #include "vantor/mainwindow/WindowViews.h"
 
 #include "common/VbError.h"
-#include "vantor/mainwindow/Pulse1.h"
-#include "vantor/mainwindow/StatusBarPanel.h"
-#include "vantor/mainwindow/VariationPageDesign.h"
-#include "vantor/shell/Globals.h"
-#include "vantor/shell/Pictures.h"
-#include "vantor/shell/Texts.h"
+#include "vantor/forms/Pulse1.h"
+#include "vantor/forms/StatusBarPanel.h"
+#include "vantor/editor/VariationPageDesign.h"
+#include "vantor/base/Globals.h"
+#include "vantor/forms/Pictures.h"
+#include "vantor/base/Texts.h"
 
 #include <QAbstractButton>
 #include <QAction>

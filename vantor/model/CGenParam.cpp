@@ -1,7 +1,7 @@
 #include "vantor/model/CGenParam.h"
 
 #include "vantor/model/TestFileValues.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 void CGenParam::CopyInfo(const CGenParam& source)
 {

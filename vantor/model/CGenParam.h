@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/KeyedCollection.h"
-#include "vantor/config/CAValue.h"
+#include "vantor/model/CAValue.h"
 
 #include <QString>
 #include <QVariant>

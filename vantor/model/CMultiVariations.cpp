@@ -2,9 +2,9 @@
 
 #include "common/NumberText.h"
 #include "common/VbError.h"
-#include "vantor/engines/CEngine.h"
+#include "vantor/model/CEngine.h"
 #include "vantor/model/TestFileValues.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 #include <algorithm>
 

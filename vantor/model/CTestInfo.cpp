@@ -1,15 +1,15 @@
 #include "vantor/model/CTestInfo.h"
 
-#include "common/IniRoutines.h"
+#include "platform/profile/IniRoutines.h"
 
 #include "common/NumberText.h"
 #include "common/VbError.h"
 #include "platform/profile/Profile.h"
-#include "vantor/engines/CCoil.h"
-#include "vantor/engines/CEngine.h"
+#include "vantor/model/CCoil.h"
+#include "vantor/model/CEngine.h"
 #include "vantor/model/TestFileValues.h"
-#include "vantor/shell/Globals.h"
-#include "vantor/shell/Texts.h"
+#include "vantor/base/Globals.h"
+#include "vantor/base/Texts.h"
 
 #include <algorithm>
 #include <limits>

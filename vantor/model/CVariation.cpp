@@ -2,7 +2,7 @@
 
 #include "common/NumberText.h"
 #include "vantor/model/TestFileValues.h"
-#include "vantor/shell/Texts.h"
+#include "vantor/base/Texts.h"
 
 #include <algorithm>
 #include <cmath>

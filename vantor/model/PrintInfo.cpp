@@ -1,12 +1,12 @@
 #include "vantor/model/PrintInfo.h"
 
-#include "vantor/engines/CCoil.h"
+#include "vantor/model/CCoil.h"
 #include "vantor/model/CGenParam.h"
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
 #include "vantor/model/CVariation.h"
-#include "vantor/shell/Texts.h"
+#include "vantor/base/Texts.h"
 
 namespace {
 

@@ -2,18 +2,18 @@
 
 #include "common/NumberText.h"
 #include "common/VbError.h"
-#include "vantor/engines/CRunTime.h"
-#include "vantor/engines/CheckTestState.h"
-#include "vantor/engines/StepWaits.h"
+#include "vantor/model/CRunTime.h"
+#include "vantor/model/CheckTestState.h"
+#include "vantor/model/StepWaits.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
 #include "vantor/model/CTimeModes.h"
 #include "vantor/model/MainWindowHooks.h"
 #include "vantor/model/RequiredGlobals.h"
-#include "vantor/shell/Globals.h"
-#include "vantor/shell/ShellRoutines.h"
-#include "vantor/shell/Texts.h"
-#include "vantor/shell/frmProgress.h"
+#include "vantor/base/Globals.h"
+#include "vantor/base/ShellRoutines.h"
+#include "vantor/base/Texts.h"
+#include "vantor/base/frmProgress.h"
 
 #include <QLabel>
 #include <QProgressBar>

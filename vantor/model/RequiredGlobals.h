@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/VbError.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 class CTestInfo;
 class CTime;

@@ -1,6 +1,6 @@
 #include "vantor/model/TestFileValues.h"
 
-#include "common/IniRoutines.h"
+#include "platform/profile/IniRoutines.h"
 #include "common/NumberText.h"
 #include "common/VbError.h"
 

@@ -3,7 +3,7 @@
 #include "common/NumberText.h"
 #include "platform/profile/Profile.h"
 #include "platform/ui/Dialogs.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 #include <array>
 

@@ -12,8 +12,8 @@
 #include "vantor/preview/PicPulseGraph.h"
 #include "vantor/preview/PreviewReads.h"
 #include "vantor/preview/VoltageGrid.h"
-#include "vantor/shell/Globals.h"
-#include "vantor/shell/Pictures.h"
+#include "vantor/base/Globals.h"
+#include "vantor/forms/Pictures.h"
 
 #include <QRadioButton>
 

@@ -1,8 +1,8 @@
 #include "vantor/preview/PicPulseGraph.h"
 
-#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/forms/Pulse1.h"
 #include "vantor/preview/DrawPulseGraph.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 #include <QLabel>
 #include <QPointer>

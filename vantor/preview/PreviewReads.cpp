@@ -7,7 +7,7 @@
 #include "vantor/model/CTime.h"
 #include "vantor/model/CVariation.h"
 #include "vantor/preview/PreviewHooks.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "vantor/reports/CReportInfo.h"
 
 #include "platform/profile/Profile.h"
-#include "vantor/engines/CCoil.h"
+#include "vantor/model/CCoil.h"
 #include "vantor/model/TestFileValues.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "common/KeyedCollection.h"
 #include "vantor/model/CGenParam.h"
 #include "vantor/model/CTestInfo.h"
-#include "vantor/reports/PrintHelpers.h"
+#include "vantor/base/PrintHelpers.h"
 
 #include <QString>
 #include <memory>

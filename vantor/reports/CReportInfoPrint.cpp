@@ -6,11 +6,11 @@
 #include "platform/printer/Printer.h"
 #include "vantor/model/PrintInfo.h"
 #include "vantor/reports/PrintTestDocument.h"
-#include "vantor/reports/PrintWindowBitmap.h"
+#include "vantor/base/PrintWindowBitmap.h"
 #include "vantor/reports/Report.h"
 #include "vantor/reports/ReportView.h"
-#include "vantor/shell/Globals.h"
-#include "vantor/shell/Texts.h"
+#include "vantor/base/Globals.h"
+#include "vantor/base/Texts.h"
 
 namespace {
 

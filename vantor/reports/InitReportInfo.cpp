@@ -3,8 +3,8 @@
 #include "common/VbError.h"
 #include "vantor/reports/CReportInfo.h"
 #include "vantor/reports/ResultsLog.h"
-#include "vantor/shell/Globals.h"
-#include "vantor/shell/Texts.h"
+#include "vantor/base/Globals.h"
+#include "vantor/base/Texts.h"
 
 void InitReportInfo()
 {

@@ -7,13 +7,13 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/wordproc/WordDocument.h"
 #include "vantor/model/MainWindowHooks.h"
-#include "vantor/engines/CCoil.h"
+#include "vantor/model/CCoil.h"
 #include "vantor/reports/CReportInfo.h"
 #include "vantor/reports/Report.h"
 #include "vantor/reports/ReportFile.h"
-#include "vantor/shell/Globals.h"
-#include "vantor/shell/ShellRoutines.h"
-#include "vantor/shell/frmProgress.h"
+#include "vantor/base/Globals.h"
+#include "vantor/base/ShellRoutines.h"
+#include "vantor/base/frmProgress.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -8,7 +8,7 @@
 #include "vantor/model/CTime.h"
 #include "vantor/model/PrintInfo.h"
 #include "vantor/reports/CReportInfo.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 QString ChoosePrintoutFont()
 {

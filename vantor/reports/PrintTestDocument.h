@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vantor/reports/PrintHelpers.h"
+#include "vantor/base/PrintHelpers.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,10 +1,10 @@
 #include "vantor/reports/Pulse1ReportView.h"
 
 #include "platform/ui/MenuEntries.h"
-#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/forms/Pulse1.h"
 #include "vantor/reports/Report.h"
 #include "vantor/reports/ReportView.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 #include <QAction>
 #include <QFrame>

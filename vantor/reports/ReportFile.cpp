@@ -3,14 +3,14 @@
 #include "common/VbError.h"
 #include "platform/profile/Profile.h"
 #include "platform/ui/Dialogs.h"
-#include "vantor/mainwindow/Pulse1.h"
+#include "vantor/forms/Pulse1.h"
 #include "vantor/reports/CReportInfo.h"
 #include "vantor/reports/Report.h"
 #include "vantor/reports/ReportView.h"
 #include "vantor/reports/ResultsLog.h"
-#include "vantor/shell/Globals.h"
-#include "vantor/shell/ShellRoutines.h"
-#include "vantor/shell/Texts.h"
+#include "vantor/base/Globals.h"
+#include "vantor/base/ShellRoutines.h"
+#include "vantor/base/Texts.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,21 +1,20 @@
 #include "vantor/reports/ReportView.h"
 
-#include "common/IniRoutines.h"
+#include "platform/profile/IniRoutines.h"
 #include "common/NumberText.h"
 #include "common/VbError.h"
-#include "vantor/config/CSetupParameters.h"
-#include "vantor/engines/CCoil.h"
-#include "vantor/mainwindow/Pulse1.h"
-#include "vantor/mainwindow/TestFiles.h"
+#include "vantor/base/CSetupParameters.h"
+#include "vantor/model/CCoil.h"
+#include "vantor/forms/Pulse1.h"
 #include "vantor/reports/CReportInfo.h"
 #include "vantor/reports/MWord.h"
 #include "vantor/reports/Report.h"
 #include "vantor/reports/ReportFile.h"
 #include "vantor/reports/ResultsLog.h"
-#include "vantor/shell/Globals.h"
-#include "vantor/shell/ShellRoutines.h"
-#include "vantor/shell/Texts.h"
-#include "vantor/shell/OptionRules.h"
+#include "vantor/base/Globals.h"
+#include "vantor/base/ShellRoutines.h"
+#include "vantor/base/Texts.h"
+#include "vantor/base/OptionRules.h"
 
 #include <QFontMetrics>
 #include <algorithm>
@@ -23,6 +22,12 @@
 
 ReportRowCountsRecord ReportRowCounts;
 std::function<std::optional<ReportAutomationRequest>()> ReportAutomationObject;
+
+ReportWindowHooks& ReportHooks()
+{
+    static ReportWindowHooks hooks;
+    return hooks;
+}
 
 namespace {
 
@@ -557,7 +562,10 @@ void FinishShowReportView()
         CurrentReport->SetReportName(client->ReportName);
         SetMainCaption(CurrentReport->ReportName());
         // As if chosen from the menu: the save right is checked there.
-        SkipOnError([] { mnuSave_Click(); });
+        SkipOnError([] {
+            if (ReportHooks().SaveTestFile)
+                ReportHooks().SaveTestFile();
+        });
     }
     if (client->ReportPrintAfterTest)
         SkipOnError([] { CreateWordReport(); });

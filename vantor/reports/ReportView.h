@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vantor/shell/OptionsSettings.h"
+#include "vantor/reports/OptionsSettings.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -59,6 +59,14 @@ struct ReportAutomationRequest {
     QString ReportName = QStringLiteral("temp.rpf");
 };
 extern std::function<std::optional<ReportAutomationRequest>()> ReportAutomationObject;
+
+// What the report view needs of the main window above it: the test files'
+// save command (mnuSave_Click). The main window sets it when the program
+// starts; unset, nothing is saved.
+struct ReportWindowHooks {
+    std::function<void()> SaveTestFile;
+};
+ReportWindowHooks& ReportHooks();
 
 // The report view's part of Pulse1.ShowReportView after the view became
 // current (steps 9 and 10): the caption, and the automation object's save

@@ -1,12 +1,12 @@
 #include "vantor/reports/ResultsLog.h"
 
-#include "common/IniRoutines.h"
+#include "platform/profile/IniRoutines.h"
 #include "common/NumberText.h"
 #include "common/VbError.h"
 #include "platform/printer/PrintFile.h"
 #include "platform/profile/Profile.h"
 #include "vantor/reports/Report.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vantor/engines/TemporaryResultsLog.h"
+#include "vantor/model/TemporaryResultsLog.h"
 
 #include <QString>
 

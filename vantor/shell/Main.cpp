@@ -3,20 +3,22 @@
 #include "common/VbError.h"
 #include "platform/profile/Profile.h"
 #include "platform/ui/Dialogs.h"
-#include "vantor/config/CSetupParameters.h"
+#include "vantor/base/CSetupParameters.h"
 #include "vantor/config/CTavoSYSTEM.h"
-#include "vantor/engines/CRunTime.h"
+#include "vantor/config/ReconfigureSystem.h"
+#include "vantor/model/CRunTime.h"
 #include "vantor/engines/CTavo_Dash11_Engine.h"
 #include "vantor/links/InstrumentErrors.h"
-#include "vantor/mainwindow/Pulse1.h"
-#include "vantor/mainwindow/RemotecontrolServer.h"
-#include "vantor/mainwindow/StatusBarPanel.h"
+#include "vantor/forms/Pulse1.h"
+#include "vantor/automation/RemotecontrolServer.h"
+#include "vantor/forms/StatusBarPanel.h"
+#include "vantor/mainwindow/RemoteControlState.h"
 #include "vantor/reports/InitReportInfo.h"
-#include "vantor/shell/Globals.h"
-#include "vantor/shell/OptionRules.h"
-#include "vantor/shell/OptionsSettings.h"
-#include "vantor/shell/ShellRoutines.h"
-#include "vantor/shell/UserAccess.h"
+#include "vantor/base/Globals.h"
+#include "vantor/base/OptionRules.h"
+#include "vantor/reports/OptionsSettings.h"
+#include "vantor/base/ShellRoutines.h"
+#include "vantor/mainwindow/UserAccess.h"
 #include "vantor/shell/frmSplash.h"
 
 #include <QApplication>
@@ -36,6 +38,13 @@ std::function<void(int)> EndProgramHook = [](int exitCode) {
 namespace {
 
 std::unique_ptr<QLockFile> instanceLock;
+
+// The user rights end the program through the main window's hooks.
+const bool applicationHooksSet = [] {
+    ApplicationHooks().EndProgram = [](int exitCode) { EndProgram(exitCode); };
+    ApplicationHooks().ProgramEnded = [] { return ProgramEnded; };
+    return true;
+}();
 
 // True when this process now holds the lock; false when another running
 // instance holds it.
@@ -177,16 +186,6 @@ void SetInstrumentLanguage()
     // instrument, so there is never one to judge.
     if (!reply.isEmpty())
         CheckInstrumentError(false);
-}
-
-void ShowRunTimeError(const VbError& error)
-{
-    ShowRunTimeError(QStringLiteral("Run-time error '%1':\r\r%2").arg(error.Number()).arg(error.Description()));
-}
-
-void ShowRunTimeError(const QString& description)
-{
-    ui::MsgBox(description, ui::vbOKOnly + ui::vbCritical, ProductName);
 }
 
 void EndProgram(int exitCode)

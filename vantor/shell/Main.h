@@ -20,9 +20,6 @@ void LoadSoftwareLanguage();
 // instrument is reached.
 void SetInstrumentLanguage();
 
-// The run-time error report of an error nothing handled.
-void ShowRunTimeError(const VbError& error);
-void ShowRunTimeError(const QString& description);
 
 // Ends the program at once with this exit code, without the close-down.
 // Tests put their own hook in place of the end of the process; ProgramEnded

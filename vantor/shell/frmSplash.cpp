@@ -1,7 +1,7 @@
 #include "vantor/shell/frmSplash.h"
 #include "platform/ui/DesignFonts.h"
 
-#include "vantor/shell/Globals.h"
+#include "vantor/base/Globals.h"
 
 #include <QFont>
 #include <QLabel>

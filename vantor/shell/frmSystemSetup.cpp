@@ -6,15 +6,17 @@
 #include "platform/profile/Profile.h"
 #include "platform/ui/CloseAsCancel.h"
 #include "platform/ui/Dialogs.h"
-#include "vantor/config/CSetupParameters.h"
+#include "vantor/base/CSetupParameters.h"
 #include "vantor/config/configureTavo.h"
 #include "vantor/links/CCommunications.h"
-#include "vantor/links/ReconfigureSystem.h"
-#include "vantor/shell/Globals.h"
+#include "vantor/mainwindow/RemoteControlState.h"
+#include "vantor/config/ReconfigureSystem.h"
+#include "vantor/base/Globals.h"
+#include "vantor/base/ShellRoutines.h"
 #include "vantor/shell/Main.h"
-#include "vantor/shell/OptionRules.h"
-#include "vantor/shell/OptionsSettings.h"
-#include "vantor/shell/Texts.h"
+#include "vantor/base/OptionRules.h"
+#include "vantor/reports/OptionsSettings.h"
+#include "vantor/base/Texts.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -31,6 +33,14 @@
 #include <optional>
 
 namespace {
+
+// The main window's list bar opens the system set-up through its hook.
+const bool applicationHooksSet = [] {
+    ApplicationHooks().NewSystemSetup = [](QWidget* parent) {
+        return std::unique_ptr<QDialog>(std::make_unique<frmSystemSetup>(parent));
+    };
+    return true;
+}();
 
 constexpr int kNoSuchElement = 340; // control array element doesn't exist
 

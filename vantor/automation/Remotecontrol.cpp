@@ -1,0 +1,484 @@
+#include "vantor/automation/Remotecontrol.h"
+
+#include "vantor/forms/Pulse1.h"
+#include "vantor/editor/RefreshNewFileInformation.h"
+#include "vantor/mainwindow/RunControl.h"
+#include "vantor/mainwindow/TestFiles.h"
+
+#include "common/VbError.h"
+#include "platform/clock/Clock.h"
+#include "platform/ui/WindowTimer.h"
+#include "vantor/model/CGenParam.h"
+#include "vantor/model/CTestInfo.h"
+#include "vantor/reports/CReportInfo.h"
+#include "vantor/reports/Pulse1ReportView.h"
+#include "vantor/reports/PrintTestDocument.h"
+#include "vantor/reports/ReportFile.h"
+#include "vantor/reports/ReportView.h"
+#include "vantor/base/Globals.h"
+#include "vantor/base/Texts.h"
+
+#include <QMap>
+#include <QPointer>
+#include <QScopeGuard>
+#include <algorithm>
+#include <optional>
+#include <limits>
+#include <vector>
+
+namespace {
+
+// The objects in the order they were made.
+std::vector<Remotecontrol*>& LiveObjects()
+{
+    static std::vector<Remotecontrol*> objects;
+    return objects;
+}
+
+bool quitCalled = false;
+
+// Run starts asked for by TestRun: each call takes the next ticket; a tick
+// of tmrOleServer claims every ticket taken so far and serves them with one
+// GO press. A TestRun returns once the press serving its ticket returned.
+quint64 startsRequested = 0;
+quint64 startsClaimed = 0;
+quint64 startsServed = 0;
+QMap<quint64, VbError> startErrors;
+// Ticks of tmrOleServer under way: the timer does not tick again while its
+// handler runs.
+int startTicksUnderWay = 0;
+
+// A start the GO press refused is reported to the client as the error of its
+// TestRun, with the reason.
+constexpr int kStartRefused = 5;
+
+void CheckNotQuit()
+{
+    if (quitCalled)
+        throw VbError(91, QStringLiteral("The main window was unloaded by Quit"));
+}
+
+Pulse1Form& Window()
+{
+    CheckNotQuit();
+    if (!Pulse1)
+        throw VbError(91);
+    return *Pulse1;
+}
+
+CTestInfo& Test()
+{
+    CheckNotQuit();
+    if (!CurrentTest)
+        throw VbError(91);
+    return *CurrentTest;
+}
+
+CReportInfo& TheReport()
+{
+    CheckNotQuit();
+    if (!CurrentReport)
+        throw VbError(91);
+    return *CurrentReport;
+}
+
+// A name a client gives stands for a file in the settings directory unless
+// it is an absolute path (the rule of report names).
+QString ClientFilePath(const QString& fileName)
+{
+    return ReportFilePath(fileName);
+}
+
+// The parameter at a position (1 up), or null outside the list.
+std::shared_ptr<CGenParam> ParamAt(const CReportInfo::Params& params, qint16 index)
+{
+    if (index < 1 || index > params.Count())
+        return nullptr;
+    return params.Item(index);
+}
+
+qint16 ParamCount(const CReportInfo::Params& params)
+{
+    if (params.Count() > std::numeric_limits<qint16>::max())
+        throw VbError(6);
+    return static_cast<qint16>(params.Count());
+}
+
+// The test named by a client, loaded as the automation loads do: the name
+// set first, no save question, and the name before put back when the load
+// fails.
+bool LoadClientTestFile(const QString& fileName)
+{
+    CTestInfo& test = Test();
+    const QString previous = test.TestName();
+    test.SetTestName(ClientFilePath(fileName));
+    QString name = test.TestName();
+    // A Cancel in an earlier save question must not refuse this load.
+    SavePromptCancelled = false;
+    const bool loaded = LoadFile(name);
+    if (loaded)
+        RefreshNewFileInformation();
+    else if (CurrentTest)
+        CurrentTest->SetTestName(previous);
+    return loaded;
+}
+
+// A refused start leaves no run behind: the test reads as one not yet run
+// and the run state as stopped, so that neither the status nor the state
+// of an earlier run reads as the outcome of this request.
+void LeaveNoRunBehind()
+{
+    if (CurrentTest)
+        CurrentTest->SetStatus(LoadResString(89));
+    RunState = 0;
+}
+
+// The GO press a TestRun asks for; why it neither started nor resumed a run
+// (empty when it did). GO resumes a paused run, but a run under way (or
+// one whose stop is still being answered) is not started again inside
+// itself: the operator's GO button is disabled then.
+QString ServeStart()
+{
+    if (RunUnderWay() && RunState != 4)
+        return QStringLiteral("The test was not started: a test is running.");
+    const QString refusal = GoPress();
+    if (!refusal.isEmpty() && !RunUnderWay())
+        LeaveNoRunBehind();
+    return refusal;
+}
+
+} // namespace
+
+ui::WindowTimer* LoadOleServerTimer()
+{
+    Pulse1Form& window = Window();
+    if (auto* timer = window.findChild<ui::WindowTimer*>(QStringLiteral("tmrOleServer")))
+        return timer;
+    auto* timer = new ui::WindowTimer(&window, 0, false);
+    timer->setObjectName(QStringLiteral("tmrOleServer"));
+    QObject::connect(timer, &ui::WindowTimer::Timer, timer, [] { tmrOleServer_Timer(); });
+    return timer;
+}
+
+namespace {
+
+// What the report view does after a test for the newest client: save under
+// its name (a relative name in the settings directory) and export.
+std::optional<ReportAutomationRequest> AutomationRequest()
+{
+    const Remotecontrol* object = RemoteControlObject();
+    if (!object)
+        return std::nullopt;
+    ReportAutomationRequest request;
+    request.ReportSaveAfterTest = object->ReportSaveAfterTest();
+    request.ReportPrintAfterTest = object->ReportPrintAfterTest();
+    request.ReportName = ClientFilePath(object->ReportName());
+    return request;
+}
+
+} // namespace
+
+Remotecontrol::Remotecontrol()
+{
+    LiveObjects().push_back(this);
+    RemoteControlActive = true;
+    ReportAutomationObject = AutomationRequest;
+}
+
+Remotecontrol::~Remotecontrol()
+{
+    ForgetRemoteControlObject(this);
+}
+
+void ForgetRemoteControlObject(const Remotecontrol* object)
+{
+    auto& objects = LiveObjects();
+    const auto found = std::find(objects.begin(), objects.end(), object);
+    if (found == objects.end())
+        return;
+    objects.erase(found);
+    RemoteControlActive = !objects.empty();
+}
+
+Remotecontrol* RemoteControlObject()
+{
+    if (quitCalled || LiveObjects().empty())
+        return nullptr;
+    return LiveObjects().back();
+}
+
+bool RemoteControlQuitCalled()
+{
+    return quitCalled;
+}
+
+void ResetRemoteControlQuit()
+{
+    quitCalled = false;
+}
+
+void Remotecontrol::start()
+{
+    Window().show();
+}
+
+void Remotecontrol::Quit()
+{
+    Pulse1Form& window = Window();
+    quitCalled = true;
+    // The close runs the close-down without questions: a client is present.
+    window.close();
+}
+
+QVariant Remotecontrol::TestLoadFile(const QString& sFileName)
+{
+    return LoadClientTestFile(sFileName);
+}
+
+QVariant Remotecontrol::TestRun()
+{
+    QPointer<ui::WindowTimer> timer = LoadOleServerTimer();
+    if (startTicksUnderWay > 0) {
+        // A start served by the timer is under way beneath this call, so the
+        // timer cannot tick for this one: it is served here.
+        const QString refusal = ServeStart();
+        if (!refusal.isEmpty())
+            throw VbError(kStartRefused, refusal);
+        return QVariant();
+    }
+    const quint64 ticket = ++startsRequested;
+    timer->SetInterval(1);
+    timer->SetEnabled(true);
+    // The tick comes while this loop serves the window's events, and the GO
+    // press runs the whole test inside it. A window destroyed meanwhile
+    // takes its timer along: nothing is left to wait for.
+    platform::WaitUntil(
+        std::numeric_limits<qint64>::max(), [ticket, timer] { return startsServed >= ticket || !timer; },
+        platform::WakeOn::Events());
+    if (const auto error = startErrors.constFind(ticket); error != startErrors.constEnd()) {
+        const VbError raised = error.value();
+        startErrors.erase(error);
+        throw raised;
+    }
+    return QVariant();
+}
+
+void tmrOleServer_Timer()
+{
+    if (Pulse1)
+        if (auto* timer = Pulse1->findChild<ui::WindowTimer*>(QStringLiteral("tmrOleServer")))
+            timer->SetEnabled(false);
+    const quint64 from = startsClaimed + 1;
+    const quint64 upTo = startsRequested;
+    startsClaimed = upTo;
+    if (Pulse1 && !quitCalled && upTo >= from) {
+        ++startTicksUnderWay;
+        const auto tickEnded = qScopeGuard([] { --startTicksUnderWay; });
+        try {
+            const QString refusal = ServeStart();
+            if (!refusal.isEmpty())
+                for (quint64 ticket = from; ticket <= upTo; ++ticket)
+                    startErrors.insert(ticket, VbError(kStartRefused, refusal));
+        } catch (const VbError& error) {
+            for (quint64 ticket = from; ticket <= upTo; ++ticket)
+                startErrors.insert(ticket, error);
+        }
+    }
+    startsServed = std::max(startsServed, upTo);
+}
+
+QVariant Remotecontrol::TestPause()
+{
+    Window();
+    cmdPauseButton_Click();
+    return QVariant();
+}
+
+bool Remotecontrol::IsLoaded() const
+{
+    CheckNotQuit();
+    return ApplicationLoaded;
+}
+
+QVariant Remotecontrol::TestStop()
+{
+    Window();
+    cmdStopButton_Click();
+    return QVariant();
+}
+
+QVariant Remotecontrol::TestStepByStep()
+{
+    Window();
+    cmdStepPulse_Click();
+    return QVariant();
+}
+
+QVariant Remotecontrol::TestSingle()
+{
+    Window();
+    cmdSinglePulse_Click();
+    return QVariant();
+}
+
+QString Remotecontrol::ReportName() const
+{
+    return reportName_.isEmpty() ? QStringLiteral("temp.rpf") : reportName_;
+}
+
+QVariant Remotecontrol::TestPrintReport(const QString& szReportName)
+{
+    Window();
+    ShowReportView();
+    if (!LoadReportFile(ClientFilePath(szReportName)))
+        return false;
+    PrintTestDocument(1);
+    return true;
+}
+
+QVariant Remotecontrol::TestPrintTestSetup(const QString& szTestFileName)
+{
+    Window().ShowTestEditorView();
+    if (!LoadClientTestFile(szTestFileName))
+        return false;
+    PrintTestDocument(0);
+    return true;
+}
+
+QVariant Remotecontrol::TestLoadReport(const QString& szReportName)
+{
+    Window();
+    ShowReportView();
+    return LoadReportFile(ClientFilePath(szReportName));
+}
+
+qint16 Remotecontrol::ReportNumberHeaderParameters() const
+{
+    return ParamCount(TheReport().ReportHeaders());
+}
+
+QString Remotecontrol::ReportHeaderParameterValue(qint16 Index) const
+{
+    const auto param = ParamAt(TheReport().ReportHeaders(), Index);
+    return param ? param->Value() : QString();
+}
+
+void Remotecontrol::ReportHeaderParameterValue(qint16 Index, const QString& value)
+{
+    if (const auto param = ParamAt(TheReport().ReportHeaders(), Index))
+        param->SetValue(value);
+}
+
+void Remotecontrol::ReportHeaderParamererName(qint16 Index, const QString& value)
+{
+    if (const auto param = ParamAt(TheReport().ReportHeaders(), Index))
+        param->SetName(value);
+}
+
+QString Remotecontrol::ReportHeaderParameterName(qint16 Index) const
+{
+    const auto param = ParamAt(TheReport().ReportHeaders(), Index);
+    return param ? param->Name() : QString();
+}
+
+qint16 Remotecontrol::ReportNumberFooterParameters() const
+{
+    return ParamCount(TheReport().ReportFooters());
+}
+
+QString Remotecontrol::ReportFooterParameterValue(qint16 Index) const
+{
+    const auto param = ParamAt(TheReport().ReportFooters(), Index);
+    return param ? param->Value() : QString();
+}
+
+void Remotecontrol::ReportFooterParameterValue(qint16 Index, const QString& value)
+{
+    if (const auto param = ParamAt(TheReport().ReportFooters(), Index))
+        param->SetValue(value);
+}
+
+void Remotecontrol::ReportFooterParamererName(qint16 Index, const QString& value)
+{
+    if (const auto param = ParamAt(TheReport().ReportFooters(), Index))
+        param->SetName(value);
+}
+
+QString Remotecontrol::ReportFooterParameterName(qint16 Index) const
+{
+    const auto param = ParamAt(TheReport().ReportFooters(), Index);
+    return param ? param->Name() : QString();
+}
+
+QString Remotecontrol::TestComment() const
+{
+    return Test().COMMENTS();
+}
+
+void Remotecontrol::SetTestComment(const QString& value)
+{
+    Test().SetCOMMENTS(value);
+}
+
+void Remotecontrol::TestEquipmentTested(const QString& value)
+{
+    TheReport().SetEquipTested(value);
+}
+
+QString Remotecontrol::TestDescription() const
+{
+    return Test().Description();
+}
+
+QString Remotecontrol::TestStatus() const
+{
+    return Test().Status();
+}
+
+QString Remotecontrol::TestState() const
+{
+    CheckNotQuit();
+    return QString::number(RunState);
+}
+
+bool Remotecontrol::Maximized() const
+{
+    const Qt::WindowStates state = Window().windowState();
+    return state.testFlag(Qt::WindowMaximized) && !state.testFlag(Qt::WindowMinimized);
+}
+
+void Remotecontrol::SetMaximized(bool value)
+{
+    Window().setWindowState(value ? Qt::WindowMaximized : Qt::WindowNoState);
+}
+
+void Remotecontrol::Minimized(bool value)
+{
+    Window().setWindowState(value ? Qt::WindowMinimized : Qt::WindowNoState);
+}
+
+QList<QStringList> Remotecontrol::GetReportHeaderArray() const
+{
+    QList<QStringList> rows;
+    const CReportInfo::Params& headers = TheReport().ReportHeaders();
+    for (int i = 1; i <= headers.Count(); ++i)
+        rows.append({QString::number(i), headers.Item(i)->Name(), headers.Item(i)->Value()});
+    return rows;
+}
+
+void Remotecontrol::SetReportHeaderArray(const QList<QStringList>& rows)
+{
+    CReportInfo::Params& headers = TheReport().ReportHeaders();
+    for (const QStringList& row : rows) {
+        if (row.size() < 3)
+            continue;
+        const int index = row.at(0).toInt();
+        if (index >= 1 && index <= headers.Count())
+            headers.Item(index)->SetValue(row.at(2));
+    }
+}
+
+int Remotecontrol::TestVariationCount() const
+{
+    return Test().Count();
+}

@@ -1,0 +1,512 @@
+#include "vantor/automation/RemotecontrolServer.h"
+
+#include "vantor/forms/Pulse1.h"
+#include "vantor/automation/Remotecontrol.h"
+#include "vantor/mainwindow/RemoteControlState.h"
+
+#include "common/VbError.h"
+#include "vantor/base/Globals.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
+#include <QHash>
+#include <QTimer>
+#include <exception>
+#include <functional>
+#include <unistd.h>
+#include <limits>
+#include <memory>
+#include <vector>
+
+const QString RemoteControlServiceName = QStringLiteral("Vantor.Remotecontrol");
+const QString RemoteControlObjectPath = QStringLiteral("/Remotecontrol");
+
+namespace {
+
+// The run control asks for the automation object through its hook.
+const bool applicationHooksSet = [] {
+    ApplicationHooks().RemoteControlObjectExists = [] { return RemoteControlObject() != nullptr; };
+    return true;
+}();
+
+const QString kInterface = QStringLiteral("Vantor.Remotecontrol");
+const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString kIntrospectable = QStringLiteral("org.freedesktop.DBus.Introspectable");
+const QString kPeer = QStringLiteral("org.freedesktop.DBus.Peer");
+const QString kErrorName = QStringLiteral("Vantor.Remotecontrol.Error");
+const QString kInvalidArgs = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
+
+// A call whose arguments do not fit the member.
+struct ArgumentError {
+    QString text;
+};
+
+// A call from a connection of another user.
+struct AccessError {};
+
+// The bench obeys only its own user: a session bus set up to let others in
+// must not hand them the instruments. Asked of the bus once per client.
+bool SameUser(const QString& client)
+{
+    QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                      QStringLiteral("/org/freedesktop/DBus"),
+                                                      QStringLiteral("org.freedesktop.DBus"),
+                                                      QStringLiteral("GetConnectionUnixUser"));
+    ask.setArguments({client});
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(ask, QDBus::Block, 5000);
+    return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toUInt() == ::getuid();
+}
+
+// The kinds of value the interface passes, with their bus types.
+enum class Kind { None, Text, Index, Truth, Short };
+
+const char* Signature(Kind kind)
+{
+    switch (kind) {
+    case Kind::Text: return "s";
+    case Kind::Index:
+    case Kind::Short: return "n";
+    case Kind::Truth: return "b";
+    case Kind::None: break;
+    }
+    return "";
+}
+
+QVariant Unwrapped(const QVariant& value)
+{
+    if (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
+        return value.value<QDBusVariant>().variant();
+    return value;
+}
+
+bool IsWholeNumber(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString TextArgument(const QVariant& raw)
+{
+    const QVariant value = Unwrapped(raw);
+    if (value.typeId() != QMetaType::QString)
+        throw ArgumentError{QStringLiteral("a text (s) is expected")};
+    return value.toString();
+}
+
+// Any whole number is taken; one that no 16-bit position can be reads as
+// a position outside the list.
+qint16 IndexArgument(const QVariant& raw)
+{
+    const QVariant value = Unwrapped(raw);
+    if (!IsWholeNumber(value))
+        throw ArgumentError{QStringLiteral("a whole number (n) is expected")};
+    const qlonglong number = value.toLongLong();
+    if (value.typeId() == QMetaType::ULongLong && value.toULongLong() > quint64(std::numeric_limits<qint16>::max()))
+        return 0;
+    if (number < std::numeric_limits<qint16>::min() || number > std::numeric_limits<qint16>::max())
+        return 0;
+    return static_cast<qint16>(number);
+}
+
+// A truth value, or any number: non-zero counts as True.
+bool TruthArgument(const QVariant& raw)
+{
+    const QVariant value = Unwrapped(raw);
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    if (IsWholeNumber(value))
+        return value.toLongLong() != 0 || value.toULongLong() != 0;
+    if (value.typeId() == QMetaType::Double)
+        return value.toDouble() != 0.0;
+    throw ArgumentError{QStringLiteral("a truth value (b) is expected")};
+}
+
+QVariant BusValue(Kind kind, const QVariant& value)
+{
+    switch (kind) {
+    case Kind::Text: return value.toString();
+    case Kind::Truth: return value.toBool();
+    case Kind::Index:
+    case Kind::Short: return QVariant::fromValue(static_cast<qint16>(value.toInt()));
+    case Kind::None: break;
+    }
+    return QVariant();
+}
+
+using Arguments = QVariantList;
+using Object = Remotecontrol;
+
+struct Method {
+    QString name;
+    std::vector<Kind> in;
+    Kind out;
+    const char* dispatchId;
+    std::function<QVariant(Object&, const Arguments&)> call;
+};
+
+struct Property {
+    QString name;
+    Kind type;
+    const char* dispatchId;
+    std::function<QVariant(Object&)> get;               // empty: write-only
+    std::function<void(Object&, const QVariant&)> set; // empty: read-only
+};
+
+// The interface's members in the order of the class. Where a put and a get
+// share a name the put comes first, so that a tool typing its arguments
+// from the description types both of the put's.
+const std::vector<Method>& Methods()
+{
+    static const std::vector<Method> methods = {
+        {QStringLiteral("start"), {}, Kind::None, "0x60030010", [](Object& o, const Arguments&) { o.start(); return QVariant(); }},
+        {QStringLiteral("Quit"), {}, Kind::None, "0x60030011", [](Object& o, const Arguments&) { o.Quit(); return QVariant(); }},
+        {QStringLiteral("TestLoadFile"), {Kind::Text}, Kind::Truth, "0x60030012",
+         [](Object& o, const Arguments& a) { return o.TestLoadFile(TextArgument(a[0])); }},
+        {QStringLiteral("TestRun"), {}, Kind::None, "0x60030013", [](Object& o, const Arguments&) { return o.TestRun(); }},
+        {QStringLiteral("TestPause"), {}, Kind::None, "0x60030014", [](Object& o, const Arguments&) { return o.TestPause(); }},
+        {QStringLiteral("IsLoaded"), {}, Kind::Truth, "0x60030015", [](Object& o, const Arguments&) { return QVariant(o.IsLoaded()); }},
+        {QStringLiteral("TestStop"), {}, Kind::None, "0x60030016", [](Object& o, const Arguments&) { return o.TestStop(); }},
+        {QStringLiteral("TestStepByStep"), {}, Kind::None, "0x60030017", [](Object& o, const Arguments&) { return o.TestStepByStep(); }},
+        {QStringLiteral("TestSingle"), {}, Kind::None, "0x60030018", [](Object& o, const Arguments&) { return o.TestSingle(); }},
+        {QStringLiteral("TestPrintReport"), {Kind::Text}, Kind::Truth, "0x60030019",
+         [](Object& o, const Arguments& a) { return o.TestPrintReport(TextArgument(a[0])); }},
+        {QStringLiteral("TestPrintTestSetup"), {Kind::Text}, Kind::Truth, "0x6003001A",
+         [](Object& o, const Arguments& a) { return o.TestPrintTestSetup(TextArgument(a[0])); }},
+        {QStringLiteral("TestLoadReport"), {Kind::Text}, Kind::Truth, "0x6003001B",
+         [](Object& o, const Arguments& a) { return o.TestLoadReport(TextArgument(a[0])); }},
+        {QStringLiteral("ReportNumberHeaderParameters"), {}, Kind::Short, "0x6003001E",
+         [](Object& o, const Arguments&) { return QVariant(o.ReportNumberHeaderParameters()); }},
+        {QStringLiteral("ReportHeaderParameterValue"), {Kind::Index, Kind::Text}, Kind::None, "0x6803000C",
+         [](Object& o, const Arguments& a) { o.ReportHeaderParameterValue(IndexArgument(a[0]), TextArgument(a[1])); return QVariant(); }},
+        {QStringLiteral("ReportHeaderParameterValue"), {Kind::Index}, Kind::Text, "0x6803000C",
+         [](Object& o, const Arguments& a) { return QVariant(o.ReportHeaderParameterValue(IndexArgument(a[0]))); }},
+        {QStringLiteral("ReportHeaderParamererName"), {Kind::Index, Kind::Text}, Kind::None, "0x6803000B",
+         [](Object& o, const Arguments& a) { o.ReportHeaderParamererName(IndexArgument(a[0]), TextArgument(a[1])); return QVariant(); }},
+        {QStringLiteral("ReportHeaderParameterName"), {Kind::Index}, Kind::Text, "0x6803000A",
+         [](Object& o, const Arguments& a) { return QVariant(o.ReportHeaderParameterName(IndexArgument(a[0]))); }},
+        {QStringLiteral("ReportNumberFooterParameters"), {}, Kind::Short, "0x6003001F",
+         [](Object& o, const Arguments&) { return QVariant(o.ReportNumberFooterParameters()); }},
+        {QStringLiteral("ReportFooterParameterValue"), {Kind::Index, Kind::Text}, Kind::None, "0x68030009",
+         [](Object& o, const Arguments& a) { o.ReportFooterParameterValue(IndexArgument(a[0]), TextArgument(a[1])); return QVariant(); }},
+        {QStringLiteral("ReportFooterParameterValue"), {Kind::Index}, Kind::Text, "0x68030009",
+         [](Object& o, const Arguments& a) { return QVariant(o.ReportFooterParameterValue(IndexArgument(a[0]))); }},
+        {QStringLiteral("ReportFooterParamererName"), {Kind::Index, Kind::Text}, Kind::None, "0x68030008",
+         [](Object& o, const Arguments& a) { o.ReportFooterParamererName(IndexArgument(a[0]), TextArgument(a[1])); return QVariant(); }},
+        {QStringLiteral("ReportFooterParameterName"), {Kind::Index}, Kind::Text, "0x68030007",
+         [](Object& o, const Arguments& a) { return QVariant(o.ReportFooterParameterName(IndexArgument(a[0]))); }},
+    };
+    return methods;
+}
+
+const std::vector<Property>& Properties()
+{
+    static const std::vector<Property> properties = {
+        {QStringLiteral("ReportPrintAfterTest"), Kind::Truth, "0x6803000F",
+         [](Object& o) { return QVariant(o.ReportPrintAfterTest()); },
+         [](Object& o, const QVariant& v) { o.SetReportPrintAfterTest(TruthArgument(v)); }},
+        {QStringLiteral("ReportSaveAfterTest"), Kind::Truth, "0x6803000E",
+         [](Object& o) { return QVariant(o.ReportSaveAfterTest()); },
+         [](Object& o, const QVariant& v) { o.SetReportSaveAfterTest(TruthArgument(v)); }},
+        {QStringLiteral("ReportName"), Kind::Text, "0x6803000D", [](Object& o) { return QVariant(o.ReportName()); },
+         [](Object& o, const QVariant& v) { o.SetReportName(TextArgument(v)); }},
+        {QStringLiteral("TestComment"), Kind::Text, "0x68030006", [](Object& o) { return QVariant(o.TestComment()); },
+         [](Object& o, const QVariant& v) { o.SetTestComment(TextArgument(v)); }},
+        {QStringLiteral("TestEquipmentTested"), Kind::Text, "0x68030005", nullptr,
+         [](Object& o, const QVariant& v) { o.TestEquipmentTested(TextArgument(v)); }},
+        {QStringLiteral("TestDescription"), Kind::Text, "0x68030004", [](Object& o) { return QVariant(o.TestDescription()); },
+         nullptr},
+        {QStringLiteral("TestStatus"), Kind::Text, "0x68030003", [](Object& o) { return QVariant(o.TestStatus()); }, nullptr},
+        {QStringLiteral("TestState"), Kind::Text, "0x68030002", [](Object& o) { return QVariant(o.TestState()); }, nullptr},
+        {QStringLiteral("Maximized"), Kind::Truth, "0x68030001", [](Object& o) { return QVariant(o.Maximized()); },
+         [](Object& o, const QVariant& v) { o.SetMaximized(TruthArgument(v)); }},
+        {QStringLiteral("Minimized"), Kind::Truth, "0x68030000", nullptr,
+         [](Object& o, const QVariant& v) { o.Minimized(TruthArgument(v)); }},
+    };
+    return properties;
+}
+
+const Property* FindProperty(const QString& name)
+{
+    for (const Property& property : Properties())
+        if (property.name == name)
+            return &property;
+    return nullptr;
+}
+
+QString IntrospectionText()
+{
+    QString xml = QStringLiteral("  <interface name=\"%1\">\n").arg(kInterface);
+    for (const Method& method : Methods()) {
+        xml += QStringLiteral("    <method name=\"%1\">\n").arg(method.name);
+        const bool put = method.in.size() == 2;
+        for (size_t i = 0; i < method.in.size(); ++i) {
+            const QString name = method.in[i] == Kind::Index ? QStringLiteral("Index")
+                : put                                         ? QStringLiteral("value")
+                                                              : QStringLiteral("name");
+            xml += QStringLiteral("      <arg name=\"%1\" type=\"%2\" direction=\"in\"/>\n")
+                       .arg(name, QLatin1String(Signature(method.in[i])));
+        }
+        if (method.out != Kind::None)
+            xml += QStringLiteral("      <arg name=\"result\" type=\"%1\" direction=\"out\"/>\n")
+                       .arg(QLatin1String(Signature(method.out)));
+        xml += QStringLiteral("      <annotation name=\"Vantor.DispatchId\" value=\"%1\"/>\n")
+                   .arg(QLatin1String(method.dispatchId));
+        xml += QStringLiteral("    </method>\n");
+    }
+    for (const Property& property : Properties()) {
+        const char* access = property.get && property.set ? "readwrite" : property.get ? "read" : "write";
+        xml += QStringLiteral("    <property name=\"%1\" type=\"%2\" access=\"%3\">\n")
+                   .arg(property.name, QLatin1String(Signature(property.type)), QLatin1String(access));
+        xml += QStringLiteral("      <annotation name=\"Vantor.DispatchId\" value=\"%1\"/>\n")
+                   .arg(QLatin1String(property.dispatchId));
+        xml += QStringLiteral("    </property>\n");
+    }
+    xml += QStringLiteral("  </interface>\n");
+    return xml;
+}
+
+QString IntrospectionDocument()
+{
+    return QStringLiteral(
+               "<!DOCTYPE node PUBLIC \"-//freedesktop//DTD D-BUS Object Introspection 1.0//EN\"\n"
+               " \"http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd\">\n"
+               "<node>\n"
+               "  <interface name=\"org.freedesktop.DBus.Introspectable\">\n"
+               "    <method name=\"Introspect\"><arg name=\"xml_data\" type=\"s\" direction=\"out\"/></method>\n"
+               "  </interface>\n"
+               "  <interface name=\"org.freedesktop.DBus.Peer\">\n"
+               "    <method name=\"Ping\"/>\n"
+               "  </interface>\n"
+               "  <interface name=\"org.freedesktop.DBus.Properties\">\n"
+               "    <method name=\"Get\"><arg name=\"interface_name\" type=\"s\" direction=\"in\"/>"
+               "<arg name=\"property_name\" type=\"s\" direction=\"in\"/><arg name=\"value\" type=\"v\" direction=\"out\"/></method>\n"
+               "    <method name=\"Set\"><arg name=\"interface_name\" type=\"s\" direction=\"in\"/>"
+               "<arg name=\"property_name\" type=\"s\" direction=\"in\"/><arg name=\"value\" type=\"v\" direction=\"in\"/></method>\n"
+               "    <method name=\"GetAll\"><arg name=\"interface_name\" type=\"s\" direction=\"in\"/>"
+               "<arg name=\"values\" type=\"a{sv}\" direction=\"out\"/></method>\n"
+               "  </interface>\n")
+        + IntrospectionText() + QStringLiteral("</node>\n");
+}
+
+QString ErrorText(const VbError& error)
+{
+    const QString text = error.Description().isEmpty() ? VbErrorText(error.Number()) : error.Description();
+    return QStringLiteral("Error %1: %2").arg(error.Number()).arg(text);
+}
+
+// The object on the bus: it hands each call to the calling connection's own
+// automation object.
+class RemotecontrolServer : public QDBusVirtualObject {
+    Q_OBJECT
+
+public:
+    QString introspect(const QString& path) const override
+    {
+        Q_UNUSED(path);
+        return IntrospectionText();
+    }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (message.type() != QDBusMessage::MethodCallMessage)
+            return false;
+        QDBusConnection bus(connection);
+        const QDBusMessage reply = Answer(message);
+        if (!message.isReplyRequired() && reply.type() != QDBusMessage::ErrorMessage)
+            return true;
+        bus.send(reply);
+        // Quit has unloaded the window: the program leaves the bus.
+        if (RemoteControlQuitCalled() && (!Pulse1 || !Pulse1->isVisible()))
+            QTimer::singleShot(0, this, [] { UnregisterRemoteControlServer(); });
+        return true;
+    }
+
+    void ReleaseAll()
+    {
+        const auto objects = objects_;
+        objects_.clear();
+        for (const auto& object : objects)
+            ForgetRemoteControlObject(object.get());
+    }
+
+public slots:
+    void NameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner)
+    {
+        Q_UNUSED(oldOwner);
+        if (!newOwner.isEmpty())
+            return;
+        const auto found = objects_.find(name);
+        if (found == objects_.end())
+            return;
+        const std::shared_ptr<Remotecontrol> object = found.value();
+        objects_.erase(found);
+        // A call of this client still running keeps the object alive, but
+        // it no longer counts as a client's object.
+        ForgetRemoteControlObject(object.get());
+    }
+
+private:
+    std::shared_ptr<Remotecontrol> ObjectFor(const QString& client)
+    {
+        if (const auto found = objects_.constFind(client); found != objects_.constEnd())
+            return found.value();
+        if (!SameUser(client))
+            throw AccessError{};
+        auto object = std::make_shared<Remotecontrol>();
+        objects_.insert(client, object);
+        return object;
+    }
+
+    QDBusMessage Answer(const QDBusMessage& message)
+    {
+        try {
+            if (RemoteControlQuitCalled())
+                throw VbError(91, QStringLiteral("The main window was unloaded by Quit"));
+            if (message.interface() == kProperties)
+                return PropertyCall(message);
+            if (message.interface() == kIntrospectable && message.member() == QLatin1String("Introspect"))
+                return message.createReply(IntrospectionDocument());
+            if (message.interface() == kPeer && message.member() == QLatin1String("Ping"))
+                return message.createReply();
+            if (!message.interface().isEmpty() && message.interface() != kInterface)
+                return message.createErrorReply(QDBusError::UnknownInterface,
+                                                QStringLiteral("No interface ") + message.interface());
+            return MethodCall(message);
+        } catch (const VbError& error) {
+            return message.createErrorReply(kErrorName, ErrorText(error));
+        } catch (const ArgumentError& error) {
+            return message.createErrorReply(kInvalidArgs, error.text);
+        } catch (const AccessError&) {
+            return message.createErrorReply(QDBusError::AccessDenied,
+                                            QStringLiteral("Only the user running the program may drive it"));
+        } catch (const std::exception& error) {
+            // Nothing may leave through the bus library's event handling.
+            return message.createErrorReply(QDBusError::Failed, QString::fromLocal8Bit(error.what()));
+        }
+    }
+
+    QDBusMessage MethodCall(const QDBusMessage& message)
+    {
+        const QVariantList arguments = message.arguments();
+        bool nameKnown = false;
+        for (const Method& method : Methods()) {
+            if (method.name != message.member())
+                continue;
+            nameKnown = true;
+            if (method.in.size() != static_cast<size_t>(arguments.size()))
+                continue;
+            const std::shared_ptr<Remotecontrol> object = ObjectFor(message.service());
+            const QVariant result = method.call(*object, arguments);
+            if (method.out == Kind::None)
+                return message.createReply();
+            return message.createReply(BusValue(method.out, result));
+        }
+        if (nameKnown)
+            throw ArgumentError{QStringLiteral("Wrong number of arguments for ") + message.member()};
+        return message.createErrorReply(QDBusError::UnknownMethod, QStringLiteral("No method ") + message.member());
+    }
+
+    QDBusMessage PropertyCall(const QDBusMessage& message)
+    {
+        const QVariantList arguments = message.arguments();
+        const QString member = message.member();
+        if (arguments.isEmpty() || TextArgument(arguments[0]) != kInterface)
+            throw ArgumentError{QStringLiteral("No such interface")};
+        if (member == QLatin1String("GetAll") && arguments.size() == 1) {
+            const std::shared_ptr<Remotecontrol> object = ObjectFor(message.service());
+            QVariantMap values;
+            for (const Property& property : Properties())
+                if (property.get)
+                    values.insert(property.name, BusValue(property.type, property.get(*object)));
+            return message.createReply(QVariant(values));
+        }
+        if ((member == QLatin1String("Get") && arguments.size() == 2)
+            || (member == QLatin1String("Set") && arguments.size() == 3)) {
+            const Property* property = FindProperty(TextArgument(arguments[1]));
+            if (!property)
+                return message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty"),
+                                                QStringLiteral("No property ") + arguments[1].toString());
+            const std::shared_ptr<Remotecontrol> object = ObjectFor(message.service());
+            if (member == QLatin1String("Get")) {
+                if (!property->get)
+                    throw ArgumentError{property->name + QStringLiteral(" can only be written")};
+                return message.createReply(
+                    QVariant::fromValue(QDBusVariant(BusValue(property->type, property->get(*object)))));
+            }
+            if (!property->set)
+                return message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.PropertyReadOnly"),
+                                                property->name + QStringLiteral(" can only be read"));
+            property->set(*object, arguments[2]);
+            return message.createReply();
+        }
+        return message.createErrorReply(QDBusError::UnknownMethod, QStringLiteral("No method ") + member);
+    }
+
+    QHash<QString, std::shared_ptr<Remotecontrol>> objects_;
+};
+
+// The server lives as long as the process: a call may still be running on
+// it when the program leaves the bus.
+RemotecontrolServer& Server()
+{
+    static auto* server = new RemotecontrolServer;
+    return *server;
+}
+
+bool registered = false;
+bool watchingOwners = false;
+
+} // namespace
+
+bool RegisterRemoteControlServer()
+{
+    UnregisterRemoteControlServer();
+    ResetRemoteControlQuit();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    if (!watchingOwners)
+        watchingOwners = bus.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                     QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"),
+                                     &Server(), SLOT(NameOwnerChanged(QString, QString, QString)));
+    if (!bus.registerVirtualObject(RemoteControlObjectPath, &Server()))
+        return false;
+    if (!bus.registerService(RemoteControlServiceName)) {
+        bus.unregisterObject(RemoteControlObjectPath);
+        return false;
+    }
+    registered = true;
+    if (Pulse1)
+        SkipOnError([] { LoadOleServerTimer(); });
+    return true;
+}
+
+void UnregisterRemoteControlServer()
+{
+    if (!registered)
+        return;
+    registered = false;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    bus.unregisterService(RemoteControlServiceName);
+    bus.unregisterObject(RemoteControlObjectPath);
+    Server().ReleaseAll();
+}
+
+bool RemoteControlServerRegistered()
+{
+    return registered;
+}
+
+#include "RemotecontrolServer.moc"

@@ -1,0 +1,375 @@
+#include "vantor/base/PrintHelpers.h"
+
+#include "common/NumberText.h"
+#include "common/VbError.h"
+#include "platform/printer/PrintFile.h"
+#include "platform/printer/Printer.h"
+
+#include <cmath>
+#include <limits>
+
+qint16 PrintPageNumber = 0;
+
+namespace {
+
+using platform::printer::Printer;
+using platform::printer::SystemPrinter;
+
+constexpr int kMargin = 1000;
+
+Printer& Target(PrinterObject* out)
+{
+    if (!out)
+        throw VbError(91, QStringLiteral("Object variable or With block variable not set"));
+    return *out;
+}
+
+int RoundToInt(double value) { return static_cast<int>(numtext::RoundHalfEven(value)); }
+
+// A result that leaves the 16-bit range cannot be computed: the alignment
+// helpers then answer 0.
+int Checked16(double value)
+{
+    const double rounded = numtext::RoundHalfEven(value);
+    if (!std::isfinite(rounded) || rounded < std::numeric_limits<qint16>::min() ||
+        rounded > std::numeric_limits<qint16>::max())
+        throw VbError(6, QStringLiteral("Overflow"));
+    return static_cast<int>(rounded);
+}
+
+template <typename Compute>
+int ZeroOnError(Compute&& compute)
+{
+    try {
+        return compute();
+    } catch (const VbError&) {
+        return 0;
+    }
+}
+
+// Moves to a character column of the object's current font; a column left
+// of the position is reached on the next line.
+void TabOnObject(Printer& printer, int column)
+{
+    column = std::max(column, 1);
+    const double x = (column - 1) * printer.AverageCharWidth();
+    if (x < printer.CurrentX() - 1e-6)
+        printer.EndLine();
+    printer.SetCurrentX(x);
+}
+
+} // namespace
+
+int FileColumnOfTab(int tab)
+{
+    return RoundToInt(tab >= 7 ? (tab - 6) / 1.5 : tab / 1.5);
+}
+
+void PrintField(PrinterObject* out, qint16 fileNum, const QString& text, int tab, bool newLine,
+                bool bold, int size, bool underline)
+{
+    const bool toFile = fileNum > 0;
+    if (text.isEmpty()) {
+        if (tab == 0) {
+            PrintNewLine(out, fileNum);
+        } else if (toFile) {
+            platform::printer::TabToColumn(fileNum, tab);
+        } else {
+            TabOnObject(Target(out), tab);
+        }
+        return;
+    }
+    if (toFile) {
+        if (tab != 0)
+            platform::printer::TabToColumn(fileNum, FileColumnOfTab(tab));
+        platform::printer::WriteText(fileNum, text);
+        if (newLine)
+            platform::printer::WriteLineEnd(fileNum);
+        return;
+    }
+    Printer& printer = Target(out);
+    printer.SetFontSize(11);
+    printer.SetFontUnderline(underline);
+    printer.SetFontBold(true);
+    if (tab != 0)
+        TabOnObject(printer, tab);
+    printer.SetFontSize(size);
+    printer.SetFontBold(bold);
+    printer.Print(text, true);
+    if (newLine)
+        printer.EndLine();
+}
+
+void PrintNewLine(PrinterObject* out, qint16 fileNum)
+{
+    if (fileNum > 0)
+        platform::printer::WriteLineEnd(fileNum);
+    else
+        Target(out).EndLine();
+}
+
+void PrintTable(PrinterObject* out, qint16 fileNum, const QList<int>& widths, int xOffset,
+                const QList<QStringList>& cells, const QString& boldCellList, const QString& alignKind)
+{
+    const auto [boldRows, boldColumns] = ParseBoldCellList(boldCellList);
+    const bool toFile = fileNum > 0;
+    // The table's start x; a text file has no x, and nothing of the table
+    // reaches the printer then.
+    int startX = 0;
+    if (!toFile) {
+        Printer& printer = Target(out);
+        int tableWidth = 0;
+        for (int width : widths)
+            tableWidth += width;
+        if (alignKind == QLatin1String("Left"))
+            printer.SetCurrentX(LeftAlignX(QString(), 0, 0));
+        else if (alignKind == QLatin1String("StartCentre"))
+            printer.SetCurrentX(printer.ScaleWidth() / 2);
+        else if (alignKind == QLatin1String("Centre"))
+            printer.SetCurrentX(CentreAlignX(QString(), 0, tableWidth));
+        else if (alignKind == QLatin1String("Right"))
+            printer.SetCurrentX(RightAlignX(QString(), 0, tableWidth));
+        startX = RoundToInt(printer.CurrentX());
+    }
+
+    for (qsizetype row = 0; row < cells.size(); ++row) {
+        const bool boldRow = IsInList(static_cast<int>(row), boldRows);
+        if (!toFile)
+            Target(out).SetFontBold(boldRow);
+        int runningX = startX;
+        const QStringList& rowCells = cells[row];
+        for (qsizetype column = 0; column < rowCells.size(); ++column) {
+            if (toFile) {
+                platform::printer::WriteText(fileNum, QStringLiteral("  ") + rowCells[column]);
+                continue;
+            }
+            Printer& printer = Target(out);
+            printer.SetCurrentX(runningX + xOffset);
+            if (!boldRow)
+                printer.SetFontBold(IsInList(static_cast<int>(column), boldColumns));
+            printer.Print(rowCells[column], true);
+            if (column != 0) {
+                if (column - 1 >= widths.size())
+                    throw VbError(9, QStringLiteral("Subscript out of range"));
+                runningX += widths[column - 1];
+            }
+        }
+        PrintNewLine(out, fileNum);
+        if (!toFile)
+            NewPageIfNeeded(0);
+    }
+}
+
+int WrapText(const QString& text, int width, QStringList& lines, std::optional<int> first,
+             std::optional<int> last, bool lineFeedSwitch)
+{
+    const int lowest = first.value_or(0);
+    const int highest = last.value_or(static_cast<int>(lines.size()) - 1);
+    const qint64 room = static_cast<qint64>(highest) - lowest;
+    if (text.isEmpty() || width < 1 || room < 1)
+        return -1;
+    width = std::min(width, 2048);
+    const qint64 count = std::min<qint64>({text.size(), 2048, static_cast<qint64>(width) * room});
+
+    QString chars = text.left(count) + QLatin1Char('\r');
+    QString line;
+    QString word;
+    bool leadingBlank = false;
+    int stored = 0;
+
+    auto store = [&](const QString& value) {
+        const qsizetype at = static_cast<qsizetype>(lowest) + stored;
+        if (at < 0 || at >= lines.size())
+            throw VbError(9, QStringLiteral("Subscript out of range"));
+        lines[at] = value;
+        ++stored;
+        return stored >= room;
+    };
+    auto fits = [&] { return line.size() + word.size() + 1 <= width; };
+    auto join = [&] {
+        line = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        word.clear();
+    };
+    // The word joins the line where it fits; otherwise the line goes out and
+    // the word begins the next one. True once the lines are full.
+    auto joinOrBreak = [&] {
+        if (fits()) {
+            join();
+            return false;
+        }
+        if (store(line))
+            return true;
+        line = word;
+        word.clear();
+        return false;
+    };
+    const QChar cr(13);
+    const QChar lf(10);
+
+    try {
+        for (qsizetype i = 0; i < chars.size(); ++i) {
+            const QChar c = chars[i];
+            if (!word.isEmpty() && word.size() == width - 1) {
+                // The word cannot grow further: it goes out as a line of its
+                // own. The character that reached it is not lost: a blank or
+                // line break has separated, anything else begins the next word.
+                if (i + 1 < chars.size() && (chars[i + 1] == cr || chars[i + 1] == lf))
+                    chars[i + 1] = QLatin1Char(' ');
+                if (!line.isEmpty() && store(line))
+                    return stored;
+                if (store(word))
+                    return stored;
+                line.clear();
+                word.clear();
+                if (c == QLatin1Char(' ') || c == cr || c == lf)
+                    continue;
+            }
+            if (c == QLatin1Char(' ')) {
+                if (line.isEmpty() && word.isEmpty()) {
+                    if (leadingBlank) {
+                        line = QStringLiteral(" ");
+                        leadingBlank = false;
+                    } else {
+                        leadingBlank = true;
+                    }
+                } else if (joinOrBreak()) {
+                    return stored;
+                }
+            } else if (c == cr || (c == lf && !lineFeedSwitch)) {
+                if (fits()) {
+                    join();
+                    if (store(line))
+                        return stored;
+                } else {
+                    if (store(line) || store(word))
+                        return stored;
+                }
+                line.clear();
+                word.clear();
+            } else if (c == lf) {
+                continue;
+            } else if (c == QLatin1Char('-')) {
+                word += c;
+                if (joinOrBreak())
+                    return stored;
+            } else {
+                word += c;
+            }
+        }
+    } catch (const VbError&) {
+        return -1;
+    }
+    return stored;
+}
+
+int LeftAlignX(const QString&, int offset, int)
+{
+    return ZeroOnError([&] { return Checked16(static_cast<double>(offset) + kMargin); });
+}
+
+int RightAlignX(const QString& text, int offset, int width)
+{
+    return ZeroOnError([&] {
+        Printer& printer = SystemPrinter();
+        if (width != 0)
+            return Checked16(printer.ScaleWidth() - (offset + kMargin + width));
+        return Checked16(printer.ScaleWidth() - (printer.TextWidth(text) + offset + kMargin));
+    });
+}
+
+int CentreAlignX(const QString& text, int offset, int width)
+{
+    return ZeroOnError([&] {
+        Printer& printer = SystemPrinter();
+        const double half = width != 0 ? (static_cast<double>(width) + offset) / 2
+                                       : (printer.TextWidth(text) + offset) / 2;
+        const int x = Checked16(printer.ScaleWidth() / 2 - half);
+        return x < 0 ? kMargin : x;
+    });
+}
+
+int LinesLeftOnPage()
+{
+    Printer& printer = SystemPrinter();
+    const int lineHeight = RoundToInt(printer.TextHeight(QStringLiteral("W")));
+    if (lineHeight == 0)
+        throw VbError(11, QStringLiteral("Division by zero"));
+    return static_cast<int>(std::trunc((printer.ScaleHeight() - 30 - printer.CurrentY()) / lineHeight)) - 3;
+}
+
+void PrinterBoldOn()
+{
+    SkipOnError([] { SystemPrinter().SetFontBold(true); });
+}
+
+void PrinterBoldOff()
+{
+    SkipOnError([] { SystemPrinter().SetFontBold(false); });
+}
+
+void PrintCentred(const QString& text)
+{
+    Printer& printer = SystemPrinter();
+    const QString trimmed = text.trimmed();
+    printer.SetCurrentX(printer.ScaleWidth() / 2 - printer.TextWidth(trimmed) / 2);
+    printer.Print(trimmed);
+}
+
+void PrintBlanks(int count)
+{
+    Printer& printer = SystemPrinter();
+    for (int i = 0; i < count; ++i)
+        printer.Print(QStringLiteral(" "));
+}
+
+void NewPageIfNeeded(int lineReserve)
+{
+    if (LinesLeftOnPage() > lineReserve)
+        return;
+    Printer& printer = SystemPrinter();
+    printer.EndLine();
+    PrintCentred(QStringLiteral("Page ") + QString::number(PrintPageNumber));
+    printer.NewPage();
+    ++PrintPageNumber;
+    PrintBlanks(3);
+    printer.SetCurrentX(0);
+}
+
+void PrintPageFooter()
+{
+    Printer& printer = SystemPrinter();
+    const int size = RoundToInt(printer.FontSize());
+    printer.SetFontSize(10);
+    for (int n = LinesLeftOnPage(); n > 0; --n)
+        printer.EndLine();
+    PrintCentred(QStringLiteral("Page ") + QString::number(PrintPageNumber));
+    printer.SetFontSize(size);
+    ++PrintPageNumber;
+}
+
+bool PrinterFontExists(const QString& fontName)
+{
+    try {
+        return SystemPrinter().Fonts().contains(fontName, Qt::CaseSensitive);
+    } catch (const VbError&) {
+        return true;
+    }
+}
+
+std::pair<QList<int>, QList<int>> ParseBoldCellList(const QString& boldCellList)
+{
+    QList<int> rows;
+    QList<int> columns;
+    const QStringList items = boldCellList.split(QLatin1Char(','));
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QString item = items[i].trimmed();
+        if (item.isEmpty())
+            break;
+        if (item == QLatin1String("0"))
+            continue;
+        SkipOnError([&] { (i % 2 == 0 ? rows : columns).append(numtext::ToInteger(item)); });
+    }
+    return {rows, columns};
+}
+
+bool IsInList(int value, const QList<int>& list) { return list.contains(value); }

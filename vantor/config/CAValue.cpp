@@ -1,3 +1,0 @@
-#include "vantor/config/CAValue.h"
-
-// CAValue is complete in its header; this unit keeps one file per class.

@@ -1,0 +1,47 @@
+#include "vantor/editor/RefreshNewFileInformation.h"
+
+#include "vantor/config/MembersByName.h"
+#include "vantor/editor/CoilFields.h"
+#include "vantor/forms/Pulse1.h"
+#include "vantor/editor/StateLists.h"
+#include "vantor/model/CTestInfo.h"
+#include "vantor/model/PulseEdFunctions.h"
+#include "vantor/base/Globals.h"
+#include "vantor/base/ShellRoutines.h"
+
+RedisplaySteps& EditorRedisplaySteps()
+{
+    static RedisplaySteps steps;
+    return steps;
+}
+
+namespace {
+
+void Run(const std::function<void()>& step)
+{
+    if (step)
+        step();
+}
+
+} // namespace
+
+void RefreshNewFileInformation()
+{
+    const RedisplaySteps& steps = EditorRedisplaySteps();
+    DisplaySpecialObject();
+    Run(steps.DisplayGeneralValues);
+    Run(steps.DisplayTimeValuesinGUI);
+    Run(steps.DisplayVariationValues);
+    DisplayVoltageVariationsValues();
+    if (SystemText(QStringLiteral("CouplerExists")) == QLatin1String("YES"))
+        DisplayCouplingValues();
+    if (QWidget* lines = Pulse1 ? Pulse1->findChild<QWidget*>(QStringLiteral("Lines")) : nullptr)
+        lines->update();
+    CalcTime();
+    Run(steps.PulseScreenRefresh);
+    if (Pulse1)
+        Pulse1->unsetCursor();
+    SetMainCaption(CurrentTest->TestName());
+}
+
+void DisplayCouplingValues() {}

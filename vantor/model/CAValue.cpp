@@ -1,0 +1,3 @@
+#include "vantor/model/CAValue.h"
+
+// CAValue is complete in its header; this unit keeps one file per class.
