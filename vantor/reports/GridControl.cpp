@@ -72,7 +72,9 @@ QString GridControl::TextAt(int row, int col) const
     return model_->Text(row, col);
 }
 
-void GridControl::SetTextAt(int row, int col, const QString& text)
+void GridControl::SetTextAt(int row, int col, const QString& text) { SetTextAt(row, col, QStringView(text)); }
+
+void GridControl::SetTextAt(int row, int col, QStringView text)
 {
     CheckCell(row, col);
     model_->SetText(row, col, text);

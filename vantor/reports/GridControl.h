@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QStringView>
 #include <QTableView>
 
 class GridModel;
@@ -31,6 +32,8 @@ public:
     void SetText(const QString& text);
     QString TextAt(int row, int col) const;
     void SetTextAt(int row, int col, const QString& text);
+    // The same from a piece of a longer text, copied into the grid's block.
+    void SetTextAt(int row, int col, QStringView text);
     // Every cell's text emptied; rows, columns and widths stay.
     void Clear();
 

@@ -3,12 +3,15 @@
 #include <QAbstractTableModel>
 #include <QList>
 #include <QString>
+#include <QStringView>
 
-// The texts of the results grid, row by row in one block: a row costs its
-// texts and nothing more, so a log of many thousand rows loads and saves in
-// time that grows with its rows. Every cell shows its text; empty cells are
-// null strings. Texts set one by one are announced to the view together, at
-// the next turn of the event loop (the view shows them when it paints then).
+// The texts of the results grid: every text in one block, each cell a place
+// in it. A row costs its characters and two numbers a cell, with no
+// allocation of its own, so a log of many thousand rows loads and saves in
+// time that grows with its rows, and a reload reuses the block's memory.
+// Every cell shows its text; empty cells are null strings. Texts set one by
+// one are announced to the view together, at the next turn of the event loop
+// (the view shows them when it paints then).
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -22,16 +25,28 @@ public:
     void SetRows(int rows);
     void SetCols(int cols);
     // The cell must exist (the grid checks).
-    const QString& Text(int row, int col) const { return cells_.at(row * cols_ + col); }
-    void SetText(int row, int col, const QString& text);
+    QString Text(int row, int col) const;
+    void SetText(int row, int col, QStringView text);
     // Every text emptied; rows and columns stay.
     void ClearTexts();
 
 private:
+    // Where a cell's text lies in the block; a length of -1 is a null text.
+    struct Span {
+        qsizetype from = 0;
+        qsizetype length = -1;
+    };
+
+    QStringView View(const Span& span) const;
+    void Drop(qsizetype from, qsizetype to);
+    void CompactIfWasteful();
     void AnnounceChanges();
 
     bool changePending_ = false;
     int rows_ = 0;
     int cols_ = 0;
-    QList<QString> cells_;
+    QList<Span> cells_;
+    QString block_;
+    // Characters of the block no cell points to any more.
+    qsizetype unused_ = 0;
 };

@@ -11,6 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+
+#include <algorithm>
+
+#include <limits>
 
 namespace {
 
@@ -20,19 +25,65 @@ constexpr int kMaxWidthCharacters = 32767 / kTwipsPerCharacter;
 
 GridControl& Grid() { return *Report::View().grdFullReport; }
 
-// A log's lines, each read whole: a comma is part of its row.
-QStringList ReadLines(QFile& file)
+// A log's lines are read whole (a comma is part of its row): the bytes
+// split at line feeds, a carriage return before one dropped. The count is
+// that of the pieces, less an empty last one.
+qsizetype CountLines(QByteArrayView bytes)
 {
-    const QByteArray bytes = file.readAll();
-    QString text = QString::fromUtf8(bytes);
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString& line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+    const qsizetype feeds = std::count(bytes.begin(), bytes.end(), '\n');
+    qsizetype lastStart = bytes.size();
+    while (lastStart > 0 && bytes.at(lastStart - 1) != '\n')
+        --lastStart;
+    const QByteArrayView last = bytes.sliced(lastStart);
+    return feeds + 1 - (last.isEmpty() || last == "\r" ? 1 : 0);
+}
+
+// The next line of rest, which loses it and its line feed.
+QByteArrayView TakeLine(QByteArrayView& rest)
+{
+    const auto feed = std::find(rest.begin(), rest.end(), '\n');
+    QByteArrayView line = rest.first(feed - rest.begin());
+    rest = feed == rest.end() ? QByteArrayView() : rest.sliced(feed - rest.begin() + 1);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return line;
+}
+
+// A line after the first as text, in buffer, which the next line reuses. A
+// byte-order mark counts only at the start of the file, so here it is kept
+// as a character.
+QStringView DecodeLine(QStringDecoder& decoder, QString& buffer, QByteArrayView bytes)
+{
+    buffer.resize(decoder.requiredSpace(bytes.size()));
+    const QChar* end = decoder.appendToBuffer(buffer.data(), bytes);
+    return QStringView(buffer.constData(), end - buffer.constData());
+}
+
+// The next ";" field of rest, which loses it and its delimiter, as the
+// field routine walks a line; a line's end gives null fields.
+QStringView TakeViewField(QStringView& rest)
+{
+    if (rest.isEmpty())
+        return {};
+    const qsizetype found = rest.indexOf(QLatin1Char(';'));
+    if (found < 0) {
+        const QStringView field = rest;
+        rest = {};
+        return field;
     }
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
+    // Beyond the field routine's 16-bit positions.
+    if (found + 1 > std::numeric_limits<qint16>::max())
+        throw VbError(6);
+    const QStringView field = rest.left(found);
+    rest = rest.mid(found + 1);
+    return field;
+}
+
+void FillRow(GridControl& grid, int row, QStringView line, int n)
+{
+    QStringView rest = line;
+    for (int k = 1; k <= n; ++k)
+        grid.SetTextAt(row, k - 1, TakeViewField(rest));
 }
 
 QString TakeField(QString& rest, int& position)
@@ -52,9 +103,9 @@ int ColumnWidth(const QString& field)
 // The count of line 1. A log the program writes spends at least a byte per
 // column, so a count beyond the file's size is a damaged header: that step
 // is skipped (a count of billions would ask for a grid no machine holds).
-int ColumnCount(const QStringList& lines, qint64 fileSize)
+int ColumnCount(const QString& firstLine, qint64 fileSize)
 {
-    const double count = lines.isEmpty() ? 0 : numtext::RoundHalfEven(numtext::Val(lines.at(0)));
+    const double count = numtext::RoundHalfEven(numtext::Val(firstLine));
     return count > 0 && count <= static_cast<double>(fileSize) ? static_cast<int>(count) : 0;
 }
 
@@ -63,12 +114,9 @@ int ColumnCount(const QStringList& lines, qint64 fileSize)
 void FillFullReportRow(const QString& line, int n)
 {
     GridControl& grid = Grid();
-    QString rest = line;
-    int position = 0;
-    for (int k = 1; k <= n; ++k) {
-        grid.SetCol(k - 1);
-        grid.SetText(TakeField(rest, position));
-    }
+    FillRow(grid, grid.Row(), line, n);
+    if (n > 0)
+        grid.SetCol(n - 1);
 }
 
 bool LoadResultsGrid(const QString& fileName)
@@ -79,14 +127,20 @@ bool LoadResultsGrid(const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QStringList lines = ReadLines(file);
+    const QByteArray bytes = file.readAll();
     const qint64 fileSize = file.size();
-    file.close();
+    QByteArrayView rest(bytes);
+    const qsizetype lineCount = CountLines(rest);
+
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString buffer;
+    const QString firstLine = lineCount > 0 ? QString::fromUtf8(TakeLine(rest)) : QString();
+    QString widths = lineCount > 1 ? DecodeLine(decoder, buffer, TakeLine(rest)).toString() : QString();
+    QString titles = lineCount > 2 ? DecodeLine(decoder, buffer, TakeLine(rest)).toString() : QString();
 
     GridControl& grid = Grid();
-    const int n = ColumnCount(lines, fileSize);
-    QString widths = lines.value(1);
-    QString titles = lines.value(2);
+    const int n = lineCount > 0 ? ColumnCount(firstLine, fileSize) : 0;
     grid.SetRows(2);
     if (n > 0)
         grid.SetCols(n);
@@ -99,11 +153,15 @@ bool LoadResultsGrid(const QString& fileName)
             grid.SetColWidth(k - 1, width * kTwipsPerCharacter);
         grid.SetTextAt(0, k - 1, title);
     }
-    const int rows = qMax(0, static_cast<int>(lines.size()) - 3);
+    const int rows = qMax(0, static_cast<int>(lineCount) - 3);
     grid.SetRows(rows + 2);
-    for (int r = 1; r <= rows; ++r) {
-        grid.SetRow(r);
-        FillFullReportRow(lines.at(r + 2), n);
+    for (int r = 1; r <= rows; ++r)
+        FillRow(grid, r, DecodeLine(decoder, buffer, TakeLine(rest)), n);
+    // The current cell ends where filling row by row leaves it.
+    if (rows > 0) {
+        grid.SetRow(rows);
+        if (n > 0)
+            grid.SetCol(n - 1);
     }
     return true;
 }
