@@ -1,12 +1,17 @@
 #include "vantor/forms/ControlArray.h"
+#include "vantor/forms/ControlElementIndex.h"
 #include "vantor/editor/TabAssignChild.h"
 
 #include <QComboBox>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -61,6 +66,159 @@ TEST(ControlArray, MaxLengthLimitsTypingOnly)
     EXPECT_EQ(copy->text(), "abcd");
     copy->setText("a longer text set by the program");
     EXPECT_EQ(copy->text(), "a longer text set by the program");
+}
+
+// What the window's controls answer to a look, with the index open or not.
+struct Looks {
+    QWidget* named = nullptr;
+    QLabel* namedLabel = nullptr;
+    QWidget* element = nullptr;
+    QWidget* lowest = nullptr;
+    int lowestIndex = -1;
+
+    bool operator==(const Looks&) const = default;
+};
+
+Looks LookAt(const QWidget* form, const QString& name, const QString& array, int index)
+{
+    Looks looks;
+    looks.named = NamedControl<QWidget>(form, name);
+    looks.namedLabel = NamedControl<QLabel>(form, name);
+    looks.element = ControlElement(form, array, index);
+    looks.lowest = LowestElement(form, array, &looks.lowestIndex);
+    return looks;
+}
+
+// A window as the editor has it: holders, arrays spread over them, a name
+// used twice, an element that is another type than the lowest.
+struct IndexedWindow {
+    QWidget form;
+    QWidget* page1 = new QWidget(&form);
+    QFrame* page2 = new QFrame(&form);
+
+    IndexedWindow()
+    {
+        page1->setObjectName("picPage_1");
+        page2->setObjectName("picPage_2");
+        Make<QLabel>(page1, "lblIdentifier_1");
+        Make<QLabel>(page2, "lblIdentifier_3");
+        Make<QLineEdit>(page2, "txtValue_2");
+        Make<QLabel>(page1, "lblTwice");
+        Make<QLineEdit>(page2, "lblTwice");
+        Make<QComboBox>(page1, "cmbName");
+    }
+
+    template <typename Control>
+    Control* Make(QWidget* parent, const QString& name)
+    {
+        auto* control = new Control(parent);
+        control->setObjectName(name);
+        return control;
+    }
+};
+
+TEST(ControlElementIndex, AnswersAsTheWindowWalk)
+{
+    IndexedWindow window;
+    struct Look {
+        QString name, array;
+        int index;
+    };
+    const std::vector<Look> looks = {
+        {"cmbName", "lblIdentifier", 1}, {"lblTwice", "lblIdentifier", 3}, {"txtValue_2", "txtValue", 2},
+        {"picPage_2", "picPage", 1},     {"missing", "missing", 1},        {"lblIdentifier_3", "lblIdentifier", 2},
+    };
+    for (const Look& look : looks) {
+        const Looks walked = LookAt(&window.form, look.name, look.array, look.index);
+        const ControlElementIndex index(&window.form);
+        EXPECT_EQ(LookAt(&window.form, look.name, look.array, look.index), walked) << look.name.toStdString();
+    }
+    // A window with no index open is walked even while another one's is.
+    IndexedWindow other;
+    const ControlElementIndex index(&window.form);
+    auto* late = other.Make<QLabel>(other.page1, "lblIdentifier_0");
+    EXPECT_EQ(LowestElement(&other.form, "lblIdentifier"), late);
+    EXPECT_EQ(NamedControl<QLabel>(&other.form, "lblIdentifier_0"), late);
+}
+
+TEST(ControlElementIndex, SeesWhatChangesWhileItIsOpen)
+{
+    IndexedWindow window;
+    const ControlElementIndex index(&window.form);
+    const ControlElementIndex nested(&window.form);
+    ASSERT_EQ(ControlElement(&window.form, "lblIdentifier", 2), nullptr);
+
+    // Made by the array: found again, not made twice.
+    QWidget* made = LoadControlElement(&window.form, "lblIdentifier", 2);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->parentWidget(), window.page1);
+    EXPECT_EQ(LoadControlElement(&window.form, "lblIdentifier", 2), made);
+    EXPECT_EQ(window.form.findChildren<QWidget*>("lblIdentifier_2").size(), 1);
+
+    // Made by other code after the first look, named after it was added.
+    auto* lower = window.Make<QLabel>(window.page2, "lblIdentifier_0");
+    EXPECT_EQ(ControlElement(&window.form, "lblIdentifier", 0), lower);
+    int lowestIndex = -1;
+    EXPECT_EQ(LowestElement(&window.form, "lblIdentifier", &lowestIndex), lower);
+    EXPECT_EQ(lowestIndex, 0);
+
+    // A holder brought in from outside, with its elements.
+    auto outside = std::make_unique<QWidget>();
+    auto* brought = window.Make<QLineEdit>(outside.get(), "txtValue_1");
+    outside->setParent(window.page2);
+    outside.release();
+    EXPECT_EQ(ControlElement(&window.form, "txtValue", 1), brought);
+    EXPECT_EQ(LowestElement(&window.form, "txtValue"), brought);
+
+    // Destroyed, moved out, renamed away: gone from the window's answers.
+    delete lower;
+    EXPECT_EQ(ControlElement(&window.form, "lblIdentifier", 0), nullptr);
+    EXPECT_EQ(LowestElement(&window.form, "lblIdentifier"), ControlElement(&window.form, "lblIdentifier", 1));
+    QWidget away;
+    brought->setParent(&away);
+    EXPECT_EQ(NamedControl<QLineEdit>(&window.form, "txtValue_1"), nullptr);
+    EXPECT_EQ(LowestElement(&window.form, "txtValue"), ControlElement(&window.form, "txtValue", 2));
+    QWidget* first = ControlElement(&window.form, "lblIdentifier", 1);
+    first->setObjectName("lblOther");
+    EXPECT_EQ(ControlElement(&window.form, "lblIdentifier", 1), nullptr);
+    EXPECT_EQ(LowestElement(&window.form, "lblIdentifier"), made);
+    EXPECT_EQ(NamedControl<QLabel>(&window.form, "lblOther"), first);
+
+    // A name made twice is left to the walk, which finds one of them.
+    auto* twin = window.Make<QLabel>(window.page1, "cmbName");
+    EXPECT_EQ(NamedControl<QWidget>(&window.form, "cmbName"), window.form.findChild<QWidget*>("cmbName"));
+    EXPECT_EQ(NamedControl<QLabel>(&window.form, "cmbName"), twin);
+
+    // The element made from a moved lowest element copies the new lowest.
+    delete twin;
+    QWidget* copy = LoadControlElement(&window.form, "txtValue", 5);
+    ASSERT_TRUE(qobject_cast<QLineEdit*>(copy));
+    EXPECT_EQ(copy->parentWidget(), window.page2);
+}
+
+TEST(ControlElementIndex, ClosedItLeavesLooksToTheWalk)
+{
+    IndexedWindow window;
+    QWidget* element = nullptr;
+    {
+        const ControlElementIndex index(&window.form);
+        element = ControlElement(&window.form, "lblIdentifier", 1);
+        ASSERT_TRUE(element);
+    }
+    // Renamed after the index closed: a closed index answers nothing.
+    element->setObjectName("lblIdentifier_7");
+    EXPECT_EQ(ControlElement(&window.form, "lblIdentifier", 7), element);
+    EXPECT_EQ(ControlElement(&window.form, "lblIdentifier", 1), nullptr);
+    EXPECT_EQ(LowestElement(&window.form, "lblIdentifier"), ControlElement(&window.form, "lblIdentifier", 3));
+    EXPECT_FALSE(ControlElementIndex::Find(&window.form, "lblIdentifier_7").has_value());
+
+    // A window destroyed while its index is open answers nothing either.
+    auto form = std::make_unique<QWidget>();
+    const ControlElementIndex index(form.get());
+    form.reset();
+    IndexedWindow next;
+    EXPECT_FALSE(ControlElementIndex::Find(&next.form, "cmbName").has_value());
+    EXPECT_TRUE(NamedControl<QComboBox>(&next.form, "cmbName"));
 }
 
 TEST(TabAssignChild, PlacesTheHolderOnItsPageOnce)

@@ -1,5 +1,6 @@
 #include "vantor/editor/CoilFields.h"
 
+#include "vantor/forms/ControlArray.h"
 #include "common/NumberText.h"
 #include "vantor/config/MembersByName.h"
 #include "vantor/model/CCoil.h"
@@ -27,13 +28,13 @@ QString SelectedTypeName()
 
 void SelectCoilEntry(int entry)
 {
-    if (auto* list = Pulse1 ? Pulse1->findChild<QComboBox*>(QStringLiteral("cmbName")) : nullptr)
+    if (auto* list = Pulse1 ? NamedControl<QComboBox>(Pulse1, QStringLiteral("cmbName")) : nullptr)
         list->setCurrentIndex(entry);
 }
 
 void SetField(const char* name, const QString& text)
 {
-    if (auto* field = Pulse1 ? Pulse1->findChild<QLineEdit*>(QString::fromLatin1(name)) : nullptr)
+    if (auto* field = Pulse1 ? NamedControl<QLineEdit>(Pulse1, QString::fromLatin1(name)) : nullptr)
         field->setText(text);
 }
 

@@ -23,7 +23,7 @@ namespace {
 void HideControl(const char* name)
 {
     if (Pulse1)
-        if (QWidget* control = Pulse1->findChild<QWidget*>(QString::fromLatin1(name)))
+        if (QWidget* control = NamedControl<QWidget>(Pulse1, QString::fromLatin1(name)))
             control->hide();
 }
 
@@ -46,7 +46,7 @@ void SetupPulseTabs()
     HideControl("optThreeD");
     HideControl("optOneD");
     if (Pulse1)
-        if (QWidget* options = Pulse1->findChild<QWidget*>(QStringLiteral("picGenOptions1")))
+        if (QWidget* options = NamedControl<QWidget>(Pulse1, QStringLiteral("picGenOptions1")))
             options->move(options->x(), 45 / 15);
     tab->setProperty("TabsPerRow", 4);
     SetTabCaption(tab, 0, LoadResString(28));
@@ -99,7 +99,7 @@ void BuildVariationTabs()
 void AssignCoilsTab(int page)
 {
     QTabWidget* tab = EditorTab1();
-    QWidget* holder = Pulse1 ? Pulse1->findChild<QWidget*>(QStringLiteral("picCoilHolder")) : nullptr;
+    QWidget* holder = Pulse1 ? NamedControl<QWidget>(Pulse1, QStringLiteral("picCoilHolder")) : nullptr;
     if (!tab || !holder)
         return;
     const bool visible = !holder->isHidden();

@@ -26,11 +26,11 @@ const QString kGeneralArrays[] = {QStringLiteral("txtGeneral"), QStringLiteral("
 // puts it (the frames' drawing area ends 600 twips above the holder's foot).
 void AddSurgesPanel(Pulse1Form* form)
 {
-    auto* holder = form->findChild<QWidget*>(QStringLiteral("VariationHolder"));
+    auto* holder = NamedControl<QWidget>(form, QStringLiteral("VariationHolder"));
     if (!holder)
         holder = form->picPulse;
     const int top = holder->height() * 15 - 600 + 80;
-    auto* caption = form->findChild<QWidget*>(QStringLiteral("lblTotalSteps"));
+    auto* caption = NamedControl<QWidget>(form, QStringLiteral("lblTotalSteps"));
     if (!caption) {
         auto* label = new QLabel(holder);
         caption = label;
@@ -39,7 +39,7 @@ void AddSurgesPanel(Pulse1Form* form)
         caption->setObjectName(QStringLiteral("lblTotalSteps"));
         caption->setGeometry(TwipsRect(120, top + 30, 1800, 255));
     }
-    auto* surges = form->findChild<QWidget*>(QStringLiteral("pnlNumSurges"));
+    auto* surges = NamedControl<QWidget>(form, QStringLiteral("pnlNumSurges"));
     if (!surges) {
         auto* panel = new QLabel(holder);
         surges = panel;
@@ -95,7 +95,7 @@ void ConnectTimeRows(Pulse1Form* form)
                 {TimeRow::InitialWarmup, "txtInitialWarmup", "spnInitialWarmup", "cmbInitialWarmup"}};
     for (const auto& design : rows) {
         const TimeRow row = design.row;
-        if (auto* box = form->findChild<QLineEdit*>(QString::fromLatin1(design.box))) {
+        if (auto* box = NamedControl<QLineEdit>(form, QString::fromLatin1(design.box))) {
             SetTypingMaxLength(box, 5);
             QObject::connect(box, &QLineEdit::textChanged, box, [row] { RunHandler([row] { TimeRow_Change(row); }); });
             FieldEvents events;
@@ -105,8 +105,8 @@ void ConnectTimeRows(Pulse1Form* form)
             events.KeyUp = [row] { TimeRow_KeyUp(row); };
             RouteFieldEvents(box, events);
         }
-        ConnectSpin(form->findChild<QSpinBox*>(QString::fromLatin1(design.spin)), row);
-        if (auto* list = form->findChild<QComboBox*>(QString::fromLatin1(design.modeList))) {
+        ConnectSpin(NamedControl<QSpinBox>(form, QString::fromLatin1(design.spin)), row);
+        if (auto* list = NamedControl<QComboBox>(form, QString::fromLatin1(design.modeList))) {
             ui::OnSelectionClick(list, [row] { RunHandler([row] { TimeMode_Click(row); }); });
             FieldEvents events;
             if (row == TimeRow::Delay)
@@ -174,7 +174,7 @@ void ConnectLists(Pulse1Form* form)
     listEvents.LostFocus = [] { cmbPulseList_LostFocus(); };
     RouteFieldEvents(form->cmbPulseList, listEvents);
 
-    if (auto* coils = form->findChild<QComboBox*>(QStringLiteral("cmbName")))
+    if (auto* coils = NamedControl<QComboBox>(form, QStringLiteral("cmbName")))
         ui::OnSelectionClick(coils, [] { RunHandler([] { cmbName_Click(); }); });
 }
 

@@ -274,7 +274,7 @@ void cmbPulseList_LostFocus() { UpdateStatusMessage(QString()); }
 
 void cmbName_Click()
 {
-    auto* list = Pulse1 ? Pulse1->findChild<QComboBox*>(QStringLiteral("cmbName")) : nullptr;
+    auto* list = Pulse1 ? NamedControl<QComboBox>(Pulse1, QStringLiteral("cmbName")) : nullptr;
     if (list)
         CoilChosen(list->currentIndex() + 1);
 }
@@ -295,7 +295,7 @@ void CoilChosen(int n)
                   {"txtCoilFactor", coil->CoilFactor()},
                   {"txtSwitchSetting", coil->SwitchSetting()}};
     for (const auto& field : fields)
-        if (auto* box = Pulse1->findChild<QLineEdit*>(QString::fromLatin1(field.name)))
+        if (auto* box = NamedControl<QLineEdit>(Pulse1, QString::fromLatin1(field.name)))
             box->setText(field.text);
     ChecktheFieldData(n);
     if (NamesPowerType())

@@ -1,4 +1,5 @@
 #include "common/NumberText.h"
+#include "vantor/forms/ControlArray.h"
 #include "common/VbError.h"
 #include "vantor/editor/EditorValidation.h"
 #include "vantor/forms/Pulse1.h"
@@ -46,12 +47,12 @@ const RowDesign& Design(TimeRow row)
 
 QLineEdit* Box(TimeRow row)
 {
-    return Pulse1 ? Pulse1->findChild<QLineEdit*>(QString::fromLatin1(Design(row).box)) : nullptr;
+    return Pulse1 ? NamedControl<QLineEdit>(Pulse1, QString::fromLatin1(Design(row).box)) : nullptr;
 }
 
 QComboBox* ModeList(TimeRow row)
 {
-    return Pulse1 ? Pulse1->findChild<QComboBox*>(QString::fromLatin1(Design(row).modeList)) : nullptr;
+    return Pulse1 ? NamedControl<QComboBox>(Pulse1, QString::fromLatin1(Design(row).modeList)) : nullptr;
 }
 
 std::shared_ptr<CTimeModes> ModeSet(TimeRow row) { return *Design(row).modes; }
@@ -245,7 +246,7 @@ void DisplayTimeSurgeInfo()
     if (!Pulse1 || !TestTiming)
         return;
     // The panel shows its text whatever kind of panel the window made.
-    auto* surges = Pulse1->findChild<QWidget*>(QStringLiteral("pnlNumSurges"));
+    auto* surges = NamedControl<QWidget>(Pulse1, QStringLiteral("pnlNumSurges"));
     QLineEdit* duration = Box(TimeRow::TestDuration);
     if (TestTiming->TestDurationMode() == 4) {
         if (surges)

@@ -208,7 +208,24 @@ const QStringList& HandledArrays()
 
 void ConnectExistingElements(Pulse1Form* form)
 {
-    // One pass over the window: this runs again for each new page's options.
+    // This runs again for each new page's options: during a build the
+    // window's index knows the elements.
+    std::vector<QWidget*> indexed;
+    bool allIndexed = true;
+    for (const QString& array : HandledArrays()) {
+        const auto elements = ControlElementIndex::Elements(form, array);
+        if (!elements) {
+            allIndexed = false;
+            break;
+        }
+        indexed.insert(indexed.end(), elements->begin(), elements->end());
+    }
+    if (allIndexed) {
+        for (QWidget* element : indexed)
+            ConnectControl(element);
+        return;
+    }
+    // One pass over the window.
     for (QWidget* element : form->findChildren<QWidget*>()) {
         const QString objectName = element->objectName();
         QStringView array;
@@ -219,19 +236,19 @@ void ConnectExistingElements(Pulse1Form* form)
 
 void ConnectVoltageVariationPage(Pulse1Form* form)
 {
-    auto* page = form->findChild<QWidget*>(QStringLiteral("picVariationHolder"));
+    auto* page = NamedControl<QWidget>(form, QStringLiteral("picVariationHolder"));
     if (!page || page->property("VariationHandlers").toBool())
         return;
     page->setProperty("VariationHandlers", true);
     const auto connectButton = [form](const char* name, void (*click)()) {
-        if (auto* button = form->findChild<QPushButton*>(QString::fromLatin1(name)))
+        if (auto* button = NamedControl<QPushButton>(form, QString::fromLatin1(name)))
             QObject::connect(button, &QPushButton::clicked, button, [click] { click(); });
     };
     connectButton("cmdVariationsAdd", cmdVariationsAdd_Click);
     connectButton("cmdVariationsRemove", cmdVariationsRemove_Click);
     connectButton("cmdVariationsClearAll", cmdVariationsClearAll_Click);
     const auto connectList = [form](const char* name, void (*doubleClick)()) {
-        if (auto* list = form->findChild<QListWidget*>(QString::fromLatin1(name)))
+        if (auto* list = NamedControl<QListWidget>(form, QString::fromLatin1(name)))
             QObject::connect(list, &QListWidget::itemDoubleClicked, list, [doubleClick] { doubleClick(); });
     };
     connectList("lstVariationOptions", cmdVariationsAdd_Click);

@@ -149,7 +149,7 @@ QListWidget* List(const char* name, int page = -1)
 {
     if (page >= 0)
         return Element<QListWidget>(Pulse1, QString::fromLatin1(name), page);
-    return Pulse1 ? Pulse1->findChild<QListWidget*>(QString::fromLatin1(name)) : nullptr;
+    return Pulse1 ? NamedControl<QListWidget>(Pulse1, QString::fromLatin1(name)) : nullptr;
 }
 
 void EnableWithList(const QListWidget* list, const QList<QWidget*>& buttons)
@@ -207,8 +207,8 @@ QList<QWidget*> StateButtons(int page)
 
 QList<QWidget*> VariationButtons()
 {
-    return {Pulse1->findChild<QPushButton*>(QStringLiteral("cmdVariationsRemove")),
-            Pulse1->findChild<QPushButton*>(QStringLiteral("cmdVariationsClearAll"))};
+    return {NamedControl<QPushButton>(Pulse1, QStringLiteral("cmdVariationsRemove")),
+            NamedControl<QPushButton>(Pulse1, QStringLiteral("cmdVariationsClearAll"))};
 }
 
 } // namespace

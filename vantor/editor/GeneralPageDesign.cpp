@@ -1,4 +1,5 @@
 #include "vantor/editor/GeneralPageDesign.h"
+#include "vantor/forms/ControlArray.h"
 #include "platform/ui/DesignFonts.h"
 
 #include "platform/ui/Twips.h"
@@ -41,8 +42,8 @@ void AddGeneralPageDesign(Pulse1Form* form)
     // constructed, before it is the main window.
     if (form)
         AddTestEditorControls(form);
-    QTabWidget* tab = form ? form->findChild<QTabWidget*>(QStringLiteral("Tab1")) : nullptr;
-    if (!tab || tab->window()->findChild<QFrame*>(QStringLiteral("picGeneralHolder")))
+    QTabWidget* tab = form ? NamedControl<QTabWidget>(form, QStringLiteral("Tab1")) : nullptr;
+    if (!tab || NamedControl<QFrame>(tab->window(), QStringLiteral("picGeneralHolder")))
         return;
     auto* holder = Make<QFrame>(tab, QStringLiteral("picGeneralHolder"), TwipsRect(-9000, 600, 5220, 1875), true);
     MakeLabel(holder, QStringLiteral("lblGeneral_1"), QStringLiteral("lblGeneral"), TwipsRect(75, 105, 1920, 210), true);

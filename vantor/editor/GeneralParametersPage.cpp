@@ -80,7 +80,7 @@ void FillList(QComboBox* list, const CGenParam& parameter)
 void BuildGeneralParametersPage()
 {
     AddGeneralPageDesign(Pulse1);
-    QWidget* holder = Pulse1 ? Pulse1->findChild<QWidget*>(QStringLiteral("picGeneralHolder")) : nullptr;
+    QWidget* holder = Pulse1 ? NamedControl<QWidget>(Pulse1, QStringLiteral("picGeneralHolder")) : nullptr;
     if (!holder || !CurrentTest)
         return;
     // Row 1 is the design's own row: its unit label shows on a page that

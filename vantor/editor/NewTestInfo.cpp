@@ -1,5 +1,6 @@
 #include "vantor/editor/NewTestInfo.h"
 
+#include "vantor/forms/ControlArray.h"
 #include "common/VbError.h"
 #include "vantor/config/MembersByName.h"
 #include "vantor/editor/EditorTabs.h"
@@ -9,6 +10,7 @@
 #include "vantor/editor/TimeModeLists.h"
 #include "vantor/model/CoilDatabase.h"
 #include "vantor/model/SelectedPulseId.h"
+#include "vantor/forms/ControlElementIndex.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/editor/TestEditorControls.h"
 #include "vantor/model/CTestInfo.h"
@@ -32,6 +34,7 @@ void NewTestInfo(int reset)
 
 void ResetTestEditor()
 {
+    const ControlElementIndex elements(Pulse1);
     SetupPulseTabs();
     LoadPulseTypeDefinition();
 }
@@ -57,7 +60,7 @@ void LoadPulseTypeDefinition()
     } else {
         if (Pulse1) {
             AddTestEditorControls(Pulse1);
-            if (QWidget* holder = Pulse1->findChild<QWidget*>(QStringLiteral("picCoilHolder")))
+            if (QWidget* holder = NamedControl<QWidget>(Pulse1, QStringLiteral("picCoilHolder")))
                 holder->hide();
         }
         CurrentTest->SpecialObject = nullptr;

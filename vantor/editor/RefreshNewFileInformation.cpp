@@ -1,7 +1,9 @@
 #include "vantor/editor/RefreshNewFileInformation.h"
 
+#include "vantor/forms/ControlArray.h"
 #include "vantor/config/MembersByName.h"
 #include "vantor/editor/CoilFields.h"
+#include "vantor/forms/ControlElementIndex.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/editor/StateLists.h"
 #include "vantor/model/CTestInfo.h"
@@ -27,6 +29,7 @@ void Run(const std::function<void()>& step)
 
 void RefreshNewFileInformation()
 {
+    const ControlElementIndex elements(Pulse1);
     const RedisplaySteps& steps = EditorRedisplaySteps();
     DisplaySpecialObject();
     Run(steps.DisplayGeneralValues);
@@ -35,7 +38,7 @@ void RefreshNewFileInformation()
     DisplayVoltageVariationsValues();
     if (SystemText(QStringLiteral("CouplerExists")) == QLatin1String("YES"))
         DisplayCouplingValues();
-    if (QWidget* lines = Pulse1 ? Pulse1->findChild<QWidget*>(QStringLiteral("Lines")) : nullptr)
+    if (QWidget* lines = Pulse1 ? NamedControl<QWidget>(Pulse1, QStringLiteral("Lines")) : nullptr)
         lines->update();
     CalcTime();
     Run(steps.PulseScreenRefresh);

@@ -1,5 +1,6 @@
 #include "vantor/editor/SequenceFramesDesign.h"
 
+#include "vantor/forms/ControlArray.h"
 #include "platform/ui/Twips.h"
 #include "vantor/editor/SequenceFrames.h"
 #include "vantor/forms/Pulse1.h"
@@ -34,7 +35,7 @@ void PlaceInLinesScale(QWidget* frame)
 
 void AddSequenceFramesDesign(Pulse1Form* form)
 {
-    if (!form || form->findChild<QWidget*>(QStringLiteral("Lines")))
+    if (!form || NamedControl<QWidget>(form, QStringLiteral("Lines")))
         return;
     auto* holder = new QFrame(form->picPulse);
     holder->setObjectName(QStringLiteral("VariationHolder"));

@@ -54,7 +54,7 @@ std::shared_ptr<CMultiVariations> Rebuild(const QString& id, std::vector<std::sh
 QListWidget* VariationList(const char* name)
 {
     AddVariationPageDesign(Pulse1);
-    return Pulse1 ? Pulse1->findChild<QListWidget*>(QString::fromLatin1(name)) : nullptr;
+    return Pulse1 ? NamedControl<QListWidget>(Pulse1, QString::fromLatin1(name)) : nullptr;
 }
 
 } // namespace

@@ -24,7 +24,7 @@ template <typename Control>
 Control* Once(QWidget* parent, const QString& name, const QRect& place)
 {
     QWidget* window = parent->window();
-    if (auto* existing = window->findChild<Control*>(name))
+    if (auto* existing = NamedControl<Control>(window, name))
         return existing;
     auto* control = new Control(parent);
     control->setObjectName(name);
@@ -34,7 +34,7 @@ Control* Once(QWidget* parent, const QString& name, const QRect& place)
 
 QLabel* OnceLabel(QWidget* parent, const QString& name, const QString& caption, const QRect& place)
 {
-    const bool existed = parent->window()->findChild<QLabel*>(name) != nullptr;
+    const bool existed = NamedControl<QLabel>(parent->window(), name) != nullptr;
     QLabel* label = Once<QLabel>(parent, name, place);
     if (!existed) {
         label->setTextFormat(Qt::PlainText);
@@ -45,7 +45,7 @@ QLabel* OnceLabel(QWidget* parent, const QString& name, const QString& caption, 
 
 void AddCoilPanel(QTabWidget* tab)
 {
-    const bool existed = tab->window()->findChild<QFrame*>(QStringLiteral("picCoilHolder")) != nullptr;
+    const bool existed = NamedControl<QFrame>(tab->window(), QStringLiteral("picCoilHolder")) != nullptr;
     auto* holder = Once<QFrame>(tab, QStringLiteral("picCoilHolder"), TwipsRect(100, 500, 6600, 2400));
     OnceLabel(holder, QStringLiteral("lblCoil_0"), QStringLiteral("Coil Name"), TwipsRect(120, 180, 1800, 285));
     Once<QComboBox>(holder, QStringLiteral("cmbName"), TwipsRect(2040, 150, 3600, 315));
@@ -81,7 +81,7 @@ void AddTimeRows(QWidget* picPulse)
     };
     int top = 120;
     for (const Row& row : rows) {
-        const bool existed = panel->window()->findChild<QComboBox*>(QString::fromLatin1(row.list)) != nullptr;
+        const bool existed = NamedControl<QComboBox>(panel->window(), QString::fromLatin1(row.list)) != nullptr;
         QWidget* controls[] = {
             OnceLabel(panel, QString::fromLatin1(row.label), QString::fromLatin1(row.caption),
                       TwipsRect(90, top + 30, 1800, 285)),
@@ -105,7 +105,7 @@ void ProvideCoilHooks()
     EngineHooks& hooks = EngineWindowHooks();
     if (!hooks.SetVisible)
         hooks.SetVisible = [](const QString& control, bool visible) {
-            if (QWidget* widget = Pulse1 ? Pulse1->findChild<QWidget*>(control) : nullptr)
+            if (QWidget* widget = Pulse1 ? NamedControl<QWidget>(Pulse1, control) : nullptr)
                 widget->setVisible(visible);
         };
     if (!hooks.FillCoilNames)
@@ -148,7 +148,7 @@ QTabWidget* EditorTab1()
     if (!Pulse1)
         return nullptr;
     AddTestEditorControls(Pulse1);
-    return Pulse1->findChild<QTabWidget*>(QStringLiteral("Tab1"));
+    return NamedControl<QTabWidget>(Pulse1, QStringLiteral("Tab1"));
 }
 
 QComboBox* EditorCombo(const char* name)
@@ -156,5 +156,5 @@ QComboBox* EditorCombo(const char* name)
     if (!Pulse1)
         return nullptr;
     AddTestEditorControls(Pulse1);
-    return Pulse1->findChild<QComboBox*>(QString::fromLatin1(name));
+    return NamedControl<QComboBox>(Pulse1, QString::fromLatin1(name));
 }

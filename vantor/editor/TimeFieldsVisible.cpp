@@ -1,5 +1,6 @@
 #include "vantor/editor/TimeFieldsVisible.h"
 
+#include "vantor/forms/ControlArray.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/editor/TestEditorControls.h"
 #include "vantor/base/Globals.h"
@@ -27,7 +28,7 @@ void SetRowVisible(const QStringList& controls, bool visible)
         return;
     AddTestEditorControls(Pulse1);
     for (const QString& name : controls)
-        if (QWidget* control = Pulse1->findChild<QWidget*>(name))
+        if (QWidget* control = NamedControl<QWidget>(Pulse1, name))
             control->setVisible(visible);
 }
 

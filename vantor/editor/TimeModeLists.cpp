@@ -1,5 +1,6 @@
 #include "vantor/editor/TimeModeLists.h"
 
+#include "vantor/forms/ControlArray.h"
 #include "platform/profile/IniRoutines.h"
 #include "common/VbError.h"
 #include "platform/ui/SelectionClick.h"
@@ -154,7 +155,7 @@ void FillInitialWarmupModes()
     if (Pulse1)
         if (QComboBox* list = EditorCombo("cmbInitialWarmup")) {
             list->clear();
-            if (auto* caption = Pulse1->findChild<QWidget*>(QStringLiteral("lblInitialWarmup")))
+            if (auto* caption = NamedControl<QWidget>(Pulse1, QStringLiteral("lblInitialWarmup")))
                 caption->setProperty("text", QStringLiteral("Initial Warmup Time"));
         }
     FillModeList("cmbInitialWarmup", InitialWarmupModes, TestTiming->InitialWarmupMode());

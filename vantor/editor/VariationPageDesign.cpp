@@ -25,7 +25,7 @@ QFont DesignFont()
 template <typename Control>
 Control* Design(QWidget* parent, const QString& name, const QRect& place, bool hidden = false)
 {
-    if (auto* existing = parent->window()->findChild<Control*>(name))
+    if (auto* existing = NamedControl<Control>(parent->window(), name))
         return existing;
     auto* control = new Control(parent);
     control->setObjectName(name);
@@ -39,7 +39,7 @@ Control* Design(QWidget* parent, const QString& name, const QRect& place, bool h
 QLabel* DesignLabel(QWidget* parent, const QString& name, const QString& caption, const QRect& place,
                     bool hidden = false)
 {
-    const bool existed = parent->window()->findChild<QLabel*>(name) != nullptr;
+    const bool existed = NamedControl<QLabel>(parent->window(), name) != nullptr;
     QLabel* label = Design<QLabel>(parent, name, place, hidden);
     if (!existed) {
         label->setTextFormat(Qt::PlainText);
@@ -52,7 +52,7 @@ template <typename Button>
 Button* DesignButton(QWidget* parent, const QString& name, const QString& caption, const QRect& place,
                      bool hidden = false)
 {
-    const bool existed = parent->window()->findChild<Button*>(name) != nullptr;
+    const bool existed = NamedControl<Button>(parent->window(), name) != nullptr;
     Button* button = Design<Button>(parent, name, place, hidden);
     if (!existed)
         button->setText(caption);
@@ -61,7 +61,7 @@ Button* DesignButton(QWidget* parent, const QString& name, const QString& captio
 
 QLineEdit* DesignBox(QWidget* parent, const QString& name, const QRect& place, bool hidden)
 {
-    const bool existed = parent->window()->findChild<QLineEdit*>(name) != nullptr;
+    const bool existed = NamedControl<QLineEdit>(parent->window(), name) != nullptr;
     QLineEdit* box = Design<QLineEdit>(parent, name, place, hidden);
     if (!existed)
         SetTypingMaxLength(box, 5);
@@ -98,7 +98,7 @@ void AddStateDesign(QTabWidget* tab)
     DesignButton<QPushButton>(holder, "cmdAddState_1", "Add", TwipsRect(3900, 195, 795, 255));
     DesignButton<QPushButton>(holder, "cmdClearAllStates_1", "Clear All", TwipsRect(3900, 495, 795, 255));
     DesignButton<QPushButton>(holder, "cmdRemoveState_1", "Remove", TwipsRect(3900, 810, 810, 255), true);
-    const bool existed = tab->window()->findChild<QLabel*>(QStringLiteral("lblIdentifier_0")) != nullptr;
+    const bool existed = NamedControl<QLabel>(tab->window(), QStringLiteral("lblIdentifier_0")) != nullptr;
     QLabel* identifier = DesignLabel(holder, "lblIdentifier_0", "Label12", TwipsRect(4560, 1170, 420, 240), true);
     if (!existed)
         identifier->setProperty("Tag", QStringLiteral("COUPLER"));
@@ -133,7 +133,7 @@ void AddVariationPageDesign(Pulse1Form* form)
     AddVoltageVariationDesign(tab);
     // Page 1's identifier label lies in the numeric holder at the design.
     if (auto* holder = tab->findChild<QWidget*>(QStringLiteral("picVariationNumeric_1"))) {
-        const bool existed = tab->window()->findChild<QLabel*>(QStringLiteral("lblIdentifier_1")) != nullptr;
+        const bool existed = NamedControl<QLabel>(tab->window(), QStringLiteral("lblIdentifier_1")) != nullptr;
         QLabel* identifier = DesignLabel(holder, "lblIdentifier_1", "Label12", TwipsRect(4035, 930, 420, 240), true);
         if (!existed)
             identifier->setProperty("Tag", QStringLiteral("VOLTAGE"));

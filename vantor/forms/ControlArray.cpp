@@ -1,5 +1,7 @@
 #include "vantor/forms/ControlArray.h"
 
+#include "vantor/forms/ControlElementIndex.h"
+
 #include "platform/ui/DisabledControls.h"
 
 #include <QCheckBox>
@@ -118,6 +120,33 @@ QWidget* MakeLike(const QWidget* lowest)
     return new QWidget(parent);
 }
 
+// The new element: a copy of the lowest one in the same container, hidden.
+QWidget* MakeElementLike(const QWidget* lowest, const QString& objectName)
+{
+    QWidget* copy = MakeLike(lowest);
+    copy->setObjectName(objectName);
+    copy->setGeometry(lowest->geometry());
+    // The font and colours are the copy's own, as the lowest element has
+    // them now, wherever the copy is moved later.
+    copy->setFont(lowest->font());
+    copy->setPalette(lowest->palette());
+    copy->setAutoFillBackground(lowest->autoFillBackground());
+    // A new control has neither: setting an empty one only costs a round of
+    // style work.
+    if (const QString sheet = lowest->styleSheet(); !sheet.isEmpty())
+        copy->setStyleSheet(sheet);
+    copy->setProperty("Tag", lowest->property("Tag"));
+    if (const QString tip = lowest->toolTip(); !tip.isEmpty())
+        copy->setToolTip(tip);
+    // Its own setting, not the effective one: the window may be disabled
+    // while a test is built. The gates that hold the lowest element off
+    // (the user's rights, the running test) hold the copy off too.
+    copy->setEnabled(!lowest->testAttribute(Qt::WA_ForceDisabled));
+    ui::CopyGates(lowest, copy);
+    copy->hide();
+    return copy;
+}
+
 } // namespace
 
 QWidget* ControlElement(const QWidget* root, const QString& name, int index)
@@ -127,7 +156,7 @@ QWidget* ControlElement(const QWidget* root, const QString& name, int index)
     const QString wanted = ElementName(name, index);
     if (root->objectName() == wanted)
         return const_cast<QWidget*>(root);
-    return root->findChild<QWidget*>(wanted);
+    return NamedControl<QWidget>(root, wanted);
 }
 
 int ElementIndex(QStringView objectName, QStringView* array)
@@ -152,8 +181,13 @@ QWidget* LowestElement(const QWidget* root, const QString& name, int* index)
 {
     if (!root)
         return nullptr;
-    // One pass over the names, no pattern: a window's first build makes
-    // hundreds of elements and looks for the lowest of each array.
+    if (const auto known = ControlElementIndex::Elements(root, name)) {
+        QWidget* lowest = known->empty() ? nullptr : known->front();
+        if (index)
+            *index = lowest ? ElementIndex(lowest->objectName()) : 0;
+        return lowest;
+    }
+    // One pass over the names, no pattern.
     QWidget* lowest = nullptr;
     int lowestIndex = 0;
     for (QWidget* child : root->findChildren<QWidget*>()) {
@@ -179,21 +213,7 @@ QWidget* LoadControlElement(const QWidget* root, const QString& name, int index)
     QWidget* lowest = LowestElement(root, name);
     if (!lowest)
         return nullptr;
-    QWidget* copy = MakeLike(lowest);
-    copy->setObjectName(ElementName(name, index));
-    copy->setGeometry(lowest->geometry());
-    copy->setFont(lowest->font());
-    copy->setPalette(lowest->palette());
-    copy->setAutoFillBackground(lowest->autoFillBackground());
-    copy->setStyleSheet(lowest->styleSheet());
-    copy->setProperty("Tag", lowest->property("Tag"));
-    copy->setToolTip(lowest->toolTip());
-    // Its own setting, not the effective one: the window may be disabled
-    // while a test is built. The gates that hold the lowest element off
-    // (the user's rights, the running test) hold the copy off too.
-    copy->setEnabled(!lowest->testAttribute(Qt::WA_ForceDisabled));
-    ui::CopyGates(lowest, copy);
-    copy->hide();
+    QWidget* copy = MakeElementLike(lowest, ElementName(name, index));
     NotifyElementMade(root, copy, name, index);
     return copy;
 }

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "vantor/forms/ControlElementIndex.h"
+
 #include <QString>
+#include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <type_traits>
 
 class QLineEdit;
-class QWidget;
 class QObject;
 
 // Control arrays of the main window. Element n of array Name is the widget
@@ -43,4 +47,17 @@ template <typename Control>
 Control* Element(const QWidget* root, const QString& name, int index)
 {
     return qobject_cast<Control*>(ControlElement(root, name, index));
+}
+
+// The control named `name` under `root` (not `root` itself), as findChild
+// finds it; through the window's open index when there is one.
+template <typename Control>
+Control* NamedControl(const QWidget* root, const QString& name)
+{
+    static_assert(std::is_base_of_v<QWidget, Control>, "the index holds widgets");
+    if (!root)
+        return nullptr;
+    if (const std::optional<QWidget*> known = ControlElementIndex::Find(root, name))
+        return qobject_cast<Control*>(*known);
+    return root->findChild<Control*>(name);
 }

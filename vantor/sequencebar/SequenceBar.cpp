@@ -182,7 +182,7 @@ void PulseScreenRefresh()
         PreviewRedrawEnabled = i == Test().Count();
         ShowCurrValues(i);
     }
-    if (QWidget* lines = Pulse1 ? Pulse1->findChild<QWidget*>(QStringLiteral("Lines")) : nullptr)
+    if (QWidget* lines = Pulse1 ? NamedControl<QWidget>(Pulse1, QStringLiteral("Lines")) : nullptr)
         lines->repaint();
 }
 
@@ -225,11 +225,11 @@ void ResizeRunTimeControl()
     if (!Pulse1)
         return;
     QWidget* picPulse = Pulse1->picPulse;
-    auto* frame = Pulse1->findChild<QFrame*>(QStringLiteral("fraRunTimeControl"));
-    QWidget* unit = Pulse1->findChild<QWidget*>(QStringLiteral("Label4_1"));
-    QWidget* timeGone = Pulse1->findChild<QWidget*>(QStringLiteral("TimeGone"));
-    QWidget* caption = Pulse1->findChild<QWidget*>(QStringLiteral("TimeRemaining"));
-    QWidget* controls = Pulse1->findChild<QWidget*>(QStringLiteral("picControls"));
+    auto* frame = NamedControl<QFrame>(Pulse1, QStringLiteral("fraRunTimeControl"));
+    QWidget* unit = NamedControl<QWidget>(Pulse1, QStringLiteral("Label4_1"));
+    QWidget* timeGone = NamedControl<QWidget>(Pulse1, QStringLiteral("TimeGone"));
+    QWidget* caption = NamedControl<QWidget>(Pulse1, QStringLiteral("TimeRemaining"));
+    QWidget* controls = NamedControl<QWidget>(Pulse1, QStringLiteral("picControls"));
     if (!picPulse || !frame || !unit || !timeGone || !caption || !controls)
         throw VbError(91);
     frame->move(frame->x(), Pixels(Twips(picPulse->height()) - Twips(frame->height()) - 100));
@@ -256,7 +256,7 @@ void VariationHolder_Click()
 
 void CWAmps_PointerValueChanged(int, double value)
 {
-    auto* knob = Pulse1 ? Pulse1->findChild<CoilCurrentKnob*>(QStringLiteral("CWAmps")) : nullptr;
+    auto* knob = Pulse1 ? NamedControl<CoilCurrentKnob>(Pulse1, QStringLiteral("CWAmps")) : nullptr;
     if (!knob)
         return;
     const bool outside = value < knob->PointerValue(2) || value > knob->PointerValue(3);

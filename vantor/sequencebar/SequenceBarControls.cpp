@@ -36,7 +36,7 @@ namespace {
 template <typename Control>
 Control* Find(Pulse1Form* form, const char* name)
 {
-    return form->findChild<Control*>(QString::fromLatin1(name));
+    return NamedControl<Control>(form, QString::fromLatin1(name));
 }
 
 QLabel* PlainLabel(QWidget* parent, const char* name, const QString& caption, const QRect& place)
@@ -227,7 +227,7 @@ auto WithoutWindowHooks(Read read)
 
 CoilCurrentKnob* Knob()
 {
-    return Pulse1 ? Pulse1->findChild<CoilCurrentKnob*>(QStringLiteral("CWAmps")) : nullptr;
+    return Pulse1 ? NamedControl<CoilCurrentKnob>(Pulse1, QStringLiteral("CWAmps")) : nullptr;
 }
 
 void ProvideHooks(Pulse1Form* form)
