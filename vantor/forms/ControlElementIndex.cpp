@@ -21,7 +21,7 @@ struct Named {
 };
 
 struct ArrayElements {
-    std::map<int, Named> elements;
+    std::map<int, QPointer<QWidget>> elements;
     bool unique = true;
 };
 
@@ -96,14 +96,14 @@ public:
 
 private:
     // `widget` in `slot`: a second live widget of the name makes it not unique.
-    void Take(Named& slot, QWidget* widget, const QString& name, bool& unique)
+    void Take(QPointer<QWidget>& slot, QWidget* widget, const QString& name, bool& unique)
     {
-        if (slot.widget == widget)
+        if (slot == widget)
             return;
-        if (slot.widget && StillNamed(slot.widget, name))
+        if (slot && StillNamed(slot, name))
             unique = false;
         else
-            slot.widget = widget;
+            slot = widget;
     }
 
     void Enter(QWidget* widget)
@@ -111,8 +111,8 @@ private:
         const QString name = widget->objectName();
         if (name.isEmpty())
             return;
-        Named& slot = names[name];
-        Take(slot, widget, name, slot.unique);
+        Named& named = names[name];
+        Take(named.widget, widget, name, named.unique);
         QStringView array;
         const int index = ElementIndex(name, &array);
         if (index < 0)
@@ -203,15 +203,15 @@ std::optional<std::vector<QWidget*>> ControlElementIndex::Elements(const QWidget
         std::vector<QWidget*> elements;
         bool moved = false;
         for (const auto& [n, element] : known->elements) {
-            if (element.widget.isNull())
+            if (element.isNull())
                 continue;
-            const QString objectName = element.widget->objectName();
+            const QString objectName = element->objectName();
             QStringView name;
-            if (ElementIndex(objectName, &name) != n || name != array || !IsUnder(open->root, element.widget)) {
+            if (ElementIndex(objectName, &name) != n || name != array || !IsUnder(open->root, element)) {
                 moved = true;
                 break;
             }
-            elements.push_back(element.widget.data());
+            elements.push_back(element.data());
         }
         if (!moved)
             return elements;
