@@ -69,7 +69,8 @@ public:
             stale = false;
             return;
         }
-        // Taking them in may add none; the list is not touched meanwhile.
+        // Taken out first: the loop walks its own list whatever the filter
+        // hears meanwhile.
         std::vector<QPointer<QObject>> pending;
         pending.swap(added);
         for (const QPointer<QObject>& object : pending) {
