@@ -1,5 +1,6 @@
 #include "ProgramOnTheBench.h"
 
+#include "platform/clock/Clock.h"
 #include "vantor/base/CSetupParameters.h"
 #include "vantor/links/CCommunications.h"
 #include "vantor/mainwindow/RunControl.h"
@@ -52,7 +53,11 @@ TEST_F(AfterAFailedReconfiguration, GoRunsOnTheLinksTheProgramHad)
     auto& responder = ui::TestResponder::Instance();
     responder.Clear();
     responder.QueueMsgBoxResult(ui::vbOK);
+    // The links open again on the bench's real time, so that every reply
+    // keeps its whole read timeout however busy the machine is.
+    platform::SetClock(&skipping);
     EXPECT_FALSE(ReconfigureSystem());
+    platform::SetClock(&fast);
     ASSERT_EQ(responder.Shown().size(), 1);
     EXPECT_TRUE(responder.Shown()[0].prompt.contains("The program goes on with the configuration it had."));
     EXPECT_FALSE(responder.Shown()[0].prompt.contains("could not be opened again"))
