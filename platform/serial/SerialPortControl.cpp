@@ -7,6 +7,7 @@
 #include <QSerialPort>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -140,7 +141,17 @@ void SerialPortControl::SetPortOpen(bool open)
         throw VbError(8005, QStringLiteral("Port already open"));
     LineSettings line;
     ParseSettings(settings_, line); // settings_ only ever holds a valid text
-    port_->setPortName(DevicePath(commPort_));
+    const QString device = DevicePath(commPort_);
+    // The lock file's name is made from the device's: a name that is no
+    // absolute path, or holds a control character such as NUL, would lock
+    // another file than the device and leave it behind.
+    const bool controlCharacter =
+        std::any_of(device.cbegin(), device.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+    if (controlCharacter || !device.startsWith(QLatin1Char('/')))
+        throw VbError(8002, QStringLiteral("Invalid port number: the device of COM%1 in [PORTS] of SERIAL.INI is not "
+                                           "a device path")
+                                .arg(commPort_));
+    port_->setPortName(device);
     Apply(*port_, line);
     port_->setFlowControl(FlowFor(handshaking_));
     if (!port_->open(QIODevice::ReadWrite)) {

@@ -12,6 +12,7 @@
 #include "vantor/links/CCommunications.h"
 #include "vantor/config/ReconfigureSystem.h"
 #include "vantor/forms/Pulse1.h"
+#include "vantor/forms/StatusBarPanel.h"
 #include "vantor/base/ShellRoutines.h"
 
 #include <QAction>
@@ -191,9 +192,13 @@ TEST_F(Detection, SwitchAloneAndASwitchThatIsAnotherInstrument)
     EXPECT_EQ(Entries().size(), 5);
 }
 
-// A reconfiguration after start-up that fails (a mode index outside 16
-// bits) gives one message, and the program runs on with the system, the
-// test-type list, the New menu and the panel it had before the attempt.
+// A reconfiguration after start-up that fails part-way gives one message,
+// and the program runs on with what it had: the system, the test-type list,
+// the New menu, the panel, the stored system key and the links. Here the
+// attempt closes the switch (its option now says non-live) and then fails on
+// the source, whose link settings are gone: the switch is opened again, and
+// the source, which cannot be opened without them, is named in the message
+// and shown closed.
 TEST_F(Detection, FailingReconfigurationAfterStartUpKeepsTheConfigurationItHad)
 {
     EXPECT_TRUE(RefreshMainWindow());
@@ -202,21 +207,22 @@ TEST_F(Detection, FailingReconfigurationAfterStartUpKeepsTheConfigurationItHad)
     const QStringList menu = VisibleMenu();
     ASSERT_EQ(entries.size(), 9);
     ASSERT_EQ(SetupConfigPanel(Pulse1)->text(), "System Live");
+    ASSERT_EQ(StoredKey(), "SOURCE_AND_AC SWITCH 3");
 
     Set("AC_SWITCH_MODE", "NON-LIVE");
-    Set("AC_SOURCE_MODE", "NON-LIVE");
-    WriteSettingsFile("CONFTAVO.INI", "[DEMO]\nSTANDARD_TYPES=A,Name A,10,B,Name B,11,\n"
-                                      "[INSTRUMENT_CONFIGURATION]\nA_SETUP=1,Desc A,1,0,0,0\nA_PARAMETERS=P,1\n"
-                                      "B_SETUP=1,Desc B,1,0,0,0\nB_PARAMETERS=Q,1\n"
-                                      "[Name B]\nQ_MODES=M,Shown,99999\n");
+    SetupParameters->SetupParameters().Remove(QStringLiteral("ACSOURCE_INTERFACE_TYPE"));
+    const qsizetype switchFrom = simSwitch.Received().size();
     QSignalSpy clicks(Pulse1->cmbPulseList, &QComboBox::activated);
     ApplicationLoaded = true;
     ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
     EXPECT_FALSE(ReconfigureSystem());
     ApplicationLoaded = false;
     ASSERT_EQ(Shown().size(), 1);
-    EXPECT_TRUE(Shown()[0].prompt.contains("Error 6")) << Shown()[0].prompt.toStdString();
-    EXPECT_TRUE(Shown()[0].prompt.contains("The program goes on with the configuration it had."));
+    const QString message = Shown()[0].prompt;
+    EXPECT_TRUE(message.contains("Error 5")) << message.toStdString();
+    EXPECT_TRUE(message.contains("The program goes on with the configuration it had."));
+    EXPECT_TRUE(message.contains("The link to the AC SOURCE could not be opened again")) << message.toStdString();
+    EXPECT_FALSE(message.contains("AC SWITCH")) << message.toStdString();
 
     EXPECT_EQ(ConfiguredSystem, system_);
     EXPECT_EQ(system_->Count(), 9);
@@ -228,6 +234,21 @@ TEST_F(Detection, FailingReconfigurationAfterStartUpKeepsTheConfigurationItHad)
     EXPECT_EQ(clicks.size(), 0) << "the test being edited stays";
     EXPECT_EQ(VisibleMenu(), menu);
     EXPECT_EQ(SetupConfigPanel(Pulse1)->text(), "System Live");
+    EXPECT_EQ(StoredKey(), "SOURCE_AND_AC SWITCH 3");
+
+    // The switch was closed by the attempt and opened again: it was asked
+    // who it is, its driver knows it, and its panel and menu show it open.
+    const QList<QByteArray> switchLines = simSwitch.Received().mid(switchFrom);
+    EXPECT_TRUE(switchLines.contains("*IDN?"));
+    QObject* acSwitch = Communications->mAcSwitch().get();
+    EXPECT_TRUE(acSwitch->property("InstrumentFound").toBool());
+    EXPECT_EQ(acSwitch->property("Instrumentname").toString(), "AC Switch 3");
+    EXPECT_EQ(Pulse1->Panel(QStringLiteral("ACSWITCHCOMMS"))->Picture(), 2228);
+    EXPECT_EQ(Pulse1->mnuCCommopenclose.value(2)->text(), "&Close AC Switch Communications");
+    // The source is shown closed.
+    EXPECT_FALSE(Communications->mACSource()->property("InstrumentFound").toBool());
+    EXPECT_EQ(Pulse1->Panel(QStringLiteral("ACSOURCECOMMS"))->Picture(), 2229);
+    EXPECT_EQ(Pulse1->mnuCCommopenclose.value(1)->text(), "&Open AC Source Communications");
 }
 
 // A configuration asked for from inside a running one (an event handled

@@ -77,7 +77,18 @@ TEST_F(Loading, StandardTypesFieldRule)
         for (const char* id : {"A", "B"})
             file += QStringLiteral("%1_SETUP=1,D,1,1,1,1\n").arg(id);
         WriteSettingsFile("CONFTAVO.INI", file);
+        // A list that names no test type is reported, naming the file and the line.
+        ui::TestResponder::Instance().Clear();
+        if (c.names.isEmpty())
+            ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
         LoadStandardTypes("K");
+        if (c.names.isEmpty()) {
+            ASSERT_EQ(Shown().size(), 1) << c.list;
+            EXPECT_EQ(Shown()[0].prompt, "No test type can be offered: the line STANDARD_TYPES of section [K] in "
+                                         "CONFTAVO.INI is missing or names no test type.");
+        } else {
+            EXPECT_TRUE(Shown().isEmpty()) << c.list;
+        }
         ASSERT_EQ(system_->Count(), c.names.size()) << c.list;
         for (int i = 0; i < c.names.size(); ++i)
             EXPECT_EQ(system_->InstrumentItem(i + 1)->InstrumentName(), c.names[i]) << c.list;
@@ -184,12 +195,91 @@ TEST_F(Loading, ParameterAndModeListRule)
     EXPECT_EQ(b->ParameterItem(1)->Count(), 0);
 }
 
-TEST_F(Loading, ModeIndexOutsideSixteenBitsEndsTheLoad)
+// A mode index the model cannot hold leaves its test type out with one
+// message naming the file and the line; the other types load whole.
+TEST_F(Loading, ModeIndexOutsideSixteenBitsLeavesThatTypeOut)
 {
-    WriteSettingsFile("CONFTAVO.INI", "[K]\nSTANDARD_TYPES=A,Name A,10,B,Name B,11,\n"
-                                      "[INSTRUMENT_CONFIGURATION]\nA_SETUP=1,D,1,1,1,1\nA_PARAMETERS=P,1\n"
-                                      "B_SETUP=1,D,1,1,1,1\n[Name A]\nP_MODES=M,Shown,40000\n");
-    EXPECT_EQ(ErrorOf([] { LoadStandardTypes("K"); }), 6);
+    for (const char* index : {"40000", "-32769", "1e999"}) {
+        SCOPED_TRACE(index);
+        system_->Flush();
+        ui::TestResponder::Instance().Clear();
+        WriteSettingsFile("CONFTAVO.INI", QStringLiteral("[K]\nSTANDARD_TYPES=A,Name A,10,B,Name B,11,\n"
+                                                         "[INSTRUMENT_CONFIGURATION]\nA_SETUP=1,D,1,1,1,1\n"
+                                                         "A_PARAMETERS=P,1\nB_SETUP=1,D,1,1,1,1\nB_PARAMETERS=Q,1\n"
+                                                         "[Name A]\nP_MODES=M,Shown,1,N,Other,%1\n"
+                                                         "[Name B]\nQ_MODES=M,Shown,-32768\n")
+                                              .arg(QString::fromLatin1(index)));
+        ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
+        EXPECT_EQ(ErrorOf([] { LoadStandardTypes("K"); }), 0);
+        ASSERT_EQ(system_->Count(), 1);
+        EXPECT_EQ(system_->InstrumentItem(1)->InstrumentName(), "Name B");
+        EXPECT_EQ(system_->InstrumentItem(1)->ParameterItem("Q")->ModeItem(1)->ModeIndex(), -32768);
+        ASSERT_EQ(Shown().size(), 1);
+        EXPECT_EQ(Shown()[0].prompt,
+                  "The test type \"Name A\" is left out: its line P_MODES of section [Name A] in CONFTAVO.INI "
+                  "holds a mode index that is not a whole number from -32768 to 32767.");
+    }
+}
+
+// The general parameters a test type announces: each count of allowed values
+// must be a whole number from 0 to 32767 and no more than the parameter's
+// own line gives; otherwise the type is left out with one message naming the
+// line, and the other types load whole.
+TEST_F(Loading, GeneralParameterCountsAreCheckedAgainstTheirLines)
+{
+    const struct {
+        const char* list;
+        const char* section; // the type's own section name
+        const char* message; // empty: the type loads
+    } cases[] = {
+        {"UNOM,0,FREQUENCY,2", "Name A", ""},
+        {"UNOM,0,FREQUENCY,1.6", "Name A", ""},
+        {"UNOM,0,FREQUENCY,", "Name A", ""},
+        {"UNOM,0,FREQUENCY,8", "Name A", ""},
+        {"UNOM,0,FREQUENCY,9", "Name A",
+         "its line GENERAL_PARAMETERS_FREQUENCY of section [NAME A] in CONFTAVO.INI is missing or holds fewer than "
+         "the 9 values that A_GENERAL_PARAMETERS announces"},
+        {"UNOM,0,FREQUENCY,2147483647", "Name A",
+         "its line A_GENERAL_PARAMETERS in CONFTAVO.INI holds a count that is not a whole number from 0 to 32767"},
+        {"UNOM,0,FREQUENCY,-1", "Name A",
+         "its line A_GENERAL_PARAMETERS in CONFTAVO.INI holds a count that is not a whole number from 0 to 32767"},
+        {"UNOM,0,FREQUENCY,1e999", "Name A",
+         "its line A_GENERAL_PARAMETERS in CONFTAVO.INI holds a count that is not a whole number from 0 to 32767"},
+        // The type's section renamed: its parameters' lines are gone.
+        {"UNOM,0,FREQUENCY,2", "Name Z",
+         "its line GENERAL_PARAMETERS_FREQUENCY of section [NAME A] in CONFTAVO.INI is missing or holds fewer than "
+         "the 2 values that A_GENERAL_PARAMETERS announces"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        SCOPED_TRACE(c.section);
+        system_->Flush();
+        ui::TestResponder::Instance().Clear();
+        WriteSettingsFile("CONFTAVO.INI",
+                          QStringLiteral("[K]\nSTANDARD_TYPES=A,Name A,10,B,Name B,11,\n"
+                                         "[INSTRUMENT_CONFIGURATION]\nA_SETUP=1,D,1,1,1,1\nA_GENERAL_PARAMETERS=%1\n"
+                                         "B_SETUP=1,D,1,1,1,1\nB_GENERAL_PARAMETERS=UNOM,0\n"
+                                         "[%2]\nGENERAL_PARAMETERS_UNOM=UNOM,V,230,1,0,300,TEXT\n"
+                                         "GENERAL_PARAMETERS_FREQUENCY=FREQUENCY,50,60,Hz,50,0,50,60,LIST_COMBO\n"
+                                         "[Name B]\nGENERAL_PARAMETERS_UNOM=UNOM,V,230,1,0,300,TEXT\n")
+                              .arg(QString::fromLatin1(c.list), QString::fromLatin1(c.section)));
+        const bool refused = *c.message != 0;
+        if (refused)
+            ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
+        EXPECT_EQ(ErrorOf([] { LoadStandardTypes("K"); }), 0);
+        QStringList names;
+        for (int i = 1; i <= system_->Count(); ++i)
+            names << system_->InstrumentItem(i)->InstrumentName();
+        const QStringList expected = refused ? QStringList{"Name B"} : QStringList{"Name A", "Name B"};
+        EXPECT_EQ(names, expected);
+        if (refused) {
+            ASSERT_EQ(Shown().size(), 1);
+            EXPECT_EQ(Shown()[0].prompt,
+                      QStringLiteral("The test type \"Name A\" is left out: ") + QString::fromLatin1(c.message) + ".");
+        } else {
+            EXPECT_TRUE(Shown().isEmpty());
+        }
+    }
 }
 
 TEST_F(Loading, StoredConfigurations)

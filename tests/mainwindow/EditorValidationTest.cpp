@@ -57,6 +57,16 @@ TEST_F(EditorValidation, RampRules)
         {1, "50", "50", "1", "1", true, ""},
         {1, "50", "50", "2", "1", false, "The LEVEL step value should be less than  1\r"},
         {1, "0", "10", "20", "1", false, "The LEVEL step value should be less than  10\r"},
+        // Decimal values without an exact binary form compare as typed: a
+        // step equal to the span is allowed, one grid step more is not.
+        {1, "0.3", "0.5", "0.2", "0.1", true, ""},
+        {1, "0.1", "0.3", "0.2", "0.02", true, ""},
+        {1, "0.3", "0.32", "0.02", "0.02", true, ""},
+        {1, "0.5", "0.3", "0.2", "0.1", true, ""},
+        {1, "0.1", "0.3", "0.1", "0.02", true, ""},
+        {1, "0.3", "0.5", "0.3", "0.1", false, "The LEVEL step value should be less than  .2\r"},
+        {1, "0.1", "0.3", "0.22", "0.02", false, "The LEVEL step value should be less than  .2\r"},
+        {1, "0.3", "0.32", "0.03", "0.01", false, "The LEVEL step value should be less than  .02\r"},
         // Whole steps only from a minimum step of 1 up.
         {1, "0", "100", "2.5", "0.5", true, ""},
         {1, "0", "100", "2.5", "1", false, "The step Value for LEVEL should be whole numbers \r"},

@@ -4,6 +4,9 @@
 #include "platform/ui/Dialogs.h"
 #include "vantor/base/CSetupParameters.h"
 #include "vantor/base/Globals.h"
+#include "vantor/config/ReconfigureSystem.h"
+#include "vantor/config/configureTavo.h"
+#include "vantor/forms/Pulse1.h"
 #include "vantor/shell/Main.h"
 
 #include <QByteArray>
@@ -68,6 +71,30 @@ protected:
 private:
     QByteArray savedHome_;
     std::function<void(int)> savedEnd_;
+};
+
+// Main in process, on a settings directory of its own; what a start-up
+// leaves is released after the test.
+class MainInProcess : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        ApplicationLoaded = false;
+        delete Pulse1.data();
+        ConfigureSystemHook = [] { ConfigureSystem(); };
+    }
+    void TearDown() override
+    {
+        if (Pulse1 && Communications)
+            Pulse1->close();
+        delete Pulse1.data();
+        ConfigureSystemHook = [] { ConfigureSystem(); };
+        ApplicationLoaded = false;
+        Communications.reset();
+        SetupParameters.reset();
+        ShellTest::TearDown();
+    }
 };
 
 } // namespace shelltest

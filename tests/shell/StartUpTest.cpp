@@ -29,29 +29,9 @@
 
 namespace {
 
-using shelltest::ShellTest;
-
 // Main in process, on a settings directory of its own.
-class StartUp : public ShellTest {
+class StartUp : public shelltest::MainInProcess {
 protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        ApplicationLoaded = false;
-        delete Pulse1.data();
-        ConfigureSystemHook = [] { ConfigureSystem(); };
-    }
-    void TearDown() override
-    {
-        if (Pulse1 && Communications)
-            Pulse1->close();
-        delete Pulse1.data();
-        ConfigureSystemHook = [] { ConfigureSystem(); };
-        ApplicationLoaded = false;
-        Communications.reset();
-        SetupParameters.reset();
-        ShellTest::TearDown();
-    }
     static bool TopLevelSplash()
     {
         for (QWidget* window : QApplication::topLevelWidgets())

@@ -4,7 +4,10 @@
 #include "platform/ui/Dialogs.h"
 #include "vantor/config/CTavoSYSTEM.h"
 #include "vantor/config/AutoConfigRask.h"
+#include "vantor/config/MembersByName.h"
 #include "vantor/config/configureTavo.h"
+#include "vantor/links/CCommunications.h"
+#include "vantor/links/InstrumentLinks.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/base/Globals.h"
 #include "vantor/base/ShellRoutines.h"
@@ -12,6 +15,7 @@
 
 #include <QComboBox>
 #include <QSignalBlocker>
+#include <QStringList>
 #include <exception>
 
 std::function<void()> ConfigureSystemHook = [] { ConfigureSystem(); };
@@ -24,11 +28,51 @@ const bool linkHooksSet = [] {
     return true;
 }();
 
-void ReportFailure(const QString& cause)
+void ReportFailure(const QString& cause, const QStringList& lostLinks)
 {
-    ui::MsgBox(QStringLiteral("The system could not be configured again.\r\r") + cause +
-                   QStringLiteral("\r\rThe program goes on with the configuration it had."),
-               ui::vbOKOnly + ui::vbExclamation, QStringLiteral("System Configuration"));
+    QString text = QStringLiteral("The system could not be configured again.\r\r") + cause +
+                   QStringLiteral("\r\rThe program goes on with the configuration it had.");
+    for (const QString& device : lostLinks)
+        text += QStringLiteral("\rThe link to the ") + device +
+                QStringLiteral(" could not be opened again: it stays closed until you open it.");
+    ui::MsgBox(text, ui::vbOKOnly + ui::vbExclamation, QStringLiteral("System Configuration"));
+}
+
+// The two links in the order the configuration handles them.
+const char* const kLinkDevices[] = {"AC SWITCH", "AC SOURCE"};
+
+// A link counts as open when its driver found and identified its instrument
+// (a driver that never opened starts out "found" but knows no model).
+bool LinkIsOpen(const QString& device)
+{
+    const std::shared_ptr<CCommunications> holder = Communications;
+    if (!holder)
+        return false;
+    const std::shared_ptr<QObject> driver =
+        device == QLatin1String("AC SWITCH") ? holder->mAcSwitch() : holder->mACSource();
+    return driver && GetMember(driver.get(), QStringLiteral("InstrumentFound")).toBool() &&
+           !GetMember(driver.get(), QStringLiteral("Instrumentname")).toString().isEmpty();
+}
+
+// Opens or closes each link as it was before a failed attempt, on the
+// drivers the attempt left in place. A link that was open and does not open
+// again is closed, so its panel and menu say so; its name is returned.
+QStringList RestoreLinks(const QList<bool>& wasOpen)
+{
+    QStringList lost;
+    for (int i = 0; i < 2; ++i) {
+        const QString device = QString::fromLatin1(kLinkDevices[i]);
+        if (LinkIsOpen(device) == wasOpen.at(i))
+            continue;
+        if (wasOpen.at(i)) {
+            SkipOnError([&] { OpenSourceCommunications(device); });
+            if (LinkIsOpen(device))
+                continue;
+            lost << device;
+        }
+        SkipOnError([&] { CloseSourceCommunications(device); });
+    }
+    return lost;
 }
 
 // Puts back the system a failed attempt replaced and refills the test-type
@@ -56,6 +100,9 @@ bool ReconfigureSystem()
     // leaves the one in use whole.
     const std::shared_ptr<QObject> before = ConfiguredSystem;
     const int selected = Pulse1 ? Pulse1->cmbPulseList->currentIndex() : -1;
+    QList<bool> linksOpen;
+    for (const char* device : kLinkDevices)
+        linksOpen << LinkIsOpen(QString::fromLatin1(device));
     ConfiguredSystem = std::make_shared<CTavoSYSTEM>();
     QString cause;
     try {
@@ -65,8 +112,9 @@ bool ReconfigureSystem()
     } catch (const std::exception& error) {
         cause = QString::fromLocal8Bit(error.what());
     }
+    const QStringList lostLinks = RestoreLinks(linksOpen);
     RestoreConfiguration(before, selected);
-    ReportFailure(cause);
+    ReportFailure(cause, lostLinks);
     return false;
 }
 

@@ -12,6 +12,9 @@ extern std::function<void()> ConfigureSystemHook;
 // Configures the whole system anew (RefreshMainWindow): new driver objects,
 // links opened from the settings, system type and test-type list derived
 // again. After start-up a failure is shown in one message naming its cause
-// and the program runs on with what was loaded; during start-up it reaches
-// the caller. Returns true when the configuration completed.
+// and the program runs on with what it had: the system, the test-type list,
+// the panels, the stored system key, and each link open or closed as before
+// (a link that does not open again is named in the message and shown
+// closed). During start-up a failure reaches the caller. Returns true when
+// the configuration completed.
 bool ReconfigureSystem();

@@ -18,7 +18,10 @@
 #include "vantor/base/OptionRules.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
+
+#include <optional>
 
 namespace {
 
@@ -41,14 +44,38 @@ bool TakeField(QString& rest, QString& field, bool& followedByComma)
     return true;
 }
 
-// A test type whose set-up line is missing, short or holds a bad count is
-// left out, so the operator is never offered a type that cannot be built.
-void ReportUnusableType(const QString& name, const QString& setupKey)
+// A test type whose set-up line is missing, short or holds a bad count, or
+// whose mode list holds an index the model cannot keep, is left out, so the
+// operator is never offered a type that cannot be built.
+void ReportUnusableType(const QString& name, const QString& key, const QString& fault)
 {
-    ui::MsgBox(QStringLiteral("The test type \"%1\" is left out: its line %2 in %3 is missing, incomplete "
-                              "or holds a count that is not a whole number from -32768 to 32767.")
-                   .arg(name, setupKey, DefinitionsFileName),
+    ui::MsgBox(QStringLiteral("The test type \"%1\" is left out: its line %2 in %3 %4.")
+                   .arg(name, key, DefinitionsFileName, fault),
                ui::vbOKOnly | ui::vbExclamation, ProductName);
+}
+
+const QString kBadSetup =
+    QStringLiteral("is missing, incomplete or holds a count that is not a whole number from -32768 to 32767");
+const QString kBadModeIndex = QStringLiteral("holds a mode index that is not a whole number from -32768 to 32767");
+
+// A line of a test type's definition that the model cannot hold: the type
+// is left out.
+struct UnusableLine {
+    QString key;
+    QString fault;
+};
+
+// A mode index: the number at the start of its field, which must fit the
+// model's 16 bits.
+qint16 ModeIndexOf(const QString& field, const QString& key)
+{
+    try {
+        return numtext::ToInteger(numtext::Val(field));
+    } catch (const VbError& e) {
+        if (e.Number() != 6)
+            throw;
+        throw UnusableLine{key, kBadModeIndex};
+    }
 }
 
 // Reads the six set-up fields of item i; false when the line ends early
@@ -71,6 +98,44 @@ bool LoadSetupFields(QObject* item, QString line)
         }
     }
     return true;
+}
+
+// The general parameters of a type, as the editor builder will read them:
+// each count is the number of allowed values the builder takes from the
+// parameter's own line, so it must be a whole number the model holds and
+// no more than that line gives.
+void CheckGeneralParameterCounts(QObject* item)
+{
+    const QString listKey = GetMember(item, QStringLiteral("InstrumentId")).toString() + QStringLiteral("_GENERAL_PARAMETERS");
+    QString list = ReadIniString(DefinitionsFile(), kInstrumentConfiguration, listKey);
+    if (list.isEmpty())
+        return;
+    const QString section = GetMember(item, QStringLiteral("InstrumentName")).toString().toUpper();
+    const QString comma = QStringLiteral(",");
+    int position = 0;
+    do {
+        const QString name = NextField(list, position, comma);
+        const QString countText = NextField(list, position, comma);
+        qint16 count = 0;
+        try {
+            count = numtext::ToInteger(numtext::RoundHalfEven(numtext::Val(countText)));
+        } catch (const VbError& e) {
+            if (e.Number() != 6)
+                throw;
+            count = -1;
+        }
+        if (count < 0)
+            throw UnusableLine{listKey, QStringLiteral("holds a count that is not a whole number from 0 to 32767")};
+        const QString key = QStringLiteral("GENERAL_PARAMETERS_") + name;
+        const QString definition = ReadIniString(DefinitionsFile(), section, key);
+        // The parameter's name comes first, its allowed values after it.
+        const qsizetype values = definition.isEmpty() ? 0 : definition.count(QLatin1Char(','));
+        if (count > values)
+            throw UnusableLine{key + QStringLiteral(" of section [") + section + QLatin1Char(']'),
+                               QStringLiteral("is missing or holds fewer than the %1 values that %2 announces")
+                                   .arg(count)
+                                   .arg(listKey)};
+    } while (position != 0);
 }
 
 QString StoredSystem(const QString& section)
@@ -128,9 +193,16 @@ bool DetectLiveSystem()
         CloseSourceCommunications(QStringLiteral("AC SOURCE"));
     ui::DoEvents();
     const QString key = DetermineSystemType();
-    platform::profile::WriteString(QStringLiteral("System_Configuration"), QStringLiteral("System"), key,
-                                   SettingsFileName);
+    // The key is recorded once its system has loaded: a configuration that
+    // fails part-way leaves the last good one to the next start.
     LoadStandardTypes(key.toUpper());
+    QString error;
+    if (!platform::profile::WriteString(QStringLiteral("System_Configuration"), QStringLiteral("System"), key,
+                                        SettingsFileName, &error))
+        ui::MsgBox(QStringLiteral("The system found could not be recorded as System of section "
+                                  "[System_Configuration] in %1: %2\rThe next start cannot fall back on it.")
+                       .arg(SettingsFileName, error),
+                   ui::vbOKOnly | ui::vbExclamation, ProductName);
     return true;
 }
 
@@ -195,7 +267,16 @@ int ReadSystemConfiguration(int mode)
 void LoadStandardTypes(const QString& key)
 {
     QString list = ReadIniString(DefinitionsFile(), key, QStringLiteral("STANDARD_TYPES"));
-    if (list.contains(QLatin1Char(','))) {
+    if (!list.contains(QLatin1Char(','))) {
+        // Without this the operator meets an empty list and no reason.
+        const QFileInfo file(platform::profile::ResolvePath(DefinitionsFileName));
+        const QString cause = file.isFile() && file.isReadable()
+                                  ? QStringLiteral("is missing or names no test type")
+                                  : QStringLiteral("cannot be read: the file is missing, not a file or not readable");
+        ui::MsgBox(QStringLiteral("No test type can be offered: the line STANDARD_TYPES of section [%1] in %2 %3.")
+                       .arg(key, DefinitionsFileName, cause),
+                   ui::vbOKOnly | ui::vbExclamation, ProductName);
+    } else {
         QObject* system = ConfiguredSystemObject();
         for (;;) {
             QString id, name, number;
@@ -218,13 +299,24 @@ void LoadInstrumentSetups()
         QObject* item = SystemItem(i);
         const QString setupKey = GetMember(item, QStringLiteral("InstrumentId")).toString() + QStringLiteral("_SETUP");
         const QString line = ReadIniString(DefinitionsFile(), kInstrumentConfiguration, setupKey);
+        std::optional<UnusableLine> unusable;
         if (!LoadSetupFields(item, line)) {
-            ReportUnusableType(GetMember(item, QStringLiteral("InstrumentName")).toString(), setupKey);
+            unusable = UnusableLine{setupKey, kBadSetup};
+        } else {
+            try {
+                LoadInstrumentParameters(i);
+                CheckGeneralParameterCounts(item);
+            } catch (const UnusableLine& line) {
+                unusable = line;
+            }
+        }
+        if (unusable) {
+            ReportUnusableType(GetMember(item, QStringLiteral("InstrumentName")).toString(), unusable->key,
+                               unusable->fault);
             CallMember(system, QStringLiteral("Remove"), {i});
             --count;
             continue;
         }
-        LoadInstrumentParameters(i);
         ++i;
     }
 }
@@ -248,14 +340,16 @@ void LoadInstrumentParameters(int index)
 void LoadParameterModes(int index, const QString& parameter)
 {
     QObject* item = SystemItem(index);
-    QString list = ReadIniString(DefinitionsFile(), GetMember(item, QStringLiteral("InstrumentName")).toString(),
-                                 parameter + QStringLiteral("_MODES"));
+    const QString section = GetMember(item, QStringLiteral("InstrumentName")).toString();
+    const QString key = parameter + QStringLiteral("_MODES");
+    QString list = ReadIniString(DefinitionsFile(), section, key);
     int position = 0;
     const QString comma = QStringLiteral(",");
     do {
         const QString modeName = NextField(list, position, comma);
         const QString displayName = NextField(list, position, comma);
-        const qint16 modeIndex = numtext::ToInteger(numtext::Val(NextField(list, position, comma)));
+        const qint16 modeIndex =
+            ModeIndexOf(NextField(list, position, comma), key + QStringLiteral(" of section [") + section + QLatin1Char(']'));
         CallMember(item, QStringLiteral("Add"), {parameter, modeName, displayName, modeIndex});
     } while (position != 0);
 }

@@ -18,9 +18,9 @@ bool TakeFixedField(QString& rest, QString& field);
 QString DetermineSystemType();
 
 // Empties ConfiguredSystem, makes a new Communications, opens or closes the
-// switch link and then the source link as the options say, records the
-// system key in VANTOR.INI [System_Configuration] System and loads its test
-// types. True when it completes.
+// switch link and then the source link as the options say, loads the test
+// types of the system key and then records the key in VANTOR.INI
+// [System_Configuration] System. True when it completes.
 bool DetectLiveSystem();
 
 // The whole configuration: detection, loading, the test-type list and New
@@ -32,7 +32,11 @@ QVariant ConfigureSystem();
 int ReadSystemConfiguration(int mode);
 
 // Loads the test types of a system key, then their set-ups, parameters and
-// modes.
+// modes. A key that names no test type is reported; a test type whose
+// set-up line is unusable, whose mode list holds an index outside 16 bits,
+// or whose general-parameter counts are out of range or pass the values
+// their lines give, is left out with one message naming the file and the
+// line, and loading goes on.
 void LoadStandardTypes(const QString& key);
 void LoadInstrumentSetups();
 void LoadInstrumentParameters(int index);

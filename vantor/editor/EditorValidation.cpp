@@ -17,6 +17,7 @@
 #include "vantor/model/PulseEdFunctions.h"
 #include "vantor/base/Globals.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -137,6 +138,49 @@ void StepLimitMessage(const QString& id, const char* relation, float limit)
                                 QLatin1String(relation) + QStringLiteral(" than ") + numtext::SignedSingleText(limit));
 }
 
+// The decimals a value's text shows: "0.25" two, "2E-03" three, "40" none.
+int ShownDecimals(const QString& text)
+{
+    const QString plain = numtext::PlainText(Val(text));
+    const qsizetype exponent = plain.indexOf(QLatin1Char('E'), 0, Qt::CaseInsensitive);
+    const QString mantissa = exponent < 0 ? plain : plain.left(exponent);
+    const qsizetype point = mantissa.indexOf(QLatin1Char('.'));
+    int decimals = point < 0 ? 0 : int(mantissa.size() - point - 1);
+    if (exponent >= 0)
+        decimals -= plain.mid(exponent + 1).toInt();
+    return std::clamp(decimals, 0, 15);
+}
+
+// The step, the range and the minimum step of a ramp compared as the operator
+// typed them: on the grid of the finest decimal any of its texts shows, so a
+// step of 0.2 over 0.3 to 0.5 is the range and not a binary neighbour of it.
+struct TypedRamp {
+    double scale = 1;
+    double step = 0;
+    double range = 0;
+    double minStep = 0;
+};
+
+double OnGrid(double value, double scale) { return std::round(value * scale); }
+
+TypedRamp TypedRampOf(const CMultiVariations& parameter)
+{
+    const std::shared_ptr<CVariation> first = parameter.Item(1);
+    const QString texts[] = {first->InitialValueText(), first->FinalValue(), first->StepValue(),
+                             first->MinStepValue()};
+    int decimals = 0;
+    for (const QString& text : texts)
+        decimals = std::max(decimals, ShownDecimals(text));
+    TypedRamp ramp;
+    ramp.scale = std::pow(10.0, decimals);
+    ramp.step = OnGrid(Val(first->StepValue()), ramp.scale);
+    ramp.minStep = OnGrid(Val(first->MinStepValue()), ramp.scale);
+    ramp.range = OnGrid(std::fabs(Val(first->FinalValue()) - Val(first->InitialValueText())), ramp.scale);
+    if (ramp.range == 0)
+        ramp.range = ramp.minStep;
+    return ramp;
+}
+
 bool SecondPass()
 {
     for (int i = 1; i <= CurrentTest->Count(); ++i) {
@@ -146,14 +190,12 @@ bool SecondPass()
         const Ramp ramp = RampOf(*parameter);
         if (ramp.mode != 1)
             continue;
-        float range = std::fabs(ramp.final - ramp.initial);
-        if (range == 0)
-            range = ramp.minStep;
-        if (ramp.step > range) {
-            StepLimitMessage(ramp.id, "less", range);
+        const TypedRamp typed = TypedRampOf(*parameter);
+        if (typed.step > typed.range) {
+            StepLimitMessage(ramp.id, "less", float(typed.range / typed.scale));
             return false;
         }
-        if (ramp.step < ramp.minStep) {
+        if (typed.step < typed.minStep) {
             StepLimitMessage(ramp.id, "greater", ramp.minStep);
             return false;
         }
