@@ -170,6 +170,9 @@ bool LoadReportFile(const QString& fileName)
     // The results come with the report only when its own log was read.
     FullReportAvailable = LoadFullReportLog(path);
     LayoutFullReport(FullReportAvailable ? 1 : 0);
+    // The page then takes its width from what it holds, as after a run: the
+    // full report's layout alone leaves it a few characters wide.
+    ResizeReportView();
     return true;
 }
 
