@@ -55,7 +55,10 @@ bool WriteReportFile(const QString& fileName, QString* error)
         // An entry of an earlier save would name a log of other results.
         document.RemoveKey(kLogged, kLogKey);
     }
-    return document.Save(path, error);
+    if (!document.Save(path, error))
+        return false;
+    CurrentReport->MarkSaved();
+    return true;
 }
 
 QString RepairReportExtension(const QString& fileName)
