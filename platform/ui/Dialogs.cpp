@@ -210,8 +210,29 @@ QString AskFile(const QString& kind, const QString& title, const QString& filter
 
 } // namespace
 
+namespace {
+
+// A window the program keeps up while it works and that never takes the
+// focus (a progress window). A box belongs to it while it shows: the window
+// system keeps a window above the one it belongs to, so the question is not
+// hidden behind the progress and takes the mouse.
+QWidget* WaitingWindow()
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = top->windowType();
+        if (top->isVisible() && top->testAttribute(Qt::WA_ShowWithoutActivating) &&
+            (type == Qt::Dialog || type == Qt::Tool || type == Qt::Window))
+            return top;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 QWidget* DialogOwner()
 {
+    if (QWidget* waiting = WaitingWindow())
+        return waiting;
     if (QWidget* active = QApplication::activeWindow())
         return active;
     for (QWidget* top : QApplication::topLevelWidgets())

@@ -40,8 +40,10 @@ int MsgBox(const QString& prompt, int buttons = vbOKOnly, const QString& title =
 // the line (the prompt itself, as tests see it, stays as given).
 QString MessageLines(const QString& prompt);
 
-// The window a box belongs to: the active window, else the program's first
-// visible main window (nullptr when there is none).
+// The window a box belongs to: a visible window shown without taking the
+// focus (a progress window), so the box comes above it; else the active
+// window, else the program's first visible main window (nullptr when there
+// is none).
 QWidget* DialogOwner();
 // Puts a shown dialog in the middle of its owner (or of the screen when it has
 // none), kept inside the screen's free area.

@@ -17,8 +17,21 @@
 #include "vantor/base/Texts.h"
 #include "vantor/base/ShellRoutines.h"
 
+#include "vantor/base/frmProgress.h"
+#include "vantor/mainwindow/WindowViewsListBar.h"
+#include "vantor/reports/Report.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest/QTest>
+#include "tests/support/LookPath.h"
 
 namespace {
 
@@ -239,6 +252,276 @@ TEST_F(WindowOnTheBench, ARunWithTheSourceLinkClosedIsNotRecordedAsPassed)
     EXPECT_EQ(recorded->Status(), "ABORTED");
     ReportChanged = false;
     Pulse1->ShowTestEditorView();
+}
+
+// The progress window of the delay between steps, while it shows.
+frmProgress* ShownDelayWindow()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<frmProgress*>(top))
+            if (window->isVisible() && window->lblWarmup->text() == QLatin1String("Delay Between Steps in Progress"))
+                return window;
+    return nullptr;
+}
+
+// Whether the window system keeps `upper` above `lower`, by what the program
+// tells it: a window stays above the window it belongs to (its transient
+// parent, up the chain), and one kept on top of everything above every
+// window that is not.
+bool KeptAbove(QWidget* upper, QWidget* lower)
+{
+    QWindow* up = upper->windowHandle();
+    QWindow* low = lower->windowHandle();
+    if (!up || !low)
+        return false;
+    const auto onTop = [](QWindow* w) { return w->flags().testFlag(Qt::WindowStaysOnTopHint); };
+    if (onTop(up) != onTop(low))
+        return onTop(up);
+    for (QWindow* owner = up->transientParent(); owner; owner = owner->transientParent())
+        if (owner == low)
+            return true;
+    return false;
+}
+
+// What a real question looked like when it came up over the delay window.
+struct SeenQuestion {
+    QString text;
+    bool modal = false;      // the application's modal window
+    bool active = false;     // the active window, which takes the keys
+    bool overDelay = false;  // the delay window showed and the question was kept above it
+    bool clicked = false;    // the button was there and the click reached it
+};
+
+// Lets the program's boxes show for real while it lives, and answers each
+// with a mouse click on the given button, in order, noting what it saw.
+class RealQuestions {
+public:
+    RealQuestions(QList<SeenQuestion>& seen, QList<QMessageBox::StandardButton> presses)
+        : seen_(seen)
+        , presses_(std::move(presses))
+    {
+        ui::TestResponder::Instance().Uninstall();
+        QObject::connect(&poll_, &QTimer::timeout, [this] { AnswerTheBoxShown(); });
+        poll_.start(10);
+    }
+    ~RealQuestions()
+    {
+        poll_.stop();
+        ui::TestResponder::Instance().Install();
+        EXPECT_TRUE(presses_.isEmpty()) << presses_.size() << " questions did not come";
+    }
+
+private:
+    void AnswerTheBoxShown()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) {
+            activation_.invalidate();
+            return;
+        }
+        // The window system activates a shown window a moment later: give
+        // it seconds before noting the box as not active.
+        if (!activation_.isValid())
+            activation_.start();
+        if (QApplication::activeWindow() != box && !activation_.hasExpired(5000))
+            return;
+        activation_.invalidate();
+        SeenQuestion seen;
+        seen.text = box->text();
+        seen.modal = true;
+        seen.active = QApplication::activeWindow() == box;
+        frmProgress* delay = ShownDelayWindow();
+        seen.overDelay = delay && KeptAbove(box, delay);
+        if (delay && seen_.isEmpty()) {
+            delay->grab().save(testsupport::LookPath(QStringLiteral("delay_window.png")));
+            box->grab().save(testsupport::LookPath(QStringLiteral("first_question.png")));
+        }
+        // An unexpected box is closed as an operator would, and noted.
+        const QMessageBox::StandardButton press = presses_.isEmpty() ? QMessageBox::Cancel : presses_.takeFirst();
+        QAbstractButton* button = box->button(press);
+        seen.clicked = button != nullptr;
+        seen_.append(seen);
+        if (button)
+            QTest::mouseClick(button, Qt::LeftButton);
+        else
+            box->reject();
+    }
+
+    QList<SeenQuestion>& seen_;
+    QList<QMessageBox::StandardButton> presses_;
+    QTimer poll_;
+    QElapsedTimer activation_;
+};
+
+// The window's close and Stop, pressed while the run waits out the delay
+// between its steps: each question comes above the delay window, is the
+// active window, and a click on its button answers it.
+TEST_F(WindowOnAFastBench, QuestionsDuringTheStepDelayComeAboveTheDelayWindowAndTakeTheMouse)
+{
+    TestTiming->SetTestDuration(2);
+    CurrentTest->Item(QStringLiteral("TINTERVAL"))->Item(QStringLiteral("TINTERVAL"))->SetCurrValue(QStringLiteral("1"));
+    TestTiming->SetStepDelayMode(0);
+    TestTiming->SetStepDelay(600);
+    auto& responder = ui::TestResponder::Instance();
+    responder.Clear();
+    QList<SeenQuestion> seen;
+    bool delayStillShown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!ShownDelayWindow())
+            return;
+        watch.stop();
+        // The operator works in the main window; the delay window never
+        // takes the focus.
+        Pulse1->activateWindow();
+        QApplication::processEvents();
+        {
+            // Closing the window asks first; No keeps the run going.
+            RealQuestions questions(seen, {QMessageBox::No});
+            Pulse1->close();
+        }
+        delayStillShown = ShownDelayWindow() != nullptr && RunState == 1;
+        {
+            RealQuestions questions(seen, {QMessageBox::Ok, QMessageBox::No, QMessageBox::No});
+            cmdStopButton_Click();
+        }
+    });
+    watch.start(5);
+    cmdGOButton_Click();
+
+    EXPECT_TRUE(delayStillShown);
+    const QStringList expected{QStringLiteral("A test is running. Stop it and exit?"),
+                               QStringLiteral("Test stopped by User"), QStringLiteral("Has the EUT Failed?"),
+                               LoadResString(461)};
+    ASSERT_EQ(seen.size(), expected.size());
+    for (int i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(expected.at(i).toStdString());
+        EXPECT_EQ(seen[i].text, expected.at(i));
+        EXPECT_TRUE(seen[i].modal);
+        EXPECT_TRUE(seen[i].active);
+        EXPECT_TRUE(seen[i].overDelay);
+        EXPECT_TRUE(seen[i].clicked);
+    }
+    // The clicks answered: the window stayed, the EUT did not fail, and the
+    // report was declined.
+    EXPECT_TRUE(Pulse1->isVisible());
+    EXPECT_EQ(RunState, 3);
+    EXPECT_NE(CurrentTest->Status(), LoadResString(353));
+    EXPECT_EQ(CurrentReport->Count(), 0);
+    EXPECT_TRUE(responder.Shown().isEmpty());
+    EXPECT_EQ(ShownDelayWindow(), nullptr);
+}
+
+// A click on an entry of the list bar, as the operator makes it.
+void ClickListBar(const char* key)
+{
+    auto* bar = Pulse1->findChild<WindowListBar*>(QStringLiteral("SSListBar1"));
+    ASSERT_NE(bar, nullptr);
+    QListWidgetItem* item = bar->Item(QString::fromLatin1(key));
+    ASSERT_NE(item, nullptr) << key;
+    QListWidget* list = item->listWidget();
+    bar->setCurrentWidget(list);
+    QApplication::processEvents();
+    const QRect place = list->visualItemRect(item);
+    ASSERT_FALSE(place.isEmpty()) << key;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place.center());
+}
+
+// After a run whose report the operator asked for, the test editor's entry
+// of the list bar asks before it empties the report: Cancel (or a save
+// that writes nothing) keeps the report and its view, Yes saves it and
+// then empties it, No empties it.
+TEST_F(WindowOnAFastBench, TheTestEditorEntryAsksBeforeItThrowsARunsReportAway)
+{
+    TestTiming->SetTestDuration(1);
+    TestTiming->SetStepDelay(0);
+    CurrentTest->Item(QStringLiteral("TINTERVAL"))->Item(QStringLiteral("TINTERVAL"))->SetCurrValue(QStringLiteral("1"));
+    auto& responder = ui::TestResponder::Instance();
+    const QString question = QStringLiteral("The current report holds test results that have not been saved.\r"
+                                            "Do you want to save the current report?");
+    Report& view = *Pulse1->Report;
+    const auto runWithReport = [&] {
+        responder.Clear();
+        responder.QueueMsgBoxResult(ui::vbYes); // the report, please
+        cmdGOButton_Click();
+        ASSERT_EQ(CurrentReport->Count(), 1);
+        ASSERT_FALSE(view.isHidden());
+    };
+    const auto askedOnce = [&] {
+        ASSERT_EQ(responder.Shown().size(), 1);
+        EXPECT_EQ(responder.Shown()[0].prompt, question);
+        EXPECT_EQ(responder.Shown()[0].title, "Report Editor");
+        EXPECT_EQ(responder.Shown()[0].buttons, ui::vbYesNoCancel + ui::vbQuestion);
+        EXPECT_EQ(responder.Pending(), 0);
+    };
+    runWithReport();
+    const QString status = CurrentReport->TestSeq().Item(1)->Status();
+    const QString title = CurrentReport->RepTitle();
+    const QString date = CurrentReport->RepDate();
+    ASSERT_FALSE(status.isEmpty());
+    ASSERT_FALSE(date.isEmpty());
+
+    // Cancel, and Yes with the file dialog cancelled: the report and its view
+    // stay, and the report editor's entry still shows the run.
+    for (const bool yesThenNoFile : {false, true}) {
+        SCOPED_TRACE(yesThenNoFile ? "Yes, no file" : "Cancel");
+        responder.Clear();
+        responder.QueueMsgBoxResult(yesThenNoFile ? ui::vbYes : ui::vbCancel);
+        if (yesThenNoFile)
+            responder.QueueFileName(QString());
+        ClickListBar("TESTEDITOR");
+        if (yesThenNoFile) {
+            ASSERT_EQ(responder.Shown().size(), 2);
+            responder.Clear();
+        } else {
+            askedOnce();
+        }
+        EXPECT_FALSE(view.isHidden());
+        EXPECT_TRUE(Pulse1->picPulse->isHidden());
+        responder.Clear();
+        ClickListBar("REPORTEDITOR");
+        EXPECT_TRUE(responder.Shown().isEmpty());
+        ASSERT_EQ(CurrentReport->Count(), 1);
+        EXPECT_EQ(view.Status->text(), status);
+        EXPECT_EQ(view.ReportDate->text(), date);
+        EXPECT_EQ(CurrentReport->RepTitle(), title);
+    }
+
+    // Yes: saved under the name the operator gives, then emptied.
+    const QString file = QDir(platform::profile::SettingsDirectory()).filePath(QStringLiteral("RUN.rpf"));
+    responder.Clear();
+    responder.QueueMsgBoxResult(ui::vbYes);
+    responder.QueueFileName(file);
+    ClickListBar("TESTEDITOR");
+    ASSERT_EQ(responder.Shown().size(), 2);
+    EXPECT_EQ(responder.Shown()[0].prompt, question);
+    ASSERT_TRUE(QFileInfo(file).isFile());
+    CReportInfo saved;
+    saved.LoadIni(file);
+    ASSERT_EQ(saved.Count(), 1);
+    EXPECT_EQ(saved.TestSeq().Item(1)->Status(), status);
+    EXPECT_EQ(saved.RepTitle(), title.trimmed()); // a value is read back without its outer blanks
+    EXPECT_EQ(saved.RepDate(), date);
+    EXPECT_EQ(CurrentReport->Count(), 0);
+    EXPECT_FALSE(Pulse1->picPulse->isHidden());
+    EXPECT_TRUE(view.isHidden());
+
+    // Nothing left unsaved: the entry asks nothing.
+    responder.Clear();
+    ClickListBar("TESTEDITOR");
+    EXPECT_TRUE(responder.Shown().isEmpty());
+
+    // No, after another run: emptied, nothing written.
+    runWithReport();
+    QFile::remove(file);
+    responder.Clear();
+    responder.QueueMsgBoxResult(ui::vbNo);
+    ClickListBar("TESTEDITOR");
+    askedOnce();
+    EXPECT_EQ(CurrentReport->Count(), 0);
+    EXPECT_FALSE(Pulse1->picPulse->isHidden());
+    EXPECT_FALSE(QFileInfo::exists(file));
+    ReportChanged = false;
 }
 
 } // namespace

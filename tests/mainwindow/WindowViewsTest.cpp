@@ -346,6 +346,8 @@ TEST_F(WindowViews, TestEditorItemEmptiesTheReportAndDeletesTheResultsLog)
     CurrentReport->AddTestToReport();
     CurrentReport->AddTestToReport();
     CurrentReport->SetReportName(QStringLiteral("Bench.rpf"));
+    // Its results are in its file: nothing is lost, nothing asked.
+    CurrentReport->MarkSaved();
     CurrentTest->SetTestName(QStringLiteral("dips.PLS"));
     QFile log(TemporaryResultsLogPath());
     ASSERT_TRUE(log.open(QIODevice::WriteOnly));

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTemporaryDir>
+#include <QWindow>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace ui;
@@ -374,6 +376,57 @@ TEST_F(DialogsTest, ABoxOpensInTheMiddleOfItsWindow)
     QApplication::processEvents();
     CentreOverOwner(&box, owner);
     EXPECT_LE((box.frameGeometry().center() - window.frameGeometry().center()).manhattanLength(), 2);
+}
+
+// A box or an input box asked while a window that never takes the focus
+// shows (a progress window) belongs to that window, so the window system
+// keeps the question above it; without one it belongs to the active window.
+TEST_F(DialogsTest, AQuestionAskedWhileAProgressWindowShowsBelongsToIt)
+{
+    QMainWindow window;
+    window.setGeometry(120, 90, 900, 640);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QWidget progress(&window, Qt::Dialog);
+    progress.setAttribute(Qt::WA_ShowWithoutActivating);
+    progress.resize(320, 120);
+
+    const auto ownerOfTheQuestion = [](const std::function<void()>& ask) {
+        QWindow* owner = nullptr;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* question = QApplication::activeModalWidget();
+            if (!question || !question->isVisible())
+                return;
+            poll.stop();
+            owner = question->windowHandle() ? question->windowHandle()->transientParent() : nullptr;
+            QTest::keyClick(question, Qt::Key_Escape);
+        });
+        poll.start(5);
+        ask();
+        return owner;
+    };
+    const QList<std::function<void()>> questions{
+        [] { MsgBox(QStringLiteral("Has the EUT Failed?"), vbYesNoCancel + vbQuestion, QStringLiteral("Test Editor")); },
+        [] { InputBox(QStringLiteral("Name"), QStringLiteral("Title")); }};
+    responder().Uninstall();
+    for (int i = 0; i < questions.size(); ++i) {
+        SCOPED_TRACE(i);
+        progress.show();
+        // Shown without the focus, it leaves the main window active, as on
+        // a desktop (the headless platform activates every window it shows).
+        window.activateWindow();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), &window);
+        EXPECT_EQ(ownerOfTheQuestion(questions.at(i)), progress.windowHandle());
+        progress.hide();
+        window.activateWindow();
+        QApplication::processEvents();
+        EXPECT_EQ(ownerOfTheQuestion(questions.at(i)), window.windowHandle());
+    }
+    responder().Install();
+    EXPECT_TRUE(unexpected.isEmpty());
 }
 
 } // namespace

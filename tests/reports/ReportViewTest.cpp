@@ -4,6 +4,7 @@
 #include "vantor/forms/Pulse1.h"
 #include "vantor/reports/MWord.h"
 #include "vantor/reports/Pulse1ReportView.h"
+#include "vantor/reports/ReportFile.h"
 #include "vantor/reports/ResultsLog.h"
 
 #include <QAction>
@@ -315,6 +316,56 @@ TEST_F(ReportViewTest, ResizeFollowsTheAreaAndLeavesAHiddenViewAlone)
     EXPECT_EQ(v.Page->width(), 800 - v.VertScroll->width() - 11);
     v.VertScroll->setValue(2);
     EXPECT_EQ(v.Page->y(), -Report::Pixels(2 * QFontMetrics(window->font()).height() * 15.0));
+}
+
+// A report opened from its file shows whole, with and without its results
+// log: the page reaches the right edge of everything on it (title, time
+// elapsed, the step size, fail value and units columns), as after a run.
+TEST_F(ReportViewTest, AReportOpenedFromItsFileReachesItsLastControlsRightEdge)
+{
+    MakeTwoTestReport();
+    Pulse1Form* window = LoadPulse1();
+    window->resize(14040 / 15, 8115 / 15);
+    for (const bool withLog : {false, true}) {
+        SCOPED_TRACE(withLog ? "with its results log" : "without a results log");
+        FullReportAvailable = false;
+        if (withLog) {
+            WriteAll(TemporaryResultsLogPath(), "3\r\n8;10;11\r\n[Time];Frequency;Status\r\n0.5;50;OK\r\n");
+            ASSERT_TRUE(LoadResultsGrid(TemporaryResultsLogPath()));
+            FullReportAvailable = true;
+        }
+        const QString path = InHome(withLog ? QStringLiteral("logged.rpf") : QStringLiteral("plain.rpf"));
+        ASSERT_TRUE(WriteReportFile(path));
+
+        // The operator's view before the open: an empty report.
+        const std::shared_ptr<CReportInfo> written = CurrentReport;
+        CurrentReport = std::make_shared<CReportInfo>();
+        InitReportInfo();
+        ShowReportView();
+        window->show();
+        QApplication::processEvents();
+        ASSERT_TRUE(LoadReportFile(path));
+        QApplication::processEvents();
+        Report& v = View();
+        EXPECT_EQ(FullReportAvailable, withLog);
+        EXPECT_EQ(v.Header->text(), written->RepTitle().trimmed());
+        int right = 0;
+        QStringList names;
+        for (QWidget* control : v.Page->findChildren<QWidget*>()) {
+            if (!control->isVisibleTo(v.Page) || v.grdFullReport->isAncestorOf(control))
+                continue;
+            const int edge = control->mapTo(v.Page, QPoint(control->width(), 0)).x();
+            if (edge > v.Page->width())
+                names << control->objectName();
+            right = std::max(right, edge);
+        }
+        EXPECT_GE(v.Page->width(), right) << names.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(names.isEmpty()) << names.join(QLatin1Char(' ')).toStdString();
+        window->grab().save(testsupport::LookPath(withLog ? QStringLiteral("opened_with_log.png")
+                                                          : QStringLiteral("opened.png")));
+        window->hide();
+        CurrentReport = written;
+    }
 }
 
 TEST_F(ReportViewTest, AutomationSavesTempRpfThenExports)

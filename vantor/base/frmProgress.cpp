@@ -1,6 +1,8 @@
 #include "vantor/base/frmProgress.h"
 
 #include "platform/ui/CloseAsCancel.h"
+#include "vantor/base/Globals.h"
+#include "vantor/forms/Pulse1.h"
 
 #include <QFont>
 #include <QLabel>
@@ -24,10 +26,13 @@ QLabel* BoldLabel(const QString& name, const QString& text, QWidget* parent)
 } // namespace
 
 frmProgress::frmProgress(QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint)
 {
     setObjectName(QStringLiteral("frmProgress"));
+    // Without the focus: a question asked while it shows belongs to it and
+    // comes above it.
     setAttribute(Qt::WA_ShowWithoutActivating);
+    BelongToMainWindow();
 
     lblWarmup = BoldLabel(QStringLiteral("lblWarmup"), QString(), this);
     lblWarmup->setAlignment(Qt::AlignCenter);
@@ -60,8 +65,17 @@ frmProgress::frmProgress(QWidget* parent)
     lblElapsedTime->setFixedSize(width() - margins.left() - margins.right(), lblElapsedTime->sizeHint().height());
 }
 
+void frmProgress::BelongToMainWindow()
+{
+    // It stays above the main window, not above every other window.
+    QWidget* owner = Pulse1.data();
+    if (owner && !parentWidget() && !isVisible())
+        setParent(owner, windowFlags());
+}
+
 void frmProgress::Load()
 {
+    BelongToMainWindow();
     bCancel = false;
     lblWarmup->clear();
     lblTotalTime->setText(QStringLiteral("Total"));

@@ -8,7 +8,8 @@ class QPushButton;
 
 // The progress window of long waits (warm-up, delay between steps, report
 // export). It only shows what its caller sets and records a click on
-// Cancel; the caller's loop does the waiting.
+// Cancel; the caller's loop does the waiting. It belongs to the main window
+// and never takes the focus.
 class frmProgress : public QWidget {
     Q_OBJECT
 public:
@@ -27,4 +28,9 @@ public:
 
     // False after loading, true after a click on Cancel.
     bool bCancel = false;
+
+private:
+    // A window made without an owner belongs to the main window, once there
+    // is one.
+    void BelongToMainWindow();
 };

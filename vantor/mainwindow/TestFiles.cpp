@@ -115,27 +115,19 @@ bool StillChanged(bool reportView)
 // the save he asked for wrote nothing.
 bool SaveQuestionLetsGoOn(bool reportView)
 {
-    if (CommandLineHasDde() || RemoteControlActive || !StillChanged(reportView))
+    if (QuietSaveQuestions() || !StillChanged(reportView))
         return true;
     const QString prompt =
         (reportView ? QStringLiteral("The current report has changed.") : QStringLiteral("The current file has changed.")) +
         QStringLiteral("\rDo you want to save the current changes?");
-    const int answer = ui::MsgBox(prompt, ui::vbYesNoCancel | ui::vbQuestion,
-                                  reportView ? QStringLiteral("Report Editor") : QStringLiteral("Test Editor"));
-    if (answer == ui::vbNo)
+    switch (AskToSave(prompt, reportView)) {
+    case SaveAnswer::Discard:
         return true;
-    if (answer == ui::vbYes) {
+    case SaveAnswer::Saved:
         SavePromptCancelled = false;
-        if (reportView) {
-            bool written = false;
-            SkipOnError([&] { written = SaveReport(); });
-            if (written)
-                return true;
-        } else {
-            mnuSave_Click();
-            if (!TestChanged)
-                return true;
-        }
+        return true;
+    case SaveAnswer::Stay:
+        break;
     }
     SavePromptCancelled = true;
     return false;
@@ -271,6 +263,29 @@ bool TestRunning()
 }
 
 } // namespace
+
+bool QuietSaveQuestions()
+{
+    return CommandLineHasDde() || RemoteControlActive;
+}
+
+SaveAnswer AskToSave(const QString& prompt, bool report)
+{
+    const int answer = ui::MsgBox(prompt, ui::vbYesNoCancel | ui::vbQuestion,
+                                  report ? QStringLiteral("Report Editor") : QStringLiteral("Test Editor"));
+    if (answer == ui::vbNo)
+        return SaveAnswer::Discard;
+    if (answer != ui::vbYes)
+        return SaveAnswer::Stay;
+    bool written = false;
+    if (report) {
+        SkipOnError([&] { written = SaveReport(); });
+    } else {
+        mnuSave_Click();
+        written = !TestChanged;
+    }
+    return written ? SaveAnswer::Saved : SaveAnswer::Stay;
+}
 
 namespace {
 

@@ -14,6 +14,15 @@ extern bool SavePromptCancelled;
 extern int SelectedTypeEntry;
 extern QString OpenedFileName;
 
+// The program's save questions are not asked while another program drives
+// it (the "/DDE" command line, an automation client).
+bool QuietSaveQuestions();
+// Asks `prompt` with Yes, No and Cancel before the test (or the report)
+// is replaced: No discards it; Yes saves it through its File/Save, and a
+// save that wrote no file counts as Cancel, which keeps everything.
+enum class SaveAnswer { Discard, Saved, Stay };
+SaveAnswer AskToSave(const QString& prompt, bool report);
+
 void mnuNewPulse_Click(int index);
 // True while the New command runs (a list Click it raises makes no second
 // new test).

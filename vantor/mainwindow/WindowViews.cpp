@@ -389,9 +389,26 @@ bool QueryUnloadPulse1()
     return true;
 }
 
+namespace {
+
+// The test editor's entry empties the report: results that no file holds
+// are offered for saving first. False when the operator stays with them.
+bool UnsavedResultsMayGo()
+{
+    if (!CurrentReport || !CurrentReport->HasUnsavedResults() || QuietSaveQuestions())
+        return true;
+    return AskToSave(QStringLiteral("The current report holds test results that have not been saved.") +
+                         QStringLiteral("\rDo you want to save the current report?"),
+                     true) != SaveAnswer::Stay;
+}
+
+} // namespace
+
 void ListBarItemClick(const QString& key)
 {
     if (key == QLatin1String("TESTEDITOR")) {
+        if (!UnsavedResultsMayGo())
+            return;
         SkipOnError([] { Pulse1->ShowTestEditorView(); });
         SkipOnError([] {
             if (!CurrentReport)

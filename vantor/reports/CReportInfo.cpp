@@ -47,7 +47,11 @@ void CReportInfo::FlushAll()
     Flush();
 }
 
-void CReportInfo::AddTestToReport() { testSeq_.Add(std::make_shared<CTestInfo>()); }
+void CReportInfo::AddTestToReport()
+{
+    testSeq_.Add(std::make_shared<CTestInfo>());
+    unsavedResults_ = true;
+}
 
 void CReportInfo::AddHeaderParam(const QString& name)
 {
@@ -74,6 +78,7 @@ void CReportInfo::Flush()
     companyName_.clear();
     repTitle_.clear();
     reportName_ = QStringLiteral("Untitled");
+    unsavedResults_ = false;
 }
 
 void CReportInfo::SaveIni(platform::profile::ProfileDocument& document) const

@@ -59,6 +59,11 @@ public:
     // becomes "Untitled". Header and footer parameters keep their values.
     void Flush();
 
+    // True from a test entering the report until the report is written to a
+    // file (MarkSaved), loaded or emptied: its results are then in no file.
+    bool HasUnsavedResults() const { return unsavedResults_; }
+    void MarkSaved() { unsavedResults_ = false; }
+
     QString RepDate() const { return repDate_; }
     void SetRepDate(const QString& value) { repDate_ = value; }
     QString RepTime() const { return repTime_; }
@@ -81,6 +86,7 @@ private:
     QString companyName_;
     QString repTitle_;
     QString reportName_;
+    bool unsavedResults_ = false;
 };
 
 // Copies a finished test into a report item. The item gets its own copy of

@@ -55,7 +55,10 @@ bool WriteReportFile(const QString& fileName, QString* error)
         // An entry of an earlier save would name a log of other results.
         document.RemoveKey(kLogged, kLogKey);
     }
-    return document.Save(path, error);
+    if (!document.Save(path, error))
+        return false;
+    CurrentReport->MarkSaved();
+    return true;
 }
 
 QString RepairReportExtension(const QString& fileName)
@@ -170,6 +173,9 @@ bool LoadReportFile(const QString& fileName)
     // The results come with the report only when its own log was read.
     FullReportAvailable = LoadFullReportLog(path);
     LayoutFullReport(FullReportAvailable ? 1 : 0);
+    // The page then takes its width from what it holds, as after a run: the
+    // full report's layout alone leaves it a few characters wide.
+    ResizeReportView();
     return true;
 }
 
