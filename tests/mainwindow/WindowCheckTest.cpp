@@ -188,6 +188,61 @@ TEST_F(WindowCheck, EveryOtherForm)
     EXPECT_TRUE(findings.isEmpty()) << findings.join('\n').toStdString();
 }
 
+// The printout check itself, on a page drawn with each fault once: two
+// texts over each other, two run into one, one past the right margin, a
+// table heading line without its last column and a foot with another page's
+// number; and on a sound page, nothing.
+TEST(PrintoutCheckItself, FindsEachFaultOnAPage)
+{
+    QTemporaryDir folder;
+    const auto print = [&](const QString& name, const std::function<void(platform::printer::Printer&)>& draw) {
+        const QString pdf = folder.filePath(name);
+        testsupport::RecordingPagePrinter printer;
+        printer.SetPdfFile(pdf);
+        printer.SetFontName(QStringLiteral("Arial"));
+        printer.SetFontSize(11);
+        draw(printer);
+        printer.EndDoc();
+        const testsupport::PrintoutExpectation expected{printer.Drawn(), 10, {"PARAMETER", "OPERATION", "UNITS"}, 1};
+        return testsupport::CheckPrintout(testsupport::ReadPdfPages(pdf), expected);
+    };
+    const QStringList faults = print(QStringLiteral("faults.pdf"), [](platform::printer::Printer& printer) {
+        printer.Print(QStringLiteral("PARAMETER OPERATION"));
+        printer.Print(QStringLiteral("PHASE"), true);
+        printer.Print(QStringLiteral("SELECTION"));
+        printer.Print(QStringLiteral("Date :"), true);
+        printer.SetCurrentX(200);
+        printer.Print(QStringLiteral("12-12-2026"));
+        printer.SetCurrentX(printer.ScaleWidth() - 300);
+        printer.Print(QStringLiteral("stray"));
+        printer.Print(QStringLiteral("Page 2"));
+    });
+    const QStringList expected = {"table headings on page 1 read \"PARAMETER OPERATION\"",
+                                  "texts run together: page 1 \"PHASESELECTION\"",
+                                  "overlap: page 1 \"Date\"",
+                                  "outside the page's margins: page 1 \"stray\"",
+                                  "page 1 ends with \"Page 2\""};
+    for (const QString& fault : expected)
+        EXPECT_FALSE(faults.filter(fault).isEmpty()) << fault.toStdString() << "\n" << faults.join('\n').toStdString();
+    // Nothing else: the overlap is found once from each word the value lies on.
+    for (const QString& fault : faults)
+        EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [&](const QString& e) { return fault.contains(e); }) ||
+                    fault.startsWith(QLatin1String("overlap: page 1 \"12-12-2026\"")))
+            << fault.toStdString();
+
+    const QStringList sound = print(QStringLiteral("sound.pdf"), [](platform::printer::Printer& printer) {
+        printer.Print(QStringLiteral("PARAMETER"), true);
+        printer.SetCurrentX(2000);
+        printer.Print(QStringLiteral("OPERATION"), true);
+        printer.SetCurrentX(4000);
+        printer.Print(QStringLiteral("UNITS"));
+        printer.Print(QStringLiteral("Date : "), true);
+        printer.Print(QStringLiteral("12-12-2026"));
+        printer.Print(QStringLiteral("Page 1"));
+    });
+    EXPECT_TRUE(sound.isEmpty()) << sound.join('\n').toStdString();
+}
+
 // The printouts as the print dialog's PDF choice prints them, read back by
 // a PDF reader.
 class PrintoutCheck : public WindowCheck {
