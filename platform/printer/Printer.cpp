@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -36,11 +37,45 @@ void Printer::EnsureDocument()
     page_ = 1;
 }
 
+void Printer::ForgetLineTexts()
+{
+    lineTextStart_ = -1.0;
+    lastTextStart_ = -1.0;
+    lastTextEnd_ = -1.0;
+}
+
 void Printer::AdvanceLine()
 {
     x_ = 0.0;
     y_ += LineHeight(font_);
+    ForgetLineTexts();
     LineEnded();
+}
+
+void Printer::SetPageFoot(double reserveTwips, std::function<void()> foot)
+{
+    foot_ = std::move(foot);
+    footReserve_ = foot_ ? std::max(reserveTwips, 0.0) : 0.0;
+}
+
+void Printer::PrintAsFoot(const std::function<void()>& print)
+{
+    const bool outer = printingFoot_;
+    printingFoot_ = true;
+    try {
+        print();
+    } catch (...) {
+        printingFoot_ = outer;
+        throw;
+    }
+    printingFoot_ = outer;
+}
+
+bool Printer::CrossesFoot(double lineHeight) const
+{
+    // The foot itself may print into the reserve.
+    const double reserve = printingFoot_ ? 0.0 : footReserve_;
+    return y_ > 0.0 && y_ + lineHeight > PageHeight() - reserve;
 }
 
 void Printer::Print(const QString& text, bool keepOnLine)
@@ -48,13 +83,22 @@ void Printer::Print(const QString& text, bool keepOnLine)
     EnsureDocument();
     if (!text.isEmpty()) {
         // A line that would cross the foot of the page goes to the next one.
-        if (y_ > 0.0 && y_ + LineHeight(font_) > PageHeight()) {
+        if (CrossesFoot(LineHeight(font_))) {
             const double x = x_;
+            if (foot_ && !printingFoot_) {
+                const PrintFont font = font_;
+                PrintAsFoot(foot_);
+                font_ = font;
+            }
             NewPage();
             x_ = x;
         }
         DrawText(x_, y_, text, font_);
+        if (lineTextStart_ < 0.0)
+            lineTextStart_ = x_;
+        lastTextStart_ = x_;
         x_ += MeasureWidth(font_, text);
+        lastTextEnd_ = x_;
     }
     if (!keepOnLine)
         AdvanceLine();
@@ -86,12 +130,14 @@ void Printer::NewPage()
     ++page_;
     x_ = 0.0;
     y_ = 0.0;
+    ForgetLineTexts();
 }
 
 void Printer::EndDoc()
 {
     x_ = 0.0;
     y_ = 0.0;
+    ForgetLineTexts();
     if (!documentOpen_)
         return;
     documentOpen_ = false;

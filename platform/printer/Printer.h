@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QPrinter;
@@ -48,6 +49,23 @@ public:
     // current font. An empty text without keepOnLine only ends the line.
     void Print(const QString& text, bool keepOnLine = false);
     void EndLine() { Print(QString()); }
+
+    // The left edge of the first text printed on the current line, and the
+    // left and right edges of the last one; negative while the line holds no
+    // text.
+    double LineTextStart() const { return lineTextStart_; }
+    double LastTextStart() const { return lastTextStart_; }
+    double LastTextEnd() const { return lastTextEnd_; }
+
+    // A foot for the pages the printer starts by itself: a text line that
+    // would come within `reserveTwips` of the foot of the page goes to the
+    // next page, and `foot` is called first to print at the foot of the page
+    // being left (what it prints may use the reserve). An empty foot keeps
+    // no reserve.
+    void SetPageFoot(double reserveTwips, std::function<void()> foot);
+    // Runs `print` as the foot of the page: the reserve is lifted meanwhile,
+    // and no page is started for a foot.
+    void PrintAsFoot(const std::function<void()>& print);
 
     // Measures in twips, in the current font.
     double TextWidth(const QString& text) const;
@@ -96,10 +114,18 @@ protected:
 private:
     void EnsureDocument();
     void AdvanceLine();
+    void ForgetLineTexts();
+    bool CrossesFoot(double lineHeight) const;
 
     PrintFont font_;
     double x_ = 0.0;
     double y_ = 0.0;
+    double lineTextStart_ = -1.0;
+    double lastTextStart_ = -1.0;
+    double lastTextEnd_ = -1.0;
+    double footReserve_ = 0.0;
+    std::function<void()> foot_;
+    bool printingFoot_ = false;
     int page_ = 1;
     bool documentOpen_ = false;
 };
@@ -194,7 +220,7 @@ private:
     QList<PrintedText> texts_;
     QList<PrintedPicture> pictures_;
     QStringList fonts_;
-    double width_ = 11000.0;
+    double width_ = 11550.0; // 105 columns of 11-point characters
     double height_ = 15800.0;
     int document_ = 0;
     int page_ = 1;

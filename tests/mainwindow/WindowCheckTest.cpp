@@ -4,6 +4,9 @@
 #include "driverlib/transport/frmCommsControl.h"
 #include "driverlib/transport/frmProgress.h"
 #include "driverlib/transport/frmTXRXLog.h"
+#include "platform/printer/Printer.h"
+#include "platform/profile/Profile.h"
+#include "tests/support/RecordingPagePrinter.h"
 #include "tests/support/SimulatedBench.h"
 #include "tests/support/WindowCheck.h"
 #include "vantor/config/configureTavo.h"
@@ -20,9 +23,20 @@
 #include "vantor/shell/frmSplash.h"
 #include "vantor/base/ShellRoutines.h"
 #include "vantor/shell/frmSystemSetup.h"
+#include "vantor/mainwindow/RunControl.h"
+#include "vantor/mainwindow/TestFiles.h"
+#include "vantor/model/CMultiVariations.h"
+#include "vantor/model/CTestInfo.h"
+#include "vantor/model/CTime.h"
+#include "vantor/model/CVariation.h"
+#include "vantor/reports/CReportInfo.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QTabWidget>
 #include <QtTest/QTest>
 #include <functional>
@@ -56,6 +70,10 @@ const QList<testsupport::AllowedOutside> kOutside = {
 // size and at one and a half times that size.
 class WindowCheck : public benchtest::ProgramOnTheBench {
 protected:
+    explicit WindowCheck(int pace = 0)
+        : ProgramOnTheBench(pace)
+    {
+    }
     // Shows the window at both sizes, writes its pictures and returns what
     // the check found, each line prefixed with the window's name and size.
     static QStringList Check(QWidget* window, const QString& name)
@@ -167,6 +185,170 @@ TEST_F(WindowCheck, EveryOtherForm)
     findings << Check(&frmCommsControl::Instance(), QStringLiteral("frmCommsControl"));
     frmCommsControl::Instance().hide();
     CommunicationsOpen = true;
+    EXPECT_TRUE(findings.isEmpty()) << findings.join('\n').toStdString();
+}
+
+// The printout check itself, on a page drawn with each fault once: two
+// texts over each other, two run into one, one past the right margin, a
+// table heading line without its last column and a foot with another page's
+// number; and on a sound page, nothing.
+TEST(PrintoutCheckItself, FindsEachFaultOnAPage)
+{
+    QTemporaryDir folder;
+    const auto print = [&](const QString& name, const std::function<void(platform::printer::Printer&)>& draw) {
+        const QString pdf = folder.filePath(name);
+        testsupport::RecordingPagePrinter printer;
+        printer.SetPdfFile(pdf);
+        printer.SetFontName(QStringLiteral("Arial"));
+        printer.SetFontSize(11);
+        draw(printer);
+        printer.EndDoc();
+        const testsupport::PrintoutExpectation expected{printer.Drawn(), 10, {"PARAMETER", "OPERATION", "UNITS"}, 1};
+        return testsupport::CheckPrintout(testsupport::ReadPdfPages(pdf), expected);
+    };
+    const QStringList faults = print(QStringLiteral("faults.pdf"), [](platform::printer::Printer& printer) {
+        printer.Print(QStringLiteral("PARAMETER OPERATION"));
+        printer.Print(QStringLiteral("PHASE"), true);
+        printer.Print(QStringLiteral("SELECTION"));
+        printer.Print(QStringLiteral("Date :"), true);
+        printer.SetCurrentX(200);
+        printer.Print(QStringLiteral("12-12-2026"));
+        printer.SetCurrentX(printer.ScaleWidth() - 300);
+        printer.Print(QStringLiteral("stray"));
+        printer.Print(QStringLiteral("Page 2"));
+    });
+    const QStringList expected = {"table headings on page 1 read \"PARAMETER OPERATION\"",
+                                  "texts run together: page 1 \"PHASESELECTION\"",
+                                  "overlap: page 1 \"Date\"",
+                                  "outside the page's margins: page 1 \"stray\"",
+                                  "page 1 ends with \"Page 2\""};
+    for (const QString& fault : expected)
+        EXPECT_FALSE(faults.filter(fault).isEmpty()) << fault.toStdString() << "\n" << faults.join('\n').toStdString();
+    // Nothing else: the overlap is found once from each word the value lies on.
+    for (const QString& fault : faults)
+        EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [&](const QString& e) { return fault.contains(e); }) ||
+                    fault.startsWith(QLatin1String("overlap: page 1 \"12-12-2026\"")))
+            << fault.toStdString();
+
+    const QStringList sound = print(QStringLiteral("sound.pdf"), [](platform::printer::Printer& printer) {
+        printer.Print(QStringLiteral("PARAMETER"), true);
+        printer.SetCurrentX(2000);
+        printer.Print(QStringLiteral("OPERATION"), true);
+        printer.SetCurrentX(4000);
+        printer.Print(QStringLiteral("UNITS"));
+        printer.Print(QStringLiteral("Date : "), true);
+        printer.Print(QStringLiteral("12-12-2026"));
+        printer.Print(QStringLiteral("Page 1"));
+    });
+    EXPECT_TRUE(sound.isEmpty()) << sound.join('\n').toStdString();
+}
+
+// The printouts as the print dialog's PDF choice prints them, read back by
+// a PDF reader.
+class PrintoutCheck : public WindowCheck {
+protected:
+    // The bench's time runs twenty times faster than real time: the report's
+    // runs end soon.
+    PrintoutCheck()
+        : WindowCheck(20)
+    {
+    }
+    void SetUp() override
+    {
+        WindowCheck::SetUp();
+        printer_ = std::make_shared<testsupport::RecordingPagePrinter>();
+        platform::printer::SetSystemPrinter(printer_);
+    }
+    void TearDown() override
+    {
+        platform::printer::SetSystemPrinter(nullptr);
+        WindowCheck::TearDown();
+    }
+    // Prints the view's document through File, Print into a PDF file, keeps
+    // pictures of its pages and returns what the check found, each line
+    // prefixed with the name.
+    QStringList PrintAndCheck(const QString& name, const QStringList& columns, int tables)
+    {
+        printer_->ClearDrawn();
+        const QString pdf = folder_.filePath(name + QStringLiteral(".pdf"));
+        ui::TestResponder::Instance().QueuePrinterSetup(true, 1, false, pdf);
+        mnuPrint_Click(0);
+        testsupport::SavePrintoutPictures(pdf, name);
+        QString error;
+        const QList<testsupport::PrintedPage> pages = testsupport::ReadPdfPages(pdf, &error);
+        if (pages.isEmpty())
+            return {name + QStringLiteral(": ") + error};
+        const QMarginsF margins = printer_->Device().pageLayout().margins(QPageLayout::Point);
+        const testsupport::PrintoutExpectation expected{
+            printer_->Drawn(), std::min({margins.left(), margins.top(), margins.right(), margins.bottom()}), columns,
+            tables};
+        QStringList findings;
+        for (const QString& finding : testsupport::CheckPrintout(pages, expected))
+            findings << name + QStringLiteral(": ") + finding;
+        return findings;
+    }
+    // A test as an operator names and describes it: saved under a long name
+    // in the settings directory, with a description of several paragraphs.
+    static void NameAndDescribe(const QString& type)
+    {
+        CurrentTest->SetTestName(QDir(platform::profile::SettingsDirectory())
+                                     .filePath(QStringLiteral("Drive unit DU-400 on the three-phase supply, ") + type +
+                                               QStringLiteral(".PLS")));
+        CurrentTest->SetDescription(
+            QStringLiteral("Supply immunity of the drive unit at its rated load, run after the firmware update of "
+                           "the week.\r\nThe unit counts as failed when it trips, resets or loses its speed "
+                           "setting; a short flicker of the display is allowed by the product standard and is not "
+                           "a failure.\r\nOperator: bench two, second shift."));
+    }
+
+    QTemporaryDir folder_;
+    std::shared_ptr<testsupport::RecordingPagePrinter> printer_;
+};
+
+const QStringList kSetupColumns = {"PARAMETER", "OPERATION", "FROM", "TO", "STEP SIZE", "UNITS"};
+const QStringList kReportColumns = {"PARAMETER", "OPERATION", "FROM", "TO", "STEP SIZE", "FAIL VALUE", "UNITS"};
+
+// The set-up of every shipped type, from the editor's view.
+TEST_F(PrintoutCheck, EveryShippedTypesSetup)
+{
+    QStringList findings;
+    QComboBox* types = Pulse1->cmbPulseList;
+    ASSERT_GT(types->count(), 0);
+    Pulse1->ShowTestEditorView();
+    for (int entry = 0; entry < types->count(); ++entry) {
+        TestChanged = false;
+        types->setCurrentIndex(entry);
+        NewTestInfo(types->currentData().toInt());
+        TestChanged = false;
+        NameAndDescribe(types->currentText());
+        findings << PrintAndCheck(QStringLiteral("setup-%1").arg(entry + 1), kSetupColumns, 1);
+    }
+    EXPECT_TRUE(findings.isEmpty()) << findings.join('\n').toStdString();
+}
+
+// A report of three runs with their results: two tests to a page, so the
+// report fills two pages.
+TEST_F(PrintoutCheck, AReportWithResults)
+{
+    // Short runs: one cycle, no delay between steps, one event at
+    // half-second intervals.
+    TestTiming->SetTestDuration(1);
+    TestTiming->SetStepDelay(0);
+    CurrentTest->Item(QStringLiteral("TINTERVAL"))->Item(1)->SetInitialValue(QStringLiteral("0.5"));
+    CurrentTest->Item(QStringLiteral("Number of Events"))->Item(1)->SetInitialValue(QStringLiteral("1"));
+    NameAndDescribe(CurrentTest->PulseType());
+    auto& responder = ui::TestResponder::Instance();
+    for (int run = 1; run <= 3; ++run) {
+        responder.Clear();
+        responder.QueueMsgBoxResult(ui::vbYes); // the report, please
+        cmdGOButton_Click();
+        ASSERT_EQ(responder.Pending(), 0);
+        ASSERT_EQ(CurrentReport->Count(), run);
+    }
+    ASSERT_EQ(CurrentReport->TestSeq().Item(1)->Status(), "PASS");
+    ShowReportView();
+    const QStringList findings = PrintAndCheck(QStringLiteral("report"), kReportColumns, 3);
+    ReportChanged = false;
     EXPECT_TRUE(findings.isEmpty()) << findings.join('\n').toStdString();
 }
 

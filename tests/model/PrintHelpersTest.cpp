@@ -189,6 +189,90 @@ TEST(PrintHelpers, ObjectFieldLeftOfThePositionStartsANewLine)
     EXPECT_EQ(printer->RenderLines(), (QStringList{"      a long text here", "      b"}));
 }
 
+// Where the font is wider than the layout was drawn for, a text may reach
+// the next field's column: the field then follows it one blank apart on the
+// same line; a column at or left of where the last text began is still
+// reached on the next line. (Capture printer: 110 twips to a character.)
+TEST(PrintHelpers, ObjectFieldsNeverRunTogether)
+{
+    const struct {
+        const char* first; // at column 7
+        int tab;           // of the second field, "b"
+        int line;
+        double x;
+    } cases[] = {
+        {"12345678901234567", 25, 0, 24 * 110.0},        // ends a column before: its own column
+        {"123456789012345678", 25, 0, 25 * 110.0},       // ends at the column: one blank after it
+        {"12345678901234567890", 25, 0, 27 * 110.0},     // runs over it: one blank after it
+        {"1234", 7, 1, 6 * 110.0},                       // its own column again: the next line
+        {"1234", 5, 1, 4 * 110.0},                       // left of it: the next line
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        ScopedCapturePrinter printer;
+        PrintField(printer.get(), 0, QString::fromLatin1(c.first), 7, false, true, 11, false);
+        PrintField(printer.get(), 0, QStringLiteral("b"), c.tab, false, false, 11, false);
+        printer->EndDoc();
+        const auto& texts = printer->Texts();
+        ASSERT_EQ(texts.size(), 2);
+        EXPECT_EQ(texts[1].line, c.line);
+        EXPECT_DOUBLE_EQ(texts[1].x, c.x);
+    }
+}
+
+// A text that would cross the right edge of the page goes on at its column
+// on the next line, cut after a blank or a path separator where one fits.
+TEST(PrintHelpers, ObjectFieldsStayInsideThePage)
+{
+    ScopedCapturePrinter printer; // 105 columns of 110 twips
+    const double width = printer->ScaleWidth();
+    ASSERT_DOUBLE_EQ(width, 105 * 110.0);
+    // Column 90 leaves room for 16 characters.
+    PrintField(printer.get(), 0, QStringLiteral("name: /bench/tests/LONG.PLS"), 90, true, false, 11, false);
+    PrintField(printer.get(), 0, QString(110, QLatin1Char('x')), 1, true, false, 11, false);
+    printer->EndDoc();
+    const QString indent(89, QLatin1Char(' '));
+    EXPECT_EQ(printer->RenderLines(), (QStringList{indent + "name: /bench/", indent + "tests/LONG.PLS",
+                                                   QString(105, QLatin1Char('x')), QString(5, QLatin1Char('x'))}));
+    for (const auto& t : printer->Texts())
+        EXPECT_LE(t.x + t.text.size() * 110.0, width) << t.text.toStdString();
+
+    // A page narrower than 105 average characters narrows the columns.
+    ScopedCapturePrinter narrow;
+    narrow->SetPageSize(105 * 55.0, 15000);
+    PrintField(narrow.get(), 0, QStringLiteral("U"), 97, true, true, 11, false);
+    ASSERT_EQ(narrow->Texts().size(), 1);
+    EXPECT_DOUBLE_EQ(narrow->Texts()[0].x, 96 * 55.0);
+}
+
+// While pages are numbered, a page the printer starts by itself gets its
+// footer at its foot first, and nothing else is printed in the footer's room.
+TEST(PrintHelpers, PagesStartedByThePrinterAreNumbered)
+{
+    ScopedCapturePrinter printer;
+    printer->SetPageSize(11000, 20 * 264.0); // twenty 11-point lines
+    PrintPageNumber = 1;
+    NumberPagesOnBreaks(true);
+    for (int i = 1; i <= 30; ++i)
+        PrintField(printer.get(), 0, QStringLiteral("line %1").arg(i), 7, true, false, 11, false);
+    PrintPageFooter();
+    NumberPagesOnBreaks(false);
+    printer->EndDoc();
+    QStringList footers;
+    double lowestText = 0;
+    for (const auto& t : printer->Texts()) {
+        if (t.text.startsWith(QLatin1String("Page ")))
+            footers << QStringLiteral("%1:%2").arg(t.page).arg(t.text);
+        else if (t.page == 1)
+            lowestText = std::max(lowestText, t.y + 264.0);
+    }
+    EXPECT_EQ(footers, (QStringList{"1:Page 1", "2:Page 2"}));
+    EXPECT_EQ(PrintPageNumber, 3);
+    // The footer's room: 30 twips, three lines and its own, of 10 points.
+    EXPECT_LE(lowestText, 20 * 264.0 - (30 + 4 * 240.0));
+    EXPECT_EQ(printer->Texts().back().text, QStringLiteral("Page 2"));
+}
+
 TEST(PrintHelpers, ObjectFieldWithoutAnObjectIsError91)
 {
     try {

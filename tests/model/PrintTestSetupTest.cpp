@@ -111,7 +111,7 @@ TEST_F(PrintTestSetup, PrintedOnThePrinterAsOneDocumentInTheChosenFont)
     PrintTestDocument(0);
     EXPECT_EQ(printer->DocumentsEnded(), 1);
     EXPECT_FALSE(printer->DocumentOpen());
-    EXPECT_EQ(PrintPageNumber, 7); // a set-up has no page footer
+    EXPECT_EQ(PrintPageNumber, 2); // one page, numbered from 1
     const auto& texts = printer->Texts();
     ASSERT_FALSE(texts.isEmpty());
     const auto& title = texts.front();
@@ -124,11 +124,15 @@ TEST_F(PrintTestSetup, PrintedOnThePrinterAsOneDocumentInTheChosenFont)
     for (const auto& t : texts)
         EXPECT_EQ(t.font.name, QStringLiteral("Times New Roman"));
     // On paper the fields keep their tab columns: the parameter row reads
-    // across one line, and the timing lines close the printout.
+    // across one line, and the timing lines close the test's lines.
     const QStringList lines = printer->RenderLines();
     EXPECT_TRUE(lines.contains(QStringLiteral("      TEVENT            Linear           10        50          20           Periods")))
         << lines.join('\n').toStdString();
-    EXPECT_EQ(texts.back().text, QStringLiteral("Minutes"));
+    ASSERT_GE(texts.size(), 2);
+    EXPECT_EQ(texts[texts.size() - 2].text, QStringLiteral("Minutes"));
+    // The page's footer at its foot.
+    EXPECT_EQ(texts.back().text, QStringLiteral("Page 1"));
+    EXPECT_GT(texts.back().y, 15800 - 5 * 240);
 }
 
 TEST(PrintTestDocumentFont, FallsBackFromTimesToSansSerifToArial)

@@ -59,7 +59,9 @@ TEST_F(ReportPrint, ReportToATextFileMatchesTheGoldenText)
     EXPECT_EQ(dateLine.indexOf(QStringLiteral("Company :")), 33);
 }
 
-TEST_F(ReportPrint, TwoTestsToAPageWithTheFooterAfterTheSignature)
+// The page ended between tests carries its own footer, so each page is
+// numbered on itself.
+TEST_F(ReportPrint, TwoTestsToAPageEachPageWithItsNumber)
 {
     MakeTwoTestReport();
     AddFinishedTest(Fixture(QStringLiteral("model/fixtures/dips.PLS")), QStringLiteral("THIRD"),
@@ -74,7 +76,9 @@ TEST_F(ReportPrint, TwoTestsToAPageWithTheFooterAfterTheSignature)
     EXPECT_TRUE(first.join(QString()).contains(QStringLiteral("/bench/tests/PM.PLS")));
     EXPECT_FALSE(first.join(QString()).contains(QStringLiteral("THIRD")));
     EXPECT_TRUE(second.join(QString()).contains(QStringLiteral("THIRD")));
-    EXPECT_TRUE(second.contains(QStringLiteral("Page 1")));
+    EXPECT_TRUE(first.contains(QStringLiteral("Page 1")));
+    EXPECT_FALSE(second.contains(QStringLiteral("Page 1")));
+    EXPECT_TRUE(second.contains(QStringLiteral("Page 2")));
     EXPECT_TRUE(second.join(QString()).contains(QStringLiteral("Signed :  ______________________________")));
     // The new page begins with two empty lines.
     const auto& texts = printer_->Texts();
@@ -157,12 +161,14 @@ TEST_F(ReportPrint, TheFullTestReportFollowsOnANewPage)
     EXPECT_EQ(AllText(2), (QStringList{QStringLiteral("Page 2")}));
 }
 
-TEST_F(ReportPrint, TheReportPictureIsPrintedFromTheHiddenPictureBox)
+// The report's picture box never holds a picture: nothing of it is printed
+// over the header lines.
+TEST_F(ReportPrint, TheEmptyPictureBoxPrintsNothing)
 {
     MakeTwoTestReport();
     PrintTestDocument(1);
-    ASSERT_EQ(printer_->Pictures().size(), 1);
-    EXPECT_EQ(printer_->Pictures().at(0).rect.topLeft(), QPoint(2800, 2100));
+    EXPECT_TRUE(printer_->Pictures().isEmpty());
+    EXPECT_TRUE(AllText(1).contains(QStringLiteral("Test Equipment used:")));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -23,6 +25,10 @@
 #include <QTabBar>
 #include <QTextEdit>
 #include <QToolButton>
+#include "tests/support/LookPath.h"
+
+#include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -279,6 +285,149 @@ QString SaveWindowPicture(QWidget* window, const QString& name)
     file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]+")), QStringLiteral("_"));
     const QString path = dir.filePath(file + QStringLiteral(".png"));
     return window->grab().save(path) ? path : QString();
+}
+
+namespace {
+
+// A PDF reader's boxes are rounded and a glyph's side bearing may reach
+// into its neighbour's: less than this is not an overlap.
+constexpr double kPrintSlack = 1.0;
+
+QString Unescape(QString text)
+{
+    text.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    text.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    text.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    text.replace(QLatin1String("&apos;"), QLatin1String("'"));
+    text.replace(QLatin1String("&#39;"), QLatin1String("'"));
+    text.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return text;
+}
+
+// The words of a page in lines, top to bottom, each line left to right.
+QList<QList<PrintedWord>> LinesOf(const PrintedPage& page)
+{
+    QList<PrintedWord> words = page.words;
+    std::sort(words.begin(), words.end(), [](const PrintedWord& a, const PrintedWord& b) {
+        return a.box.top() != b.box.top() ? a.box.top() < b.box.top() : a.box.left() < b.box.left();
+    });
+    QList<QList<PrintedWord>> lines;
+    for (const PrintedWord& word : words) {
+        const double middle = word.box.center().y();
+        if (!lines.isEmpty() && middle >= lines.last().first().box.top() && middle <= lines.last().first().box.bottom())
+            lines.last() << word;
+        else
+            lines.append({word});
+    }
+    for (auto& line : lines)
+        std::sort(line.begin(), line.end(),
+                  [](const PrintedWord& a, const PrintedWord& b) { return a.box.left() < b.box.left(); });
+    return lines;
+}
+
+QString TextOf(const QList<PrintedWord>& line)
+{
+    QStringList texts;
+    for (const PrintedWord& word : line)
+        texts << word.text;
+    return texts.join(QLatin1Char(' '));
+}
+
+QString Where(int page, const PrintedWord& word)
+{
+    return QStringLiteral("page %1 \"%2\" at %3,%4").arg(page).arg(word.text).arg(word.box.left(), 0, 'f', 1).arg(
+        word.box.top(), 0, 'f', 1);
+}
+
+} // namespace
+
+QList<PrintedPage> ReadPdfPages(const QString& pdf, QString* error)
+{
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    if (!reader.waitForFinished(30000) || reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0) {
+        if (error)
+            *error = QStringLiteral("pdftotext could not read %1: %2").arg(pdf, QString::fromUtf8(reader.readAllStandardError()));
+        return {};
+    }
+    static const QRegularExpression pageTag(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">"));
+    static const QRegularExpression wordTag(QStringLiteral(
+        "<word xMin=\"([0-9.-]+)\" yMin=\"([0-9.-]+)\" xMax=\"([0-9.-]+)\" yMax=\"([0-9.-]+)\">(.*)</word>"));
+    QList<PrintedPage> pages;
+    for (const QString& line : QString::fromUtf8(reader.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        if (const auto page = pageTag.match(line); page.hasMatch()) {
+            pages.append(PrintedPage{QSizeF(page.captured(1).toDouble(), page.captured(2).toDouble()), {}});
+        } else if (const auto word = wordTag.match(line); word.hasMatch() && !pages.isEmpty()) {
+            const QPointF topLeft(word.captured(1).toDouble(), word.captured(2).toDouble());
+            const QPointF bottomRight(word.captured(3).toDouble(), word.captured(4).toDouble());
+            // A ligature the font drew reads as its letters.
+            const QString text = Unescape(word.captured(5)).normalized(QString::NormalizationForm_KC);
+            pages.last().words.append(PrintedWord{QRectF(topLeft, bottomRight), text});
+        }
+    }
+    if (pages.isEmpty() && error)
+        *error = QStringLiteral("no page in %1").arg(pdf);
+    return pages;
+}
+
+QStringList CheckPrintout(const QList<PrintedPage>& pages, const PrintoutExpectation& expected)
+{
+    QStringList findings;
+    QSet<QString> drawnWords;
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    for (const QString& text : expected.drawn)
+        for (const QString& word : text.split(blanks, Qt::SkipEmptyParts))
+            drawnWords.insert(word);
+    const QString headings = expected.columns.join(QLatin1Char(' '));
+    const QString firstHeading = expected.columns.isEmpty() ? QString() : expected.columns.first().split(QLatin1Char(' ')).first();
+    int tables = 0;
+    for (int index = 0; index < pages.size(); ++index) {
+        const PrintedPage& page = pages[index];
+        const int number = index + 1;
+        const QRectF inside = QRectF(QPointF(0, 0), page.size)
+                                  .adjusted(expected.margin - kPrintSlack, expected.margin - kPrintSlack,
+                                            kPrintSlack - expected.margin, kPrintSlack - expected.margin);
+        for (int i = 0; i < page.words.size(); ++i) {
+            const PrintedWord& word = page.words[i];
+            if (!inside.contains(word.box))
+                findings << QStringLiteral("outside the page's margins: %1").arg(Where(number, word));
+            if (!drawnWords.contains(word.text))
+                findings << QStringLiteral("texts run together: %1").arg(Where(number, word));
+            for (int j = i + 1; j < page.words.size(); ++j) {
+                const QRectF common = word.box & page.words[j].box;
+                if (common.width() > kPrintSlack && common.height() > kPrintSlack)
+                    findings << QStringLiteral("overlap: %1 and %2").arg(Where(number, word), Where(number, page.words[j]));
+            }
+        }
+        const QList<QList<PrintedWord>> lines = LinesOf(page);
+        for (const auto& line : lines) {
+            if (firstHeading.isEmpty() || line.first().text != firstHeading)
+                continue;
+            ++tables;
+            if (TextOf(line) != headings)
+                findings << QStringLiteral("table headings on page %1 read \"%2\", not \"%3\"").arg(number).arg(TextOf(line), headings);
+        }
+        const QString foot = lines.isEmpty() ? QString() : TextOf(lines.last());
+        if (foot != QStringLiteral("Page %1").arg(number))
+            findings << QStringLiteral("page %1 ends with \"%2\", not its number").arg(number).arg(foot);
+    }
+    if (tables != expected.tables)
+        findings << QStringLiteral("%1 table heading lines, not %2").arg(tables).arg(expected.tables);
+    return findings;
+}
+
+QStringList SavePrintoutPictures(const QString& pdf, const QString& name)
+{
+    const QString prefix = LookPath(name);
+    QProcess converter;
+    converter.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), pdf, prefix});
+    if (!converter.waitForFinished(30000))
+        return {};
+    const QFileInfo first(prefix);
+    QStringList files;
+    for (const QString& file : first.dir().entryList({first.fileName() + QStringLiteral("-*.png")}, QDir::Files, QDir::Name))
+        files << first.dir().filePath(file);
+    return files;
 }
 
 } // namespace testsupport

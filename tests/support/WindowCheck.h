@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QList>
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -42,5 +44,47 @@ QStringList CheckWindow(QWidget* window, const QList<AllowedOverlap>& allowed = 
 // Writes the window as the screen shows it to <build>/window-check/<name>.png
 // and returns the path (empty when it could not be written).
 QString SaveWindowPicture(QWidget* window, const QString& name);
+
+// One word of a printed page as a PDF reader finds it: its box in points
+// from the page's top left corner.
+struct PrintedWord {
+    QRectF box;
+    QString text;
+};
+
+struct PrintedPage {
+    QSizeF size; // points
+    QList<PrintedWord> words;
+};
+
+// The pages of a PDF file with their words, as pdftotext -bbox reads them;
+// nothing, with the reason, when the file cannot be read.
+QList<PrintedPage> ReadPdfPages(const QString& pdf, QString* error = nullptr);
+
+// What a printout must hold besides texts that keep apart.
+struct PrintoutExpectation {
+    // Every text the printout drew: each word on the page is one of their
+    // words (two texts drawn without a gap read as one word that none is).
+    QStringList drawn;
+    // Points to keep free at each edge of the page.
+    double margin = 0.0;
+    // The headings of a parameter table, in their order along one line, and
+    // how many such heading lines the printout holds.
+    QStringList columns;
+    int tables = 0;
+};
+
+// What a reader would find wrong in a printout, one line per fault:
+// - two words whose boxes lie one over the other;
+// - a word outside the page's margins;
+// - a word that none of the drawn texts holds: texts run into one another;
+// - a table heading line that does not read the columns in order, or a
+//   number of them other than expected;
+// - a page whose last line is not "Page" and the page's own number.
+QStringList CheckPrintout(const QList<PrintedPage>& pages, const PrintoutExpectation& expected);
+
+// Writes each page of the PDF as a picture (60 dots to the inch) under the
+// running test's look folder, named <name>-<page>.png; returns the files.
+QStringList SavePrintoutPictures(const QString& pdf, const QString& name);
 
 } // namespace testsupport

@@ -47,15 +47,117 @@ int ZeroOnError(Compute&& compute)
     }
 }
 
-// Moves to a character column of the object's current font; a column left
-// of the position is reached on the next line.
+// The widest line the printouts lay out: the units column (97) of a report's
+// parameter table, with room for a unit of eight characters.
+constexpr double kColumnsAcross = 105.0;
+constexpr double kEpsilon = 1e-6;
+
+// A character column is the average character of the current font, but
+// never so wide that the page cannot hold the widest line: fonts that are
+// wider than the layout was drawn for would push its right-hand columns
+// off the page.
+double ColumnWidth(const Printer& printer)
+{
+    return std::min(printer.AverageCharWidth(), printer.ScaleWidth() / kColumnsAcross);
+}
+
+double ColumnX(const Printer& printer, int column) { return (std::max(column, 1) - 1) * ColumnWidth(printer); }
+
+// Moves to a character column of the object's current font. A column left
+// of the position is reached on the next line. Where the line's last text,
+// begun left of the column, runs over it or ends closer to it than a blank
+// (a font wider than the layout was drawn for), the move goes one blank past
+// that text instead: the fields keep their line and never run together.
 void TabOnObject(Printer& printer, int column)
 {
-    column = std::max(column, 1);
-    const double x = (column - 1) * printer.AverageCharWidth();
-    if (x < printer.CurrentX() - 1e-6)
+    const double x = ColumnX(printer, column);
+    const double blank = printer.TextWidth(QStringLiteral(" "));
+    const double lastEnd = printer.LastTextEnd();
+    if (lastEnd >= 0.0 && x > printer.LastTextStart() + kEpsilon && x < lastEnd + blank - kEpsilon &&
+        printer.CurrentX() <= lastEnd + kEpsilon) {
+        printer.SetCurrentX(lastEnd + blank);
+        return;
+    }
+    if (x < printer.CurrentX() - kEpsilon)
         printer.EndLine();
     printer.SetCurrentX(x);
+}
+
+bool BreaksAfter(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(',') ||
+           c == QLatin1Char('-');
+}
+
+// How much of the text fits into `room` twips in the current font: cut
+// after a blank, a path separator, a comma or a hyphen where one fits, else
+// after the last character that fits (0 when none does).
+qsizetype FittingLength(const Printer& printer, const QString& text, double room)
+{
+    qsizetype low = 0;
+    qsizetype high = text.size();
+    while (low < high) {
+        const qsizetype middle = (low + high + 1) / 2;
+        if (printer.TextWidth(text.left(middle)) <= room + kEpsilon)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    for (qsizetype cut = low; cut > 0; --cut)
+        if (BreaksAfter(text[cut - 1]))
+            return cut;
+    return low;
+}
+
+// Prints a field's text from the current position. What would cross the
+// right edge of the page goes on at `home` on the next lines.
+void PrintWithinPage(Printer& printer, QString text, double home)
+{
+    while (!text.isEmpty()) {
+        const double room = printer.ScaleWidth() - printer.CurrentX();
+        if (printer.TextWidth(text) <= room + kEpsilon) {
+            printer.Print(text, true);
+            return;
+        }
+        qsizetype cut = FittingLength(printer, text, room);
+        // Not even a character fits a whole line: it goes out all the same.
+        if (cut == 0 && printer.CurrentX() <= home + kEpsilon)
+            cut = 1;
+        if (cut > 0)
+            printer.Print(text.left(cut), true);
+        text = text.mid(cut);
+        while (text.startsWith(QLatin1Char(' ')))
+            text.remove(0, 1);
+        if (text.isEmpty())
+            return;
+        printer.EndLine();
+        printer.SetCurrentX(home);
+    }
+}
+
+// Where a field that follows the line's text goes on when it is cut: under
+// its own start while a third of the page is left there, else under the
+// line's first text.
+double ContinuationX(const Printer& printer)
+{
+    const double start = printer.CurrentX();
+    if (printer.ScaleWidth() - start >= printer.ScaleWidth() / 3 || printer.LineTextStart() < 0.0)
+        return start;
+    return printer.LineTextStart();
+}
+
+// Measures in another size and weight, leaving the object's font as it was.
+template <typename Measure>
+auto MeasuredIn(Printer& printer, double size, bool bold, Measure&& measure)
+{
+    const double oldSize = printer.FontSize();
+    const bool oldBold = printer.FontBold();
+    printer.SetFontSize(size);
+    printer.SetFontBold(bold);
+    const auto result = measure();
+    printer.SetFontSize(oldSize);
+    printer.SetFontBold(oldBold);
+    return result;
 }
 
 } // namespace
@@ -93,11 +195,48 @@ void PrintField(PrinterObject* out, qint16 fileNum, const QString& text, int tab
     printer.SetFontBold(true);
     if (tab != 0)
         TabOnObject(printer, tab);
+    const double home = tab != 0 ? printer.CurrentX() : ContinuationX(printer);
     printer.SetFontSize(size);
     printer.SetFontBold(bold);
-    printer.Print(text, true);
+    PrintWithinPage(printer, text, home);
     if (newLine)
         printer.EndLine();
+}
+
+double TabX(PrinterObject& out, int tab)
+{
+    return MeasuredIn(out, 11, true, [&] { return ColumnX(out, tab); });
+}
+
+double FieldTextWidth(PrinterObject& out, const QString& text, int size, bool bold)
+{
+    return MeasuredIn(out, size, bold, [&] { return out.TextWidth(text); });
+}
+
+int WrapTextForField(PrinterObject* out, qint16 fileNum, const QString& text, int width, QStringList& lines,
+                     int tab)
+{
+    const qsizetype size = lines.size();
+    int count = WrapText(text, width, lines);
+    if (fileNum > 0 || count <= 0)
+        return count;
+    Printer& printer = Target(out);
+    const double room = printer.ScaleWidth() - TabX(printer, tab);
+    auto fits = [&] {
+        for (int i = 0; i < count; ++i)
+            if (FieldTextWidth(printer, lines[i], 11, false) > room + kEpsilon)
+                return false;
+        return true;
+    };
+    // The narrowest wrap still leaves a readable line; anything longer that
+    // stays is cut at the right edge by the field.
+    constexpr int kNarrowest = 20;
+    while (!fits() && width > kNarrowest) {
+        width = std::max(kNarrowest, width * 9 / 10);
+        lines = QStringList(size);
+        count = WrapText(text, width, lines);
+    }
+    return count;
 }
 
 void PrintNewLine(PrinterObject* out, qint16 fileNum)
@@ -340,11 +479,35 @@ void PrintPageFooter()
     Printer& printer = SystemPrinter();
     const int size = RoundToInt(printer.FontSize());
     printer.SetFontSize(10);
-    for (int n = LinesLeftOnPage(); n > 0; --n)
-        printer.EndLine();
-    PrintCentred(QStringLiteral("Page ") + QString::number(PrintPageNumber));
+    printer.PrintAsFoot([&] {
+        const int lines = LinesLeftOnPage();
+        for (int n = lines; n > 0; --n)
+            printer.EndLine();
+        // Lines ended below the footer's place hold nothing: the footer goes
+        // back up to its place instead of falling off the page.
+        if (lines < 0)
+            printer.SetCurrentY(printer.CurrentY() + lines * RoundToInt(printer.TextHeight(QStringLiteral("W"))));
+        PrintCentred(QStringLiteral("Page ") + QString::number(PrintPageNumber));
+    });
     printer.SetFontSize(size);
     ++PrintPageNumber;
+}
+
+void NumberPagesOnBreaks(bool on)
+{
+    Printer& printer = SystemPrinter();
+    if (!on) {
+        printer.SetPageFoot(0, {});
+        return;
+    }
+    // The room the footer takes at the foot of a page (LinesLeftOnPage in the
+    // footer's size): 30 twips and the three lines below it, and its own.
+    const double line = MeasuredIn(printer, 10, false, [&] { return RoundToInt(printer.TextHeight(QStringLiteral("W"))); });
+    printer.SetPageFoot(30 + 4 * line, [&printer] {
+        printer.SetFontBold(false);
+        printer.SetFontUnderline(false);
+        PrintPageFooter();
+    });
 }
 
 bool PrinterFontExists(const QString& fontName)

@@ -24,11 +24,25 @@ extern qint16 PrintPageNumber;
 // One field: the text at a tab column (0: where the position stands), in a
 // size, bold or not, underlined or not, then the line ended when asked.
 // On the object the move to the tab is made in the 11-point bold variant
-// of the current font, so fields of any size line up in one column grid.
-// An empty text with a tab only moves there; an empty text without a tab
-// ends the line.
+// of the current font, so fields of any size line up in one column grid;
+// a column is never so wide that column 105 would leave the page. A column
+// that the line's text has passed, or comes closer to than a blank, is
+// reached on the next line, and a text that would cross the right edge of
+// the page goes on on the next lines at its column. An empty text with a
+// tab only moves there; an empty text without a tab ends the line.
 void PrintField(PrinterObject* out, qint16 fileNum, const QString& text, int tab, bool newLine,
                 bool bold, int size, bool underline);
+
+// On the object: the x of a tab column in the fields' grid, and the width
+// of a text in a field's size and weight (the object's font stays as it is).
+double TabX(PrinterObject& out, int tab);
+double FieldTextWidth(PrinterObject& out, const QString& text, int size, bool bold);
+
+// WrapText at `width` characters for fields at a tab column; on the object
+// narrower where a line of that width, in the 11-point regular type, would
+// cross the right edge of the page.
+int WrapTextForField(PrinterObject* out, qint16 fileNum, const QString& text, int width, QStringList& lines,
+                     int tab);
 
 // Ends the line in the file (file number above 0) or on the object.
 void PrintNewLine(PrinterObject* out, qint16 fileNum);
@@ -63,6 +77,9 @@ void PrinterBoldOff();
 void PrintCentred(const QString& text);
 void NewPageIfNeeded(int lineReserve);
 void PrintPageFooter();
+// While on, a page that the system printer starts by itself, on a line that
+// reaches the footer's room, first gets its page footer.
+void NumberPagesOnBreaks(bool on);
 void PrintBlanks(int count);
 bool PrinterFontExists(const QString& fontName);
 

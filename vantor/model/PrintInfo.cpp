@@ -101,7 +101,7 @@ void PrintInfo(const CTestInfo& test, PrinterObject* out, qint16 file, qint16 te
     // Each line is placed at column 7 without ending its line: the next one,
     // placed after text that has passed column 7, starts a new line.
     QStringList lines(51);
-    const int count = WrapText(test.Description(), 100, lines);
+    const int count = WrapTextForField(out, file, test.Description(), 100, lines, 7);
     for (int i = 0; i <= count && count >= 0; ++i)
         Field(out, file, lines[i], 7, false, false);
     PrintNewLine(out, file);

@@ -6,7 +6,6 @@
 #include "platform/printer/Printer.h"
 #include "vantor/model/PrintInfo.h"
 #include "vantor/reports/PrintTestDocument.h"
-#include "vantor/base/PrintWindowBitmap.h"
 #include "vantor/reports/Report.h"
 #include "vantor/reports/ReportView.h"
 #include "vantor/base/Globals.h"
@@ -49,18 +48,13 @@ void CReportInfo::PrintInfo(const QString& fileName) const
             return; // nothing can be written, and nothing goes to the printer
     }
     SkipOnError([&] { printer.SetFontName(ChoosePrintoutFont()); });
-    SkipOnError([&] {
-        const int tab = static_cast<int>(numtext::RoundHalfEven((80.0 - repTitle_.size()) / 2));
-        PrintField(out, file, repTitle_, tab, true, true, 13, true);
-    });
-    if (!toFile) {
-        // The report picture; its result is not used.
-        SkipOnError([&] {
-            PrintWindowBitmap(&printer, 2800, 2100, static_cast<int>(numtext::RoundHalfEven(printer.ScaleWidth() / 1.7)),
-                              static_cast<int>(numtext::RoundHalfEven(printer.ScaleHeight() / 1.7)),
-                              Report::View().picReport);
-        });
-    }
+    // Every page the report fills is numbered, also where the printer goes
+    // on to the next page by itself.
+    if (!toFile)
+        SkipOnError([] { NumberPagesOnBreaks(true); });
+    SkipOnError([&] { PrintField(out, file, repTitle_, TitleTab(out, file, repTitle_), true, true, 13, true); });
+    // The report's picture box never holds a picture: its copy would be an
+    // empty grey box across the header lines, so nothing is printed for it.
     SkipOnError([&] { PrintNewLine(out, file); });
     SkipOnError([&] {
         PrintField(out, file, LoadResString(76) + QLatin1Char(' '), 7, false, true, 11, false);
@@ -80,8 +74,12 @@ void CReportInfo::PrintInfo(const QString& fileName) const
         SkipOnError([&] { PrintNewLine(out, file); });
         SkipOnError([&] { PrintNewLine(out, file); });
         if (i % 2 == 0 && i != count) {
-            if (!toFile)
+            // The page ended between tests gets its footer, so that each
+            // page carries its own number.
+            if (!toFile) {
+                SkipOnError([] { PrintPageFooter(); });
                 SkipOnError([&] { printer.NewPage(); });
+            }
             SkipOnError([&] { PrintNewLine(out, file); });
             SkipOnError([&] { PrintNewLine(out, file); });
         }
@@ -107,6 +105,7 @@ void CReportInfo::PrintInfo(const QString& fileName) const
     }
     if (gridShown)
         SkipOnError([] { PrintPageFooter(); });
+    SkipOnError([] { NumberPagesOnBreaks(false); });
     // The job is ended whatever failed before.
     SkipOnError([&] { printer.EndDoc(); });
 }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/printer/Printer.h"
+
+#include <QStringList>
+
+namespace testsupport {
+
+// The page printer as the program has it, keeping besides every text it
+// draws: the words a PDF reader finds on the page are checked against them.
+class RecordingPagePrinter : public platform::printer::PagePrinter {
+public:
+    const QStringList& Drawn() const { return drawn_; }
+    void ClearDrawn() { drawn_.clear(); }
+
+protected:
+    void DrawText(double x, double y, const QString& text, const platform::printer::PrintFont& font) override
+    {
+        drawn_ << text;
+        PagePrinter::DrawText(x, y, text, font);
+    }
+
+private:
+    QStringList drawn_;
+};
+
+} // namespace testsupport
