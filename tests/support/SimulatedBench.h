@@ -18,9 +18,10 @@ namespace testsupport {
 // as long as the test.
 struct SimulatedBench {
     // `pace` above 0 runs the bench's time that many times faster than real
-    // time instead, for the tests that watch whole runs of seconds-long steps.
+    // time instead, for the tests that watch whole runs of seconds-long steps;
+    // a reply still has its whole read timeout in real time.
     explicit SimulatedBench(int pace = 0)
-        : fast(pace > 0 ? pace : 1)
+        : fast(pace > 0 ? pace : 1, FastClock::Replies::RealTime)
         , useClock(pace > 0 ? static_cast<platform::Clock&>(fast) : static_cast<platform::Clock&>(skipping))
     {
         acSource.SetCoil(coil);
