@@ -10,9 +10,11 @@
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CVariation.h"
 #include "vantor/base/Globals.h"
+#include "tests/support/LookPath.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTimer>
 #include <QtTest/QTest>
 #include <mutex>
 
@@ -85,9 +87,20 @@ TEST_P(PowerMagneticsOnTheBench, RunsToPassWithTheCoilCurrentInTheTraffic)
     ASSERT_GT(target, 0);
 
     RecordCurrentReadings();
+    // A picture of the window while the current is held, for a look.
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [this, &look] {
+        // The regression's two readings and the first at the set voltage.
+        if (coil->Readings() < 3)
+            return;
+        look.stop();
+        Pulse1->grab().save(testsupport::LookPath(QStringLiteral("Pulse1-holding-the-coil-current.png")));
+    });
+    look.start(20);
     ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK); // the coil's switch position is set
     ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbNo); // no report of the test
     cmdGOButton_Click();
+    look.stop();
     EXPECT_EQ(ui::TestResponder::Instance().Pending(), 0);
     EXPECT_EQ(CurrentTest->Status().toStdString(), "PASS") << GetParam();
     for (const ui::DialogRecord& shown : ui::TestResponder::Instance().Shown())
