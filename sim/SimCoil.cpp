@@ -14,6 +14,8 @@ SimCoil::SimCoil(double resistanceOhms, double inductanceHenry)
 {
 }
 
+std::shared_ptr<SimCoil> SimCoil::BenchCoil() { return std::make_shared<SimCoil>(40.0, 0.05); }
+
 void SimCoil::SetResistance(double ohms) { COIL_LOCKED; resistance_ = ohms; rise_ = 0; }
 void SimCoil::SetInductance(double henry) { COIL_LOCKED; inductance_ = henry; }
 void SimCoil::SetOpen(bool open) { COIL_LOCKED; open_ = open; }

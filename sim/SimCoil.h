@@ -3,6 +3,7 @@
 #include <QList>
 #include <QtGlobal>
 #include <deque>
+#include <memory>
 #include <mutex>
 
 namespace sim {
@@ -17,6 +18,13 @@ namespace sim {
 class SimCoil {
 public:
     SimCoil(double resistanceOhms, double inductanceHenry);
+
+    // The coil the simulated bench keeps on the source's first phase: about
+    // 43 ohms at 50 Hz, so the power-magnetics regression voltages (1 V to
+    // 4 V) draw well under any current limit, while the other test types
+    // can still hold the source at 230 V into it without reaching the
+    // generic source's limit.
+    static std::shared_ptr<SimCoil> BenchCoil();
 
     void SetResistance(double ohms);
     void SetInductance(double henry);

@@ -9,14 +9,18 @@
 # Further arguments go to the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./tools/setup.sh
 build_dir=${VANTOR_BUILD_DIR:-build}
 bin="$build_dir/bin"
 
+# Only what runs is built: the program (with the driver library and the data
+# files it loads beside it) and, for the simulated bench, vantor-simbench.
+# tools/test.sh builds the tests and benchmarks.
 if [ "${1:-}" = "--live" ]; then
   shift
+  ./tools/setup.sh vantor
   exec "$bin/vantor" "$@"
 fi
+./tools/setup.sh vantor vantor-simbench
 
 home="$(cd "$build_dir" && pwd)/simbench-home"
 mkdir -p "$home"

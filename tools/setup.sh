@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the build needs (Debian packages), then configures and builds
-# the whole tree into build/ (or $VANTOR_BUILD_DIR, configured with the extra
-# CMake options in $VANTOR_CMAKE_OPTIONS).
+# into build/ (or $VANTOR_BUILD_DIR, configured with the extra CMake options in
+# $VANTOR_CMAKE_OPTIONS): the targets named as arguments, else the whole tree.
+#   tools/setup.sh                     everything: programs, tests, benchmarks
+#   tools/setup.sh vantor ...          only those targets and what they need
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,4 +29,8 @@ if [ ! -f "$build_dir/CMakeCache.txt" ]; then
   # shellcheck disable=SC2086 # the extra options are words on purpose
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${VANTOR_CMAKE_OPTIONS:-}
 fi
-cmake --build "$build_dir" -j "$(nproc)"
+targets=()
+for target in "$@"; do
+  targets+=(--target "$target")
+done
+cmake --build "$build_dir" -j "$(nproc)" "${targets[@]}"

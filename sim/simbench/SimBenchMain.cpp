@@ -1,5 +1,7 @@
 // vantor-simbench: the simulated bench as a process of its own. It serves
 // the simulated AC switch and AC source on pseudo-terminals, in real time,
+// with the bench's field coil as the source's load (the power-magnetics
+// types measure the coil's current, which follows the voltage set),
 // and tells the program where to find them: the port map in SERIAL.INI of
 // the settings directory and, where none are set, communications settings
 // that choose those serial ports. Every line an instrument receives or
@@ -10,6 +12,7 @@
 #include "sim/PtyLink.h"
 #include "sim/SimACSource.h"
 #include "sim/SimACSwitch.h"
+#include "sim/SimCoil.h"
 
 #include <QCoreApplication>
 #include <QTime>
@@ -108,6 +111,7 @@ int main(int argc, char* argv[])
 
     sim::SimACSwitch acSwitch;
     sim::SimACSource acSource;
+    acSource.SetCoil(sim::SimCoil::BenchCoil());
     sim::PtyLink switchLink(acSwitch);
     sim::PtyLink sourceLink(acSource);
     const struct {

@@ -25,7 +25,7 @@ class EndToEnd : public editortest::EditorTest {};
 // editor lists the phases of the source's type.
 TEST_F(EndToEnd, ShippedTypesOnALiveSource)
 {
-    testsupport::FastClock fast(20);
+    testsupport::FastClock fast(20, testsupport::FastClock::Replies::RealTime);
     testsupport::ScopedClock useFast(fast);
     sim::SimACSource source({"PM SOURCE 5", 1, 5.0, true});
     source.SetReplyTerminator("\r\n");

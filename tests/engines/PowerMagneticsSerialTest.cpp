@@ -18,7 +18,7 @@ namespace {
 TEST(PowerMagneticsSerial, TheModeReplyReadsAsDcWithTheLineEndItKeeps)
 {
     ui::TestResponder::Instance().Clear();
-    testsupport::FastClock fast(20);
+    testsupport::FastClock fast(20, testsupport::FastClock::Replies::RealTime);
     testsupport::ScopedClock useFast(fast);
     sim::SimACSource source({"PM SOURCE 5", 1, 5.0, true});
     source.SetReplyTerminator("\r\n");

@@ -126,7 +126,7 @@ TEST_F(LinksBench, ADroppedLinkShowsTheDriversMessageOnceAndFlipsTheDisplay)
 // opening's traffic reaches the instruments over pseudo-terminals.
 TEST_F(LinksBench, OpeningOnSerialLinesGivesTheSameTrafficAndShowsTheLinksOpen)
 {
-    testsupport::FastClock fast(20);
+    testsupport::FastClock fast(20, testsupport::FastClock::Replies::RealTime);
     testsupport::ScopedClock useFast(fast);
     sim::SimACSwitch serialSwitch;
     sim::SimACSource serialSource;

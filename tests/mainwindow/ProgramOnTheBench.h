@@ -7,6 +7,9 @@
 #include "vantor/forms/Pulse1.h"
 #include "vantor/base/Globals.h"
 #include "vantor/base/ShellRoutines.h"
+#include "vantor/model/CTestInfo.h"
+
+#include <QComboBox>
 
 namespace benchtest {
 
@@ -21,6 +24,18 @@ protected:
 
     // The instruments as the test wants them before the program meets them.
     virtual void PrepareBench() {}
+
+    // The operator's choice of an entry of the test-type list: a new test of
+    // that type.
+    static void SelectType(const QString& text)
+    {
+        TestChanged = false;
+        const int entry = Pulse1->cmbPulseList->findText(text);
+        ASSERT_GE(entry, 0) << text.toStdString();
+        Pulse1->cmbPulseList->setCurrentIndex(entry);
+        emit Pulse1->cmbPulseList->activated(entry);
+        ASSERT_EQ(CurrentTest->PulseType().toStdString(), text.toStdString());
+    }
 
     void SetUp() override
     {

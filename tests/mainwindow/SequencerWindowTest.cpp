@@ -106,7 +106,9 @@ TEST(SequencerWindowWithoutControl, SaysSoOnceWhenShownAndItsEntriesDoNothing)
     EXPECT_TRUE(window.isNull());
     delete window.data();
     ShowSequencer();
-    QTest::qWait(20);
+    // The message would come as a posted event: served here, not waited for.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     delete LoadSequencer();
     EXPECT_EQ(ui::TestResponder::Instance().Shown().size(), 1);
     ui::TestResponder::Instance().Clear();

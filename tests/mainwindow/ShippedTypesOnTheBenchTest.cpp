@@ -120,16 +120,6 @@ protected:
 
     // ---- the editor, as the operator uses it
 
-    static void SelectType(const QString& text)
-    {
-        TestChanged = false;
-        const int entry = Pulse1->cmbPulseList->findText(text);
-        ASSERT_GE(entry, 0) << text.toStdString();
-        // The operator's choice of the entry (a new test of its type).
-        Pulse1->cmbPulseList->setCurrentIndex(entry);
-        emit Pulse1->cmbPulseList->activated(entry);
-        ASSERT_EQ(CurrentTest->PulseType().toStdString(), text.toStdString());
-    }
     template <typename Control>
     static Control* On(const char* name, const QString& id)
     {

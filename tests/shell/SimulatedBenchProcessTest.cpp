@@ -6,7 +6,12 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
+#include <QElapsedTimer>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -73,6 +78,73 @@ TEST(SimulatedBenchProcess, TheProgramRunsOnTheSimulatedBench)
     }
     EXPECT_TRUE(served.contains("AC switch sent: ")) << served.toStdString();
     EXPECT_TRUE(served.contains("AC source sent: ")) << served.toStdString();
+}
+
+// The AC source as vantor-simbench serves it carries the bench's field coil:
+// asked as the power-magnetics engine asks it, on its serial line, the
+// current follows the voltage set, and the simulator's output shows each
+// reading.
+TEST(SimulatedBenchProcess, TheSourceDrivesAFieldCoil)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VANTOR_HOME"), home.path());
+    QProcess simbench;
+    simbench.setProcessEnvironment(environment);
+    simbench.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vantor-simbench"), {});
+    ASSERT_TRUE(simbench.waitForStarted(30000));
+    QByteArray served;
+    const auto readServed = [&] {
+        served += simbench.readAllStandardOutput();
+        return QString::fromUtf8(served);
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readServed().contains(QLatin1String("ready")) || simbench.state() == QProcess::NotRunning; },
+                                60000));
+    const QRegularExpressionMatch port =
+        QRegularExpression(QStringLiteral("AC source on COM1 = (\\S+)")).match(readServed());
+    ASSERT_TRUE(port.hasMatch()) << served.toStdString();
+
+    const int line = ::open(port.captured(1).toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(line, 0);
+    termios raw{};
+    ASSERT_EQ(::tcgetattr(line, &raw), 0);
+    ::cfmakeraw(&raw);
+    ASSERT_EQ(::tcsetattr(line, TCSANOW, &raw), 0);
+    // One query on the line: its reply, waited for with a deadline of seconds.
+    const auto ask = [line](const QByteArray& commands) {
+        const QByteArray bytes = commands + "\n";
+        EXPECT_EQ(::write(line, bytes.constData(), static_cast<size_t>(bytes.size())), bytes.size());
+        QByteArray reply;
+        QElapsedTimer waited;
+        waited.start();
+        while (!reply.contains('\n') && waited.elapsed() < 20000) {
+            pollfd fd{line, POLLIN, 0};
+            if (::poll(&fd, 1, 100) == 1) {
+                char buffer[256];
+                const ssize_t got = ::read(line, buffer, sizeof buffer);
+                if (got > 0)
+                    reply.append(buffer, got);
+            }
+        }
+        return reply.trimmed();
+    };
+    QList<double> amperes;
+    for (const char* volts : {"10", "20"})
+        amperes << ask(QByteArray(":SOUR:VOLT ") + volts + ";:OUTP 1;:MEAS:CURR?").toDouble();
+    EXPECT_EQ(ask(":OUTP 0;:MEAS:CURR?").toDouble(), 0.0);
+    ::close(line);
+
+    ASSERT_EQ(amperes.size(), 2);
+    EXPECT_GT(amperes[0], 0.1);
+    EXPECT_LT(amperes[0], 1.0);
+    EXPECT_NEAR(amperes[1], 2 * amperes[0], 0.001);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return readServed().contains(QLatin1String("AC source sent:     ") + QString::number(amperes[1], 'f', 4)); },
+        20000))
+        << served.toStdString();
+    simbench.terminate();
+    EXPECT_TRUE(simbench.waitForFinished(30000));
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
+#include <mutex>
+#include <poll.h>
 
 namespace testsupport {
 
@@ -13,20 +15,48 @@ namespace testsupport {
 // and Idle() sleeps accordingly. Safe to read from the pseudo-terminal pump
 // thread, so a simulated instrument on a pty can be late by "seconds"
 // while the test takes a fraction of that.
+//
+// With Replies::RealTime, time counts once, not `factor` times, while a
+// thread waits for input on a port: a reply keeps its whole read timeout in
+// real time, however long a busy machine takes to schedule the instrument's
+// thread, while the run's own waits still pass `factor` times faster.
 class FastClock : public platform::Clock {
 public:
-    explicit FastClock(int factor)
+    enum class Replies { Fast, RealTime };
+
+    explicit FastClock(int factor, Replies replies = Replies::Fast)
         : factor_(factor)
+        , replies_(replies)
     {
         timer_.start();
     }
     qint64 NowMilliseconds() const override
     {
-        return 1000 + skipped_.load() + timer_.nsecsElapsed() * factor_ / 1000000;
+        std::lock_guard<std::mutex> lock(mutex_);
+        const qint64 now = timer_.nsecsElapsed();
+        const qint64 held = heldNs_ + (waiting_ > 0 ? now - waitingSince_ : 0);
+        return 1000 + skipped_.load() + (now * factor_ - held * (factor_ - 1)) / 1000000;
     }
     void Idle(int ms) override
     {
         QThread::usleep(static_cast<unsigned long>((ms < 1 ? 1 : ms) * 1000 / factor_));
+    }
+    void SleepUntil(qint64 deadline, const platform::WakeOn& wake) override
+    {
+        if (replies_ == Replies::Fast || wake.kind() != platform::WakeOn::Kind::Readable) {
+            platform::Clock::SleepUntil(deadline, wake);
+            return;
+        }
+        Hold(true);
+        // While held the clock runs at real speed: the milliseconds left are
+        // real ones. A short poll, so the caller looks at its input often.
+        const qint64 left = deadline - NowMilliseconds();
+        if (left > 0) {
+            pollfd fd{wake.fd(), POLLIN, 0};
+            if (wake.fd() < 0 || (::poll(&fd, 1, static_cast<int>(qMin<qint64>(left, 20))) == 1 && !(fd.revents & POLLIN)))
+                QThread::usleep(1000);
+        }
+        Hold(false);
     }
 
     // Moves the clock on at once, so a test can end a long simulated phase
@@ -34,9 +64,24 @@ public:
     void Skip(qint64 ms) { skipped_ += ms; }
 
 private:
+    void Hold(bool start)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const qint64 now = timer_.nsecsElapsed();
+        if (start && waiting_++ == 0)
+            waitingSince_ = now;
+        else if (!start && --waiting_ == 0)
+            heldNs_ += now - waitingSince_;
+    }
+
     QElapsedTimer timer_;
     std::atomic<qint64> skipped_{0};
     int factor_;
+    Replies replies_;
+    mutable std::mutex mutex_;
+    int waiting_ = 0;
+    qint64 waitingSince_ = 0;
+    qint64 heldNs_ = 0;
 };
 
 // Real time, except that a plain timed wait (one nothing can end early) and

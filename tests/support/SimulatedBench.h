@@ -4,23 +4,27 @@
 #include "sim/PtyLink.h"
 #include "sim/SimACSource.h"
 #include "sim/SimACSwitch.h"
+#include "sim/SimCoil.h"
 #include "tests/support/FastClock.h"
 
 namespace testsupport {
 
-// The simulated bench of the program's start-up: the AC switch and the AC
-// source on pseudo-terminals. The drivers' fixed waits cost nothing; every
+// The simulated bench of the program's start-up, as vantor-simbench serves
+// it: the AC switch and the AC source, loaded with the bench's field coil, on
+// pseudo-terminals. The drivers' fixed waits cost nothing; every
 // reply keeps its whole read timeout in real time, so a busy machine cannot
 // make a link time out.
 // A fixture takes it as a base after its own, so the links and the clock live
 // as long as the test.
 struct SimulatedBench {
     // `pace` above 0 runs the bench's time that many times faster than real
-    // time instead, for the tests that watch whole runs of seconds-long steps.
+    // time instead, for the tests that watch whole runs of seconds-long steps;
+    // a reply still has its whole read timeout in real time.
     explicit SimulatedBench(int pace = 0)
-        : fast(pace > 0 ? pace : 1)
+        : fast(pace > 0 ? pace : 1, FastClock::Replies::RealTime)
         , useClock(pace > 0 ? static_cast<platform::Clock&>(fast) : static_cast<platform::Clock&>(skipping))
     {
+        acSource.SetCoil(coil);
     }
 
     // Maps the ports the default settings name (switch 2, source 1) to the
@@ -39,6 +43,7 @@ struct SimulatedBench {
     ScopedClock useClock;
     sim::SimACSwitch acSwitch;
     sim::SimACSource acSource;
+    std::shared_ptr<sim::SimCoil> coil = sim::SimCoil::BenchCoil();
     sim::PtyLink switchLink{acSwitch};
     sim::PtyLink sourceLink{acSource};
 };

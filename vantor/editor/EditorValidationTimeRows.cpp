@@ -1,6 +1,7 @@
 #include "common/NumberText.h"
 #include "vantor/forms/ControlArray.h"
 #include "common/VbError.h"
+#include "platform/ui/DisabledControls.h"
 #include "vantor/editor/EditorValidation.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/editor/ValueLimits.h"
@@ -21,6 +22,11 @@
 namespace {
 
 using numtext::Val;
+
+// A continuous test has no duration to type. The box is held off through a
+// gate of its own, so a redisplay opens it again only where the user's
+// rights, another gate, allow editing.
+constexpr const char* kContinuousGate = "continuous";
 
 // Each row's controls, its set of modes and where TestTiming keeps its
 // value and mode.
@@ -252,14 +258,14 @@ void DisplayTimeSurgeInfo()
         if (surges)
             surges->setProperty("text", QStringLiteral("---"));
         if (duration)
-            duration->setEnabled(false);
+            ui::SetGate(duration, kContinuousGate, false);
     } else {
         qint32 repetitions = 0;
         const bool known = SkipOnError([&] { repetitions = CalculateTestRepetitions(); });
         if (surges && known)
             surges->setProperty("text", QString::number(repetitions));
         if (duration)
-            duration->setEnabled(true);
+            ui::SetGate(duration, kContinuousGate, true);
     }
     CalcTime();
 }

@@ -70,11 +70,6 @@ QString TimeGoneCaption()
     return panel ? panel->text() : QString();
 }
 
-// A running test holds the editing and run controls off through a gate of
-// its own, so the end of the run gives back what the user's rights allow
-// rather than enabling them all.
-constexpr const char* kRunGate = "run";
-
 void SetControlEnabled(QWidget* control, bool enabled)
 {
     ui::SetGate(control, kRunGate, enabled);

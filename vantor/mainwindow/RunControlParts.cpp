@@ -1,6 +1,7 @@
 #include "vantor/mainwindow/RunControlParts.h"
 
 #include "common/VbError.h"
+#include "platform/ui/DisabledControls.h"
 #include "platform/ui/MenuEntries.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/WindowTimer.h"
@@ -105,15 +106,15 @@ void SetEnabled(const QString& name, bool enabled)
     if (!Pulse1)
         return;
     if (QWidget* known = Known().Find(name); known && !qobject_cast<QMenu*>(known)) {
-        known->setEnabled(enabled);
+        ui::SetGate(known, kRunGate, enabled);
         return;
     }
     if (QAction* entry = ui::MenuEntry(Pulse1, name)) {
-        entry->setEnabled(enabled);
+        ui::SetGate(entry, kRunGate, enabled);
         return;
     }
     if (QWidget* control = Control(name)) {
-        control->setEnabled(enabled);
+        ui::SetGate(control, kRunGate, enabled);
         return;
     }
     if (ui::WindowTimer* timer = Timer(name))

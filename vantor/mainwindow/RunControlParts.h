@@ -51,6 +51,11 @@ void SetTimerEnabled(const QString& name, bool enabled);
 // The classic Visible of a control: its own flag, whether or not its window
 // is shown.
 bool IsVisible(const QString& name);
+// A running test holds the editing and run controls off through a gate of
+// its own, so what it opens again (the end of the run, the pause loop's GO)
+// is enabled only where the user's rights, another gate, allow it.
+inline constexpr const char* kRunGate = "run";
+// A control or menu entry through the run's gate; a timer by its flag.
 void SetEnabled(const QString& name, bool enabled);
 void SetCaption(const QString& name, const QString& caption);
 // A numbered picture: the icon of a button, the picture of a label; the

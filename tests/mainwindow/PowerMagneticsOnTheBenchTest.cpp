@@ -1,0 +1,132 @@
+#include "ProgramOnTheBench.h"
+
+#include "common/NumberText.h"
+#include "platform/ui/Dialogs.h"
+#include "sim/SimCoil.h"
+#include "vantor/forms/Pulse1.h"
+#include "vantor/mainwindow/RunControl.h"
+#include "vantor/model/CCoil.h"
+#include "vantor/model/CMultiVariations.h"
+#include "vantor/model/CTestInfo.h"
+#include "vantor/model/CVariation.h"
+#include "vantor/base/Globals.h"
+#include "tests/support/LookPath.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <mutex>
+
+namespace {
+
+// Both power-magnetics types of the shipped definitions, made in the editor
+// and run with GO on the simulated bench as vantor-simbench serves it: the
+// source drives the bench's field coil, whose current the engine measures
+// and holds within its tolerance.
+class PowerMagneticsOnTheBench : public benchtest::ProgramOnTheBench,
+                                 public ::testing::WithParamInterface<const char*> {
+protected:
+    // Each current query the source received, with the reply it sent.
+    struct Reading {
+        QByteArray query;
+        QByteArray reply;
+    };
+    QList<Reading> Readings() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return readings_;
+    }
+    void RecordCurrentReadings()
+    {
+        acSource.SetLineLog([this](bool sent, const QByteArray& line) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!sent)
+                lastQuery_ = line;
+            else if (lastQuery_.contains("MEAS:CURR"))
+                readings_.append({lastQuery_, line.trimmed()});
+        });
+    }
+
+    // A time row as the operator sets it: its unit first, then the value.
+    static void SetTime(const char* box, const char* modeList, const QString& unit, const QString& value)
+    {
+        auto* list = Pulse1->findChild<QComboBox*>(QString::fromLatin1(modeList));
+        auto* field = Pulse1->findChild<QLineEdit*>(QString::fromLatin1(box));
+        ASSERT_TRUE(list && field) << box;
+        const int entry = list->findText(unit);
+        ASSERT_GE(entry, 0) << modeList << " " << unit.toStdString();
+        list->setCurrentIndex(entry);
+        ASSERT_TRUE(field->isEnabled()) << box;
+        field->clear();
+        QTest::keyClicks(field, value);
+        ASSERT_EQ(field->text(), value) << box;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    QByteArray lastQuery_;
+    QList<Reading> readings_;
+};
+
+TEST_P(PowerMagneticsOnTheBench, RunsToPassWithTheCoilCurrentInTheTraffic)
+{
+    SelectType(QString::fromLatin1(GetParam()));
+    if (HasFatalFailure())
+        return;
+    // One pass of one step of a second, at the field the editor offers for
+    // the test's coil.
+    SetTime("txtDuration", "cmbTestDurationMode", QStringLiteral("Count"), QStringLiteral("1"));
+    SetTime("txtStepDuration", "cmbStepDurationMode", QStringLiteral("s"), QStringLiteral("1"));
+    if (HasFatalFailure())
+        return;
+    const std::shared_ptr<CCoil> testCoil = CurrentTest->SpecialObject;
+    ASSERT_TRUE(testCoil);
+    const double field = CurrentTest->Item(QStringLiteral("FIELD"))->Item(1)->InitialValue();
+    const double target = field / numtext::ToDouble(testCoil->CoilFactor());
+    ASSERT_GT(target, 0);
+
+    RecordCurrentReadings();
+    // A picture of the window while the current is held, for a look.
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [this, &look] {
+        // The regression's two readings and the first at the set voltage.
+        if (coil->Readings() < 3)
+            return;
+        look.stop();
+        Pulse1->grab().save(testsupport::LookPath(QStringLiteral("Pulse1-holding-the-coil-current.png")));
+    });
+    look.start(20);
+    ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK); // the coil's switch position is set
+    ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbNo); // no report of the test
+    cmdGOButton_Click();
+    look.stop();
+    EXPECT_EQ(ui::TestResponder::Instance().Pending(), 0);
+    EXPECT_EQ(CurrentTest->Status().toStdString(), "PASS") << GetParam();
+    for (const ui::DialogRecord& shown : ui::TestResponder::Instance().Shown())
+        EXPECT_FALSE(shown.prompt.contains(QLatin1String("No Current"))) << shown.prompt.toStdString();
+
+    // The coil carried the current the engine was after, and the source
+    // said so on the line; the output is off at the end.
+    const QList<Reading> readings = Readings();
+    ASSERT_GE(readings.size(), 3) << GetParam();
+    int withinTolerance = 0;
+    for (const Reading& reading : readings) {
+        const double amperes = reading.reply.toDouble();
+        if (std::abs(amperes - target) <= target * 0.05)
+            ++withinTolerance;
+    }
+    EXPECT_GE(withinTolerance, 1) << GetParam() << ": target " << target << " A, last reply "
+                                  << readings.last().reply.toStdString();
+    EXPECT_GT(coil->Readings(), 0);
+    EXPECT_FALSE(acSource.OutputOn());
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedTypes, PowerMagneticsOnTheBench,
+                         ::testing::Values("POWER MAGNETICS CONTINUOUS", "POWER MAGNETICS BURST"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return QString::fromLatin1(info.param).contains(QLatin1String("BURST")) ? "Burst"
+                                                                                                  : "Continuous";
+                         });
+
+} // namespace
