@@ -378,6 +378,11 @@ void DoEvents()
     QCoreApplication::processEvents();
 }
 
+void DoEventsExceptInput()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 // ---------------------------------------------------------------------------
 
 TestResponder& TestResponder::Instance()
