@@ -399,6 +399,11 @@ void DoEvents()
     QCoreApplication::processEvents();
 }
 
+void DoEventsExceptInput()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 // ---------------------------------------------------------------------------
 
 TestResponder& TestResponder::Instance()

@@ -91,6 +91,10 @@ PrinterSetupChoice LastPrinterSetup();
 
 // Handles pending window events once.
 void DoEvents();
+// The same without the user's input (keys, mouse), which waits in the queue
+// for its turn: a handler of a key that let the next key in first would put
+// the typed characters out of order.
+void DoEventsExceptInput();
 
 // What a test saw of one dialog.
 struct DialogRecord {

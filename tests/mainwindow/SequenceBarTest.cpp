@@ -1,6 +1,7 @@
 #include "tests/mainwindow/SequenceBarFixture.h"
 
 #include "platform/ui/PictureBox.h"
+#include "platform/ui/SpinButton.h"
 #include "tests/support/ErrorOf.h"
 #include "vantor/editor/EditorTabs.h"
 #include "vantor/model/CCoil.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -426,6 +428,76 @@ TEST_F(SequenceBarTest, TheSequenceBarRendersTidily)
     EXPECT_EQ(Bar(2), 100);
     EXPECT_TRUE(holder->grab().save(testsupport::LookPath(QStringLiteral("SequenceBar-frames.png"))));
     EXPECT_TRUE(Pulse1->grab().save(testsupport::LookPath(QStringLiteral("SequenceBar-window.png"))));
+}
+
+// The columns at the inside edges of a bar show only the flood and the
+// panel's grey: a percentage drawn too large for the bar runs over them.
+static QStringList TextAtTheBarsEdges(QWidget* bar)
+{
+    auto* panel = qobject_cast<QFrame*>(bar);
+    const QRect inside = panel ? panel->contentsRect() : bar->rect();
+    const QImage image = bar->grab().toImage();
+    const qreal scale = image.width() / qreal(bar->width());
+    QStringList found;
+    for (const int x : {inside.left(), inside.right()})
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            const QColor colour = image.pixelColor(int(x * scale), int(y * scale));
+            if (colour != QColor(0, 0, 255) && colour != QColor(192, 192, 192))
+                found << QStringLiteral("%1,%2 %3").arg(x).arg(y).arg(colour.name());
+        }
+    return found;
+}
+
+// A stepping frame shows its percentage whole in its bar, its value in the
+// spin button beside it, and the spin button follows each step.
+TEST_F(SequenceBarTest, ASteppingFrameShowsItsPercentageAndValueWhole)
+{
+    const LocaleScope english(QLocale(QLocale::English, QLocale::UnitedStates));
+    AddNumeric(QStringLiteral("VOLTAGE"), 1, QStringLiteral("0"), QStringLiteral("100"), QStringLiteral("40"));
+    AddStates(QStringLiteral("PHASE"), {QStringLiteral("L1"), QStringLiteral("L2"), QStringLiteral("PHASES A-B")}, 3);
+    AddNumeric(QStringLiteral("Number of Events"), 1, QStringLiteral("1"), QStringLiteral("10000"),
+               QStringLiteral("10000"), QStringLiteral("events"));
+    LoadFrames();
+    Pulse1->resize(1024, 768);
+    Pulse1->show();
+    Pulse1->ShowTestEditorView();
+    PulseScreenRefresh();
+    QApplication::processEvents();
+    const auto spin = [](int i) { return Element<ui::SpinButton>(Pulse1, QStringLiteral("SeqSpin"), i); };
+    struct Case {
+        int frame;
+        const char* value;
+        int percent;
+    };
+    for (const Case& c : {Case{1, "40", 40}, Case{2, "PHASES A-B", 100}, Case{3, "10,000", 100}}) {
+        SCOPED_TRACE(c.frame);
+        ASSERT_NE(spin(c.frame), nullptr);
+        EXPECT_EQ(spin(c.frame)->ShownText(), c.value);
+        EXPECT_EQ(spin(c.frame)->text(), c.value);
+        EXPECT_EQ(Bar(c.frame), c.percent);
+        QWidget* bar = ControlElement(Pulse1, QStringLiteral("seqPanel"), c.frame);
+        EXPECT_EQ(TextAtTheBarsEdges(bar), QStringList());
+        // Neither part covers the other or leaves the frame.
+        EXPECT_TRUE(Frame(c.frame)->rect().contains(spin(c.frame)->geometry()));
+        EXPECT_FALSE(bar->geometry().intersects(spin(c.frame)->geometry()));
+        EXPECT_GE(spin(c.frame)->findChild<QLineEdit*>()->width(),
+                  spin(c.frame)->fontMetrics().horizontalAdvance(QString::fromLatin1(c.value)));
+    }
+    EXPECT_TRUE(Pulse1->findChild<QWidget*>(QStringLiteral("VariationHolder"))
+                    ->grab()
+                    .save(testsupport::LookPath(QStringLiteral("SequenceBar-stepping.png"))));
+
+    // The arrows step the value the spin button shows; typing changes nothing.
+    spin(1)->stepUp();
+    EXPECT_EQ(CurrentTest->Item(1)->Item(1)->CurrValue(), "41");
+    EXPECT_EQ(spin(1)->text(), "41");
+    EXPECT_EQ(Caption(1), "VOLTAGE = 41 V");
+    QTest::keyClick(spin(1), Qt::Key_Down);
+    EXPECT_EQ(spin(1)->text(), "40");
+    QTest::keyClicks(spin(1), "7");
+    EXPECT_EQ(spin(1)->text(), "40");
+    EXPECT_EQ(CurrentTest->Item(1)->Item(1)->CurrValue(), "40");
+    EXPECT_TRUE(TestChanged);
 }
 
 TEST_F(SequenceBarTest, APowerMagneticsTypeShowsTheTargetCoilCurrentOnTheKnob)

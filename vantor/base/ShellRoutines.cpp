@@ -101,8 +101,13 @@ int KeyAscii(const QKeyEvent* event)
         return kBackspace;
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         return kEnter;
+    // Delete and the control shortcuts (Ctrl+A, Ctrl+C, ...) edit the box
+    // as in any text field: they type no character for a filter to refuse.
+    const bool shortcut = (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+        && !(event->modifiers() & Qt::AltModifier);
     const QString text = event->text();
-    if (text.isEmpty() || text.at(0) < QLatin1Char(' '))
+    if (shortcut || event->key() == Qt::Key_Delete || text.isEmpty() || text.at(0) < QLatin1Char(' ')
+        || text.at(0) == QChar(0x7f))
         return 0;
     return text.at(0).unicode();
 }

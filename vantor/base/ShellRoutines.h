@@ -37,7 +37,7 @@ void NumericKeyFilter(int& keyAscii, bool decimalAllowed, float minimum, float m
 
 // The key code a key press stands for, as a classic key-press handler gets
 // it: Backspace 8, Enter 13, a character its code; 0 for a key that is not a
-// character, such as an arrow.
+// character, such as an arrow, Tab, Delete or a Ctrl shortcut.
 int KeyAscii(const QKeyEvent* event);
 
 // Key-release check: when the box's value now exceeds the maximum, beep and

@@ -219,10 +219,10 @@ void General_KeyPress(const QString& array, int index, int& keyAscii)
     const std::shared_ptr<CGenParam> parameter = TaggedParameter(control);
     if (array == kListCombo || !parameter)
         return;
-    ui::DoEvents();
+    ui::DoEventsExceptInput();
     NumericKeyFilter(keyAscii, DecimalAllowed(*parameter), Minimum(*parameter), Maximum(*parameter),
                      TypingBox(control));
-    ui::DoEvents();
+    ui::DoEventsExceptInput();
 }
 
 void General_KeyUp(const QString& array, int index)
@@ -231,9 +231,9 @@ void General_KeyUp(const QString& array, int index)
     const std::shared_ptr<CGenParam> parameter = TaggedParameter(control);
     if (array == kListCombo || !parameter)
         return;
-    ui::DoEvents();
+    ui::DoEventsExceptInput();
     CheckMaxValue(DecimalAllowed(*parameter), Minimum(*parameter), Maximum(*parameter), TypingBox(control));
-    ui::DoEvents();
+    ui::DoEventsExceptInput();
 }
 
 void General_LostFocus(const QString& array, int index)

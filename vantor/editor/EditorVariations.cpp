@@ -7,6 +7,7 @@
 #include "common/NumberText.h"
 #include "common/VbError.h"
 #include "platform/ui/SelectionClick.h"
+#include "platform/ui/SpinButton.h"
 #include "vantor/forms/ControlArray.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/editor/RefreshNewFileInformation.h"
@@ -17,6 +18,7 @@
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CVariation.h"
 #include "vantor/base/Globals.h"
+#include "vantor/base/ShellRoutines.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -49,16 +51,6 @@ bool EditorFocusChange(const QEvent* event)
     return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
 
-// The character a key press types, as the classic key code: 0 for a key
-// that types nothing (arrows, Delete, function keys) or moves the focus.
-int TypedKeyCode(const QKeyEvent* key)
-{
-    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Delete
-        || key->text().isEmpty())
-        return 0;
-    return key->text().at(0).unicode();
-}
-
 // Focus and key events of the value boxes and the ramp-mode list. The step
 // box's loss of focus is handled where its range is kept.
 class NumericFieldEvents : public QObject {
@@ -83,7 +75,7 @@ public:
                 LostFocus(list, box, page);
             break;
         case QEvent::KeyPress: {
-            int keyAscii = TypedKeyCode(static_cast<QKeyEvent*>(event));
+            int keyAscii = KeyAscii(static_cast<QKeyEvent*>(event));
             if (keyAscii == 0)
                 break;
             // The ramp-mode list takes no typed characters: only the arrow
@@ -176,21 +168,9 @@ void ConnectControl(QWidget* control)
             QObject::connect(button, &QPushButton::clicked, button, [click, index] { click(index); });
     } else if (auto* states = qobject_cast<QListWidget*>(control); states && name == QLatin1String("lstStates")) {
         QObject::connect(states, &QListWidget::itemDoubleClicked, states, [index] { cmdAddState_Click(index); });
-    } else if (auto* spin = qobject_cast<QSpinBox*>(control); spin && name == QLatin1String("SeqSpin")) {
-        // The spin button reports only its direction: it rests at 0 and each
-        // press of an arrow is taken back once handled.
-        spin->setRange(-1, 1);
-        spin->setValue(0);
-        QObject::connect(spin, &QSpinBox::valueChanged, spin, [spin, index](int value) {
-            if (value == 0)
-                return;
-            const QSignalBlocker blocker(spin);
-            spin->setValue(0);
-            if (value > 0)
-                SeqSpin_SpinUp(index);
-            else
-                SeqSpin_SpinDown(index);
-        });
+    } else if (auto* spin = qobject_cast<ui::SpinButton*>(control); spin && name == QLatin1String("SeqSpin")) {
+        QObject::connect(spin, &ui::SpinButton::SpunUp, spin, [index] { SeqSpin_SpinUp(index); });
+        QObject::connect(spin, &ui::SpinButton::SpunDown, spin, [index] { SeqSpin_SpinDown(index); });
     } else {
         connected = false;
     }

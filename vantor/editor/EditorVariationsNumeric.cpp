@@ -165,7 +165,8 @@ void CorrectValueBox(QLineEdit* box, int page)
 
 // Runs a key check of a value box with the box's limits. The initial and
 // final boxes check only numeric ramps and let the window's events run
-// before and after the check; the step box checks in every case.
+// before and after the check, keys excepted (they keep their order); the
+// step box checks in every case.
 template <typename Check>
 void CheckValueBox(ValueBox which, int page, Check&& check)
 {
@@ -183,9 +184,9 @@ void CheckValueBox(ValueBox which, int page, Check&& check)
             return;
         const float minimum = float(GetMinimumValue(v.id));
         const float maximum = float(WholeMaximum(v));
-        ui::DoEvents();
+        ui::DoEventsExceptInput();
         check(v.values->Float(), minimum, maximum, box);
-        ui::DoEvents();
+        ui::DoEventsExceptInput();
     });
 }
 

@@ -1,5 +1,7 @@
 #include "vantor/editor/SequenceFrame.h"
 
+#include "platform/ui/SpinButton.h"
+
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -25,8 +27,11 @@ void SequenceFrame::ArrangeParts()
     const QRect inside = contentsRect();
     int right = inside.right() + 1;
     if (spin) {
-        // Wide enough for both arrows side by side with the frame's height.
-        const int width = std::max(18, inside.height() + 4);
+        // Wide enough for the arrows, and for the value the spin button
+        // shows (at most a third of the frame).
+        int width = std::clamp(inside.height() + 4, 18, 24);
+        if (const auto* button = qobject_cast<const ui::SpinButton*>(spin))
+            width += std::min(button->fontMetrics().horizontalAdvance(button->ShownText()) + 10, inside.width() / 3);
         spin->setGeometry(right - width, inside.top(), width, inside.height());
         spin->raise();
         right -= width + 2;
@@ -34,7 +39,10 @@ void SequenceFrame::ArrangeParts()
     if (bar) {
         const int captionEnd = inside.left() + std::max(0, indent()) + 2 +
                                fontMetrics().horizontalAdvance(text()) + 6;
-        const int left = std::max(captionEnd, inside.left() + inside.width() / 3);
+        // The bar keeps room for a whole "100%"; in a frame too narrow for
+        // the caption as well, it covers the caption's end.
+        const int least = fontMetrics().horizontalAdvance(QStringLiteral("100%")) + 8;
+        const int left = std::min(std::max(captionEnd, inside.left() + inside.width() / 3), right - least);
         bar->setGeometry(left, inside.top() + 1, std::max(0, right - left), std::max(2, inside.height() - 2));
     }
 }

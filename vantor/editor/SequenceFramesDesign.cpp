@@ -1,6 +1,7 @@
 #include "vantor/editor/SequenceFramesDesign.h"
 
 #include "vantor/forms/ControlArray.h"
+#include "platform/ui/SpinButton.h"
 #include "platform/ui/Twips.h"
 #include "vantor/editor/SequenceFrames.h"
 #include "vantor/forms/Pulse1.h"
@@ -8,7 +9,6 @@
 #include "vantor/editor/SequenceFrame.h"
 
 #include <QFrame>
-#include <QSpinBox>
 
 namespace {
 
@@ -59,9 +59,8 @@ void AddSequenceFramesDesign(Pulse1Form* form)
     bar->setFrameShape(QFrame::Panel);
     bar->setFrameShadow(QFrame::Sunken);
     bar->setGeometry(frame->width() / 3, 2, frame->width() / 2, qMax(frame->height() - 4, 4));
-    auto* spin = new QSpinBox(frame);
+    auto* spin = new ui::SpinButton(frame);
     spin->setObjectName(QStringLiteral("SeqSpin_0"));
-    spin->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     spin->setToolTip(QStringLiteral("Increments the Current value "));
     spin->setGeometry(frame->width() - 20, 0, 18, frame->height());
 

@@ -89,10 +89,10 @@ void AddNumericDesign(QTabWidget* tab)
 void AddStateDesign(QTabWidget* tab)
 {
     auto* holder = Design<QFrame>(tab, QStringLiteral("picStateHolder_1"), TwipsRect(-9000, 600, 5115, 1155), true);
-    DesignLabel(holder, "lblOptions_1", "Available States", TwipsRect(240, 30, 1560, 225));
+    DesignLabel(holder, "lblOptions_1", AvailableStatesCaption(), TwipsRect(240, 30, 1560, 225));
     auto* states = Design<QListWidget>(holder, "lstStates_1", TwipsRect(255, 240, 1695, 645));
     states->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    DesignLabel(holder, "lblSelectedStates_1", "Selected States", TwipsRect(2085, 15, 1485, 225));
+    DesignLabel(holder, "lblSelectedStates_1", SelectedStatesCaption(), TwipsRect(2085, 15, 1485, 225));
     auto* selected = Design<QListWidget>(holder, "lstSelectedStates_1", TwipsRect(2070, 240, 1635, 645));
     selected->setSelectionMode(QAbstractItemView::MultiSelection);
     DesignButton<QPushButton>(holder, "cmdAddState_1", "Add", TwipsRect(3900, 195, 795, 255));
@@ -120,6 +120,18 @@ void AddVoltageVariationDesign(QTabWidget* tab)
 }
 
 } // namespace
+
+const QString& AvailableStatesCaption()
+{
+    static const QString caption = QStringLiteral("Available States");
+    return caption;
+}
+
+const QString& SelectedStatesCaption()
+{
+    static const QString caption = QStringLiteral("Selected States");
+    return caption;
+}
 
 void AddVariationPageDesign(Pulse1Form* form)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class Pulse1Form;
 
 // The design-time elements of the variation pages: page 1's numeric holder
@@ -9,3 +11,7 @@ class Pulse1Form;
 // page picVariationHolder with its two lists. Every later page copies
 // them. Each is made once, looked up by its objectName first.
 void AddVariationPageDesign(Pulse1Form* form);
+
+// The captions of a state page's two lists as the design gives them.
+const QString& AvailableStatesCaption();
+const QString& SelectedStatesCaption();

@@ -18,6 +18,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QLabel>
 #include <QRadioButton>
 #include <QTabWidget>
 
@@ -43,6 +44,12 @@ void Contain(QWidget* holder, const QList<QWidget*>& controls)
             control->move(place);
             control->hide();
         }
+}
+
+void SetCaption(QWidget* control, const QString& caption)
+{
+    if (auto* label = qobject_cast<QLabel*>(control))
+        label->setText(caption);
 }
 
 void SetShown(const QList<QWidget*>& controls, bool shown)
@@ -195,6 +202,11 @@ void BuildStateVariationPage(int page, int variation, int& counter)
     QWidget* secondOption = Load("optMode", counter + 2);
     Contain(holder, {states, selected, statesCaption, selectedCaption, add, clearAll, remove, identifier, firstOption,
                      secondOption});
+    // The lists are captioned afresh for the type being built: page 1's
+    // captions may still be another type's (the New command relabels them
+    // for one type), and a new page's labels are copies of page 1's.
+    SetCaption(statesCaption, AvailableStatesCaption());
+    SetCaption(selectedCaption, SelectedStatesCaption());
     SetShown({holder, states, selected, statesCaption, selectedCaption, add, clearAll}, true);
     SetShown({remove, Existing("picVariationNumeric", page)}, false);
     bool offered = false;

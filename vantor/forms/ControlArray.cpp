@@ -3,6 +3,7 @@
 #include "vantor/forms/ControlElementIndex.h"
 
 #include "platform/ui/DisabledControls.h"
+#include "platform/ui/SpinButton.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -92,6 +93,8 @@ QWidget* MakeLike(const QWidget* lowest)
         copy->setAutoExclusive(option->autoExclusive());
         return copy;
     }
+    if (qobject_cast<const ui::SpinButton*>(lowest))
+        return new ui::SpinButton(parent);
     if (auto* spin = qobject_cast<const QSpinBox*>(lowest)) {
         auto* copy = new QSpinBox(parent);
         copy->setButtonSymbols(spin->buttonSymbols());

@@ -4,6 +4,7 @@
 #include "common/NumberText.h"
 #include "common/VbError.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/SpinButton.h"
 #include "vantor/forms/ControlArray.h"
 #include "vantor/editor/SequenceFrames.h"
 #include "vantor/model/EngineHooks.h"
@@ -28,6 +29,8 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
+
+#include <optional>
 
 using numtext::Val;
 
@@ -97,13 +100,16 @@ void ShowParameterValues(int index, bool runValues)
     auto* frame = qobject_cast<QLabel*>(SequenceElement("SeqFrame", index));
     QWidget* bar = SequenceElement("seqPanel", index);
     double p = 0;
+    // The value shown: in the caption after the identifier, and in the spin
+    // button that steps it.
+    std::optional<QString> shown;
     if (type == QLatin1String("NUMERIC")) {
         const auto first = parameter->Item(1);
         const double value = Val(runValues ? first->RunValue() : first->CurrValue());
         const QString pattern = first->Float() ? QStringLiteral("##,##0.0####") : QStringLiteral("##,##0");
+        shown = RegionalFormat(value, pattern);
         if (frame)
-            frame->setText(id + QStringLiteral(" = ") + RegionalFormat(value, pattern) + QStringLiteral(" ") +
-                           first->Units());
+            frame->setText(id + QStringLiteral(" = ") + *shown + QStringLiteral(" ") + first->Units());
         const double initial = first->InitialValue();
         const double final = Val(first->FinalValue());
         if (final != initial)
@@ -111,17 +117,21 @@ void ShowParameterValues(int index, bool runValues)
     } else if (type == QLatin1String("STATE")) {
         const int k = runValues ? parameter->RunStateIndex() : parameter->CurrentStateIndex();
         const QString name = parameter->Item(k)->Name();
+        shown = runValues ? name : EditedStateName(name);
         if (frame)
-            frame->setText(id + QStringLiteral(" = ") + (runValues ? name : EditedStateName(name)));
+            frame->setText(id + QStringLiteral(" = ") + *shown);
         const int count = parameter->Count();
         if (count != 1)
             p = 100.0 * (k - 1) / (count - 1);
     }
+    if (auto* spin = qobject_cast<ui::SpinButton*>(ControlElement(Pulse1, QStringLiteral("SeqSpin"), index)); spin && shown)
+        spin->SetShownText(*shown);
+    // The frame places the bar after its caption and the spin button at its
+    // right edge, each wide enough for what it shows.
     if (auto* sequenceFrame = qobject_cast<SequenceFrame*>(frame))
         sequenceFrame->ArrangeParts();
     // The bar shows at most 100 %, whatever the value (a value outside its
     // ramp cannot overflow the conversion).
-    PlaceFloodBar(bar);
     SetFloodPercent(bar, int(qMin(qAbs(numtext::RoundHalfEven(p)), 100.0)));
     if (frame)
         frame->repaint();
@@ -162,7 +172,9 @@ void ShowRunValues(int index)
 void ShowCurrValues(int index)
 {
     ShowParameterValues(index, false);
-    ui::DoEvents();
+    // The value boxes' edits come here: a key typed meanwhile waits until
+    // the edit before it is through.
+    ui::DoEventsExceptInput();
     DisplayTimeSurgeInfo();
     StepDurationVisible(true);
     TestDurationVisible(false);

@@ -2,6 +2,8 @@
 
 #include "vantor/sequencebar/SequenceBarPaint.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QPainter>
 #include <QWidget>
@@ -9,6 +11,22 @@
 namespace {
 
 constexpr const char* kPercent = "FloodPercent";
+
+// The panel's font, made smaller where the percentage would not fit whole
+// into the inside of the panel (never below 6 pixels).
+QFont PercentFont(const QWidget& panel, const QRect& inside, const QString& text)
+{
+    QFont font = panel.font();
+    int size = qMin(QFontInfo(font).pixelSize(), inside.height() - 2);
+    for (; size > 6; --size) {
+        font.setPixelSize(size);
+        const QFontMetrics metrics(font);
+        if (metrics.horizontalAdvance(text) <= inside.width() - 2 && metrics.height() <= inside.height())
+            break;
+    }
+    font.setPixelSize(qMax(6, size));
+    return font;
+}
 
 // The flood over the inside of the panel, and the percentage in the middle.
 void PaintFlood(QWidget& panel, QPainter& painter)
@@ -20,9 +38,7 @@ void PaintFlood(QWidget& panel, QPainter& painter)
     const QRect flood(inside.left(), inside.top(), inside.width() * percent / 100, inside.height());
     painter.fillRect(flood, QColor(0, 0, 255));
     const QString text = QStringLiteral("%1%").arg(percent);
-    QFont font = painter.font();
-    font.setPixelSize(qMax(6, inside.height() - 2));
-    painter.setFont(font);
+    painter.setFont(PercentFont(panel, inside, text));
     // The text reads white over the flood and black beside it.
     painter.setClipRect(flood);
     painter.setPen(Qt::white);
