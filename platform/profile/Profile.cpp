@@ -392,7 +392,9 @@ QStringList ProfileDocument::KeyNames(const QString& section) const
 
 int ProfileDocument::SectionCount() const
 {
-    return int(std::count_if(d->sections.begin(), d->sections.end(), [](const Section& s) { return s.hasHeader; }));
+    // Only the lines before the first header, always first, have no header.
+    // Asked once for each test and parameter a file holds: no walk.
+    return int(d->sections.size()) - (d->sections.empty() || d->sections.front().hasHeader ? 0 : 1);
 }
 
 int ProfileDocument::KeyCount(const QString& section) const
