@@ -1,7 +1,6 @@
 #include "driverlib/generators/FirmwareRecords.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "common/RegularFile.h"
 
 #include <cctype>
 
@@ -9,21 +8,23 @@ namespace firmware {
 
 bool IsFirmwareFile(const QString& path)
 {
-    const QFileInfo info(path);
-    return !path.isEmpty() && info.exists() && info.isFile();
+    return regularfile::CheckFile(path, kMaxFileBytes) == regularfile::Check::Regular;
+}
+
+bool OpenFirmwareFile(const QString& path, QFile& file)
+{
+    int fd = -1;
+    if (regularfile::OpenFile(path, kMaxFileBytes, fd) != regularfile::Check::Regular)
+        return false;
+    return file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
 }
 
 namespace {
 
 std::optional<QByteArray> ReadWhole(const QString& path)
 {
-    if (!IsFirmwareFile(path))
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    QByteArray bytes;
+    if (regularfile::ReadFile(path, kMaxFileBytes, bytes) != regularfile::Check::Regular)
         return std::nullopt;
     return bytes;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,8 +17,15 @@ struct RecordFile {
     qint64 size = 0;           // the file's length in bytes
 };
 
-// Only an existing regular file of exactly this name counts (no wildcards).
+// A generator's flash holds a few megabytes; a file far larger is not
+// firmware and would only fill memory.
+constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+
+// Only an existing regular file of exactly this name, within the size a
+// firmware file has, counts (no wildcards).
 bool IsFirmwareFile(const QString& path);
+// Opens such a file for reading; false for any other.
+bool OpenFirmwareFile(const QString& path, QFile& file);
 
 // The whole file, read before anything is sent, so that a download never
 // starts on a file it cannot finish: nothing for a missing or unreadable

@@ -60,8 +60,8 @@ void Percent(int percent)
 // 17 of its second line when its first line ends with "EC", else "1.00".
 QString HexFileVersion(const QString& path, bool& bNewFile)
 {
-    QFile file(path);
-    if (!firmware::IsFirmwareFile(path) || !file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!firmware::OpenFirmwareFile(path, file))
         throw VbError(53);
     QString first = QString::fromLatin1(file.readLine());
     while (first.endsWith(QLatin1Char('\n')) || first.endsWith(QLatin1Char('\r')))

@@ -1,6 +1,7 @@
 #include "driverlib/scopes/CLeCroy.h"
 
 #include "platform/profile/IniRoutines.h"
+#include "common/RegularFile.h"
 #include "common/VbError.h"
 #include "driverlib/scopes/AnsiCodePage.h"
 #include "driverlib/scopes/ScopeScaleText.h"
@@ -8,7 +9,6 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -40,15 +40,18 @@ QString ClientPath(const QString& name)
     return QDir(platform::profile::SettingsDirectory()).filePath(name);
 }
 
+// A saved waveform of some million points, a few bytes each.
+constexpr qint64 kMaxItemFileBytes = 64 * 1024 * 1024;
+
 // The items of a text file as a sequential read takes them: fields up to
 // the next comma or line end, blanks around them dropped, a quoted item
 // without its quotes. A missing file is error 53.
 QStringList ReadFileItems(const QString& name)
 {
-    QFile file(ClientPath(name));
-    if (name.isEmpty() || !QFileInfo(file.fileName()).isFile() || !file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (name.isEmpty() || regularfile::ReadFile(ClientPath(name), kMaxItemFileBytes, bytes) != regularfile::Check::Regular)
         throw VbError(53);
-    const QString text = QString::fromLatin1(file.readAll());
+    const QString text = QString::fromLatin1(bytes);
     QStringList items;
     qsizetype i = 0;
     const qsizetype size = text.size();

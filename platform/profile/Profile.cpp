@@ -1,5 +1,6 @@
 #include "platform/profile/Profile.h"
 
+#include "common/RegularFile.h"
 #include "common/Windows1252.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace platform::profile {
@@ -270,17 +272,14 @@ ProfileDocument& ProfileDocument::operator=(const ProfileDocument& other)
     return *this;
 }
 
-bool ProfileDocument::Load(const QString& fileName)
+bool ProfileDocument::Load(const QString& fileName, QString* refusal)
 {
     d->Parse(QString());
+    if (refusal)
+        refusal->clear();
     const QString path = ResolvePath(fileName);
-    if (path.isEmpty())
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    QByteArray bytes;
+    if (regularfile::ReadFile(path, kMaxFileBytes, bytes, refusal) != regularfile::Check::Regular)
         return false;
     d->Parse(DecodeFileBytes(bytes));
     return true;
@@ -389,6 +388,19 @@ QStringList ProfileDocument::KeyNames(const QString& section) const
             names << line.key;
     }
     return names;
+}
+
+int ProfileDocument::SectionCount() const
+{
+    // Only the lines before the first header, always first, have no header.
+    // Asked once for each test and parameter a file holds: no walk.
+    return int(d->sections.size()) - (d->sections.empty() || d->sections.front().hasHeader ? 0 : 1);
+}
+
+int ProfileDocument::KeyCount(const QString& section) const
+{
+    const Section* s = d->FindSection(section);
+    return s ? int(std::count_if(s->lines.begin(), s->lines.end(), [](const Line& l) { return l.isKey; })) : 0;
 }
 
 QByteArray ProfileDocument::ToBytes() const

@@ -80,9 +80,16 @@ public:
     ProfileDocument(const ProfileDocument&);
     ProfileDocument& operator=(const ProfileDocument&);
 
-    // Loads a file (the profile rules above); a missing file gives an empty
-    // document and returns false.
-    bool Load(const QString& fileName);
+    // The largest file a document reads: some thousands of tests in one
+    // report, a hundred times the largest settings file. A larger file, and
+    // anything that is not a regular file (a folder, FIFO or device), is
+    // refused unopened.
+    static constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+
+    // Loads a file (the profile rules above); a missing or refused file gives
+    // an empty document and returns false. `refusal` says why a file that is
+    // there was not read (empty when the file is missing).
+    bool Load(const QString& fileName, QString* refusal = nullptr);
     // Reads as GetString does (bufferSize <= 0: no cut).
     QString Value(const QString& section, const QString& key,
                   const QString& defaultValue = QString(), int bufferSize = 0) const;
@@ -92,6 +99,10 @@ public:
     void RemoveSection(const QString& section);
     QStringList SectionNames() const;
     QStringList KeyNames(const QString& section) const;
+    // How many sections the document holds, and how many keys one of them:
+    // the most items of a kind a count in the file can stand for.
+    int SectionCount() const;
+    int KeyCount(const QString& section) const;
     // The file's bytes: UTF-8, CRLF lines.
     QByteArray ToBytes() const;
     // Replaces the file atomically with this document.

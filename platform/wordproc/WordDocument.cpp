@@ -1,5 +1,6 @@
 #include "platform/wordproc/WordDocument.h"
 
+#include "common/RegularFile.h"
 #include "common/VbError.h"
 
 #include <QDesktopServices>
@@ -46,11 +47,23 @@ int TemplateWidth(QStringView text)
     return std::clamp(text.toInt(), 0, kWidestPage);
 }
 
+// The template is a few tens of kilobytes; anything near this is not ours.
+constexpr qint64 kMaxTemplateBytes = 32 * 1024 * 1024;
+
 QMap<QString, QByteArray> ReadZip(const QString& path)
 {
+    int fd = -1;
+    QString refusal;
+    const regularfile::Check check = regularfile::OpenFile(path, kMaxTemplateBytes, fd, &refusal);
+    if (check == regularfile::Check::Missing)
+        TemplateUnreadable(path, QStringLiteral("it does not exist"));
+    if (check != regularfile::Check::Regular)
+        TemplateUnreadable(path, refusal);
     int err = 0;
-    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+    // The archive takes the descriptor over when it opens; else it is ours.
+    zip_t* zip = zip_fdopen(fd, 0, &err);
     if (!zip) {
+        ::close(fd);
         zip_error_t error;
         zip_error_init_with_code(&error, err);
         const QString why = QString::fromUtf8(zip_error_strerror(&error));
@@ -1043,10 +1056,12 @@ QMap<QString, QByteArray> ReadPackage(const QString& path)
                 folders << name;
                 continue;
             }
-            QFile file(entry.absoluteFilePath());
-            if (!file.open(QIODevice::ReadOnly))
-                TemplateUnreadable(path, file.errorString());
-            parts.insert(name, file.readAll());
+            QByteArray bytes;
+            QString refusal;
+            if (regularfile::ReadFile(entry.absoluteFilePath(), kMaxTemplateBytes, bytes, &refusal)
+                != regularfile::Check::Regular)
+                TemplateUnreadable(path, QStringLiteral("the part %1 cannot be read: %2").arg(name, refusal));
+            parts.insert(name, bytes);
         }
     }
     return parts;

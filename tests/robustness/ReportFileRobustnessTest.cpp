@@ -1,3 +1,4 @@
+#include "LoadedContents.h"
 #include "Variants.h"
 
 #include "tests/reports/ReportTestSupport.h"
@@ -20,7 +21,9 @@ QByteArray SaveOf(const CReportInfo& report)
 class ReportFileRobustness : public ReportTest {};
 
 // A damaged report file is loaded as far as it is whole or refused with a
-// box; the report loaded before stays whole when it is refused.
+// box; the report loaded before stays whole when it is refused. An accepted
+// one holds the tests its count gives; a count beyond what the file holds is
+// refused.
 TEST_F(ReportFileRobustness, DamagedReportFiles)
 {
     MakeTwoTestReport();
@@ -30,7 +33,7 @@ TEST_F(ReportFileRobustness, DamagedReportFiles)
     ASSERT_FALSE(good.isEmpty());
     const QString path = InHome(QStringLiteral("DAMAGED.rpf"));
     int variants = 0;
-    for (const Variant& variant : VariantsOf(good, 2702)) {
+    for (const Variant& variant : VariantsOf(good, 2702) + CountVariantsOf(good)) {
         SCOPED_TRACE(variant.name.toStdString());
         ++variants;
         Put(variant, path);
@@ -40,6 +43,9 @@ TEST_F(ReportFileRobustness, DamagedReportFiles)
         if (LoadReportFile(path)) {
             EXPECT_NE(CurrentReport, loaded);
             EXPECT_TRUE(Shown().isEmpty());
+            platform::profile::ProfileDocument file;
+            ASSERT_TRUE(file.Load(path));
+            ExpectReportHoldsTheFile(*CurrentReport, file);
         } else {
             EXPECT_EQ(CurrentReport, loaded);
             EXPECT_EQ(Shown().size(), 1);

@@ -1,3 +1,4 @@
+#include "LoadedContents.h"
 #include "Variants.h"
 
 #include "tests/reports/ReportTestSupport.h"
@@ -12,15 +13,6 @@ namespace {
 
 class ResultsLogRobustness : public ReportTest {};
 
-QStringList Cells(GridControl& grid)
-{
-    QStringList cells{QString::number(grid.Rows()), QString::number(grid.Cols())};
-    for (int r = 0; r < grid.Rows(); ++r)
-        for (int c = 0; c < grid.Cols(); ++c)
-            cells << grid.TextAt(r, c);
-    return cells;
-}
-
 // A damaged results log fills the grid as far as it goes, within the lines
 // and fields the file holds, or leaves the grid as it was.
 TEST_F(ResultsLogRobustness, DamagedResultsLogs)
@@ -33,7 +25,19 @@ TEST_F(ResultsLogRobustness, DamagedResultsLogs)
     for (const char* fixture : fixtures) {
         const QByteArray good = ReadAll(Fixture(QString::fromLatin1(fixture)));
         ASSERT_FALSE(good.isEmpty()) << fixture;
-        for (const Variant& variant : VariantsOf(good, seed++)) {
+        // A field of each line made longer than the grid's field routine
+        // takes, and as long as it takes.
+        QList<Variant> damaged = VariantsOf(good, seed++);
+        const QList<QByteArray> lines = good.split('\n');
+        for (int line = 1; line < lines.size(); ++line) {
+            for (const int length : {32766, 32767, 40000}) {
+                QList<QByteArray> changed = lines;
+                changed[line].prepend(QByteArray(length, 'x') + ';');
+                damaged.append({QStringLiteral("line %1 led by a field of %2").arg(line + 1).arg(length),
+                                 Variant::Kind::Bytes, changed.join('\n')});
+            }
+        }
+        for (const Variant& variant : damaged) {
             SCOPED_TRACE(std::string(fixture) + ": " + variant.name.toStdString());
             ++variants;
             Put(variant, path);

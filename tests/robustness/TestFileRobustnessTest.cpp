@@ -1,3 +1,4 @@
+#include "LoadedContents.h"
 #include "Variants.h"
 
 #include "platform/ui/Dialogs.h"
@@ -15,6 +16,8 @@ using namespace robustness;
 // Whether a damaged test file is refused or read as far as it goes is the
 // loader's rule; here it must never crash or hang, must say so with its box
 // when it refuses, and the test loaded before and the file stay as they were.
+// What it accepts holds the items the file's counts give; a count the file
+// does not hold (negative, beyond its sections, beyond 16 bits) is refused.
 TEST(TestFileRobustness, DamagedTestFiles)
 {
     const char* fixtures[] = {"model/fixtures/dips.PLS", "model/fixtures/powermagnetics.PLS",
@@ -27,7 +30,7 @@ TEST(TestFileRobustness, DamagedTestFiles)
     for (const char* fixture : fixtures) {
         const QByteArray good = BytesOf(QStringLiteral(VANTOR_TEST_FIXTURES "/") + QString::fromLatin1(fixture));
         ASSERT_FALSE(good.isEmpty()) << fixture;
-        for (const Variant& variant : VariantsOf(good, seed++)) {
+        for (const Variant& variant : VariantsOf(good, seed++) + CountVariantsOf(good)) {
             SCOPED_TRACE(std::string(fixture) + ": " + variant.name.toStdString());
             ++variants;
             Put(variant, path);
@@ -41,6 +44,10 @@ TEST(TestFileRobustness, DamagedTestFiles)
             if (LoadTestFile(path)) {
                 EXPECT_TRUE(responder.Shown().isEmpty());
                 EXPECT_EQ(CurrentTest->TestName(), path);
+                platform::profile::ProfileDocument file;
+                ASSERT_TRUE(file.Load(path));
+                ExpectTestHoldsTheFile(*CurrentTest, file, 1);
+                ExpectTimingHoldsTheFile(*TestTiming, file);
             } else {
                 ASSERT_EQ(responder.Shown().size(), 1);
                 EXPECT_TRUE(responder.Shown().at(0).prompt.contains(QStringLiteral("not a valid test file")));

@@ -119,6 +119,24 @@ QList<Variant> VariantsOf(const QByteArray& good, quint32 seed, int count)
     return out;
 }
 
+QList<Variant> CountVariantsOf(const QByteArray& good)
+{
+    static const QRegularExpression count(QStringLiteral("^([^=\\r\\n]*(Count|Number Of States)[^=\\r\\n]*=)[ \\t]*(-?\\d+)"),
+                                          QRegularExpression::MultilineOption);
+    const QString text = QString::fromLatin1(good);
+    QList<Variant> out;
+    for (auto it = count.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const qint64 was = match.captured(3).toLongLong();
+        for (const qint64 value : {qint64(-1), qint64(-5), was + 1, qint64(32768), qint64(2147483647)}) {
+            QByteArray bytes = good;
+            bytes.replace(match.capturedStart(3), match.capturedLength(3), QByteArray::number(value));
+            out.append({QStringLiteral("%1%2").arg(match.captured(1)).arg(value), Variant::Kind::Bytes, bytes});
+        }
+    }
+    return out;
+}
+
 void Put(const Variant& variant, const QString& path)
 {
     const QFileInfo info(path);

@@ -20,6 +20,11 @@ struct Variant {
 // file's place and the file without read permission: about `count` in all.
 QList<Variant> VariantsOf(const QByteArray& good, quint32 seed, int count = 240);
 
+// Every count of an INI file ("...Count=", "...Number Of States=") made
+// negative, one more than it was, beyond what a 16-bit field holds and the
+// largest 32-bit number.
+QList<Variant> CountVariantsOf(const QByteArray& good);
+
 // Puts the variant at `path`, replacing whatever (file or folder) is there.
 void Put(const Variant& variant, const QString& path);
 

@@ -452,7 +452,11 @@ bool LoadFile(QString& fileName)
     SavePromptCancelled = false;
 
     platform::profile::ProfileDocument file;
-    file.Load(fileName);
+    QString refusal;
+    if (!file.Load(fileName, &refusal) && !refusal.isEmpty()) {
+        ShowNotValid(fileName, QStringLiteral("The file cannot be read: %1.").arg(refusal));
+        return false;
+    }
     if (!FileKey(file, 1, QStringLiteral("Test Information"), QStringLiteral("Version"))
              .contains(QLatin1String("Vantor"))) {
         ShowNotValid(fileName);

@@ -181,7 +181,8 @@ void CMultiVariations::LoadIni(const platform::profile::ProfileDocument& documen
     currentStateIndex_ = r.Integer("STATE_CurrentStateIndex");
     runStateIndex_ = r.Integer("STATE_RunStateIndex");
     runValueChanged_ = true;
-    const int count = r.Integer("STATE_Number Of States");
+    // Each state has a section of its own; the model counts them in 16 bits.
+    const int count = r.Count("STATE_Number Of States", std::min(document.SectionCount(), 32767));
     for (int j = 1; j <= count; ++j) {
         auto entry = std::make_shared<CVariation>();
         entry->LoadIni(document, section, parameterNumber, j);

@@ -269,7 +269,8 @@ void CTestInfo::LoadIni(const platform::profile::ProfileDocument& document, int 
     status_ = info.Text("Status");
     comments_ = info.MultiLine("Comments");
     timeElapsed_ = info.Text("TimeElapsed");
-    const int count = info.Integer("Variation Count");
+    // Each parameter has a section of its own; the model counts them in 16 bits.
+    const int count = info.Count("Variation Count", std::min(document.SectionCount(), 32767));
     for (int k = 1; k <= count; ++k) {
         auto parameter = std::make_shared<CMultiVariations>();
         parameter->LoadIni(document, t, k);
@@ -283,7 +284,8 @@ void CTestInfo::LoadIni(const platform::profile::ProfileDocument& document, int 
     }
 
     const QString g = t + QStringLiteral(" General Parameter Information");
-    const int genCount = IniReader(document, g).Integer("GenParameter Count");
+    // Each general parameter has keys of its own in that section.
+    const int genCount = IniReader(document, g).Count("GenParameter Count", std::min(document.KeyCount(g), 32767));
     for (int k = 1; k <= genCount; ++k) {
         auto parameter = std::make_shared<CGenParam>();
         parameter->LoadIni(document, g, k, applyMainsFrequency && FrequencyIsMains(pulseType_));

@@ -9,7 +9,6 @@
 #include "vantor/model/CTime.h"
 #include "vantor/base/Globals.h"
 
-#include <QFileInfo>
 #include <memory>
 
 bool WriteTestFile(const QString& path, const CTestInfo& test, const CTime& timing, QString* error)
@@ -70,10 +69,11 @@ QString MissingPart(const platform::profile::ProfileDocument& document, const CT
 bool ReadTestFile(const QString& path, CTestInfo& test, CTime& timing, QString* error)
 {
     platform::profile::ProfileDocument document;
-    const QString resolved = platform::profile::ResolvePath(path);
-    if (!QFileInfo(resolved).isFile() || !document.Load(path)) {
+    QString refusal;
+    if (!document.Load(path, &refusal)) {
         if (error)
-            *error = QStringLiteral("The file does not exist or cannot be read.");
+            *error = refusal.isEmpty() ? QStringLiteral("The file does not exist or cannot be read.")
+                                       : QStringLiteral("The file cannot be read: %1.").arg(refusal);
         return false;
     }
     try {

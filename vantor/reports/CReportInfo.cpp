@@ -4,6 +4,8 @@
 #include "vantor/model/CCoil.h"
 #include "vantor/model/TestFileValues.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kReport = QStringLiteral("Report");
@@ -29,7 +31,9 @@ void SaveParams(platform::profile::ProfileDocument& document, const QString& sec
 void LoadParams(const platform::profile::ProfileDocument& document, const QString& section,
                 const QString& countKey, CReportInfo::Params& params)
 {
-    const int count = testfile::IniReader(document, kReport).Integer(countKey);
+    // Each parameter has keys of its own in its section.
+    const int count = testfile::IniReader(document, kReport)
+                          .Count(countKey, std::min(document.KeyCount(section), 32767));
     for (int k = 1; k <= count; ++k) {
         auto parameter = std::make_shared<CGenParam>();
         parameter->LoadIni(document, section, k, false);
@@ -111,7 +115,9 @@ void CReportInfo::LoadIni(const platform::profile::ProfileDocument& document)
     repTime_ = report.Text("Time");
     companyName_ = report.Text("CompanyName");
     repTitle_ = report.Text("Title");
-    const qint32 tests = report.Long("TestCount");
+    // Each test has sections of its own: a count beyond them is damage, and
+    // would make a test for every number up to it.
+    const qint32 tests = report.Count("TestCount", document.SectionCount());
     for (qint32 i = 1; i <= tests; ++i) {
         auto test = std::make_shared<CTestInfo>();
         // A report keeps the values as recorded: no mains-frequency update.

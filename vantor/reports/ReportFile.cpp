@@ -145,14 +145,18 @@ void OpenReport()
 bool LoadReportFile(const QString& fileName)
 {
     const QString path = ReportFilePath(fileName);
-    if (!QFileInfo(path).isFile()) {
+    platform::profile::ProfileDocument document;
+    QString refusal;
+    if (!document.Load(path, &refusal)) {
+        if (!refusal.isEmpty()) {
+            ShowNotValid(fileName, QStringLiteral("The file cannot be read: %1.").arg(refusal));
+            return false;
+        }
         ui::MsgBox(QStringLiteral(" File  ") + fileName + QStringLiteral("  Not Found !! ") + QStringLiteral("\r\n") +
                        QStringLiteral("     Loading cannot continue "),
                    ui::vbInformation | ui::vbOKOnly, QStringLiteral(" No File Found "));
         return false;
     }
-    platform::profile::ProfileDocument document;
-    document.Load(path);
     if (!document.Value(kReport, QStringLiteral("Version")).contains(ProductName)) {
         ShowNotValid(fileName);
         return false;
@@ -165,13 +169,21 @@ bool LoadReportFile(const QString& fileName)
         ShowNotValid(fileName, e.Description().isEmpty() ? VbErrorText(e.Number()) : e.Description());
         return false;
     }
+    // The results come with the report only when its own log was read; a
+    // damaged log refuses the report before anything is replaced, so a save
+    // cannot drop the results the report names.
+    QString logFault;
+    const bool logLoaded = LoadFullReportLog(path, &logFault);
+    if (!logFault.isEmpty()) {
+        ShowNotValid(fileName, logFault);
+        return false;
+    }
     CurrentReport = report;
     Report& v = Report::View();
     v.vsbTestScroll->setMaximum(qMax(0, CurrentReport->Count() - 1));
     v.vsbTestScroll->setVisible(CurrentReport->Count() > 1);
     ShowReportPage();
-    // The results come with the report only when its own log was read.
-    FullReportAvailable = LoadFullReportLog(path);
+    FullReportAvailable = logLoaded;
     LayoutFullReport(FullReportAvailable ? 1 : 0);
     // The page then takes its width from what it holds, as after a run: the
     // full report's layout alone leaves it a few characters wide.

@@ -2,6 +2,7 @@
 
 #include "platform/profile/IniRoutines.h"
 #include "common/NumberText.h"
+#include "common/RegularFile.h"
 #include "common/VbError.h"
 #include "platform/printer/PrintFile.h"
 #include "platform/profile/Profile.h"
@@ -9,7 +10,6 @@
 #include "vantor/base/Globals.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 
@@ -20,6 +20,12 @@
 namespace {
 
 constexpr int kTwipsPerCharacter = 120;
+// A run logs a row of some hundred bytes a step; this holds runs of days, and
+// the grid still fits in memory.
+constexpr qint64 kMaxLogBytes = 32 * 1024 * 1024;
+// The field routine counts positions in 16 bits: a field longer than this,
+// with another after it, cannot be taken.
+constexpr qsizetype kMaxFieldLength = std::numeric_limits<qint16>::max() - 1;
 // Widths above this do not fit the grid's 16-bit column width.
 constexpr int kMaxWidthCharacters = 32767 / kTwipsPerCharacter;
 
@@ -79,6 +85,28 @@ QStringView TakeViewField(QStringView& rest)
     return field;
 }
 
+// The number of the first line after the count that holds a field the field
+// routine cannot take; 0 when there is none. A field has at least as many
+// bytes as characters, so only one of more bytes is decoded to count.
+qsizetype LineWithOverlongField(QByteArrayView bytes)
+{
+    qsizetype line = 1;
+    qsizetype fieldStart = bytes.size();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (c == '\n') {
+            ++line;
+            fieldStart = i + 1;
+        } else if (c == ';' && line > 1) {
+            const QByteArrayView field = bytes.sliced(fieldStart, i - fieldStart);
+            if (field.size() > kMaxFieldLength && QString::fromUtf8(field).size() > kMaxFieldLength)
+                return line;
+            fieldStart = i + 1;
+        }
+    }
+    return 0;
+}
+
 void FillRow(GridControl& grid, int row, QStringView line, int n)
 {
     QStringView rest = line;
@@ -119,16 +147,19 @@ void FillFullReportRow(const QString& line, int n)
         grid.SetCol(n - 1);
 }
 
-bool LoadResultsGrid(const QString& fileName)
+bool LoadResultsGrid(const QString& fileName, QString* fault)
 {
-    const QFileInfo info(fileName);
-    if (fileName.isEmpty() || !info.isFile())
+    if (fault)
+        fault->clear();
+    QByteArray bytes;
+    if (regularfile::ReadFile(fileName, kMaxLogBytes, bytes, fault) != regularfile::Check::Regular)
         return false;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (const qsizetype line = LineWithOverlongField(bytes)) {
+        if (fault)
+            *fault = QStringLiteral("line %1 holds a field longer than %2 characters").arg(line).arg(kMaxFieldLength);
         return false;
-    const QByteArray bytes = file.readAll();
-    const qint64 fileSize = file.size();
+    }
+    const qint64 fileSize = bytes.size();
     QByteArrayView rest(bytes);
     const qsizetype lineCount = CountLines(rest);
 
@@ -217,8 +248,10 @@ bool SaveFullReportLog(const QString& reportFile, QString* error)
     return CloseFile(number, error);
 }
 
-bool LoadFullReportLog(const QString& reportFile)
+bool LoadFullReportLog(const QString& reportFile, QString* fault)
 {
+    if (fault)
+        fault->clear();
     const QString stored = ReadIniString(reportFile, QStringLiteral("Logged Results"), QStringLiteral("FULL REPORT NAME"));
     if (stored.isEmpty())
         return false;
@@ -231,5 +264,10 @@ bool LoadFullReportLog(const QString& reportFile)
                                   .absolutePath();
     if (QDir::cleanPath(reportFolder) != QDir::cleanPath(logFolder))
         return false;
-    return LoadResultsGrid(QFileInfo(log).isRelative() ? QFileInfo(reportFile).dir().filePath(log) : log);
+    const QString logPath = QFileInfo(log).isRelative() ? QFileInfo(reportFile).dir().filePath(log) : log;
+    QString why;
+    const bool loaded = LoadResultsGrid(logPath, &why);
+    if (fault && !why.isEmpty())
+        *fault = QStringLiteral("The results log %1 cannot be read: %2.").arg(logPath, why);
+    return loaded;
 }

@@ -12,9 +12,11 @@
 // rows after them, and one empty last row.
 
 
-// Loads a log into the grid. False (grid unchanged) when the file is not a
-// regular file that can be opened; any other fault skips its step.
-bool LoadResultsGrid(const QString& fileName);
+// Loads a log into the grid. False (grid unchanged) when the file is missing,
+// is not a regular file that can be read, is larger than the reader holds
+// (32 MB), or holds a field too long for the grid; `fault` then says why (empty
+// when the file is missing). Any other fault skips its step.
+bool LoadResultsGrid(const QString& fileName, QString* fault = nullptr);
 // Puts the line's first n ";" fields into the grid's current row.
 void FillFullReportRow(const QString& line, int n);
 
@@ -27,4 +29,6 @@ QString ResultsLogStoredName(const QString& reportFile);
 // partial file is left).
 bool SaveFullReportLog(const QString& reportFile, QString* error = nullptr);
 // Loads the log the report file names; only a log beside the report counts.
-bool LoadFullReportLog(const QString& reportFile);
+// A log that is there but refused leaves the grid as it was and names itself
+// and the reason in `fault`.
+bool LoadFullReportLog(const QString& reportFile, QString* fault = nullptr);
