@@ -273,8 +273,10 @@ void SimACSource::StartList()
         return;
     }
     const int points = static_cast<int>(listVoltage_.size());
-    if (points == 0 || listDwell_.size() != points
-        || (listFrequency_.size() != 1 && listFrequency_.size() != points)) {
+    // A DC output has no frequency: its lists need no frequency list.
+    const bool frequencyListFits = mode_ == QLatin1String("DC") || listFrequency_.size() == 1
+        || listFrequency_.size() == points;
+    if (points == 0 || listDwell_.size() != points || !frequencyListFits) {
         PushError(-226, QStringLiteral("Lists not same length"));
         return;
     }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -83,12 +84,20 @@ QVariant ACSRC::DoCheckForInstrumentError(bool bEcho)
 {
     QVariant result;
     if (AutoCheckForErrors()) {
+        const QString checked = LastLineSent();
         const QString reply = SendLine(QStringLiteral(":SYST:ERR?"));
+        if (refusedCommand_.isEmpty() && numtext::Val(reply.left(4)) != 0)
+            refusedCommand_ = QLatin1Char('"') + checked + QStringLiteral("\": ") + reply.trimmed();
         if (bEcho && !reply.isEmpty())
             result = TranslateInstrumentErrorCode(reply);
     }
     CheckTheVisaError(false, bEcho, QString());
     return result;
+}
+
+QString ACSRC::TakeRefusedCommand()
+{
+    return std::exchange(refusedCommand_, QString());
 }
 
 int ACSRC::TranslateInstrumentErrorCode(const QString& reply)

@@ -6,7 +6,6 @@
 #include "driverlib/acsource/ACSRCTexts.h"
 
 #include <cmath>
-#include <initializer_list>
 #include <utility>
 
 namespace {
@@ -33,9 +32,16 @@ QString SlewText(const QString& from, const QString& to, const QString& seconds)
     return numtext::PlainText(rate);
 }
 
+// A frequency of 0 is a DC output (the rule of Frequency): it has no
+// frequency to list, so the list lines that set one are left out.
+bool IsDirectCurrent(const QString& frequency)
+{
+    return numtext::ToDouble(frequency) == 0;
+}
+
 } // namespace
 
-void ACSRC::SendListLines(std::initializer_list<std::pair<QString, int>> lines)
+void ACSRC::SendListLines(const ListLines& lines)
 {
     for (const auto& [line, settling] : lines) {
         SendLine(line);
@@ -65,15 +71,19 @@ QVariant ACSRC::VoltageDips(const QString& Unom, const QString& sVoltage, const 
                   {&sFrequency, "sFrequency"},
                   {&sPhaseAngle, "sPhaseAngle"}});
     const QString comma = QStringLiteral(",");
-    SendLine(QStringLiteral("*CLS"));
-    SendListLines({
+    const bool dc = IsDirectCurrent(sFrequency);
+    ListLines lines{
         {QStringLiteral(":SOUR:VOLT ") + Unom, 0},
         {QStringLiteral("TRIG:SYNC:SOURCE PHASE"), 0},
         {QStringLiteral("TRIG:COUN ALL"), 0},
         {QStringLiteral("VOLT:MODE LIST"), 0},
-        {QStringLiteral("FREQ:MODE LIST"), 0},
-        {QStringLiteral("LIST:VOLT ") + sVoltage + comma + Unom, 0},
-        {QStringLiteral("LIST:FREQ ") + sFrequency + comma + sFrequency, kListSettling},
+    };
+    if (!dc)
+        lines << std::pair{QStringLiteral("FREQ:MODE LIST"), 0};
+    lines << std::pair{QStringLiteral("LIST:VOLT ") + sVoltage + comma + Unom, 0};
+    if (!dc)
+        lines << std::pair{QStringLiteral("LIST:FREQ ") + sFrequency + comma + sFrequency, kListSettling};
+    lines << ListLines{
         {QStringLiteral("LIST:DWELL ") + sTEvent + comma + sTInterval, kListSettling},
         {QStringLiteral("LIST:VOLT:SLEW MAX,MAX"), kListSettling},
         // The angle keeps its own sign position: " 90" gives "TRIG:SYNC:PHASE 90".
@@ -81,7 +91,9 @@ QVariant ACSRC::VoltageDips(const QString& Unom, const QString& sVoltage, const 
         {QStringLiteral("LIST:COUNT ") + sNumEvents, kStartSettling},
         {QStringLiteral("LIST:STEP AUTO"), 0},
         {QStringLiteral("INIT:IMM"), kStartSettling},
-    });
+    };
+    SendLine(QStringLiteral("*CLS"));
+    SendListLines(lines);
     LinkCheck();
     return QVariant();
 }
@@ -107,20 +119,26 @@ QVariant ACSRC::VoltageVariations(const QString& V1, const QString& V2, const QS
     const QString s2 = SlewText(V2, V3, T5);
     const QString comma = QStringLiteral(",");
 
-    SendLine(QStringLiteral("*CLS"));
-    SendListLines({
-        {QStringLiteral("VOLT:MODE LIST"), 0},
-        {QStringLiteral("FREQ:MODE LIST"), kListSettling},
+    const bool dc = IsDirectCurrent(sFrequency);
+    ListLines lines{{QStringLiteral("VOLT:MODE LIST"), dc ? kListSettling : 0}};
+    if (!dc)
+        lines << std::pair{QStringLiteral("FREQ:MODE LIST"), kListSettling};
+    lines << ListLines{
         {QStringLiteral("VOLT:SLEW:MODE LIST"), kListSettling},
         {QStringLiteral("LIST:VOLT ") + QStringList{V1, V1, V2, V2, V3, V3}.join(comma), 0},
-        {QStringLiteral("LIST:FREQ ") + sFrequency, kListSettling},
+    };
+    if (!dc)
+        lines << std::pair{QStringLiteral("LIST:FREQ ") + sFrequency, kListSettling};
+    lines << ListLines{
         {QStringLiteral("LIST:DWELL ") + QStringList{T1, T2, T3, T4, T5, T6}.join(comma), kListSettling},
         {QStringLiteral("LIST:VOLT:SLEW MAX,MAX,") + s1 + QStringLiteral(",MAX,") + s2 + QStringLiteral(",MAX"),
          kListSettling},
         {QStringLiteral("LIST:VOLT:SLEW?"), 0},
         {QStringLiteral("LIST:COUNT ") + sNumCounts, kStartSettling},
         {QStringLiteral("INIT:IMM"), kStartSettling},
-    });
+    };
+    SendLine(QStringLiteral("*CLS"));
+    SendListLines(lines);
     LinkCheck();
     return QVariant();
 }

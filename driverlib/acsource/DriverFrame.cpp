@@ -92,6 +92,7 @@ void DriverFrame::StoreResult(const std::optional<QVariant>& result)
 
 QString DriverFrame::SendRawLine(const QString& text)
 {
+    lastLineSent_ = text.trimmed();
     QVariantList args{text, VISAInstrumentName_, linkIndex_, QString(), traits_.label};
     const auto result = CallTransport(QStringLiteral("VISASend"), args);
     StoreResult(result);

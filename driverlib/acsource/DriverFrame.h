@@ -111,6 +111,8 @@ protected:
     // Sends `text` as it stands through VISASend and stores the result;
     // returns the reply (empty for a command, or when the exchange failed).
     QString SendRawLine(const QString& text);
+    // The last text SendRawLine sent, without its line end.
+    QString LastLineSent() const { return lastLineSent_; }
     // A command line: the text followed by the driver's terminator.
     QString SendLine(const QString& command) { return SendRawLine(command + Terminator()); }
     // The transport's busy wait.
@@ -145,6 +147,7 @@ private:
     QString VISAInstrumentName_;
     qint32 VisaError_ = 0;
     qint32 previousVisaError_ = -1;
+    QString lastLineSent_;
     bool InstrumentFound_ = false;
     bool AutoCheckForErrors_ = false;
 };

@@ -3,6 +3,7 @@
 #include "common/VbError.h"
 #include "tests/support/ErrorOf.h"
 #include "vantor/engines/CTavo_ACSource_Dash11_Engine.h"
+#include "vantor/model/RunRefusal.h"
 #include "vantor/engines/CTavo_Dash11_Engine.h"
 #include "vantor/model/CGenParam.h"
 #include "vantor/model/CTestInfo.h"
@@ -83,8 +84,9 @@ TEST_F(ACSourceEngine, DipsVoltageTexts)
         Step();
         const QStringList src = SourceLines();
         EXPECT_EQ(Value(src, "LIST:VOLT"), QString::fromLatin1(c.listVoltage)) << c.type << " " << c.value;
-        EXPECT_EQ(Value(src, "TRIG:SYNC:PHASE90"), "<none>");
-        EXPECT_TRUE(src.contains("TRIG:SYNC:PHASE90")) << "the ANGLE text as stored";
+        // The angle as the model writes a run value, with its leading blank.
+        EXPECT_EQ(Value(src, "TRIG:SYNC:PHASE"), "90");
+        EXPECT_FALSE(src.contains("TRIG:SYNC:PHASE90"));
         EXPECT_EQ(Value(src, "LIST:COUNT"), "3");
         EXPECT_EQ(src.count("INIT:IMM"), 1);
     }
@@ -111,7 +113,6 @@ TEST_F(ACSourceEngine, EventTimeByTheTimeRule)
         {"Periods", "10", 50, "0.2,1"},
         {"Periods", "10", 0, "0.2,1"},
         {"msec", "0.01", 0, "0.01,1"},
-        {"ms", "10", 0, "0,1"},
     };
     for (const Case& c : cases) {
         MainsFrequency = c.mains;
@@ -119,6 +120,16 @@ TEST_F(ACSourceEngine, EventTimeByTheTimeRule)
         Step();
         EXPECT_EQ(Value(SourceLines(), "LIST:DWELL"), QString::fromLatin1(c.dwell)) << c.units << " " << c.value;
     }
+    // Units the rule knows neither as periods nor as seconds give an event
+    // of 0 s: a list of no dip, refused before anything is sent.
+    MakeDipsTest("AC VOLTAGE DIPS", "40", "%", "ms", "10");
+    try {
+        Step();
+        ADD_FAILURE() << "a dip of 0 s was not refused";
+    } catch (const RunRefusal& refusal) {
+        EXPECT_EQ(refusal.Description(), "The test cannot run: its TEVENT time \"10\" comes out as 0 seconds.");
+    }
+    EXPECT_EQ(SourceLines(), QStringList());
 }
 
 TEST_F(ACSourceEngine, NumbersKeepThePointUnderAGermanLocale)

@@ -3,6 +3,7 @@
 #include "vantor/model/CRunTime.h"
 #include "vantor/engines/CTavo_Dash11_Engine.h"
 #include "vantor/model/CheckTestState.h"
+#include "vantor/model/RunRefusal.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/base/Globals.h"
 
@@ -95,7 +96,6 @@ TEST_F(SwitchRun, TimeBasedRunsByTable)
     const Case cases[] = {
         {10, 10, {"0", "0", "90", "180", "270", "0", "0", "90", "180", "270", "0", "0", "90"}},
         {3, 3, {"0", "0", "90", "180"}},
-        {0, 0, {}},
     };
     for (const Case& c : cases) {
         MakeTest();
@@ -117,6 +117,23 @@ TEST_F(SwitchRun, TimeBasedRunsByTable)
             expected << QString::number(c.starts);
         EXPECT_EQ(counter, expected) << c.seconds;
     }
+}
+
+// A test duration that holds no step would pass with nothing run: the run
+// is refused before anything is sent.
+TEST_F(SwitchRun, ATestDurationOfNoStepIsRefused)
+{
+    MakeTest();
+    SetTiming(0, 0, 0, 1);
+    Mark();
+    try {
+        engine->Run();
+        ADD_FAILURE() << "the run was not refused";
+    } catch (const RunRefusal& refusal) {
+        EXPECT_EQ(refusal.Description(), "The test cannot run: its test duration holds no step.");
+    }
+    EXPECT_EQ(Lines(), QStringList());
+    EXPECT_EQ(acSwitch.Starts(), 0);
 }
 
 TEST_F(SwitchRun, RepeatsPerEventAdvanceAfterTheLastRepeat)

@@ -196,6 +196,15 @@ protected:
         list->setCurrentIndex(entry);
         ASSERT_EQ(CurrentTest->GenParamItem(name)->Value(), value);
     }
+    static QLineEdit* GeneralBox(const QString& name)
+    {
+        for (auto* box : Pulse1->findChildren<QLineEdit*>())
+            if (box->objectName().startsWith(QLatin1String("txtGeneral_")) &&
+                box->property("Tag").toString().compare(name, Qt::CaseInsensitive) == 0)
+                return box;
+        ADD_FAILURE() << "no box for " << name.toStdString();
+        return nullptr;
+    }
     static QStringList Ids()
     {
         QStringList ids;
@@ -434,7 +443,11 @@ TEST_P(ShippedTypesOnTheBench, EverySettingComesBackFromTheSavedFile)
         }
         if (CurrentTest->IsGenParam(QStringLiteral("INTERRUPTION TYPE")))
             Choose(QStringLiteral("INTERRUPTION TYPE"), QStringLiteral("SHORT CIRCUIT"));
-        Choose(QStringLiteral("FREQUENCY"), QStringLiteral("60"));
+        // The DC types offer the frequency 0 only, which leaves the mains
+        // frequency as it was.
+        const bool dc = type_.startsWith(QLatin1String("DC "));
+        const QString hertz = QString::fromLatin1(dc ? "0" : "60");
+        Choose(QStringLiteral("FREQUENCY"), hertz);
         const QString interruption = CurrentTest->IsGenParam(QStringLiteral("INTERRUPTION TYPE"))
                                          ? CurrentTest->GenParamItem(QStringLiteral("INTERRUPTION TYPE"))->Value()
                                          : QString();
@@ -446,6 +459,7 @@ TEST_P(ShippedTypesOnTheBench, EverySettingComesBackFromTheSavedFile)
         SelectType(QString::fromLatin1(type.family == Family::SwitchWholeStep ? "AC VOLTAGE VARIATIONS"
                                                                               : "AC VOLTAGE DIPS"));
         ui::TestResponder::Instance().QueueFileName(path);
+        const float mainsBefore = MainsFrequency;
         mnuOpen_Click();
         ASSERT_EQ(CurrentTest->PulseType(), type_);
         EXPECT_EQ(Pulse1->cmbPulseList->currentText(), type_);
@@ -462,8 +476,8 @@ TEST_P(ShippedTypesOnTheBench, EverySettingComesBackFromTheSavedFile)
         }
         const QString frequency = CurrentTest->GenParamItem(QStringLiteral("FREQUENCY"))->Value();
         if (sourceType) {
-            EXPECT_EQ(frequency, "60") << type.text;
-            EXPECT_EQ(MainsFrequency, 60.0f) << type.text;
+            EXPECT_EQ(frequency, hertz) << type.text;
+            EXPECT_EQ(MainsFrequency, dc ? mainsBefore : 60.0f) << type.text;
         } else {
             EXPECT_NE(MainsFrequency, 0.0f);
             EXPECT_EQ(frequency, QString::number(static_cast<double>(MainsFrequency), 'g', 7)) << type.text;
@@ -476,11 +490,11 @@ TEST_P(ShippedTypesOnTheBench, EverySettingComesBackFromTheSavedFile)
     }
 }
 
-// The AC-source types run at the frequency the operator chose: the source's
-// output and its lists get it, and TEVENT in periods would follow it too.
+// The AC-source type with an AC output runs at the frequency the operator
+// chose: the source's output and its lists get it.
 TEST_P(ShippedTypesOnTheBench, ChosenFrequencyReachesTheSource)
 {
-    for (const char* text : {"DC VOLTAGE DIPS/SHORT INTERRUPTIONS", "AC VOLTAGE VARIATIONS", "DC VOLTAGE VARIATIONS"}) {
+    for (const char* text : {"AC VOLTAGE VARIATIONS"}) {
         type_ = QString::fromLatin1(text);
         id_ = QStringLiteral("FREQUENCY");
         SelectType(type_);
@@ -493,6 +507,49 @@ TEST_P(ShippedTypesOnTheBench, ChosenFrequencyReachesTheSource)
             EXPECT_TRUE(t.toSource.contains(QByteArray(":FREQ  ") + hertz)) << text << " " << hertz;
             const QByteArray list = family == Family::SourceDips ? QByteArray(hertz) + ',' + hertz : QByteArray(hertz);
             EXPECT_EQ(Last(t.toSource, "LIST:FREQ "), list) << text << " " << hertz;
+        }
+    }
+}
+
+// The DC types run on DC: their only frequency, 0, makes the source's
+// output DC, no frequency goes out, and the source gets the operator's
+// voltage where the type reads one (the DC dips are interruptions to 0 V
+// from the nominal voltage); the DC dips' list starts at angle 0.
+TEST_P(ShippedTypesOnTheBench, DcTypesRunOnDc)
+{
+    const struct {
+        const char* text;
+        Family family;
+        QByteArray voltages; // the source's list of levels
+    } cases[] = {{"DC VOLTAGE DIPS/SHORT INTERRUPTIONS", Family::SourceDips, "0,110"},
+                 {"DC VOLTAGE VARIATIONS", Family::SourceVariations, "110,110,75,75,110,110"}};
+    for (const auto& c : cases) {
+        type_ = QString::fromLatin1(c.text);
+        SelectType(type_);
+        Shorten(c.family);
+        QComboBox* frequency = GeneralList(QStringLiteral("FREQUENCY"));
+        ASSERT_NE(frequency, nullptr) << c.text;
+        EXPECT_EQ(frequency->count(), 1) << c.text;
+        EXPECT_EQ(frequency->itemText(0), "0") << c.text;
+        EXPECT_EQ(CurrentTest->GenParamItem(QStringLiteral("FREQUENCY"))->Value(), "0") << c.text;
+        Type(GeneralBox(QStringLiteral("UNOM")), QStringLiteral("110"));
+        ASSERT_EQ(CurrentTest->GenParamItem(QStringLiteral("UNOM"))->Value(), "110") << c.text;
+        if (c.family == Family::SourceVariations)
+            SetFixed(QStringLiteral("VOLTAGE"), 75);
+        for (int run = 1; run <= 2; ++run) {
+            const Traffic t = Go();
+            const std::string where = std::string(c.text) + " run " + std::to_string(run);
+            EXPECT_TRUE(t.toSource.contains(":MODE DC")) << where;
+            EXPECT_FALSE(t.toSource.contains(":MODE AC")) << where;
+            for (const QByteArray& line : t.toSource) {
+                EXPECT_FALSE(line.contains("FREQ")) << where << ": " << line.constData();
+            }
+            EXPECT_EQ(Last(t.toSource, "LIST:VOLT "), c.voltages) << where;
+            EXPECT_TRUE(t.toSource.contains(":SOUR:VOLT 110.0")) << where;
+            if (c.family == Family::SourceDips) {
+                EXPECT_TRUE(t.toSource.contains("TRIG:SYNC:PHASE 0")) << where;
+            }
+            EXPECT_EQ(t.toSwitch, Lines{}) << where;
         }
     }
 }

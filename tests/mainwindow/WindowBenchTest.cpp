@@ -231,8 +231,8 @@ TEST_F(WindowOnTheBench, StopFromAPauseEndsTheTraffic)
     EXPECT_EQ(acSource.Received().mid(sourceAfterStop), QList<QByteArray>{});
 }
 
-// GO runs on with the AC source link closed, but the test is not recorded
-// as passed: the source did none of it.
+// GO with the AC source link closed is refused before anything is sent:
+// the test is recorded as aborted, with the reason, not as passed.
 TEST_F(WindowOnTheBench, ARunWithTheSourceLinkClosedIsNotRecordedAsPassed)
 {
     TestTiming->SetTestDuration(1);
@@ -243,13 +243,19 @@ TEST_F(WindowOnTheBench, ARunWithTheSourceLinkClosedIsNotRecordedAsPassed)
                      .toBool());
     auto& responder = ui::TestResponder::Instance();
     responder.Clear();
+    responder.QueueMsgBoxResult(ui::vbOK);  // the test was aborted
     responder.QueueMsgBoxResult(ui::vbYes); // the report, please
     const qsizetype sourceFrom = acSource.Received().size();
+    const qsizetype switchFrom = acSwitch.Received().size();
     cmdGOButton_Click();
     EXPECT_EQ(acSource.Received().mid(sourceFrom), QList<QByteArray>{});
+    EXPECT_EQ(acSwitch.Received().mid(switchFrom), QList<QByteArray>{});
     ASSERT_EQ(CurrentReport->Count(), 1);
     const auto recorded = CurrentReport->TestSeq().Item(1);
     EXPECT_EQ(recorded->Status(), "ABORTED");
+    // The report view folds the comments into the description.
+    EXPECT_TRUE(recorded->Description().endsWith("The test cannot run: the AC source link is closed."))
+        << recorded->Description().toStdString();
     ReportChanged = false;
     Pulse1->ShowTestEditorView();
 }

@@ -133,16 +133,19 @@ void LeaveNoRunBehind()
     RunState = 0;
 }
 
-// The GO press a TestRun asks for; why it neither started nor resumed a run
-// (empty when it did). GO resumes a paused run, but a run under way (or
-// one whose stop is still being answered) is not started again inside
-// itself: the operator's GO button is disabled then.
+// The GO press a TestRun asks for; why it neither started nor resumed a run,
+// or why the run it started was aborted (empty when the run ended
+// otherwise). GO resumes a paused run, but a run under way (or one whose
+// stop is still being answered) is not started again inside itself: the
+// operator's GO button is disabled then.
 QString ServeStart()
 {
     if (RunUnderWay() && RunState != 4)
         return QStringLiteral("The test was not started: a test is running.");
     const QString refusal = GoPress();
-    if (!refusal.isEmpty() && !RunUnderWay())
+    if (refusal.isEmpty())
+        return AbortedRunReason();
+    if (!RunUnderWay())
         LeaveNoRunBehind();
     return refusal;
 }

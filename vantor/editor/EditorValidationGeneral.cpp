@@ -86,7 +86,8 @@ bool NamesPowerType()
 void RedrawPreview() { DrawPulseGraph(true, false, 0, false); }
 
 // The mains frequency of the AC-source types follows their FREQUENCY, as
-// typed, chosen from its list or shown for a new or opened test.
+// typed, chosen from its list or shown for a new or opened test. A DC
+// output (frequency 0) has no period: the mains frequency stays.
 void FollowMainsFrequency(const QString& name)
 {
     const int type = SelectedPulseId().toInt();
@@ -95,7 +96,10 @@ void FollowMainsFrequency(const QString& name)
     if (!CurrentTest->IsGenParam(name))
         return;
     const QString value = CurrentTest->GenParamItem(name)->Value();
-    SkipOnError([&] { MainsFrequency = numtext::ToSingle(value); });
+    SkipOnError([&] {
+        if (const float hertz = numtext::ToSingle(value); hertz != 0)
+            MainsFrequency = hertz;
+    });
 }
 
 // The combo boxes store what they show. An emptied list selects nothing,

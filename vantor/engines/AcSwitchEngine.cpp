@@ -57,7 +57,10 @@ QVariant AcSwitchEngine::ExecuteSingleStep(qint32 lFirstPulse, qint32& lPulseCou
         return {};
     CRunTime& r = RunTime();
 
-    Test().PULSE(1);
+    {
+        const enginedrivers::SourceSetUp setUp;
+        Test().PULSE(1);
+    }
     if (AbortCheck())
         return {};
     CheckSourceErrors();
@@ -226,19 +229,33 @@ void AcSwitchEngine::RefuseUnrunnableStep() const
     PowerQualityEngine::RefuseUnrunnableStep();
     // The phase set-up places the angle and the angle set-up follows the
     // phase; the event timing reads the event and the step duration.
-    for (const char* id : {"PHASE SELECTION", "ANGLE", "TEVENT"})
-        if (!Test().IsMultiParam(QString::fromLatin1(id)))
-            Refuse(QStringLiteral("the test has no \"%1\".").arg(QString::fromLatin1(id)));
+    if (!Test().IsMultiParam(QStringLiteral("PHASE SELECTION")))
+        Refuse(QStringLiteral("the test has no \"PHASE SELECTION\"."));
+    NumericRunValues(QStringLiteral("ANGLE"));
+    RefuseUnlessDurations({"TEVENT"});
+    // The interval counts only in the step duration, by its own rule.
+    if (Test().IsMultiParam(QStringLiteral("TINTERVAL")))
+        RefuseUnlessDurations({"TINTERVAL"}, ConvertPeriodsToTime);
     double stepDuration = 0;
     SkipOnError([&] { stepDuration = GetStepDuration().value_or(0); });
     if (!(stepDuration > 0))
         Refuse(QStringLiteral("its step duration comes out as 0 seconds."));
-    if (!NeedsNominalVoltage())
+    if (NeedsNominalVoltage()) {
+        QString nominal;
+        const bool held = SkipOnError([&] { nominal = pqtest::GeneralValue(QStringLiteral("Unom")); });
+        if (!held || !numtext::IsNumeric(nominal))
+            Refuse(QStringLiteral("its \"Unom\" \"%1\" is not a number.").arg(nominal));
+    }
+    RefuseUnsendableVoltages();
+}
+
+void AcSwitchEngine::RefuseUnsendableVoltages() const
+{
+    const QString id = QStringLiteral("VOLTAGE");
+    if (!ReadsVoltage() && !Test().IsMultiParam(id))
         return;
-    QString nominal;
-    const bool held = SkipOnError([&] { nominal = pqtest::GeneralValue(QStringLiteral("Unom")); });
-    if (!held || !numtext::IsNumeric(nominal))
-        Refuse(QStringLiteral("its \"Unom\" \"%1\" is not a number.").arg(nominal));
+    for (const QString& value : NumericRunValues(id))
+        RefuseUnlessSendable(VoltageOf(value, Test().Item(id)->Item(1)->Units()), value);
 }
 
 // ---------------------------------------------------------------- shared parts

@@ -71,4 +71,10 @@ protected:
     // is refused when "Unom" is not a number.
     virtual bool NeedsNominalVoltage() const;
     void RefuseUnrunnableStep() const override;
+    // Whether every step reads a VOLTAGE value (the other engines read one
+    // only when the test has it).
+    virtual bool ReadsVoltage() const { return false; }
+    // Every VOLTAGE value the steps read must be one the source can be set
+    // to; the phase-to-phase engine reads a list of levels instead.
+    virtual void RefuseUnsendableVoltages() const;
 };

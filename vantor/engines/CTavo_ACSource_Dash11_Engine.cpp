@@ -52,11 +52,17 @@ double PercentOfNominal(const QString& value)
     return percent == 0 ? 0 : numtext::ToDouble(Nominal()) / 100 * percent;
 }
 
+// The voltage rule: a percentage of the nominal voltage when the units
+// hold "%", else volts.
+double VoltageOf(const QString& value, const QString& units)
+{
+    return units.contains(QLatin1Char('%')) ? PercentOfNominal(value) : numtext::ToDouble(value);
+}
+
 double TestVoltage()
 {
     const QString id = QStringLiteral("VOLTAGE");
-    const QString value = pqtest::RunValue(id);
-    return pqtest::Units(id).contains(QLatin1Char('%')) ? PercentOfNominal(value) : numtext::ToDouble(value);
+    return VoltageOf(pqtest::RunValue(id), pqtest::Units(id));
 }
 
 bool HasParameter(const char* id) { return CurrentTest && CurrentTest->IsMultiParam(QString::fromLatin1(id)); }
@@ -82,25 +88,26 @@ void CTavo_ACSource_Dash11_Engine::RefuseUnrunnableStep() const
     const QString type = pqtest::SelectedTypeText();
     const bool variations = IsVariations(type);
     if (!variations && !IsDips(type))
-        return;
-    // The times and the voltage the source's list is built from.
-    static const QList<const char*> variationsReads{"VOLTAGE", "T1", "T2", "T3", "TINTERVAL"};
-    static const QList<const char*> dipsReads{"TEVENT", "TINTERVAL"};
-    for (const char* id : variations ? variationsReads : dipsReads)
-        if (!HasParameter(id))
-            Refuse(QStringLiteral("the test has no \"%1\".").arg(QString::fromLatin1(id)));
-    if (!variations)
-        return;
-    for (const char* id : {"T1", "T3"}) {
-        double seconds = 0;
-        QString value;
-        SkipOnError([&] {
-            value = pqtest::RunValue(QString::fromLatin1(id));
-            seconds = pqtest::TimeOf(QString::fromLatin1(id));
-        });
-        if (seconds == 0)
-            Refuse(QStringLiteral("its %1 time \"%2\" comes out as 0 seconds.").arg(QString::fromLatin1(id), value));
+        Refuse(QStringLiteral("the AC source has no list for the test type \"%1\".").arg(type));
+    // The times, the voltage and the angle the source's list is built from.
+    if (variations) {
+        RefuseUnlessDurations({"T1", "T3", "TINTERVAL"});
+        for (const QString& value : NumericRunValues(QStringLiteral("T2")))
+            if (pqtest::TimeOfValue(QStringLiteral("T2"), value) < 0)
+                Refuse(QStringLiteral("its T2 time \"%1\" is below 0 seconds.").arg(value.trimmed()));
+    } else {
+        RefuseUnlessDurations({"TEVENT", "TINTERVAL"});
+        if (HasParameter("ANGLE"))
+            NumericRunValues(QStringLiteral("ANGLE"));
     }
+    const bool standardStep = type.contains(QLatin1String("VOLTAGE DIPS (STANDARD STEP)"));
+    if (!variations && !standardStep && !type.contains(QLatin1String("AC VOLTAGE DIPS")))
+        return;
+    const QString id = QStringLiteral("VOLTAGE");
+    const QStringList values = NumericRunValues(id);
+    const QString units = standardStep ? QStringLiteral("%") : pqtest::Units(id);
+    for (const QString& value : values)
+        RefuseUnlessSendable(VoltageOf(value, units), value);
 }
 
 // ---------------------------------------------------------------- the step
@@ -115,12 +122,15 @@ QVariant CTavo_ACSource_Dash11_Engine::ExecuteSingleStep(qint32 lFirstPulse, qin
     CheckifSourceIsReady();
 
     const QString type = pqtest::SelectedTypeText();
-    if (IsDips(type))
-        RunVoltageDips();
-    else if (IsVariations(type))
-        RunVoltageVariations();
-    else
+    if (!IsDips(type) && !IsVariations(type))
         return {};
+    {
+        const enginedrivers::SourceSetUp setUp;
+        if (IsDips(type))
+            RunVoltageDips();
+        else
+            RunVoltageVariations();
+    }
     if (AbortCheck())
         return {};
     CheckSourceErrors();
@@ -192,8 +202,12 @@ void CTavo_ACSource_Dash11_Engine::RunVoltageDips()
     const QString sTInterval = SecondsText("TINTERVAL");
     const QString sNumEvents = pqtest::RunValue(QStringLiteral("Number of Events"));
     const QString sFrequency = pqtest::GeneralValue(kFrequency);
-    // The DC dips types have no ANGLE: their lists start at angle 0.
-    const QString sPhaseAngle = HasParameter("ANGLE") ? pqtest::RunValue(QStringLiteral("ANGLE")) : QStringLiteral("0");
+    // The angle goes out as the model writes a run value, with the blank the
+    // source's command needs after its header: a run value read from a file
+    // or set as typed has none. The DC dips types have no ANGLE: their lists
+    // start at angle 0.
+    const QString sPhaseAngle = numtext::SignedText(
+        HasParameter("ANGLE") ? numtext::ToDouble(pqtest::RunValue(QStringLiteral("ANGLE"))) : 0);
     CallSource(QStringLiteral("VoltageDips"),
                {unom, sVoltage, sTInterval, sTEvent, sNumEvents, sFrequency, sPhaseAngle});
 }

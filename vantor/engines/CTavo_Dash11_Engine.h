@@ -18,6 +18,7 @@ protected:
     // Offsets 240 for phase B and 120 for phase C.
     void PhaseSelectionSetup() override;
     bool WholeStep() override;
+    bool ReadsVoltage() const override { return true; }
 
 private:
     void AngleSetupWithVoltages(qint16 angle, const double* phaseVoltage);

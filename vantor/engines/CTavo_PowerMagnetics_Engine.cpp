@@ -10,6 +10,7 @@
 #include "vantor/model/CCoil.h"
 #include "vantor/model/CRunTime.h"
 #include "vantor/model/CheckTestState.h"
+#include "vantor/model/RunRefusal.h"
 #include "vantor/engines/CreateEngineForPulse.h"
 #include "vantor/engines/EngineDrivers.h"
 #include "vantor/model/EngineHooks.h"
@@ -125,7 +126,7 @@ LoopSizes Sizes()
 
 void Refuse(const QString& reason)
 {
-    throw VbError(5, QStringLiteral("The power magnetics test cannot run: ") + reason);
+    throw RunRefusal(QStringLiteral("The power magnetics test cannot run: ") + reason);
 }
 
 const bool registered = RegisterEngineClass(QStringLiteral("CTavo_PowerMagnetics_Engine"),
@@ -150,13 +151,23 @@ void CTavo_PowerMagnetics_Engine::RefuseUnrunnableTest() const
         if (!held)
             Refuse(QStringLiteral("the test has no %1 variation.").arg(QString::fromLatin1(id)));
     }
-    const auto field = Variation("FIELD");
-    QStringList values{field->CurrValue(), field->RunValue()};
-    if (field->Mode() != 0)
-        values << field->InitialValueText() << field->FinalValue();
-    for (const QString& value : values)
-        if (numtext::Val(value) <= 0)
+    // The values the steps read over the run: each step's, the one each
+    // pass starts from and both ends of a ramp.
+    auto runValues = [&](const char* id) {
+        const auto variation = Variation(id);
+        QStringList values{variation->CurrValue(), variation->RunValue()};
+        if (variation->Mode() != 0)
+            values << variation->InitialValueText() << variation->FinalValue();
+        return values;
+    };
+    for (const QString& value : runValues("FIELD"))
+        if (!numtext::IsNumeric(value) || numtext::Val(value) <= 0)
             Refuse(QStringLiteral("a FIELD value of %1 is not above 0.").arg(value.trimmed()));
+    for (const QString& value : runValues("FREQUENCY"))
+        if (!numtext::IsNumeric(value) || numtext::Val(value) < 0)
+            Refuse(QStringLiteral("a FREQUENCY value of \"%1\" is not a frequency.").arg(value.trimmed()));
+    if (const QString closed = enginedrivers::ClosedLinkOfRun(*this); !closed.isEmpty())
+        Refuse(QStringLiteral("the %1 link is closed.").arg(closed));
     if (!test.IsGenParam(QStringLiteral("TOLERANCE"))
         || !numtext::IsNumeric(test.GenParamItem(QStringLiteral("TOLERANCE"))->Value()))
         Refuse(QStringLiteral("the TOLERANCE is not a number."));

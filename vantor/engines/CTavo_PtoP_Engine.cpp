@@ -7,6 +7,8 @@
 #include "vantor/engines/EngineDrivers.h"
 #include "vantor/links/SourceOutput.h"
 #include "vantor/base/Globals.h"
+#include "vantor/model/CMultiVariations.h"
+#include "vantor/model/CTestInfo.h"
 
 using enginedrivers::CallSource;
 using enginedrivers::CallSwitch;
@@ -43,6 +45,15 @@ void StaticMains() { CallSwitch(QStringLiteral("SetStaticConds"), {1, QStringLit
 void SwitchAngle(qint16 angle) { CallSwitch(QStringLiteral("SetPhaseAngle"), {1, angle}); }
 
 } // namespace
+
+void CTavo_PtoP_Engine::RefuseUnsendableVoltages() const
+{
+    const auto voltage = pqtest::Test().IsMultiParam(QStringLiteral("VOLTAGE"))
+                             ? pqtest::Test().Item(QStringLiteral("VOLTAGE"))
+                             : nullptr;
+    if (!voltage || voltage->VariationType() != QLatin1String("STATE"))
+        Refuse(QStringLiteral("its \"VOLTAGE\" is not a list of levels."));
+}
 
 QString CTavo_PtoP_Engine::Section() { return VoltageState() + QLatin1Char('_') + PhaseState(); }
 

@@ -19,6 +19,8 @@ protected:
     void AngleSetup(qint16 angle) override;
     void PhaseSelectionSetup() override {}
     bool NeedsNominalVoltage() const override { return true; }
+    // The steps read the VOLTAGE level from a list of states.
+    void RefuseUnsendableVoltages() const override;
 
 private:
     // Steps V1 to V12 for the VOLTAGE state s; false when the run was

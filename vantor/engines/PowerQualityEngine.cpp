@@ -3,8 +3,10 @@
 #include "common/NumberText.h"
 #include "common/VbError.h"
 #include "platform/ui/Dialogs.h"
+#include "vantor/engines/EngineDrivers.h"
 #include "vantor/model/CRunTime.h"
 #include "vantor/model/CheckTestState.h"
+#include "vantor/model/RunRefusal.h"
 #include "vantor/model/EngineHooks.h"
 #include "vantor/model/StepWaits.h"
 #include "vantor/model/CMultiVariations.h"
@@ -124,13 +126,15 @@ QString SelectedTypeText()
     return Test().PulseType().toUpper();
 }
 
-double TimeOf(const QString& id)
+double TimeOf(const QString& id) { return TimeOfValue(id, RunValue(id)); }
+
+double TimeOfValue(const QString& id, const QString& value)
 {
     const QString units = Units(id).toUpper();
     if (units.contains(QLatin1String("PERIOD")))
-        return ConvertPeriodsToTime(id, RunValue(id));
+        return ConvertPeriodsToTime(id, value);
     if (units.contains(QLatin1String("SEC")))
-        return numtext::ToDouble(RunValue(id));
+        return numtext::ToDouble(value);
     return 0;
 }
 
@@ -140,21 +144,55 @@ double TimeOf(const QString& id)
 
 void PowerQualityEngine::Refuse(const QString& reason)
 {
-    throw VbError(5, QStringLiteral("The test cannot run: ") + reason);
+    throw RunRefusal(QStringLiteral("The test cannot run: ") + reason);
+}
+
+QStringList PowerQualityEngine::NumericRunValues(const QString& id)
+{
+    const auto parameter = Test().IsMultiParam(id) ? Test().Item(id) : nullptr;
+    if (!parameter)
+        Refuse(QStringLiteral("the test has no \"%1\".").arg(id));
+    if (parameter->VariationType() != QLatin1String("NUMERIC"))
+        Refuse(QStringLiteral("its \"%1\" is a list of states, not a value.").arg(id));
+    const auto entry = parameter->Item(id);
+    if (!entry)
+        Refuse(QStringLiteral("the test has no \"%1\".").arg(id));
+    QStringList values{entry->RunValue(), entry->CurrValue()};
+    if (entry->Mode() != 0)
+        values << entry->InitialValueText() << entry->FinalValue();
+    for (const QString& value : values)
+        if (!numtext::IsNumeric(value))
+            Refuse(QStringLiteral("its \"%1\" value \"%2\" is not a number.").arg(id, value.trimmed()));
+    return values;
+}
+
+void PowerQualityEngine::RefuseUnlessDurations(std::initializer_list<const char*> ids, SecondsRule seconds)
+{
+    for (const char* name : ids) {
+        const QString id = QString::fromLatin1(name);
+        for (const QString& value : NumericRunValues(id))
+            if (!(seconds(id, value) > 0))
+                Refuse(QStringLiteral("its %1 time \"%2\" comes out as %3 seconds.")
+                           .arg(id, value.trimmed(), numtext::PlainText(seconds(id, value))));
+    }
+}
+
+void PowerQualityEngine::RefuseUnlessSendable(double volts, const QString& value)
+{
+    constexpr double kTopRange = 300;
+    if (!(volts >= 0 && volts <= kTopRange))
+        Refuse(QStringLiteral("its VOLTAGE \"%1\" comes out as %2 V, outside the source's 0 to 300 V.")
+                   .arg(value.trimmed(), numtext::PlainText(volts)));
 }
 
 void PowerQualityEngine::RefuseUnrunnableStep() const
 {
-    QString events;
-    bool held = false;
-    SkipOnError([&] {
-        events = pqtest::RunValue(kNumberOfEvents);
-        held = true;
-    });
-    if (!held)
-        Refuse(QStringLiteral("the test has no \"Number of Events\"."));
-    if (!numtext::IsNumeric(events) || numtext::RoundHalfEven(numtext::Val(events)) < 1)
-        Refuse(QStringLiteral("a \"Number of Events\" of %1 is below 1.").arg(events.trimmed()));
+    const QString closed = enginedrivers::ClosedLinkOfRun(*this);
+    if (!closed.isEmpty())
+        Refuse(QStringLiteral("the %1 link is closed.").arg(closed));
+    for (const QString& events : NumericRunValues(kNumberOfEvents))
+        if (numtext::RoundHalfEven(numtext::Val(events)) < 1)
+            Refuse(QStringLiteral("a \"Number of Events\" of %1 is below 1.").arg(events.trimmed()));
 }
 
 void PowerQualityEngine::RefuseUnrunnableTest() const
@@ -163,6 +201,10 @@ void PowerQualityEngine::RefuseUnrunnableTest() const
     if (N < 1)
         Refuse(QStringLiteral("the product of its event counts is %1, below 1.").arg(numtext::PlainText(N)));
     const RunCounts c = Counts();
+    // A run of no step would pass without a word to the instruments.
+    using numtext::RoundHalfEven;
+    if (RoundHalfEven(c.events) < 1 || RoundHalfEven(c.cycles) < 1 || RoundHalfEven(c.repeats) < 1)
+        Refuse(QStringLiteral("its test duration holds no step."));
     if (c.cycles > 32767)
         Refuse(QStringLiteral("it has %1 cycles, more than 32,767.").arg(numtext::PlainText(c.cycles)));
     if (c.repeats > 32767)
@@ -187,7 +229,11 @@ QVariant PowerQualityEngine::Run()
     CEngine::Run();
     RunTime().SetUnexecutedPulses(0);
     Yield();
-    InitializeSequence();
+    {
+        enginedrivers::SourceSetUp setUp;
+        InitializeSequence();
+        setUp.Finish();
+    }
     RunInitialWarmup();
     Yield();
 

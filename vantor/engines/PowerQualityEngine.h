@@ -3,8 +3,13 @@
 #include "vantor/model/CEngine.h"
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <initializer_list>
+
+namespace pqtest {
+double TimeOfValue(const QString& id, const QString& value);
+} // namespace pqtest
 
 // What the power-quality engines share: the run loop over cycles, events
 // and repeats, the abort check, the closing bookkeeping of a step and the
@@ -40,7 +45,22 @@ protected:
     // advance of the run values and their display, the post-step time.
     void FinishStep(qint32 lFirstPulse, qint32 lPulseCount, bool bTimeTaken, qint16 iStepduration);
 
-    static void Refuse(const QString& reason);
+    [[noreturn]] static void Refuse(const QString& reason);
+
+    // The values a step may read from the numeric parameter over the run:
+    // the one it holds now, the one each cycle starts from and, for a ramp,
+    // both its ends (every value between them lies between them). Refused
+    // when the test has no such parameter, when it is a list of states, or
+    // when one of the values is not a number.
+    static QStringList NumericRunValues(const QString& id);
+    // Every value of each parameter, as seconds by the engine's rule (the
+    // time rule unless given), must be above 0: a time of 0 would run
+    // nothing and still pass.
+    using SecondsRule = double (*)(const QString& id, const QString& value);
+    static void RefuseUnlessDurations(std::initializer_list<const char*> ids,
+                                      SecondsRule seconds = pqtest::TimeOfValue);
+    // A voltage the source can be set to: 0 V up to its top range.
+    static void RefuseUnlessSendable(double volts, const QString& value);
 
 private:
     double postStepTime_ = 0;
@@ -70,5 +90,7 @@ QString SelectedTypeText();
 // Seconds of a time variation: periods through the mains period, seconds as
 // a number, anything else 0.
 double TimeOf(const QString& id);
+// The same for a value text of that variation.
+double TimeOfValue(const QString& id, const QString& value);
 
 } // namespace pqtest

@@ -74,7 +74,10 @@ bool SetSourceNominalOutput()
         !NominalValue(QStringLiteral("FREQUENCY"), QStringLiteral("mains frequency"), frequency))
         return false;
     const std::shared_ptr<QObject> source = Source();
-    CallByName(source.get(), QStringLiteral("Mode"), CallType::Method, {QStringLiteral("AC")});
+    // A frequency of 0 is a DC output: the source's frequency member sets DC
+    // itself, and an AC mode before it would feed a DC EUT with AC.
+    if (numtext::ToDouble(frequency) != 0)
+        CallByName(source.get(), QStringLiteral("Mode"), CallType::Method, {QStringLiteral("AC")});
     CallByName(source.get(), QStringLiteral("SetVRange"), CallType::Method, {QStringLiteral("300")});
     CallByName(source.get(), QStringLiteral("Voltage"), CallType::Method, {1, 1, nominal});
     CallByName(source.get(), QStringLiteral("Frequency"), CallType::Method, {frequency});

@@ -7,15 +7,15 @@
 
 #include "common/NumberText.h"
 #include "common/VbError.h"
-#include "platform/automation/Automation.h"
 #include "platform/clock/Clock.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/VbColour.h"
 #include "platform/ui/WindowTimer.h"
 #include "vantor/model/CEngine.h"
 #include "vantor/model/CRunTime.h"
+#include "vantor/model/RunRefusal.h"
 #include "vantor/engines/CreateEngineForPulse.h"
-#include "vantor/links/CCommunications.h"
+#include "vantor/engines/EngineDrivers.h"
 #include "vantor/editor/EditorValidation.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/mainwindow/RunControlParts.h"
@@ -75,15 +75,20 @@ void RunGuarded(Run&& run)
 {
     const RunUnderWayMark mark;
     QString reason;
+    // A refusal comes before anything was sent: nothing to stop.
+    bool refused = false;
     try {
         run();
         return;
+    } catch (const RunRefusal& error) {
+        reason = error.Description();
+        refused = true;
     } catch (const VbError& error) {
         reason = error.Description().isEmpty() ? VbErrorText(error.Number()) : error.Description();
     } catch (const std::exception& error) {
         reason = QString::fromLocal8Bit(error.what());
     }
-    if (ActiveEngine)
+    if (ActiveEngine && !refused)
         SkipOnError([] { ActiveEngine->StopTest(); });
     // A test whose end was handled already (stopped inside the run) stays
     // recorded as it ended.
@@ -99,43 +104,40 @@ void RunGuarded(Run&& run)
                kTitle);
 }
 
-// Whether the AC source, live in the settings, has its link closed: its
-// driver then fails every command without a word (the operator closed the
-// link, or the driver closed it on a failure).
-bool SourceLinkClosed()
+// A link the run needs that closed while it ran (the operator closed it, or
+// the driver closed it on a failure) left its instrument without the test's
+// commands: the test is not recorded as passed. A link closed before the run
+// had the engine refuse it.
+void RecordClosedLink()
 {
-    if (!Communications || !Communications->mACSource() || !IsAcSourceMode())
-        return false;
-    bool found = true;
-    SkipOnError([&] {
-        found = automation::CallByName(Communications->mACSource().get(), QStringLiteral("InstrumentFound"),
-                                       automation::CallType::Get)
-                    .toBool();
-    });
-    return !found;
-}
-
-// A run goes on with the AC source link closed, but what the source was to
-// do did not happen: the test is not recorded as passed.
-void RecordSourceNotReached()
-{
-    if (RunState == 3 || !CurrentTest || !CurrentTest->Status().toUpper().contains(QLatin1String("PASS")))
+    if (RunState == 3 || !ActiveEngine || !CurrentTest ||
+        !CurrentTest->Status().toUpper().contains(QLatin1String("PASS")))
         return;
-    const QString reason =
-        QStringLiteral("The AC source link was closed: the AC source did not receive the test's commands.");
+    const QString closed = enginedrivers::ClosedLinkOfRun(*ActiveEngine);
+    if (closed.isEmpty())
+        return;
+    const QString reason = QStringLiteral("The %1 link was closed: the %1 did not receive the test's commands.").arg(closed);
     CurrentTest->SetStatus(QStringLiteral("ABORTED"));
     CurrentTest->SetCOMMENTS(reason);
     PulseResultText = QStringLiteral("ABORTED : ") + reason;
 }
 
-// Runs the engine's whole test, guarded, and records a closed source link.
+// Why the last run a press started was aborted; empty when it was not.
+QString abortedRunReason;
+
+// Runs the engine's whole test, guarded, and records a closed link. The
+// finished state a run before this one left is that run's: an error that
+// refuses this run before the engine starts it is this run's end, to be
+// handled and recorded like any other.
 void RunWholeTest()
 {
-    bool sourceClosed = SourceLinkClosed();
+    abortedRunReason.clear();
+    if (RunState == 3)
+        RunState = 0;
     RunGuarded([] { ActiveEngine->Run(); });
-    sourceClosed = sourceClosed || SourceLinkClosed();
-    if (sourceClosed)
-        RecordSourceNotReached();
+    RecordClosedLink();
+    if (CurrentTest && CurrentTest->Status().toUpper().startsWith(QLatin1String("ABORTED")))
+        abortedRunReason = QStringLiteral("The test was aborted: ") + CurrentTest->COMMENTS();
 }
 
 // The end of a run started by GO or by the first step-by-step press. Unless
@@ -183,6 +185,11 @@ qint16 SingleStepDuration()
 
 } // namespace
 
+QString AbortedRunReason()
+{
+    return abortedRunReason;
+}
+
 bool RunUnderWay()
 {
     return runsUnderWay > 0 || RunState == 1 || RunState == 4;
@@ -191,6 +198,7 @@ bool RunUnderWay()
 QString GoPress()
 {
     const QString notStarted = QStringLiteral("The test was not started: ");
+    abortedRunReason.clear();
     if (!CheckRunRights())
         return notStarted + QStringLiteral("the user logged on has no right to run tests.");
     if (!ValidateAllInformation())

@@ -40,6 +40,11 @@ void cmdStopButton_KeyDown(int& keyCode, int shift);
 // it did). The operator has seen the refusal's own messages, if any.
 QString GoPress();
 
+// Why the run the last GO or first step-by-step press started ended
+// "ABORTED" ("The test was aborted: " and the test's comment as it ended);
+// empty when it ended otherwise, or when the press started no run.
+QString AbortedRunReason();
+
 // Whether a test is running or paused, or a press's run has not yet
 // returned (its stop or failure still being answered).
 bool RunUnderWay();
