@@ -5,6 +5,7 @@
 #include "common/VbError.h"
 #include "platform/profile/Profile.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ShownName.h"
 #include "vantor/config/MembersByName.h"
 #include "vantor/config/SystemControls.h"
 #include "vantor/editor/NewTestInfo.h"
@@ -207,10 +208,10 @@ QString FileKey(const platform::profile::ProfileDocument& file, int n, const QSt
 
 void ShowNotValid(const QString& fileName, const QString& reason = QString())
 {
-    QString prompt = QStringLiteral("The file ") + fileName + QStringLiteral(" is not a valid Vantor file");
+    QString prompt = QStringLiteral("The file ") + ui::ShownName(fileName) + QStringLiteral(" is not a valid Vantor file");
     if (!reason.isEmpty())
         prompt += QStringLiteral("\r") + reason;
-    ui::MsgBox(prompt, ui::vbOKOnly);
+    ui::MsgBox(prompt, ui::vbOKOnly, QString(), ui::FullNames({fileName}));
 }
 
 bool PhaseStatesRefused(const platform::profile::ProfileDocument& file)
@@ -428,9 +429,9 @@ void Save(QString& fileName)
 bool LoadFile(QString& fileName)
 {
     if (TestRunning()) {
-        ui::MsgBox(QStringLiteral("A test is running.\rThe file ") + fileName +
+        ui::MsgBox(QStringLiteral("A test is running.\rThe file ") + ui::ShownName(fileName) +
                        QStringLiteral(" can be loaded when the test has ended."),
-                   ui::vbOKOnly | ui::vbInformation, QStringLiteral("Loading File Error"));
+                   ui::vbOKOnly | ui::vbInformation, QStringLiteral("Loading File Error"), ui::FullNames({fileName}));
         return false;
     }
     // Only a save question cancelled during this load keeps the file out.
@@ -465,9 +466,9 @@ bool LoadFile(QString& fileName)
     QString pulseType;
     const std::optional<bool> found = SelectTestTypeOfFile(fileName, 1, pulseType);
     if (found != true && CommunicationsOpen) {
-        ui::MsgBox(QStringLiteral("This file uses the Test type (") + pulseType +
+        ui::MsgBox(QStringLiteral("This file uses the Test type (") + ui::ShownName(pulseType) +
                        QStringLiteral(")\rThis Test is not available.\rUnable to load the file."),
-                   ui::vbOKOnly | ui::vbInformation, QStringLiteral("Test Generator"));
+                   ui::vbOKOnly | ui::vbInformation, QStringLiteral("Test Generator"), ui::FullNames({pulseType}));
         return false;
     }
     if (!SavePromptCancelled) {

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace ui {
+
+// How many characters of each end of a long name a message shows.
+constexpr int kShownNameEnds = 120;
+
+// A path or name that the operator, a client or a file gave, as a message
+// shows it: whole when it is short, else its first and last 120 characters
+// around an ellipsis. A message box lays its text out before it appears, and
+// a name of megabytes would hold the program for many seconds.
+QString ShownName(const QString& name);
+
+// The detail a message box gives for the names its text shows shortened:
+// each of them whole, one to a line, where the operator can read and copy
+// it. Empty when none was shortened.
+QString FullNames(const QStringList& names);
+
+} // namespace ui
