@@ -111,12 +111,19 @@ bool StillChanged(bool reportView)
     return reportView ? ReportChanged : TestChanged;
 }
 
+// True while the Open command reads a file after the operator answered its
+// save question: the New that choosing the file's type runs inside it asks
+// nothing more.
+bool openQuestionAnswered = false;
+
 // The question New and Open ask before they replace the current test (or
 // report). False when the command is to end: the operator cancelled, or
 // the save he asked for wrote nothing.
 bool SaveQuestionLetsGoOn(bool reportView)
 {
     if (CommandLineHasDde() || RemoteControlActive || !StillChanged(reportView))
+        return true;
+    if (!reportView && openQuestionAnswered)
         return true;
     const QString prompt =
         (reportView ? QStringLiteral("The current report has changed.") : QStringLiteral("The current file has changed.")) +
@@ -347,6 +354,8 @@ void mnuOpen_Click()
         } else {
             if (!SaveQuestionLetsGoOn(false))
                 return;
+            openQuestionAnswered = true;
+            const auto answered = qScopeGuard([] { openQuestionAnswered = false; });
             SkipOnError([] { SetACSwitchExitingConditions(); });
             SavePromptCancelled = false;
             QString chosen;
