@@ -170,7 +170,7 @@ protected:
     // Loads the dips test and starts its run through a client that waits for
     // the run's end; returns once the switch has started the run's first
     // step.
-    void StartARun()
+    void StartARun(const QString& method = QStringLiteral("TestRun"))
     {
         ASSERT_EQ(Gdbus({QStringLiteral("TestLoadFile"), QStringLiteral("ACDIPS_REMOTE.PLS")}), "(true,)");
         const qsizetype from = Served().size();
@@ -180,7 +180,7 @@ protected:
                        {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
                         QStringLiteral("Vantor.Remotecontrol"), QStringLiteral("--object-path"),
                         QStringLiteral("/Remotecontrol"), QStringLiteral("--timeout"), QStringLiteral("600"),
-                        QStringLiteral("--method"), QStringLiteral("Vantor.Remotecontrol.TestRun")});
+                        QStringLiteral("--method"), QStringLiteral("Vantor.Remotecontrol.") + method});
         ASSERT_TRUE(QTest::qWaitFor([&] { return SwitchLines(from).contains(":INIT"); }, 60000));
     }
     // Sends the signal; true once the program has ended (with its status).
@@ -254,6 +254,30 @@ std::string SignalName(const ::testing::TestParamInfo<ClosingSignal>& info)
 
 INSTANTIATE_TEST_SUITE_P(ProgramProcess, SignalsDuringARun, ::testing::ValuesIn(kClosingSignals), SignalName);
 INSTANTIATE_TEST_SUITE_P(ProgramProcess, SignalsWhenIdle, ::testing::ValuesIn(kClosingSignals), SignalName);
+
+// A step-by-step run waits after its first step; the signal ends it as well.
+TEST_F(ProgramProcessOnTheBench, ASignalEndsAStepByStepRunWaitingForItsNextStep)
+{
+    StartARun(QStringLiteral("TestStepByStep"));
+    // The first step ends and the run waits: the bench hears nothing more.
+    qsizetype heard = -1;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const qsizetype now = Served().size();
+            const bool quiet = now == heard;
+            heard = now;
+            if (!quiet)
+                QTest::qWait(2000);
+            return quiet;
+        },
+        60000));
+    const qsizetype from = Served().size();
+    ASSERT_TRUE(EndedBy(SIGTERM));
+    EXPECT_EQ(program_.exitCode(), 128 + SIGTERM);
+    ExpectSafeLines(from);
+    EXPECT_GE(SwitchLines(from).indexOf(":ABORT"), 0);
+    EXPECT_TRUE(LockFree());
+}
 
 // A second signal while the close-down waits for an instrument that does
 // not answer (the simulated bench is held still) ends the program at once,
