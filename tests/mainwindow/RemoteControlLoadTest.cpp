@@ -149,12 +149,14 @@ TEST_F(RemoteControlLoadDuringARun, AHugeNameIsShownShortenedAndTheRunGoesOn)
     EXPECT_FALSE(load->isError()) << load->error().message().toStdString();
     EXPECT_FALSE(QDBusPendingReply<bool>(*load).value());
 
-    EXPECT_EQ(boxText, QStringLiteral("A test is running.\nThe file ") + ui::ShownName(hugeName) +
-                           QStringLiteral(" can be loaded when the test has ended."));
+    // (Compared as a whole, not printed: a failure would print a megabyte.)
     EXPECT_LT(boxText.size(), 400);
+    EXPECT_TRUE(boxText == QStringLiteral("A test is running.\nThe file ") + ui::ShownName(hugeName) +
+                               QStringLiteral(" can be loaded when the test has ended."))
+        << boxText.left(300).toStdString();
     EXPECT_TRUE(boxText.contains(hugeName.left(ui::kShownNameEnds)));
     EXPECT_TRUE(boxText.contains(hugeName.right(ui::kShownNameEnds)));
-    EXPECT_EQ(boxDetail, hugeName);
+    EXPECT_TRUE(boxDetail == hugeName) << boxDetail.left(300).toStdString();
 
     // The run goes on past the step under way when the box came, to its end.
     ASSERT_TRUE(Until([&] { return run.isFinished(); }, 120000));
