@@ -1,5 +1,7 @@
 #include "platform/ui/ShownName.h"
 
+#include <QtGlobal>
+
 namespace ui {
 
 QString ShownName(const QString& name)
@@ -12,11 +14,21 @@ QString ShownName(const QString& name)
 
 QString FullNames(const QStringList& names)
 {
-    QStringList shortened;
-    for (const QString& name : names)
-        if (ShownName(name) != name)
-            shortened.append(name);
-    return shortened.join(QLatin1Char('\n'));
+    QStringList details;
+    for (const QString& name : names) {
+        if (ShownName(name) == name)
+            continue;
+        if (name.size() <= kDetailLineLimit) {
+            details.append(name);
+            continue;
+        }
+        qWarning("%s", qUtf8Printable(name));
+        QStringList lines;
+        for (qsizetype at = 0; at < name.size(); at += kShownNameEnds)
+            lines.append(name.mid(at, kShownNameEnds));
+        details.append(lines.join(QLatin1Char('\n')));
+    }
+    return details.join(QLatin1Char('\n'));
 }
 
 } // namespace ui

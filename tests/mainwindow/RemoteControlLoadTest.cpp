@@ -7,6 +7,7 @@
 #include "vantor/automation/frmSequencer.h"
 #include "vantor/automation/frmSequencerControl.h"
 #include "platform/ui/ShownName.h"
+#include "tests/support/LookPath.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -127,6 +128,13 @@ TEST_F(RemoteControlLoadDuringARun, AHugeNameIsShownShortenedAndTheRunGoesOn)
             startsAtTheBox = acSwitch.Starts();
             boxText = box->text();
             boxDetail = box->detailedText();
+            box->grab().save(testsupport::LookPath(QStringLiteral("box.png")));
+            // The operator looks at the details too: they open at once.
+            for (QAbstractButton* button : box->buttons())
+                if (box->buttonRole(button) == QMessageBox::ActionRole)
+                    button->click();
+            QApplication::processEvents();
+            box->grab().save(testsupport::LookPath(QStringLiteral("box-details.png")));
             ui::TestResponder::Instance().Install();
             box->button(QMessageBox::Ok)->click();
             return;
@@ -156,7 +164,8 @@ TEST_F(RemoteControlLoadDuringARun, AHugeNameIsShownShortenedAndTheRunGoesOn)
         << boxText.left(300).toStdString();
     EXPECT_TRUE(boxText.contains(hugeName.left(ui::kShownNameEnds)));
     EXPECT_TRUE(boxText.contains(hugeName.right(ui::kShownNameEnds)));
-    EXPECT_TRUE(boxDetail == hugeName) << boxDetail.left(300).toStdString();
+    // Too long for one line of the detail: it is there in lines.
+    EXPECT_TRUE(QString(boxDetail).remove(QLatin1Char('\n')) == hugeName) << boxDetail.left(300).toStdString();
 
     // The run goes on past the step under way when the box came, to its end.
     ASSERT_TRUE(Until([&] { return run.isFinished(); }, 120000));

@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace ui;
 
 namespace {
@@ -273,10 +275,20 @@ TEST_F(DialogsTest, ANameTooLongToShowIsShortenedAndGivenWholeInTheDetail)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.size());
-        EXPECT_EQ(ShownName(c.name), c.shown);
-        EXPECT_EQ(FullNames({c.name}), c.shown == c.name ? QString() : c.name);
+        EXPECT_TRUE(ShownName(c.name) == c.shown);
     }
-    EXPECT_EQ(FullNames({longer, QStringLiteral("short"), huge}), longer + QLatin1Char('\n') + huge);
+    // The detail: a name the text shows whole has none; a shortened one is
+    // there whole, on one line up to the limit, beyond it in lines of the
+    // ends' length (one line of a megabyte takes minutes to lay out).
+    const QString atTheLimit = QString(kDetailLineLimit, QLatin1Char('p'));
+    EXPECT_EQ(FullNames({QString(), QStringLiteral("/home/op/Dips.PLS"), longest}), QString());
+    EXPECT_EQ(FullNames({longer, QStringLiteral("short"), atTheLimit}), longer + QLatin1Char('\n') + atTheLimit);
+    const QString hugeDetail = FullNames({huge});
+    const QStringList hugeLines = hugeDetail.split(QLatin1Char('\n'));
+    EXPECT_EQ(hugeLines.size(), (huge.size() + kShownNameEnds - 1) / kShownNameEnds);
+    EXPECT_TRUE(hugeLines.join(QString()) == huge);
+    EXPECT_TRUE(std::all_of(hugeLines.begin(), hugeLines.end(),
+                            [](const QString& line) { return line.size() <= kShownNameEnds; }));
 
     // The box shows the detail on request; the responder records it.
     responder().Uninstall();
@@ -287,7 +299,7 @@ TEST_F(DialogsTest, ANameTooLongToShowIsShortenedAndGivenWholeInTheDetail)
     responder().Install();
     ASSERT_TRUE(seen.found);
     EXPECT_EQ(seen.text, QStringLiteral("The file ") + ShownName(huge));
-    EXPECT_EQ(seen.detail, huge);
+    EXPECT_TRUE(seen.detail == hugeDetail);
     responder().QueueMsgBoxResult(vbOK);
     MsgBox(QStringLiteral("x"), vbOKOnly, QString(), QStringLiteral("the detail"));
     ASSERT_EQ(responder().Shown().size(), 1);
