@@ -72,11 +72,6 @@ void CloseDownOnSystemSignals()
         ::sigaction(signal, &action, nullptr);
 }
 
-int EndingSignal()
-{
-    return endingSignal;
-}
-
 void EndAfterSignalCloseDown()
 {
     if (endingSignal != 0)

@@ -9,9 +9,6 @@
 // loop that reads it.
 void CloseDownOnSystemSignals();
 
-// The signal the program is closing on; 0 when none came.
-int EndingSignal();
-
 // Ends the program with the status of the signal it is closing on, once
 // the close-down has run; nothing when no signal came.
 void EndAfterSignalCloseDown();
