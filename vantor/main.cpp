@@ -2,6 +2,7 @@
 #include "vantor/base/Globals.h"
 #include "platform/ui/DesignFonts.h"
 #include "vantor/shell/Main.h"
+#include "vantor/shell/SystemSignals.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -20,5 +21,8 @@ int main(int argc, char* argv[])
     const int exitCode = Main();
     if (!ApplicationLoaded)
         return exitCode;
+    // From here on the system's signals close the program as a close of its
+    // window by the system does; during the start-up they end it at once.
+    CloseDownOnSystemSignals();
     return app.exec();
 }

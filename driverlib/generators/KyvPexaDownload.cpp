@@ -8,6 +8,7 @@
 #include "driverlib/transport/LibTexts.h"
 #include "driverlib/transport/frmCommsControl.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ShownName.h"
 
 #include <QProgressBar>
 #include <cmath>
@@ -222,13 +223,14 @@ bool KyvPexa::DownloadCheckFirmwareVersion(const QString& sBinFile)
 {
     const QString lf = QStringLiteral("\n");
     const QString fileLabel = DownloadReadFileVersionNum(sBinFile);
-    QString text = LoadLibString(134) + sBinFile + LoadLibString(135)
+    const QString shownFile = ui::ShownName(sBinFile);
+    QString text = LoadLibString(134) + shownFile + LoadLibString(135)
         + (fileLabel.isEmpty() ? LoadLibString(136) : fileLabel + QStringLiteral(".")) + lf;
     const QString flashLabel = DownloadReadFlashVersionNum();
     text += LoadLibString(137) + (flashLabel.isEmpty() ? LoadLibString(136) : flashLabel + QStringLiteral("."))
         + lf;
-    text += LoadLibString(138) + sBinFile + QStringLiteral("?");
-    return ui::MsgBox(text, ui::vbOKCancel | ui::vbQuestion, LoadLibString(139)) == ui::vbOK;
+    text += LoadLibString(138) + shownFile + QStringLiteral("?");
+    return ui::MsgBox(text, ui::vbOKCancel | ui::vbQuestion, LoadLibString(139), ui::FullNames({sBinFile})) == ui::vbOK;
 }
 
 void KyvPexa::DownloadErrorDisplay(int nResult, const QString& sText)

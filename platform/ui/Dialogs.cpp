@@ -118,12 +118,14 @@ void CentreWhenShown(QWidget* dialog, QWidget* owner)
         dialog, [dialog, owner = QPointer<QWidget>(owner)] { CentreOverOwner(dialog, owner); }, Qt::QueuedConnection);
 }
 
-int ShowMessageBox(const QString& prompt, int buttons, const QString& title)
+int ShowMessageBox(const QString& prompt, int buttons, const QString& title, const QString& detail)
 {
     QWidget* owner = DialogOwner();
     QMessageBox box(IconOf(buttons), title, MessageLines(prompt), QMessageBox::NoButton, owner);
     CentreWhenShown(&box, owner);
     box.setTextFormat(Qt::PlainText);
+    if (!detail.isEmpty())
+        box.setDetailedText(detail);
     const QList<int> results = ResultsOf(buttons);
     QList<QAbstractButton*> added;
     for (int result : results)
@@ -263,16 +265,17 @@ QString MessageLines(const QString& prompt)
     return shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
-int MsgBox(const QString& prompt, int buttons, const QString& title)
+int MsgBox(const QString& prompt, int buttons, const QString& title, const QString& detail)
 {
     DialogRecord record;
     record.kind = kMsgBox;
     record.prompt = prompt;
     record.title = EffectiveTitle(title);
     record.buttons = buttons;
+    record.detail = detail;
     if (TestResponder::Instance().Answer(record))
         return record.answer.toInt();
-    return ShowMessageBox(prompt, buttons, record.title);
+    return ShowMessageBox(prompt, buttons, record.title, detail);
 }
 
 QString InputBox(const QString& prompt, const QString& title, const QString& defaultText)

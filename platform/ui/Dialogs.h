@@ -33,8 +33,10 @@ enum MsgBoxStyle {
 enum MsgBoxResult { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7 };
 
 // Shows a modal message box (plain text) and returns the button pressed.
-// An empty title shows the application's name.
-int MsgBox(const QString& prompt, int buttons = vbOKOnly, const QString& title = QString());
+// An empty title shows the application's name. A detail, when given, is
+// shown on request below the text, where it can be selected and copied.
+int MsgBox(const QString& prompt, int buttons = vbOKOnly, const QString& title = QString(),
+           const QString& detail = QString());
 
 // The text a message box shows: CR LF, a lone CR and a lone LF each break
 // the line (the prompt itself, as tests see it, stays as given).
@@ -104,6 +106,7 @@ struct DialogRecord {
     int buttons = 0;
     QString answer; // the result as text ("1", "6", the text, the path)
     QString fileName; // file dialogs: the name the dialog opened with (prompt holds the filter)
+    QString detail;   // message boxes: the detail shown on request
 };
 
 // In tests every dialog is answered from a queue instead of being shown.

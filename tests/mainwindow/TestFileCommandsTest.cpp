@@ -9,6 +9,9 @@
 #include "vantor/reports/Pulse1ReportView.h"
 #include "vantor/reports/ReportView.h"
 #include "vantor/mainwindow/UserAccess.h"
+#include "vantor/base/ShellRoutines.h"
+
+#include <QDir>
 
 #include <QAction>
 
@@ -163,6 +166,51 @@ TEST_F(OpenCommand, YesThatSavedGoesOnToTheFile)
     EXPECT_TRUE(QFile::exists(saved));
     EXPECT_EQ(CurrentTest->TestName(), file);
     EXPECT_FALSE(TestChanged);
+}
+
+// No to the save question is the operator's answer for the whole Open:
+// a file of another test type, whose type's New runs inside the Open, comes
+// in without the question again.
+TEST_F(OpenCommand, NoIsAskedOnceWhateverTheFilesType)
+{
+    for (const char* fixture : {"DIPS.PLS", "VARIATIONS.PLS"}) {
+        SCOPED_TRACE(fixture);
+        ui::TestResponder::Instance().Clear();
+        TestChanged = true;
+        const QString file = Copy(QString::fromLatin1(fixture));
+        Answer(ui::vbNo);
+        Choose(file);
+        mnuOpen_Click();
+        const auto shown = Shown();
+        ASSERT_EQ(shown.size(), 2);
+        EXPECT_EQ(shown[0].prompt, "The current file has changed.\rDo you want to save the current changes?");
+        EXPECT_EQ(shown[1].kind, "OpenFile");
+        EXPECT_EQ(CurrentTest->TestName(), file);
+        EXPECT_FALSE(TestChanged);
+        EXPECT_FALSE(SavePromptCancelled);
+    }
+    EXPECT_TRUE(CurrentTest->PulseType().toUpper().contains(QLatin1String("VARIATIONS")));
+}
+
+// The open and save dialogs start in the settings directory, where tests
+// are kept, and then in the folder of the file last chosen in either.
+TEST_F(OpenCommand, DialogsStartInTheSettingsDirectoryThenInTheLastFolderUsed)
+{
+    ForgetTestFileFolder();
+    const QString file = Copy(QStringLiteral("DIPS.PLS"));
+    Choose(file);
+    mnuOpen_Click();
+    ASSERT_EQ(CurrentTest->TestName(), file);
+    Choose(QString()); // Save As cancelled
+    mnuSaveAs_Click();
+    Choose(QString());
+    mnuOpen_Click();
+    const auto shown = Shown();
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[0].fileName, QDir(platform::profile::SettingsDirectory()).filePath(QStringLiteral("*.PLS")));
+    EXPECT_EQ(shown[1].kind, "SaveFile");
+    EXPECT_EQ(shown[1].fileName, dir_.filePath(QStringLiteral("*.PLS")));
+    EXPECT_EQ(shown[2].fileName, dir_.filePath(QStringLiteral("*.PLS")));
 }
 
 class SaveCommands : public FileTest {};

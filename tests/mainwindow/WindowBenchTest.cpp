@@ -21,6 +21,8 @@
 #include "vantor/mainwindow/WindowViewsListBar.h"
 #include "vantor/reports/Report.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -229,6 +231,53 @@ TEST_F(WindowOnTheBench, StopFromAPauseEndsTheTraffic)
     QTest::qWait(300);
     EXPECT_EQ(acSwitch.Received().mid(switchAfterStop), QList<QByteArray>{});
     EXPECT_EQ(acSource.Received().mid(sourceAfterStop), QList<QByteArray>{});
+}
+
+// The operator closes the window while a step-by-step run waits after its
+// first step and clicks Yes in the program's own box (the window is active
+// again once it closes): the run is stopped as Stop stops it, its end
+// handled, and the window closes with the bench put safe.
+TEST_F(WindowOnTheBench, ClosingWhilePausedStopsTheRunAndCloses)
+{
+    TestTiming->SetTestDuration(2);
+    CurrentTest->Item(QStringLiteral("TINTERVAL"))->Item(QStringLiteral("TINTERVAL"))->SetCurrValue(QStringLiteral("1"));
+    auto& responder = ui::TestResponder::Instance();
+    responder.Clear();
+    responder.QueueMsgBoxResult(ui::vbNo); // no report
+    Pulse1->activateWindow();
+    qsizetype switchAtClose = -1;
+    QString question;
+    QTimer operatorHand;
+    QObject::connect(&operatorHand, &QTimer::timeout, [&] {
+        if (switchAtClose < 0) {
+            if (RunState != 4)
+                return;
+            switchAtClose = acSwitch.Received().size();
+            responder.Uninstall();
+            QTimer::singleShot(0, Pulse1.data(), [] { Pulse1->close(); });
+            return;
+        }
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        operatorHand.stop();
+        question = box->text();
+        responder.Install();
+        box->button(QMessageBox::Yes)->click();
+    });
+    operatorHand.start(5);
+    const qsizetype switchFrom = acSwitch.Received().size();
+    cmdStepPulse_Click();
+    responder.Install();
+    ASSERT_GE(switchAtClose, 0) << "the run did not pause after its first step";
+    EXPECT_EQ(question, "A test is running. Stop it and exit?");
+    // The run returned without a Stop press, its end handled.
+    EXPECT_EQ(RunState, 3);
+    EXPECT_EQ(acSwitch.Received().mid(switchFrom, switchAtClose - switchFrom).count(":INIT"), 1);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !Pulse1 || !Pulse1->isVisible(); }, 10000));
+    const QList<QByteArray> afterClose = Without(Lines(acSwitch, switchAtClose, ":OUTPUT:POWER ACSOURCE"), ":SYST:ERR?");
+    EXPECT_EQ(afterClose, (QList<QByteArray>{":ABORT", ":PHASE:ENABLE ALLPH", ":OUTPUT:POWER ACSOURCE"}));
+    EXPECT_FALSE(Communications);
 }
 
 // GO with the AC source link closed is refused before anything is sent:

@@ -1,5 +1,6 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/PrinterChoiceDialog.h"
+#include "platform/ui/ShownName.h"
 
 #include <QCoreApplication>
 #include <QApplication>
@@ -18,6 +19,8 @@
 #include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace ui;
 
@@ -198,6 +201,7 @@ struct SeenBox {
     bool found = false;
     Qt::TextFormat format = Qt::AutoText;
     QString text;
+    QString detail;
     QString title;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QList<QMessageBox::StandardButton> buttons;
@@ -218,6 +222,7 @@ void PressWhenShown(SeenBox& seen, QMessageBox::StandardButton press, int triesL
         seen.found = true;
         seen.format = box->textFormat();
         seen.text = box->text();
+        seen.detail = box->detailedText();
         seen.title = box->windowTitle();
         seen.icon = box->icon();
         for (QAbstractButton* button : box->buttons())
@@ -250,6 +255,57 @@ TEST_F(DialogsTest, TheRealBoxShowsPlainTextWithTheClassicButtonsAndReturnsTheCl
     EXPECT_TRUE(seen.buttons.contains(QMessageBox::No));
     EXPECT_TRUE(seen.buttons.contains(QMessageBox::Cancel));
     EXPECT_EQ(seen.defaultButton, QMessageBox::No);
+}
+
+// A name is shown whole up to twice the ends' length and one character
+// more; a longer one by its two ends around an ellipsis, whole in the detail.
+TEST_F(DialogsTest, ANameTooLongToShowIsShortenedAndGivenWholeInTheDetail)
+{
+    const int whole = 2 * kShownNameEnds + 1;
+    const QString longest = QString(whole, QLatin1Char('a'));
+    const QString longer = QStringLiteral("/head") + QString(whole, QLatin1Char('m')) + QStringLiteral("tail.PLS");
+    const QString huge = QStringLiteral("/head") + QString(1024 * 1024, QLatin1Char('m')) + QStringLiteral("tail.PLS");
+    const struct {
+        QString name;
+        QString shown;
+    } cases[] = {
+        {QString(), QString()},
+        {QStringLiteral("/home/op/Dips.PLS"), QStringLiteral("/home/op/Dips.PLS")},
+        {longest, longest},
+        {longer, longer.left(kShownNameEnds) + QChar(0x2026) + longer.right(kShownNameEnds)},
+        {huge, huge.left(kShownNameEnds) + QChar(0x2026) + huge.right(kShownNameEnds)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.size());
+        EXPECT_TRUE(ShownName(c.name) == c.shown);
+    }
+    // The detail: a name the text shows whole has none; a shortened one is
+    // there whole, on one line up to the limit, beyond it in lines of the
+    // ends' length (one line of a megabyte takes minutes to lay out).
+    const QString atTheLimit = QString(kDetailLineLimit, QLatin1Char('p'));
+    EXPECT_EQ(FullNames({QString(), QStringLiteral("/home/op/Dips.PLS"), longest}), QString());
+    EXPECT_EQ(FullNames({longer, QStringLiteral("short"), atTheLimit}), longer + QLatin1Char('\n') + atTheLimit);
+    const QString hugeDetail = FullNames({huge});
+    const QStringList hugeLines = hugeDetail.split(QLatin1Char('\n'));
+    EXPECT_EQ(hugeLines.size(), (huge.size() + kShownNameEnds - 1) / kShownNameEnds);
+    EXPECT_TRUE(hugeLines.join(QString()) == huge);
+    EXPECT_TRUE(std::all_of(hugeLines.begin(), hugeLines.end(),
+                            [](const QString& line) { return line.size() <= kShownNameEnds; }));
+
+    // The box shows the detail on request; the responder records it.
+    responder().Uninstall();
+    SeenBox seen;
+    PressWhenShown(seen, QMessageBox::Ok);
+    EXPECT_EQ(MsgBox(QStringLiteral("The file ") + ShownName(huge), vbOKOnly, QStringLiteral("t"), FullNames({huge})),
+              vbOK);
+    responder().Install();
+    ASSERT_TRUE(seen.found);
+    EXPECT_EQ(seen.text, QStringLiteral("The file ") + ShownName(huge));
+    EXPECT_TRUE(seen.detail == hugeDetail);
+    responder().QueueMsgBoxResult(vbOK);
+    MsgBox(QStringLiteral("x"), vbOKOnly, QString(), QStringLiteral("the detail"));
+    ASSERT_EQ(responder().Shown().size(), 1);
+    EXPECT_EQ(responder().Shown()[0].detail, QStringLiteral("the detail"));
 }
 
 TEST_F(DialogsTest, TheRealBoxMapsEachButtonSetAndIcon)

@@ -2,6 +2,7 @@
 
 #include "common/VbError.h"
 #include "platform/clock/Clock.h"
+#include "platform/profile/Profile.h"
 #include "platform/ui/Dialogs.h"
 #include "vantor/base/CSetupParameters.h"
 #include "vantor/config/ReconfigureSystem.h"
@@ -9,6 +10,7 @@
 #include "vantor/base/Globals.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -308,8 +310,11 @@ protected:
     void TearDown() override { ui::TestResponder::Instance().Clear(); }
 };
 
+// The dialogs start in the settings directory, then in the folder of the
+// last file chosen in either; a cancelled dialog leaves the folder.
 TEST_F(SetupTestFileDialogTest, OpenAndSaveShowTheTestFilterAndReturnThePathAsChosen)
 {
+    ForgetTestFileFolder();
     auto& responder = ui::TestResponder::Instance();
     responder.QueueFileName(QStringLiteral("/home/op/Tests/Dips.pls"));
     EXPECT_EQ(SetupTestFileDialog(QStringLiteral("Load Test"), 1, QStringLiteral("*.PLS")),
@@ -317,13 +322,21 @@ TEST_F(SetupTestFileDialogTest, OpenAndSaveShowTheTestFilterAndReturnThePathAsCh
     responder.QueueFileName(QStringLiteral("/home/op/New.PLS"));
     EXPECT_EQ(SetupTestFileDialog(QStringLiteral("Save Test"), 2, QStringLiteral("*.PLS")),
               QStringLiteral("/home/op/New.PLS"));
+    responder.QueueFileName(QString());
+    EXPECT_THROW(SetupTestFileDialog(QStringLiteral("Load Test"), 1, QStringLiteral("*.PLS")), VbError);
+    responder.QueueFileName(QString());
+    EXPECT_THROW(SetupTestFileDialog(QStringLiteral("Load Test"), 1, QStringLiteral("*.PLS")), VbError);
     const auto& shown = responder.Shown();
-    ASSERT_EQ(shown.size(), 2);
+    ASSERT_EQ(shown.size(), 4);
     EXPECT_EQ(shown[0].kind, QStringLiteral("OpenFile"));
     EXPECT_EQ(shown[0].title, QStringLiteral("Load Test"));
     EXPECT_EQ(shown[0].prompt, QStringLiteral("Test Files (*.PLS)|*.PLS"));
-    EXPECT_EQ(shown[0].fileName, QStringLiteral("*.PLS"));
+    EXPECT_EQ(shown[0].fileName, QDir(platform::profile::SettingsDirectory()).filePath(QStringLiteral("*.PLS")));
     EXPECT_EQ(shown[1].kind, QStringLiteral("SaveFile"));
+    EXPECT_EQ(shown[1].fileName, QStringLiteral("/home/op/Tests/*.PLS"));
+    EXPECT_EQ(shown[2].fileName, QStringLiteral("/home/op/*.PLS"));
+    EXPECT_EQ(shown[3].fileName, QStringLiteral("/home/op/*.PLS"));
+    ForgetTestFileFolder();
 }
 
 TEST_F(SetupTestFileDialogTest, CancelRaisesTheCancelError)

@@ -1,4 +1,5 @@
 #include "platform/profile/Profile.h"
+#include "tests/mainwindow/RemoteSessionBus.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,6 +13,11 @@
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <iostream>
+#include <memory>
+#include <sys/types.h>
 
 namespace {
 
@@ -145,6 +151,220 @@ TEST(SimulatedBenchProcess, TheSourceDrivesAFieldCoil)
         << served.toStdString();
     simbench.terminate();
     EXPECT_TRUE(simbench.waitForFinished(30000));
+}
+
+} // namespace
+
+namespace {
+
+// The simulated bench and the program as processes of their own, as
+// tools/run.sh starts them, with the program's automation server on a
+// session bus of the test's own: a lab's script drives it with gdbus and
+// the system ends it with a signal.
+class ProgramProcessOnTheBench : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home_.isValid());
+        ASSERT_TRUE(remotetest::UsePrivateSessionBus());
+        environment_ = QProcessEnvironment::systemEnvironment();
+        environment_.insert(QStringLiteral("VANTOR_HOME"), home_.path());
+        environment_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment_.insert(QStringLiteral("VANTOR_GPIB_LIBRARY"), QStringLiteral("none"));
+        environment_.remove(QStringLiteral("VANTOR_SERVER_PATH"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VANTOR_TEST_FIXTURES "/fixtures/remote/ACDIPS_REMOTE.PLS"),
+                                QDir(home_.path()).filePath(QStringLiteral("ACDIPS_REMOTE.PLS"))));
+        const QString bin = QCoreApplication::applicationDirPath();
+
+        simbench_.setProcessEnvironment(environment_);
+        simbench_.start(bin + QStringLiteral("/vantor-simbench"), {});
+        ASSERT_TRUE(simbench_.waitForStarted(30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Served().contains("ready") || !Running(simbench_); }, 60000));
+        ASSERT_TRUE(Served().contains("ready")) << served_.toStdString();
+
+        program_.setProcessEnvironment(environment_);
+        program_.start(bin + QStringLiteral("/vantor"), {});
+        ASSERT_TRUE(program_.waitForStarted(30000));
+        // Up once its automation server answers.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Gdbus({QStringLiteral("IsLoaded")}) == "(true,)"; }, 60000));
+    }
+    void TearDown() override
+    {
+        if (Running(program_)) {
+            program_.kill();
+            program_.waitForFinished(30000);
+        }
+        if (Running(simbench_)) {
+            ::kill(static_cast<pid_t>(simbench_.processId()), SIGCONT);
+            simbench_.terminate();
+            simbench_.waitForFinished(30000);
+        }
+        if (HasFailure())
+            std::cerr << served_.toStdString();
+    }
+
+    static bool Running(const QProcess& process) { return process.state() != QProcess::NotRunning; }
+
+    // What the simulated bench printed so far.
+    const QByteArray& Served()
+    {
+        served_ += simbench_.readAllStandardOutput();
+        return served_;
+    }
+    // The lines the simulated switch received after the first `from` bytes
+    // of the bench's output.
+    QList<QByteArray> SwitchLines(qsizetype from = 0)
+    {
+        QList<QByteArray> lines;
+        const QByteArray marker = "AC switch received: ";
+        for (const QByteArray& line : Served().mid(from).split('\n')) {
+            const qsizetype at = line.indexOf(marker);
+            if (at >= 0)
+                lines.append(line.mid(at + marker.size()).trimmed());
+        }
+        return lines;
+    }
+    // One gdbus call to the program; what gdbus printed.
+    QByteArray Gdbus(const QStringList& method)
+    {
+        QProcess gdbus;
+        gdbus.setProcessEnvironment(environment_);
+        gdbus.start(QStringLiteral("gdbus"),
+                    QStringList{QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+                                QStringLiteral("Vantor.Remotecontrol"), QStringLiteral("--object-path"),
+                                QStringLiteral("/Remotecontrol"), QStringLiteral("--method"),
+                                QStringLiteral("Vantor.Remotecontrol.") + method.first()} +
+                        method.mid(1));
+        if (!QTest::qWaitFor([&] { return !Running(gdbus); }, 30000))
+            return "(still running)";
+        return gdbus.readAllStandardOutput().trimmed();
+    }
+    // Loads the dips test and starts its run through a client that waits for
+    // the run's end; returns once the switch has started the run's first
+    // step.
+    void StartARun(const QString& method = QStringLiteral("TestRun"))
+    {
+        ASSERT_EQ(Gdbus({QStringLiteral("TestLoadFile"), QStringLiteral("ACDIPS_REMOTE.PLS")}), "(true,)");
+        const qsizetype from = Served().size();
+        runner_ = std::make_unique<QProcess>();
+        runner_->setProcessEnvironment(environment_);
+        runner_->start(QStringLiteral("gdbus"),
+                       {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+                        QStringLiteral("Vantor.Remotecontrol"), QStringLiteral("--object-path"),
+                        QStringLiteral("/Remotecontrol"), QStringLiteral("--timeout"), QStringLiteral("600"),
+                        QStringLiteral("--method"), QStringLiteral("Vantor.Remotecontrol.") + method});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return SwitchLines(from).contains(":INIT"); }, 60000));
+    }
+    // Sends the signal; true once the program has ended (with its status).
+    bool EndedBy(int signal)
+    {
+        ::kill(static_cast<pid_t>(program_.processId()), signal);
+        return QTest::qWaitFor([&] { return !Running(program_); }, 60000);
+    }
+    // The lines after `from` hold the safe state, in order: all phases
+    // enabled, then the output to the AC source.
+    void ExpectSafeLines(qsizetype from)
+    {
+        // The last lines the bench printed are read once they have come.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return SwitchLines(from).contains(":OUTPUT:POWER ACSOURCE"); }, 5000));
+        const QList<QByteArray> lines = SwitchLines(from);
+        const qsizetype phases = lines.indexOf(":PHASE:ENABLE ALLPH");
+        EXPECT_GE(phases, 0);
+        EXPECT_GT(lines.indexOf(":OUTPUT:POWER ACSOURCE", phases), phases);
+    }
+    bool LockFree() const { return !QFile::exists(QDir(home_.path()).filePath(QStringLiteral(".vantor.lock"))); }
+
+    QTemporaryDir home_;
+    QProcessEnvironment environment_;
+    QProcess simbench_;
+    QProcess program_;
+    std::unique_ptr<QProcess> runner_;
+    QByteArray served_;
+};
+
+struct ClosingSignal {
+    int number;
+    const char* name;
+};
+const ClosingSignal kClosingSignals[] = {{SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGINT, "SIGINT"}};
+
+class SignalsDuringARun : public ProgramProcessOnTheBench, public ::testing::WithParamInterface<ClosingSignal> {};
+
+// The signal stops the run as Stop does (the switch's abort) and runs the
+// close-down: the switch is left safe and the program ends with the
+// conventional status of the signal.
+TEST_P(SignalsDuringARun, StopTheRunAndLeaveTheSwitchSafe)
+{
+    StartARun();
+    const qsizetype from = Served().size();
+    ASSERT_TRUE(EndedBy(GetParam().number));
+    EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program_.exitCode(), 128 + GetParam().number);
+    ExpectSafeLines(from);
+    const QList<QByteArray> lines = SwitchLines(from);
+    EXPECT_GE(lines.indexOf(":ABORT"), 0);
+    EXPECT_LT(lines.indexOf(":ABORT"), lines.indexOf(":PHASE:ENABLE ALLPH"));
+    EXPECT_TRUE(LockFree());
+}
+
+class SignalsWhenIdle : public ProgramProcessOnTheBench, public ::testing::WithParamInterface<ClosingSignal> {};
+
+TEST_P(SignalsWhenIdle, LeaveTheSwitchSafeAndEndTheProgram)
+{
+    const qsizetype from = Served().size();
+    ASSERT_TRUE(EndedBy(GetParam().number));
+    EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program_.exitCode(), 128 + GetParam().number);
+    ExpectSafeLines(from);
+    EXPECT_TRUE(LockFree());
+}
+
+std::string SignalName(const ::testing::TestParamInfo<ClosingSignal>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgramProcess, SignalsDuringARun, ::testing::ValuesIn(kClosingSignals), SignalName);
+INSTANTIATE_TEST_SUITE_P(ProgramProcess, SignalsWhenIdle, ::testing::ValuesIn(kClosingSignals), SignalName);
+
+// A step-by-step run waits after its first step; the signal ends it as well.
+TEST_F(ProgramProcessOnTheBench, ASignalEndsAStepByStepRunWaitingForItsNextStep)
+{
+    StartARun(QStringLiteral("TestStepByStep"));
+    // The first step ends and the run waits: the bench hears nothing more.
+    qsizetype heard = -1;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const qsizetype now = Served().size();
+            const bool quiet = now == heard;
+            heard = now;
+            if (!quiet)
+                QTest::qWait(2000);
+            return quiet;
+        },
+        60000));
+    const qsizetype from = Served().size();
+    ASSERT_TRUE(EndedBy(SIGTERM));
+    EXPECT_EQ(program_.exitCode(), 128 + SIGTERM);
+    ExpectSafeLines(from);
+    EXPECT_GE(SwitchLines(from).indexOf(":ABORT"), 0);
+    EXPECT_TRUE(LockFree());
+}
+
+// A second signal while the close-down waits for an instrument that does
+// not answer (the simulated bench is held still) ends the program at once,
+// with the status of that second signal.
+TEST_F(ProgramProcessOnTheBench, ASecondSignalDuringTheCloseDownEndsAtOnce)
+{
+    ::kill(static_cast<pid_t>(simbench_.processId()), SIGSTOP);
+    ::kill(static_cast<pid_t>(program_.processId()), SIGTERM);
+    // The first signal is taken before the second is sent.
+    QTest::qWait(500);
+    EXPECT_TRUE(Running(program_));
+    ASSERT_TRUE(EndedBy(SIGINT));
+    EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program_.exitCode(), 128 + SIGINT);
+    ::kill(static_cast<pid_t>(simbench_.processId()), SIGCONT);
 }
 
 } // namespace

@@ -8,6 +8,7 @@ bool TestFailed = false;
 bool CommunicationsOpen = false;
 bool RemoteControlActive = false;
 bool ApplicationLoaded = false;
+bool ClosingForTheSystem = false;
 int LanguageOffset = 16;
 
 std::shared_ptr<CSetupParameters> SetupParameters;

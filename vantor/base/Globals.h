@@ -29,6 +29,9 @@ extern bool TestFailed;
 extern bool CommunicationsOpen;
 extern bool RemoteControlActive;
 extern bool ApplicationLoaded;
+// True once the system has asked the program to end (a signal): the close
+// runs as under automation, with no question to the operator.
+extern bool ClosingForTheSystem;
 extern int LanguageOffset; // always 16: the English block of the texts
 
 extern std::shared_ptr<CSetupParameters> SetupParameters;

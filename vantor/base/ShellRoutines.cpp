@@ -4,6 +4,7 @@
 #include "common/VbError.h"
 #include "platform/clock/Clock.h"
 #include "platform/printer/Printer.h"
+#include "platform/profile/Profile.h"
 #include "platform/ui/Dialogs.h"
 #include "vantor/base/CSetupParameters.h"
 #include "vantor/forms/Pulse1.h"
@@ -11,6 +12,8 @@
 #include "vantor/base/OptionRules.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -142,6 +145,35 @@ bool IsAcSourceMode()
     return !IsNonLiveMode(OptionValue(QStringLiteral("AC_SOURCE_MODE")));
 }
 
+namespace {
+
+// The folder the test-file dialogs open in: the settings directory, where
+// tests are kept, until the operator picks a file elsewhere.
+QString& TestFileFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+QString TestFileStartName(const QString& pattern)
+{
+    const QString folder = TestFileFolder().isEmpty() ? platform::profile::SettingsDirectory() : TestFileFolder();
+    return QDir(folder).filePath(pattern);
+}
+
+void RememberTestFileFolder(const QString& chosen)
+{
+    if (!chosen.isEmpty())
+        TestFileFolder() = QFileInfo(chosen).absolutePath();
+}
+
+} // namespace
+
+void ForgetTestFileFolder()
+{
+    TestFileFolder().clear();
+}
+
 QString SetupTestFileDialog(const QString& title, int action, const QString& pattern)
 {
     const QString filter = QStringLiteral("Test Files (") + pattern + QStringLiteral(")|") + pattern;
@@ -149,12 +181,14 @@ QString SetupTestFileDialog(const QString& title, int action, const QString& pat
     bool accepted = false;
     switch (action) {
     case 1:
-        chosen = ui::GetOpenFile(title, filter, pattern);
+        chosen = ui::GetOpenFile(title, filter, TestFileStartName(pattern));
         accepted = !chosen.isEmpty();
+        RememberTestFileFolder(chosen);
         break;
     case 2:
-        chosen = ui::GetSaveFile(title, filter, pattern);
+        chosen = ui::GetSaveFile(title, filter, TestFileStartName(pattern));
         accepted = !chosen.isEmpty();
+        RememberTestFileFolder(chosen);
         break;
     case 5: {
         auto* pagePrinter = dynamic_cast<platform::printer::PagePrinter*>(&platform::printer::SystemPrinter());

@@ -57,7 +57,12 @@ bool IsAcSourceMode();
 // Opens the test-file dialog: action 1 open, 2 save as (asking before
 // overwriting), 5 printer set-up. Returns the chosen path. Cancel raises
 // error 32755 ("Cancel was selected."), which callers take as "no file".
+// The open and save dialogs start in the settings directory, where tests
+// are kept, and then in the folder of the last file chosen in either.
 QString SetupTestFileDialog(const QString& title, int action, const QString& pattern);
+// The test-file dialogs start in the settings directory again (the
+// program's start-up).
+void ForgetTestFileFolder();
 
 // Routines that do nothing in this system: no query reaches an instrument
 // (the reply is always empty), the end of a test is silent, an invalid drop

@@ -7,6 +7,7 @@
 #include "platform/profile/Profile.h"
 #include "platform/ui/CloseAsCancel.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ShownName.h"
 #include "platform/ui/SelectionClick.h"
 #include "platform/ui/Twips.h"
 #include "vantor/model/CCoil.h"
@@ -329,8 +330,9 @@ bool frmCoilsManager::SaveCoilsToIni()
     QString error;
     if (document.Save(path, &error))
         return true;
-    ui::MsgBox(QStringLiteral("The coils could not be saved to\n%1\n\n%2\n\nThe file was not changed.").arg(path, error),
-               ui::vbExclamation, windowTitle());
+    ui::MsgBox(QStringLiteral("The coils could not be saved to\n%1\n\n%2\n\nThe file was not changed.")
+                   .arg(ui::ShownName(path), error),
+               ui::vbExclamation, windowTitle(), ui::FullNames({path}));
     return false;
 }
 

@@ -49,7 +49,7 @@ void DiscardReport()
 // to print a report of the test.
 void ReportPrompt()
 {
-    if (CommandLine.toUpper().contains(QLatin1String("/DDE")) || RemoteControlActive)
+    if (CommandLine.toUpper().contains(QLatin1String("/DDE")) || RemoteControlActive || ClosingForTheSystem)
         return;
     if (!OptionHoldsYes(QStringLiteral("REPORT_PROMPT_AFTER_TEST"), true)) {
         DiscardReport();

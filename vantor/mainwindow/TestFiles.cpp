@@ -5,6 +5,7 @@
 #include "common/VbError.h"
 #include "platform/profile/Profile.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ShownName.h"
 #include "vantor/config/MembersByName.h"
 #include "vantor/config/SystemControls.h"
 #include "vantor/editor/NewTestInfo.h"
@@ -110,12 +111,19 @@ bool StillChanged(bool reportView)
     return reportView ? ReportChanged : TestChanged;
 }
 
+// True while the Open command reads a file after the operator answered its
+// save question: the New that choosing the file's type runs inside it asks
+// nothing more.
+bool openQuestionAnswered = false;
+
 // The question New and Open ask before they replace the current test (or
 // report). False when the command is to end: the operator cancelled, or
 // the save he asked for wrote nothing.
 bool SaveQuestionLetsGoOn(bool reportView)
 {
     if (QuietSaveQuestions() || !StillChanged(reportView))
+        return true;
+    if (!reportView && openQuestionAnswered)
         return true;
     const QString prompt =
         (reportView ? QStringLiteral("The current report has changed.") : QStringLiteral("The current file has changed.")) +
@@ -199,10 +207,10 @@ QString FileKey(const platform::profile::ProfileDocument& file, int n, const QSt
 
 void ShowNotValid(const QString& fileName, const QString& reason = QString())
 {
-    QString prompt = QStringLiteral("The file ") + fileName + QStringLiteral(" is not a valid Vantor file");
+    QString prompt = QStringLiteral("The file ") + ui::ShownName(fileName) + QStringLiteral(" is not a valid Vantor file");
     if (!reason.isEmpty())
         prompt += QStringLiteral("\r") + reason;
-    ui::MsgBox(prompt, ui::vbOKOnly);
+    ui::MsgBox(prompt, ui::vbOKOnly, QString(), ui::FullNames({fileName}));
 }
 
 bool PhaseStatesRefused(const platform::profile::ProfileDocument& file)
@@ -361,6 +369,8 @@ void mnuOpen_Click()
         } else {
             if (!SaveQuestionLetsGoOn(false))
                 return;
+            openQuestionAnswered = true;
+            const auto answered = qScopeGuard([] { openQuestionAnswered = false; });
             SkipOnError([] { SetACSwitchExitingConditions(); });
             SavePromptCancelled = false;
             QString chosen;
@@ -443,9 +453,9 @@ void Save(QString& fileName)
 bool LoadFile(QString& fileName)
 {
     if (TestRunning()) {
-        ui::MsgBox(QStringLiteral("A test is running.\rThe file ") + fileName +
+        ui::MsgBox(QStringLiteral("A test is running.\rThe file ") + ui::ShownName(fileName) +
                        QStringLiteral(" can be loaded when the test has ended."),
-                   ui::vbOKOnly | ui::vbInformation, QStringLiteral("Loading File Error"));
+                   ui::vbOKOnly | ui::vbInformation, QStringLiteral("Loading File Error"), ui::FullNames({fileName}));
         return false;
     }
     // Only a save question cancelled during this load keeps the file out.
@@ -484,9 +494,9 @@ bool LoadFile(QString& fileName)
     QString pulseType;
     const std::optional<bool> found = SelectTestTypeOfFile(fileName, 1, pulseType);
     if (found != true && CommunicationsOpen) {
-        ui::MsgBox(QStringLiteral("This file uses the Test type (") + pulseType +
+        ui::MsgBox(QStringLiteral("This file uses the Test type (") + ui::ShownName(pulseType) +
                        QStringLiteral(")\rThis Test is not available.\rUnable to load the file."),
-                   ui::vbOKOnly | ui::vbInformation, QStringLiteral("Test Generator"));
+                   ui::vbOKOnly | ui::vbInformation, QStringLiteral("Test Generator"), ui::FullNames({pulseType}));
         return false;
     }
     if (!SavePromptCancelled) {

@@ -51,7 +51,7 @@ bool CloseAfterRun = false;
 
 bool CalledByAnotherProgram()
 {
-    return CommandLine.toUpper().contains(QLatin1String("/DDE")) || RemoteControlActive;
+    return CommandLine.toUpper().contains(QLatin1String("/DDE")) || RemoteControlActive || ClosingForTheSystem;
 }
 
 bool TestRunningOrPaused()

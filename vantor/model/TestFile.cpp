@@ -4,6 +4,7 @@
 #include "common/VbError.h"
 #include "platform/profile/Profile.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ShownName.h"
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
@@ -98,8 +99,9 @@ bool SaveTestFile(const QString& path)
     QString error = QStringLiteral("There is no test to save.");
     if (CurrentTest && TestTiming && WriteTestFile(path, *CurrentTest, *TestTiming, &error))
         return true;
-    ui::MsgBox(QStringLiteral("The test could not be saved to\n%1\n\n%2\n\nThe file was not changed.").arg(path, error),
-               ui::vbExclamation, QStringLiteral("Save Test"));
+    ui::MsgBox(QStringLiteral("The test could not be saved to\n%1\n\n%2\n\nThe file was not changed.")
+                   .arg(ui::ShownName(path), error),
+               ui::vbExclamation, QStringLiteral("Save Test"), ui::FullNames({path}));
     return false;
 }
 
@@ -112,8 +114,9 @@ bool LoadTestFile(const QString& path)
         test->SpecialObject = CurrentTest->SpecialObject;
     QString error;
     if (!ReadTestFile(path, *test, *timing, &error)) {
-        ui::MsgBox(QStringLiteral("%1\nis not a valid test file:\n%2\n\nThe test that was loaded is kept.").arg(path, error),
-                   ui::vbExclamation, QStringLiteral("Open Test"));
+        ui::MsgBox(QStringLiteral("%1\nis not a valid test file:\n%2\n\nThe test that was loaded is kept.")
+                       .arg(ui::ShownName(path), error),
+                   ui::vbExclamation, QStringLiteral("Open Test"), ui::FullNames({path}));
         return false;
     }
     test->SetTestName(path);

@@ -3,6 +3,7 @@
 #include "common/NumberText.h"
 #include "platform/profile/Profile.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ShownName.h"
 #include "vantor/base/Globals.h"
 
 #include <array>
@@ -98,7 +99,7 @@ bool UpgradePowerMagneticsTestFile(const QString& fileName)
     if (document.Save(fileName, &error))
         return true;
     ui::MsgBox(QStringLiteral("The test file\n%1\ncould not be brought up to date:\n%2\n\nThe file was not changed.")
-                   .arg(fileName, error),
-               ui::vbExclamation, QStringLiteral("Open Test"));
+                   .arg(ui::ShownName(fileName), error),
+               ui::vbExclamation, QStringLiteral("Open Test"), ui::FullNames({fileName}));
     return false;
 }

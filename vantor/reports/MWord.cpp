@@ -5,6 +5,7 @@
 #include "platform/profile/Profile.h"
 #include "platform/ui/CloseAsCancel.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ShownName.h"
 #include "platform/wordproc/WordDocument.h"
 #include "vantor/model/MainWindowHooks.h"
 #include "vantor/model/CCoil.h"
@@ -191,8 +192,8 @@ void SaveAndOpen(const Document& document)
             continue; // taken meanwhile: the next free name
         break;
     }
-    ui::MsgBox(QStringLiteral("The report document could not be saved as\r%1\r%2").arg(path, error),
-               ui::vbExclamation, QStringLiteral("Reporting Error"));
+    ui::MsgBox(QStringLiteral("The report document could not be saved as\r%1\r%2").arg(ui::ShownName(path), error),
+               ui::vbExclamation, QStringLiteral("Reporting Error"), ui::FullNames({path}));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "common/VbError.h"
 #include "platform/profile/Profile.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ShownName.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/reports/CReportInfo.h"
 #include "vantor/reports/Report.h"
@@ -23,10 +24,10 @@ const QString kLogKey = QStringLiteral("FULL REPORT NAME");
 
 void ShowNotValid(const QString& name, const QString& reason = QString())
 {
-    QString text = LoadResString(455) + name + LoadResString(456) + ProductName + LoadResString(457);
+    QString text = LoadResString(455) + ui::ShownName(name) + LoadResString(456) + ProductName + LoadResString(457);
     if (!reason.isEmpty())
         text += QStringLiteral("\r\n") + reason;
-    ui::MsgBox(text, ui::vbExclamation, QStringLiteral("Pelmar Report"));
+    ui::MsgBox(text, ui::vbExclamation, QStringLiteral("Pelmar Report"), ui::FullNames({name}));
 }
 
 } // namespace
@@ -91,8 +92,9 @@ bool WriteReportShowingFailure(const QString& name)
     }
     if (!written)
         ui::MsgBox(LoadResString(466) + QStringLiteral("\r\n") + QStringLiteral(" Try Again.") +
-                       (error.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + name + QStringLiteral("\r\n") + error),
-                   ui::vbExclamation | ui::vbOKOnly, QStringLiteral("New Sequence"));
+                       (error.isEmpty() ? QString()
+                                        : QStringLiteral("\r\n\r\n") + ui::ShownName(name) + QStringLiteral("\r\n") + error),
+                   ui::vbExclamation | ui::vbOKOnly, QStringLiteral("New Sequence"), ui::FullNames({name}));
     return written;
 }
 
@@ -152,9 +154,9 @@ bool LoadReportFile(const QString& fileName)
             ShowNotValid(fileName, QStringLiteral("The file cannot be read: %1.").arg(refusal));
             return false;
         }
-        ui::MsgBox(QStringLiteral(" File  ") + fileName + QStringLiteral("  Not Found !! ") + QStringLiteral("\r\n") +
-                       QStringLiteral("     Loading cannot continue "),
-                   ui::vbInformation | ui::vbOKOnly, QStringLiteral(" No File Found "));
+        ui::MsgBox(QStringLiteral(" File  ") + ui::ShownName(fileName) + QStringLiteral("  Not Found !! ") +
+                       QStringLiteral("\r\n") + QStringLiteral("     Loading cannot continue "),
+                   ui::vbInformation | ui::vbOKOnly, QStringLiteral(" No File Found "), ui::FullNames({fileName}));
         return false;
     }
     if (!document.Value(kReport, QStringLiteral("Version")).contains(ProductName)) {

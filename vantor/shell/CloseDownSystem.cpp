@@ -17,6 +17,7 @@
 #include "vantor/reports/CReportInfo.h"
 #include "vantor/base/Globals.h"
 #include "vantor/shell/Main.h"
+#include "vantor/shell/SystemSignals.h"
 
 #include <QApplication>
 
@@ -99,4 +100,8 @@ void CloseDownSystem()
 
     UnloadOtherWindows();
     ReleaseInstanceLock();
+    // Closing on a signal, the program ends here: what waits below on the
+    // stack (a dialog, a nested loop) must not go on with the objects
+    // released.
+    EndAfterSignalCloseDown();
 }

@@ -97,6 +97,7 @@ QString InstrumentLanguageCode(int number)
 void StartUp(Hourglass& hourglass)
 {
     InitialiseApplicationConstants();
+    ForgetTestFileFolder();
 
     std::unique_ptr<frmSplash> splash(new frmSplash);
     CentreForm(splash.get());
