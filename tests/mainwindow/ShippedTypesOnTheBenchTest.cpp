@@ -525,7 +525,12 @@ TEST_P(ShippedTypesOnTheBench, DcTypesRunOnDc)
                  {"DC VOLTAGE VARIATIONS", Family::SourceVariations, "110,110,75,75,110,110"}};
     for (const auto& c : cases) {
         type_ = QString::fromLatin1(c.text);
+        const qsizetype sourceFrom = acSource.Received().size();
         SelectType(type_);
+        // Choosing the type already readies the source: for DC, never AC.
+        const Lines selection = acSource.Received().mid(sourceFrom);
+        EXPECT_TRUE(selection.contains(":MODE DC")) << c.text;
+        EXPECT_FALSE(selection.contains(":MODE AC")) << c.text;
         Shorten(c.family);
         QComboBox* frequency = GeneralList(QStringLiteral("FREQUENCY"));
         ASSERT_NE(frequency, nullptr) << c.text;

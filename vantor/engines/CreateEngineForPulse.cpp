@@ -79,6 +79,18 @@ void SetSourceCurrentLimit()
     CallSource(QStringLiteral("SetCurrentLimit"), {limit});
 }
 
+// A type whose output frequency is 0 is a DC type: choosing it must not
+// switch a DC output over to AC, not even until its first run.
+QString OutputMode()
+{
+    if (CurrentTest && CurrentTest->IsGenParam(QStringLiteral("FREQUENCY"))) {
+        const QString frequency = CurrentTest->GenParamItem(QStringLiteral("FREQUENCY"))->Value().trimmed();
+        if (!frequency.isEmpty() && numtext::Val(frequency) == 0)
+            return QStringLiteral("DC");
+    }
+    return QStringLiteral("AC");
+}
+
 void PrepareSource(Preparation preparation)
 {
     CallSource(QStringLiteral("MainSync"), {preparation == Preparation::MainsSynchronised});
@@ -88,7 +100,7 @@ void PrepareSource(Preparation preparation)
         CallSource(QStringLiteral("SelectPhase"), {1});
         return;
     }
-    CallSource(QStringLiteral("Mode"), {QStringLiteral("AC")});
+    CallSource(QStringLiteral("Mode"), {OutputMode()});
     SetSourceCurrentLimit();
 }
 
