@@ -121,6 +121,18 @@ TEST_F(StepWaitsTest, CancelEndsOnlyTheWaitAndStopEndsItOnceTheTestIsFinished)
     EXPECT_TRUE(window_.statusTimer);
 }
 
+// Closing the window during a run stops it without finishing it: the delay
+// ends at once instead of holding the close for the rest of its time.
+TEST_F(StepWaitsTest, ARunStoppedFromOutsideEndsTheDelay)
+{
+    TestTiming->SetStepDelay(60);
+    At(1005000, [] { RunState = 0; });
+    WaitStepDelay();
+    EXPECT_LE(Now(), 1005002);
+    EXPECT_EQ(ShownProgress(), nullptr);
+    EXPECT_TRUE(window_.statusTimer);
+}
+
 // What a progress window shows at the moment it is shown: a window kept
 // from an earlier wait must show nothing of that wait.
 struct ShownAtShow : QObject {

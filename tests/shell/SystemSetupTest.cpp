@@ -1,4 +1,7 @@
 #include "ShellFixture.h"
+#include "common/VbError.h"
+#include "platform/profile/Profile.h"
+#include "vantor/base/Globals.h"
 #include "platform/automation/Automation.h"
 #include "vantor/config/CTavoSYSTEM.h"
 #include "vantor/config/ReconfigureSystem.h"
@@ -13,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QtTest/QTest>
 #include "tests/support/LookPath.h"
@@ -145,6 +149,54 @@ TEST_F(OptionsDialog, OkWithoutChangesWritesTheOptionsAndReconfigures)
     EXPECT_TRUE(file.contains("INSTRUMENT_LANGUAGE= 1")) << file.toStdString();
     EXPECT_TRUE(file.contains("AC_SWITCH_MODE=NON_LIVE"));
     EXPECT_TRUE(Shown().isEmpty());
+}
+
+// A configuration that fails after start-up leaves the program on what it
+// had: the options asked for are not kept in the settings file or the setup
+// parameters for the next start (a key that was not there is not added);
+// the same choice is written once a configuration succeeds.
+TEST_F(OptionsDialog, AFailedConfigurationPutsTheOptionsBack)
+{
+    Load("[OPTIONS]\r\nAC_SWITCH_MODE=LIVE\r\nREPORT_PROMPT_AFTER_TEST=YES\r\n");
+    const bool loaded = ApplicationLoaded;
+    ApplicationLoaded = true;
+    const auto restore = qScopeGuard([loaded] { ApplicationLoaded = loaded; });
+    bool fail = true;
+    ConfigureSystemHook = [&fail, this] {
+        OnConfigure();
+        if (fail)
+            throw VbError(340);
+    };
+    auto choose = [](frmSystemSetup& dialog) {
+        dialog.optNonLive[1]->setChecked(true);
+        dialog.findChild<QCheckBox*>(QStringLiteral("chkReportPrompt"))->setChecked(false);
+        dialog.show();
+        QTest::mouseClick(dialog.Command1, Qt::LeftButton);
+    };
+    ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK); // the failure
+    {
+        frmSystemSetup dialog;
+        choose(dialog);
+    }
+    ASSERT_EQ(configurations, 1);
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_TRUE(Shown()[0].prompt.contains("The program goes on with the configuration it had."));
+    EXPECT_EQ(Setting("OPTIONS", "AC_SWITCH_MODE"), "LIVE");
+    EXPECT_EQ(Parameter("AC_SWITCH_MODE"), "LIVE");
+    EXPECT_EQ(Setting("OPTIONS", "REPORT_PROMPT_AFTER_TEST"), "YES");
+    EXPECT_EQ(Parameter("REPORT_PROMPT_AFTER_TEST"), "YES");
+    EXPECT_FALSE(platform::profile::KeyNames(QStringLiteral("OPTIONS"), SettingsFileName)
+                     .contains(QStringLiteral("TXRXLOG"), Qt::CaseInsensitive));
+
+    fail = false;
+    {
+        frmSystemSetup dialog;
+        choose(dialog);
+    }
+    EXPECT_EQ(configurations, 2);
+    EXPECT_EQ(Setting("OPTIONS", "AC_SWITCH_MODE"), "NON_LIVE");
+    EXPECT_EQ(Parameter("AC_SWITCH_MODE"), "NON-LIVE");
+    EXPECT_EQ(Setting("OPTIONS", "REPORT_PROMPT_AFTER_TEST"), "NO");
 }
 
 TEST_F(OptionsDialog, ALanguageWithoutAnOptionSelectsNoneAndOkKeepsIt)

@@ -82,7 +82,10 @@ void WaitWholeSecondsWithProgress(const QString& caption, qint32 total)
         progress.pgbWarmup->setValue(static_cast<int>(elapsed));
         progress.lblElapsedTime->setText(QStringLiteral("Elapsed Time : ") + CTime::SecondsToTime(elapsed));
         ServeEventsUntilTheNextSecond(0);
-        if (CheckTestState() == 3)
+        // A run stopped from outside (the window closing, a lost link) has
+        // nothing left to wait for, as one finished by Stop.
+        const qint16 state = CheckTestState();
+        if (state == 0 || state == 3)
             break;
         if (progress.bCancel)
             break;

@@ -7,7 +7,7 @@
 
 // Waits out the test's delay between steps with the progress window
 // ("Delay Between Steps in Progress"); ends on time, on Cancel (only the
-// wait is cut short) or when the test has been finished. The status timer
+// wait is cut short) or when the test has been finished or stopped. The status timer
 // is on again when it returns, also when there was no delay.
 void WaitStepDelay();
 
@@ -19,7 +19,8 @@ void WaitSetupTime();
 // The wait WaitStepDelay and the initial warm-up share: switches the status
 // timer off, shows the progress window with the caption, a bar of `total`
 // whole seconds and the elapsed time, and returns when the whole-second
-// clock has passed `total`, on Cancel or when the test has been finished.
+// clock has passed `total`, on Cancel or when the test has been finished
+// or stopped.
 // Window events are served as they come; the wait sleeps otherwise. The
 // status timer is switched on and the window closed in every case.
 void WaitWholeSecondsWithProgress(const QString& caption, qint32 total);

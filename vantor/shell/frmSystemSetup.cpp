@@ -292,6 +292,30 @@ void frmSystemSetup::LoadSystemSetupResource()
     Command2->setText(LoadResString(302));
 }
 
+namespace {
+
+// What puts one option back as it stands now: its value in the settings
+// file (or no key, as before) and, where the option has one, its setup
+// parameter.
+std::function<void()> ValueRestorer(const QString& section, const QString& key, bool hasParameter)
+{
+    const bool present = platform::profile::KeyNames(section, SettingsFileName).contains(key, Qt::CaseInsensitive);
+    const QString fileValue = platform::profile::ReadValue(SettingsFileName, section, key);
+    std::optional<QString> parameterValue;
+    if (hasParameter && SetupParameters)
+        parameterValue = SetupParameters->Item(key)->Value();
+    return [=] {
+        if (present)
+            platform::profile::WriteString(section, key, fileValue, SettingsFileName);
+        else
+            platform::profile::DeleteKey(section, key, SettingsFileName);
+        if (parameterValue && SetupParameters)
+            SetupParameters->Item(key)->SetValue(*parameterValue);
+    };
+}
+
+} // namespace
+
 void frmSystemSetup::ShowSystemSetup()
 {
     (IsNonLiveMode(OptionValue(QStringLiteral("AC_SWITCH_MODE"))) ? optNonLive[1] : optLive[1])->setChecked(true);
@@ -308,11 +332,13 @@ void frmSystemSetup::ShowSystemSetup()
     tabSystemConfig->update();
 }
 
-void frmSystemSetup::WriteOptions()
+QList<std::function<void()>> frmSystemSetup::WriteOptions()
 {
     QStringList failures;
-    auto write = [&failures](const QString& section, const QString& key, const QString& fileValue,
-                             const std::optional<QString>& parameterValue) {
+    QList<std::function<void()>> undo;
+    auto write = [&failures, &undo](const QString& section, const QString& key, const QString& fileValue,
+                                    const std::optional<QString>& parameterValue) {
+        undo << ValueRestorer(section, key, parameterValue.has_value());
         QString error;
         if (!platform::profile::WriteString(section, key, fileValue, SettingsFileName, &error))
             failures << key + QStringLiteral(": ") + error;
@@ -369,6 +395,7 @@ void frmSystemSetup::WriteOptions()
         ui::MsgBox(QStringLiteral("Some options could not be saved in the settings file:\r\r") +
                        failures.join(QLatin1Char('\r')),
                    ui::vbOKOnly + ui::vbExclamation, windowTitle());
+    return undo;
 }
 
 void frmSystemSetup::Command1_Click()
@@ -377,13 +404,19 @@ void frmSystemSetup::Command1_Click()
     // configuration serves window events.
     Command1->setEnabled(false);
     Command2->setEnabled(false);
+    QList<std::function<void()>> optionsBefore;
     try {
-        WriteOptions();
+        optionsBefore = WriteOptions();
         DetermineSystemType();
     } catch (const VbError& error) {
         ShowRunTimeError(error);
     }
-    ReconfigureSystem();
+    // A configuration that failed runs on with what it had: the options it
+    // was asked for must not wait in the settings for the next start.
+    if (!ReconfigureSystem()) {
+        for (auto it = optionsBefore.crbegin(); it != optionsBefore.crend(); ++it)
+            SkipOnError(*it);
+    }
     SetInstrumentLanguage();
     LoadSoftwareLanguage();
     Command1->setEnabled(true);

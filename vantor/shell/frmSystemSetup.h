@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 #include <QMap>
+
+#include <functional>
 
 class QButtonGroup;
 class QCheckBox;
@@ -64,6 +67,8 @@ private:
     void BuildLanguageTab();
     void BuildPowerMagneticsTab();
     void LoadSystemSetupResource();
-    void WriteOptions();
+    // Writes the options; returns what puts each written value back, in
+    // the file and in the setup parameters.
+    QList<std::function<void()>> WriteOptions();
     void reject() override; // Escape does not close it
 };
