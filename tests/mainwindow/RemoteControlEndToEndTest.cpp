@@ -216,7 +216,8 @@ private:
 };
 
 // A dips test through the AC switch: the client watches it run, stops it
-// part way and the operator keeps no results.
+// part way and the operator keeps no results. A run cut short is no pass:
+// TestRun answers that it was aborted, and by whom.
 TEST_F(RemoteControlEndToEnd, AClientStopsADipsTestRunningThroughTheSwitch)
 {
     EXPECT_EQ(Gdbus({Member("TestLoadFile"), QStringLiteral("ACDIPS_REMOTE.PLS")}).Output().toStdString(), "(true,)");
@@ -225,7 +226,11 @@ TEST_F(RemoteControlEndToEnd, AClientStopsADipsTestRunningThroughTheSwitch)
         RunningTestClient client;
         client.switchStarts = [&] { return acSwitch.Starts(); };
         Gdbus run({Member("TestRun")}, 600);
-        EXPECT_EQ(run.Output(120000).toStdString(), "()");
+        const QString answer = run.Output(120000);
+        EXPECT_TRUE(answer.startsWith(
+            QStringLiteral("Error: GDBus.Error:Vantor.Remotecontrol.Error: Error 5: The test was aborted: Stopped after step ")))
+            << answer.toStdString();
+        EXPECT_TRUE(answer.endsWith(QStringLiteral(" of 12 by the automation client."))) << answer.toStdString();
         EXPECT_TRUE(client.sawRunning);
         EXPECT_GE(client.polls, 3);
         EXPECT_TRUE(client.stopSent);
@@ -242,7 +247,7 @@ TEST_F(RemoteControlEndToEnd, AClientStopsADipsTestRunningThroughTheSwitch)
         EXPECT_LT(acSwitch.Starts() - startsBefore, 12);
     }
     EXPECT_EQ(Property("TestState").toStdString(), "(<'3'>,)");
-    EXPECT_EQ(Property("TestStatus").toStdString(), "(<'PASS'>,)");
+    EXPECT_EQ(Property("TestStatus").toStdString(), "(<'ABORTED'>,)");
     EXPECT_EQ(ui::TestResponder::Instance().Pending(), 0);
 
     QuitLeavesTheSwitchOnTheSourceAndTheBus(acSwitch);

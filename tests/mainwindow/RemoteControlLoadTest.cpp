@@ -90,11 +90,11 @@ protected:
     }
 };
 
-// A client asks to load a file of a megabyte's name while a test runs. The
-// program's own message box comes up (no scripted answer): it shows the name
-// shortened and holds it whole in its detail, so it appears at once and the
-// operator's OK lets the run go on with its next steps.
-TEST_F(RemoteControlLoadDuringARun, AHugeNameIsShownShortenedAndTheRunGoesOn)
+// A client asks to load a file of a megabyte's name while a test runs. A box
+// would hold the run's traffic until someone answered it: the load is
+// refused with a short error at once, no box comes, and the run goes on to
+// its end.
+TEST_F(RemoteControlLoadDuringARun, AHugeNameIsRefusedWithoutABoxAndTheRunGoesOn)
 {
     Client runner(QStringLiteral("runner"));
     Client loader(QStringLiteral("loader"));
@@ -103,77 +103,32 @@ TEST_F(RemoteControlLoadDuringARun, AHugeNameIsShownShortenedAndTheRunGoesOn)
 
     const int startsBefore = acSwitch.Starts();
     std::optional<QDBusPendingCall> load;
-    QDeadlineTimer answerDeadline;
-    bool answeredInTime = false;
-    int startsAtTheBox = -1;
-    QString boxText;
-    QString boxDetail;
-    // The client and the operator act from the events the run serves (the
-    // run holds the program's thread until it ends).
-    QTimer operatorHand;
-    QObject::connect(&operatorHand, &QTimer::timeout, [&] {
-        if (!load) {
-            if (RunState != 1 || acSwitch.Starts() <= startsBefore)
-                return;
-            // The box is the program's own from here on.
-            ui::TestResponder::Instance().Uninstall();
-            load = loader.AsyncCall(QStringLiteral("TestLoadFile"), {hugeName});
-            answerDeadline = QDeadlineTimer(10000);
+    int startsAtTheLoad = -1;
+    QTimer clientHand;
+    QObject::connect(&clientHand, &QTimer::timeout, [&] {
+        if (load || RunState != 1 || acSwitch.Starts() <= startsBefore)
             return;
-        }
-        if (startsAtTheBox < 0) {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            startsAtTheBox = acSwitch.Starts();
-            boxText = box->text();
-            boxDetail = box->detailedText();
-            box->grab().save(testsupport::LookPath(QStringLiteral("box.png")));
-            // The operator looks at the details too: they open at once.
-            for (QAbstractButton* button : box->buttons())
-                if (box->buttonRole(button) == QMessageBox::ActionRole)
-                    button->click();
-            QApplication::processEvents();
-            box->grab().save(testsupport::LookPath(QStringLiteral("box-details.png")));
-            ui::TestResponder::Instance().Install();
-            box->button(QMessageBox::Ok)->click();
-            return;
-        }
-        if (!load->isFinished())
-            return;
-        operatorHand.stop();
-        // The box came up and its answer went back within a deadline of
-        // seconds; laying out a megabyte of text held the program for tens
-        // of seconds.
-        answeredInTime = !answerDeadline.hasExpired();
+        clientHand.stop();
+        startsAtTheLoad = acSwitch.Starts();
+        load = loader.AsyncCall(QStringLiteral("TestLoadFile"), {hugeName});
     });
-    operatorHand.start(5);
+    clientHand.start(5);
     QDBusPendingCall run = runner.AsyncCall(QStringLiteral("TestRun"));
     EXPECT_TRUE(Until([&] { return load && load->isFinished(); }, 120000));
-    ui::TestResponder::Instance().Install();
     ASSERT_TRUE(load);
     ASSERT_TRUE(load->isFinished());
-    EXPECT_TRUE(answeredInTime);
-    EXPECT_FALSE(load->isError()) << load->error().message().toStdString();
-    EXPECT_FALSE(QDBusPendingReply<bool>(*load).value());
+    ASSERT_TRUE(load->isError());
+    const QString refusal = load->error().message();
+    EXPECT_LT(refusal.size(), 400);
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("Error 5: A test is running: the file /tmp/nnn"))) << refusal.left(300).toStdString();
 
-    // (Compared as a whole, not printed: a failure would print a megabyte.)
-    EXPECT_LT(boxText.size(), 400);
-    EXPECT_TRUE(boxText == QStringLiteral("A test is running.\nThe file ") + ui::ShownName(hugeName) +
-                               QStringLiteral(" can be loaded when the test has ended."))
-        << boxText.left(300).toStdString();
-    EXPECT_TRUE(boxText.contains(hugeName.left(ui::kShownNameEnds)));
-    EXPECT_TRUE(boxText.contains(hugeName.right(ui::kShownNameEnds)));
-    // Too long for one line of the detail: it is there in lines.
-    EXPECT_TRUE(QString(boxDetail).remove(QLatin1Char('\n')) == hugeName) << boxDetail.left(300).toStdString();
-
-    // The run goes on past the step under way when the box came, to its end.
+    // The run goes on to its end; nothing was shown.
     ASSERT_TRUE(Until([&] { return run.isFinished(); }, 120000));
     EXPECT_FALSE(run.isError()) << run.error().message().toStdString();
-    EXPECT_GT(startsAtTheBox, startsBefore);
-    EXPECT_GT(acSwitch.Starts(), startsAtTheBox + 1);
+    EXPECT_GT(startsAtTheLoad, startsBefore);
     EXPECT_EQ(acSwitch.Starts() - startsBefore, 12);
     EXPECT_EQ(runner.Get(QStringLiteral("TestStatus")).toString(), "PASS");
+    EXPECT_TRUE(Shown().isEmpty());
     // The running test keeps its own name.
     EXPECT_EQ(CurrentTest->TestName().toStdString(), HomeFile(QStringLiteral("ACDIPS_REMOTE.PLS")).toStdString());
 }

@@ -154,18 +154,29 @@ TEST_F(RunPresses, GoRunsTheTestLockedAndEndsItUnlocked)
     EXPECT_EQ(TestRunTime->CurrentRunPulseNumber(), 0);
 }
 
+// A stopped run is not a pass: answered No it is recorded ABORTED with how
+// far it came and who stopped it, answered Yes it is FAIL. A continuous
+// test has no last step: its Stop is its end.
 TEST_F(RunPresses, StopAsksWhetherTheEutFailedAndEndsTheTestOnce)
 {
     const struct {
+        int durationMode;
         int answer;
         QString status;
         QString voltageFail;
-    } rows[] = {{ui::vbNo, QStringLiteral("PASS"), QStringLiteral("N/A")},
-                {ui::vbYes, QStringLiteral("FAIL"), QStringLiteral("75")}};
-    const QString phaseFail[] = {QStringLiteral("N/A"), QStringLiteral("L2")};
+        QString phaseFail;
+        QString comment;
+    } rows[] = {{3, ui::vbNo, QStringLiteral("ABORTED"), QString(), QString(),
+                 QStringLiteral("Stopped after step 2 of 3 by the operator.")},
+                {3, ui::vbYes, QStringLiteral("FAIL"), QStringLiteral("75"), QStringLiteral("L2"), QString()},
+                {4, ui::vbNo, QStringLiteral("PASS"), QStringLiteral("N/A"), QStringLiteral("N/A"),
+                 QStringLiteral("Continuous test stopped after 2 steps")}};
     Option(QStringLiteral("REPORT_PROMPT_AFTER_TEST"), QStringLiteral("YES"));
     CommandLine = QStringLiteral("/dde"); // the report keeps each test
     for (const auto& row : rows) {
+        SCOPED_TRACE(row.comment.toStdString());
+        TestTiming->SetTestDurationMode(row.durationMode);
+        TestTiming->SetTestDuration(1);
         engine_->calls.clear();
         engine_->stepsRun = 0;
         ui::TestResponder::Instance().Clear();
@@ -193,10 +204,11 @@ TEST_F(RunPresses, StopAsksWhetherTheEutFailedAndEndsTheTestOnce)
         const auto recorded = CurrentReport->TestSeq().Item(CurrentReport->Count());
         EXPECT_EQ(recorded->Status(), row.status);
         EXPECT_EQ(recorded->Item("VOLTAGE")->Item(1)->FailValue(), row.voltageFail);
-        EXPECT_EQ(recorded->Item("PHASE")->Item(1)->FailValue(), phaseFail[&row - rows]);
+        EXPECT_EQ(recorded->Item("PHASE")->Item(1)->FailValue(), row.phaseFail);
+        EXPECT_EQ(recorded->COMMENTS(), row.comment);
         EXPECT_EQ(Caption("lblEUTIndicator"), row.status);
     }
-    EXPECT_EQ(CurrentReport->Count(), 2);
+    EXPECT_EQ(CurrentReport->Count(), 3);
 }
 
 TEST_F(RunPresses, StopOfAFailedTestDoesNotAskAgainAndStopWhileIdleDoesNothing)
@@ -348,19 +360,24 @@ TEST_F(RunPresses, StepByStepRunsOneStepPerPress)
     EXPECT_EQ(RunState, 3);
 }
 
-TEST_F(RunPresses, ASingleStepIsRefusedOnlyWhileRunning)
+// A paused test is a test under way: a single step would run inside it.
+TEST_F(RunPresses, ASingleStepIsRefusedWhileATestRunsOrIsPaused)
 {
-    RunState = 1;
-    cmdSinglePulse_Click();
-    EXPECT_TRUE(engine_->calls.isEmpty());
-    EXPECT_EQ(RunMode, 0);
+    for (int state : {1, 4}) {
+        RunState = state;
+        RunMode = 2;
+        EXPECT_EQ(SinglePress(), QStringLiteral("The test was not started: a test is running.")) << state;
+        EXPECT_TRUE(engine_->calls.isEmpty());
+        EXPECT_EQ(RunMode, 2);
+        EXPECT_EQ(RunState, state);
+    }
 
     // The step time is the interval's value, read by its leading number.
     CurrentTest->AddGenParam(QStringLiteral("TINTERVAL"), QStringLiteral("s"));
     CurrentTest->GenParamItem(QStringLiteral("TINTERVAL"))->SetValue(QStringLiteral("2.5 s"));
     TestTiming->SetStepDurationMode(3);
     TestTiming->SetStepDuration(5);
-    for (int state : {4, 3, 0}) {
+    for (int state : {3, 0}) {
         engine_->calls.clear();
         RunState = state;
         cmdSinglePulse_Click();

@@ -46,6 +46,7 @@ public:
     int steps = 3;
     int raiseAt = 0;
     std::function<void(int step)> duringStep;
+    std::function<void()> duringSingleStep;
     QStringList calls;
     int stepsRun = 0;
 
@@ -53,6 +54,7 @@ public:
     {
         calls << QStringLiteral("Run");
         CEngine::Run();
+        TestRunTime->SetStepsPlanned(steps);
         for (int step = 1; step <= steps; ++step) {
             TestRunTime->SetCurrentRunPulseNumber(step);
             ++stepsRun;
@@ -60,6 +62,7 @@ public:
                 duringStep(step);
             if (step == raiseAt)
                 throw VbError(5, QStringLiteral("The source refused the voltage"));
+            TestRunTime->CountStepDone();
             QCoreApplication::processEvents();
             const qint16 state = CheckTestState();
             if (state == 0 || state == 3)
@@ -76,6 +79,9 @@ public:
     QVariant ExecuteSingleStep(qint32 first, qint32&, bool&, qint16 duration) override
     {
         calls << QStringLiteral("ExecuteSingleStep %1 %2").arg(first).arg(duration);
+        if (duringSingleStep)
+            duringSingleStep();
+        TestRunTime->CountStepDone();
         return {};
     }
     QVariant Pause() override

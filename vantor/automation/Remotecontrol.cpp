@@ -44,6 +44,8 @@ quint64 startsRequested = 0;
 quint64 startsClaimed = 0;
 quint64 startsServed = 0;
 QMap<quint64, VbError> startErrors;
+// The object that asked for each start not yet claimed.
+QMap<quint64, QPointer<Remotecontrol>> startRequesters;
 // Ticks of tmrOleServer under way: the timer does not tick again while its
 // handler runs.
 int startTicksUnderWay = 0;
@@ -133,21 +135,60 @@ void LeaveNoRunBehind()
     RunState = 0;
 }
 
-// The GO press a TestRun asks for; why it neither started nor resumed a run,
-// or why the run it started was aborted (empty when the run ended
-// otherwise). GO resumes a paused run, but a run under way (or one whose
-// stop is still being answered) is not started again inside itself: the
-// operator's GO button is disabled then.
-QString ServeStart()
+// The report settings of the client that started the run under way; none
+// while no client started it (the newest client's then count).
+std::optional<ReportAutomationRequest> runOwnerRequest;
+
+ReportAutomationRequest RequestOf(const Remotecontrol& object)
 {
-    if (RunUnderWay() && RunState != 4)
-        return QStringLiteral("The test was not started: a test is running.");
-    const QString refusal = GoPress();
-    if (refusal.isEmpty())
-        return AbortedRunReason();
-    if (!RunUnderWay())
-        LeaveNoRunBehind();
-    return refusal;
+    ReportAutomationRequest request;
+    request.ReportSaveAfterTest = object.ReportSaveAfterTest();
+    request.ReportPrintAfterTest = object.ReportPrintAfterTest();
+    request.ReportName = ClientFilePath(object.ReportName());
+    return request;
+}
+
+// A start a client asked for: the press it makes, with the report settings
+// of that client for the run it starts. Why the press started nothing, why
+// its run was aborted, or why the report it asked for was not saved; empty
+// when the run ended otherwise.
+template <typename Press>
+QString ClientStart(const Remotecontrol* client, Press&& press)
+{
+    // A start during a run changes nothing of it, its report settings
+    // included.
+    if (const QString refusal = RunStartRefusal(); !refusal.isEmpty())
+        return refusal;
+    if (client)
+        runOwnerRequest = RequestOf(*client);
+    const auto owned = qScopeGuard([] { runOwnerRequest.reset(); });
+    ReportAutomationSaveFailed.clear();
+    const QString refusal = press();
+    if (!refusal.isEmpty()) {
+        if (!RunUnderWay())
+            LeaveNoRunBehind();
+        return refusal;
+    }
+    if (const QString aborted = AbortedRunReason(); !aborted.isEmpty())
+        return aborted;
+    if (!ReportAutomationSaveFailed.isEmpty())
+        return QStringLiteral("The test ran, but its report could not be saved as %1.").arg(ReportAutomationSaveFailed);
+    return QString();
+}
+
+// The GO press a TestRun asks for, for the client that asked first.
+QString ServeStart(const Remotecontrol* client)
+{
+    return ClientStart(client, [] { return GoPress(); });
+}
+
+// Loading a test or a report shows its messages in boxes; during a run a
+// box would hold the run's traffic until someone answers it.
+void RefuseLoadDuringRun(const QString& fileName)
+{
+    if (RunUnderWay())
+        throw VbError(kStartRefused, QStringLiteral("A test is running: the file %1 can be loaded when the test has ended.")
+                                         .arg(fileName.left(260)));
 }
 
 } // namespace
@@ -165,18 +206,17 @@ ui::WindowTimer* LoadOleServerTimer()
 
 namespace {
 
-// What the report view does after a test for the newest client: save under
-// its name (a relative name in the settings directory) and export.
+// What the report view does after a test: save under a name (a relative
+// name in the settings directory) and export, as the client that started
+// the run asked, else as the newest client asks.
 std::optional<ReportAutomationRequest> AutomationRequest()
 {
+    if (runOwnerRequest)
+        return runOwnerRequest;
     const Remotecontrol* object = RemoteControlObject();
     if (!object)
         return std::nullopt;
-    ReportAutomationRequest request;
-    request.ReportSaveAfterTest = object->ReportSaveAfterTest();
-    request.ReportPrintAfterTest = object->ReportPrintAfterTest();
-    request.ReportName = ClientFilePath(object->ReportName());
-    return request;
+    return RequestOf(*object);
 }
 
 } // namespace
@@ -229,12 +269,15 @@ void Remotecontrol::Quit()
 {
     Pulse1Form& window = Window();
     quitCalled = true;
+    RecordRunStopOrigin(RunStopOrigin::Quit);
     // The close runs the close-down without questions: a client is present.
     window.close();
 }
 
 QVariant Remotecontrol::TestLoadFile(const QString& sFileName)
 {
+    CheckNotQuit();
+    RefuseLoadDuringRun(sFileName);
     return LoadClientTestFile(sFileName);
 }
 
@@ -244,12 +287,13 @@ QVariant Remotecontrol::TestRun()
     if (startTicksUnderWay > 0) {
         // A start served by the timer is under way beneath this call, so the
         // timer cannot tick for this one: it is served here.
-        const QString refusal = ServeStart();
+        const QString refusal = ServeStart(this);
         if (!refusal.isEmpty())
             throw VbError(kStartRefused, refusal);
         return QVariant();
     }
     const quint64 ticket = ++startsRequested;
+    startRequesters.insert(ticket, this);
     timer->SetInterval(1);
     timer->SetEnabled(true);
     // The tick comes while this loop serves the window's events, and the GO
@@ -274,11 +318,15 @@ void tmrOleServer_Timer()
     const quint64 from = startsClaimed + 1;
     const quint64 upTo = startsRequested;
     startsClaimed = upTo;
+    // The first of the clients served together starts the run.
+    const Remotecontrol* client = startRequesters.value(from).data();
+    for (quint64 ticket = from; ticket <= upTo; ++ticket)
+        startRequesters.remove(ticket);
     if (Pulse1 && !quitCalled && upTo >= from) {
         ++startTicksUnderWay;
         const auto tickEnded = qScopeGuard([] { --startTicksUnderWay; });
         try {
-            const QString refusal = ServeStart();
+            const QString refusal = ServeStart(client);
             if (!refusal.isEmpty())
                 for (quint64 ticket = from; ticket <= upTo; ++ticket)
                     startErrors.insert(ticket, VbError(kStartRefused, refusal));
@@ -306,21 +354,28 @@ bool Remotecontrol::IsLoaded() const
 QVariant Remotecontrol::TestStop()
 {
     Window();
-    cmdStopButton_Click();
+    StopPress(RunStopOrigin::Client);
     return QVariant();
 }
 
 QVariant Remotecontrol::TestStepByStep()
 {
     Window();
-    cmdStepPulse_Click();
+    // The press that lets a step-by-step run go on to its next step starts
+    // nothing; the first press starts the run, and returns when it ended.
+    const bool continuing = RunMode == 2 && RunState == 4 && RunUnderWay();
+    const QString refusal = continuing ? StepPress() : ClientStart(this, [] { return StepPress(); });
+    if (!refusal.isEmpty())
+        throw VbError(kStartRefused, refusal);
     return QVariant();
 }
 
 QVariant Remotecontrol::TestSingle()
 {
     Window();
-    cmdSinglePulse_Click();
+    const QString refusal = ClientStart(this, [] { return SinglePress(); });
+    if (!refusal.isEmpty())
+        throw VbError(kStartRefused, refusal);
     return QVariant();
 }
 
@@ -332,6 +387,7 @@ QString Remotecontrol::ReportName() const
 QVariant Remotecontrol::TestPrintReport(const QString& szReportName)
 {
     Window();
+    RefuseLoadDuringRun(szReportName);
     ShowReportView();
     if (!LoadReportFile(ClientFilePath(szReportName)))
         return false;
@@ -341,6 +397,8 @@ QVariant Remotecontrol::TestPrintReport(const QString& szReportName)
 
 QVariant Remotecontrol::TestPrintTestSetup(const QString& szTestFileName)
 {
+    Window();
+    RefuseLoadDuringRun(szTestFileName);
     Window().ShowTestEditorView();
     if (!LoadClientTestFile(szTestFileName))
         return false;
@@ -351,6 +409,7 @@ QVariant Remotecontrol::TestPrintTestSetup(const QString& szTestFileName)
 QVariant Remotecontrol::TestLoadReport(const QString& szReportName)
 {
     Window();
+    RefuseLoadDuringRun(szReportName);
     ShowReportView();
     return LoadReportFile(ClientFilePath(szReportName));
 }

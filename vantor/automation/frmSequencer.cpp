@@ -2,6 +2,7 @@
 
 #include "vantor/forms/Pulse1.h"
 #include "vantor/editor/RefreshNewFileInformation.h"
+#include "vantor/editor/ValueLimits.h"
 #include "vantor/mainwindow/RemoteControlState.h"
 #include "vantor/mainwindow/RunControl.h"
 #include "vantor/mainwindow/TestFiles.h"
@@ -228,6 +229,13 @@ void frmSequencer::TestSequencer1_EditTestFile(const QString& fileName)
 
 void frmSequencer::TestSequencer1_RunTestFile(const QString& fileName)
 {
+    // A run under way is neither replaced nor joined, and a box would hold
+    // its traffic: the refusal goes to the status bar and nothing of the
+    // run, the sequence state included, changes.
+    if (const QString refusal = RunStartRefusal(); !refusal.isEmpty()) {
+        UpdateStatusMessage(refusal);
+        return;
+    }
     SequencerTestRunning = true;
     SequencerTestDone = false;
     Guarded([&] {

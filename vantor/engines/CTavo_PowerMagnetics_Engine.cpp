@@ -198,6 +198,7 @@ QVariant CTavo_PowerMagnetics_Engine::Run()
     const qint16 repeats = numtext::ToInteger(s.repeats);
     Yield();
     runStartTime_ = TimerSeconds();
+    RunTime().SetStepsPlanned(Timing().TestDurationMode() == 4 ? 0 : PlannedSteps(events, passes, repeats, R, N));
     Yield();
 
     for (qint16 pass = 1; pass <= passes; ++pass) {
@@ -229,9 +230,7 @@ QVariant CTavo_PowerMagnetics_Engine::Run()
             enginewindow::ShowRunValues(i);
         enginewindow::DrawPulseGraph(0);
         enginewindow::DrawPulseGraph(RunTime().CurrentRunPulseNumber());
-        const double remainder = N == 0 ? 0 : R / N - pass;
-        if (remainder > 0 && remainder < 1)
-            events = numtext::ToLong(R) % numtext::ToLong(N);
+        events = EventsAfterPass(pass, events, R, N);
     }
     return {};
 }
@@ -357,6 +356,8 @@ QVariant CTavo_PowerMagnetics_Engine::ExecuteSingleStep(qint32 lFirstPulse, qint
         r.CalcRunTime();
         bTimeTaken = true;
     }
+    // The step's current has been held: a stop from here on comes after it.
+    r.CountStepDone();
     if (Timing().StepDelay() > 0)
         WaitStepDelay();
     return {};

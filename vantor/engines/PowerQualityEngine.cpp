@@ -246,6 +246,9 @@ QVariant PowerQualityEngine::Run()
     Yield();
     bool bTimeTaken = true;
     bool stepRun = false;
+    const bool continuous = Timing().TestDurationMode() == 4;
+    RunTime().SetStepsPlanned(
+        continuous ? 0 : PlannedSteps(events, cycles, repeats, CalculateTestRepetitions(), Test().lNumberofEvents()));
 
     for (qint16 i = 1; i <= cycles; ++i) {
         const qint32 bound = events;
@@ -278,11 +281,7 @@ QVariant PowerQualityEngine::Run()
             enginewindow::ShowRunValues(index);
         enginewindow::DrawPulseGraph(0);
         enginewindow::DrawPulseGraph(RunTime().CurrentRunPulseNumber());
-        const double R = CalculateTestRepetitions();
-        const double N = Test().lNumberofEvents();
-        const double x = R / N - i;
-        if (x > 0 && x < 1)
-            events = numtext::ToLong(R) % numtext::ToLong(N);
+        events = EventsAfterPass(i, events, CalculateTestRepetitions(), Test().lNumberofEvents());
     }
     // Each step shows the number of the step to come; once the last one has
     // run, the panel keeps the number of steps run.
@@ -315,6 +314,8 @@ bool PowerQualityEngine::HoldStepAndDelay()
     Yield();
     if (AbortCheck())
         return false;
+    // The step's events have run: a stop from here on comes after it.
+    RunTime().CountStepDone();
     if (Timing().StepDelay() > 0)
         WaitStepDelay();
     return true;

@@ -30,12 +30,14 @@
 #include "vantor/base/ShellRoutines.h"
 #include "vantor/base/Texts.h"
 #include "vantor/mainwindow/UserAccess.h"
+#include "vantor/sequencebar/SequenceBar.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
 
 #include <exception>
+#include <optional>
 
 using namespace runpanel;
 
@@ -66,6 +68,42 @@ struct RunUnderWayMark {
     RunUnderWayMark& operator=(const RunUnderWayMark&) = delete;
 };
 
+// Why the last run a press started was aborted; empty when it was not.
+QString abortedRunReason;
+
+// Why the run under way (or the last one) ended ABORTED, as recorded when
+// it happened; empty while nothing has aborted it.
+QString runEndReason;
+
+// Who the close of the program that comes next is made for.
+std::optional<RunStopOrigin> closeOrigin;
+
+constexpr int kAbortedRed = 0xFF;
+
+// The window's verdict agrees with the record: an aborted run shows no pass.
+void ShowAbortedVerdict()
+{
+    if (!Pulse1)
+        return;
+    if (QLabel* verdict = Pulse1->lblEUTIndicator) {
+        verdict->setText(QStringLiteral("ABORTED"));
+        ui::SetForeColor(verdict, kAbortedRed);
+        verdict->repaint();
+    }
+    SetPicture(QStringLiteral("cmdEUTIndicator"), kFailCross);
+}
+
+void RecordAborted(const QString& reason)
+{
+    if (CurrentTest) {
+        CurrentTest->SetStatus(QStringLiteral("ABORTED"));
+        CurrentTest->SetCOMMENTS(reason);
+    }
+    PulseResultText = QStringLiteral("ABORTED : ") + reason;
+    runEndReason = reason;
+    ShowAbortedVerdict();
+}
+
 // An error raised while a test runs (engine or driver) must not leave the
 // bench running: the engine is stopped, the test is recorded as aborted
 // with the error as its comment, and the operator is told once. The end of
@@ -75,7 +113,6 @@ void RunGuarded(Run&& run)
 {
     const RunUnderWayMark mark;
     QString reason;
-    // A refusal comes before anything was sent: nothing to stop.
     bool refused = false;
     try {
         run();
@@ -88,16 +125,15 @@ void RunGuarded(Run&& run)
     } catch (const std::exception& error) {
         reason = QString::fromLocal8Bit(error.what());
     }
-    if (ActiveEngine && !refused)
+    // A refusal made before the engine began the run comes before anything
+    // was sent: nothing to stop. One made later (a link found closed
+    // between steps) follows commands the instruments have had.
+    if (ActiveEngine && (!refused || (TestRunTime && TestRunTime->RunBegun())))
         SkipOnError([] { ActiveEngine->StopTest(); });
     // A test whose end was handled already (stopped inside the run) stays
     // recorded as it ended.
     if (RunState != 3) {
-        if (CurrentTest) {
-            CurrentTest->SetStatus(QStringLiteral("ABORTED"));
-            CurrentTest->SetCOMMENTS(reason);
-        }
-        PulseResultText = QStringLiteral("ABORTED : ") + reason;
+        RecordAborted(reason);
         RunState = 0;
     }
     ui::MsgBox(QStringLiteral("The test was aborted:") + QLatin1Char('\r') + reason, ui::vbOKOnly + ui::vbCritical,
@@ -116,14 +152,80 @@ void RecordClosedLink()
     const QString closed = enginedrivers::ClosedLinkOfRun(*ActiveEngine);
     if (closed.isEmpty())
         return;
-    const QString reason = QStringLiteral("The %1 link was closed: the %1 did not receive the test's commands.").arg(closed);
-    CurrentTest->SetStatus(QStringLiteral("ABORTED"));
-    CurrentTest->SetCOMMENTS(reason);
-    PulseResultText = QStringLiteral("ABORTED : ") + reason;
+    RecordAborted(QStringLiteral("The %1 link was closed: the %1 did not receive the test's commands.").arg(closed));
 }
 
-// Why the last run a press started was aborted; empty when it was not.
-QString abortedRunReason;
+QString StoppedBy(RunStopOrigin origin)
+{
+    switch (origin) {
+    case RunStopOrigin::Operator:
+        return QStringLiteral("by the operator");
+    case RunStopOrigin::Client:
+        return QStringLiteral("by the automation client");
+    case RunStopOrigin::Close:
+        return QStringLiteral("by the close of the program");
+    case RunStopOrigin::Quit:
+        return QStringLiteral("by the automation client's Quit");
+    case RunStopOrigin::Signal:
+        return QStringLiteral("by the system's signal to end the program");
+    }
+    return QString();
+}
+
+// A note of the run's end added to the test's comments, which keep what
+// the operator wrote.
+void AddToComments(const QString& note)
+{
+    const QString before = CurrentTest->COMMENTS();
+    CurrentTest->SetCOMMENTS(before.isEmpty() ? note : before + QStringLiteral("\r\n") + note);
+}
+
+// A run stopped before its last step ran is not a pass: it is recorded
+// ABORTED with how far it came and who stopped it, unless its end says
+// more already (the EUT failed, an error aborted it). A continuous test has
+// no last step: the operator's or the client's Stop after a whole step is
+// its normal end; the program's close still aborts it.
+void RecordStop(RunStopOrigin origin)
+{
+    if (!CurrentTest || !CurrentTest->Status().toUpper().contains(QLatin1String("PASS")))
+        return;
+    const qint32 done = TestRunTime ? TestRunTime->StepsDone() : 0;
+    const qint32 planned = TestRunTime ? TestRunTime->StepsPlanned() : 0;
+    const bool continuous = TestTiming && TestTiming->TestDurationMode() == 4;
+    const bool byHand = origin == RunStopOrigin::Operator || origin == RunStopOrigin::Client;
+    if (continuous && byHand && done >= 1) {
+        AddToComments(QStringLiteral("Continuous test stopped after %1 %2")
+                          .arg(done)
+                          .arg(done == 1 ? QStringLiteral("step") : QStringLiteral("steps")));
+        return;
+    }
+    // Every step ran (a step-by-step run waiting after its last one).
+    if (!continuous && planned > 0 && done >= planned)
+        return;
+    const QString of = planned > 0 && !continuous ? QStringLiteral(" of %1").arg(planned) : QString();
+    const QString reason = QStringLiteral("Stopped after step %1%2 %3.").arg(done).arg(of, StoppedBy(origin));
+    const QString comments = CurrentTest->COMMENTS();
+    RecordAborted(reason);
+    if (!comments.isEmpty())
+        CurrentTest->SetCOMMENTS(comments + QStringLiteral("\r\n") + reason);
+}
+
+// What every run starts from, whatever ended the run before: the first
+// step with the values the operator set, no count of an earlier run, and
+// no reason of an earlier end.
+void BeginRun()
+{
+    abortedRunReason.clear();
+    runEndReason.clear();
+    closeOrigin.reset();
+    if (TestRunTime)
+        TestRunTime->ClearRunCount();
+    if (!CurrentTest)
+        return;
+    CurrentTest->ResetRunValues();
+    for (int i = 1; i <= CurrentTest->Count(); ++i)
+        SkipOnError([i] { ShowRunValues(i); });
+}
 
 // Runs the engine's whole test, guarded, and records a closed link. The
 // finished state a run before this one left is that run's: an error that
@@ -131,13 +233,13 @@ QString abortedRunReason;
 // handled and recorded like any other.
 void RunWholeTest()
 {
-    abortedRunReason.clear();
     if (RunState == 3)
         RunState = 0;
     RunGuarded([] { ActiveEngine->Run(); });
     RecordClosedLink();
     if (CurrentTest && CurrentTest->Status().toUpper().startsWith(QLatin1String("ABORTED")))
-        abortedRunReason = QStringLiteral("The test was aborted: ") + CurrentTest->COMMENTS();
+        abortedRunReason =
+            QStringLiteral("The test was aborted: ") + (runEndReason.isEmpty() ? CurrentTest->COMMENTS() : runEndReason);
 }
 
 // The end of a run started by GO or by the first step-by-step press. Unless
@@ -195,29 +297,86 @@ bool RunUnderWay()
     return runsUnderWay > 0 || RunState == 1 || RunState == 4;
 }
 
-QString GoPress()
+QString RunStartRefusal()
 {
-    const QString notStarted = QStringLiteral("The test was not started: ");
-    abortedRunReason.clear();
+    if (RunUnderWay())
+        return QStringLiteral("The test was not started: a test is running.");
+    return QString();
+}
+
+namespace {
+
+const QString kNotStarted = QStringLiteral("The test was not started: ");
+
+// What a start asks of the window and the operator's settings before it
+// takes the run: the rights, the validation, the engine.
+QString StartChecks(bool validate)
+{
     if (!CheckRunRights())
-        return notStarted + QStringLiteral("the user logged on has no right to run tests.");
-    if (!ValidateAllInformation())
-        return notStarted + QStringLiteral("its settings did not pass the validation.");
-    if (!ActiveEngine)
-        return notStarted + QStringLiteral("the selected test type has no engine.");
+        return kNotStarted + QStringLiteral("the user logged on has no right to run tests.");
+    if (validate && !ValidateAllInformation())
+        return kNotStarted + QStringLiteral("its settings did not pass the validation.");
+    if (!ActiveEngine || !CurrentTest)
+        return kNotStarted + QStringLiteral("the selected test type has no engine.");
+    return QString();
+}
+
+// GO on a paused run resumes it; a step-by-step run that GO resumes goes
+// on as a whole run: its step button has no more steps to give.
+QString ResumePress()
+{
+    if (const QString refusal = StartChecks(true); !refusal.isEmpty())
+        return refusal;
     SkipOnError([] { ActiveEngine->Validate(); });
     const bool wasStepByStep = RunMode == 2;
     RunMode = 1;
     if (InterlockOpen())
-        return notStarted + QStringLiteral("the interlock is open.");
-    if (RunState == 4) {
-        cmdPauseButton_MouseDown(1, 1, 0, 0);
-        // A step-by-step run that GO resumes goes on as a whole run: its
-        // step button has no more steps to give.
-        if (wasStepByStep)
-            SetEnabled(QStringLiteral("cmdStepPulse"), false);
-        return QString();
-    }
+        return kNotStarted + QStringLiteral("the interlock is open.");
+    cmdPauseButton_MouseDown(1, 1, 0, 0);
+    if (wasStepByStep)
+        SetEnabled(QStringLiteral("cmdStepPulse"), false);
+    return QString();
+}
+
+// The step-by-step run waits after a step: shift its clock past the wait,
+// as a resume does, and let the engine run the next step.
+void NextStepPress()
+{
+    SetPicture(QStringLiteral("cmdStepPulse"), kStepRunning);
+    CRunTime& r = RunTime();
+    const double now = TimerSeconds();
+    r.SetStartTime(RoundedSeconds(now - r.PauseTime() + r.StartTime()));
+    r.SetNewPulseStartTime(now - r.PauseTime() + r.NewPulseStartTime());
+    r.SetStartSetupTime(now - r.PauseTime() + r.StartSetupTime());
+    r.SetPauseTime(0);
+    SetTimerEnabled(QStringLiteral("tmrPauseButton"), false);
+    SetTimerEnabled(QStringLiteral("tmrStatusBar"), true);
+    SetPicture(QStringLiteral("cmdGOButton"), kGoRunning);
+    SetPictureWhenVisible(QStringLiteral("cmdPauseButton"), kPauseIdle);
+    SetPicture(QStringLiteral("picStatus"), kStatusRunning);
+    SetEnabled(QStringLiteral("cmdGOButton"), false);
+    SetCaption(QStringLiteral("lblWarning"), QStringLiteral(" "));
+    RunState = 1;
+    SetEnabled(QStringLiteral("cmdStepPulse"), false);
+}
+
+} // namespace
+
+QString GoPress()
+{
+    if (RunState == 4 && RunUnderWay())
+        return ResumePress();
+    abortedRunReason.clear();
+    if (const QString refusal = RunStartRefusal(); !refusal.isEmpty())
+        return refusal;
+    if (const QString refusal = StartChecks(true); !refusal.isEmpty())
+        return refusal;
+    SkipOnError([] { ActiveEngine->Validate(); });
+    if (InterlockOpen())
+        return kNotStarted + QStringLiteral("the interlock is open.");
+    const RunUnderWayMark mark;
+    RunMode = 1;
+    BeginRun();
     SetCaption(QStringLiteral("pnlPulsesExecuted"), QStringLiteral("1"));
     RunWholeTest();
     EndOfRun();
@@ -229,24 +388,31 @@ void cmdGOButton_Click()
     GoPress();
 }
 
-void cmdSinglePulse_Click()
+QString SinglePress()
 {
-    if (!CheckRunRights())
-        return;
-    if (!ValidateAllInformation())
-        return;
-    RunMode = 0;
-    if (RunState == 1)
-        return;
+    abortedRunReason.clear();
+    if (const QString refusal = RunStartRefusal(); !refusal.isEmpty())
+        return refusal;
+    if (const QString refusal = StartChecks(true); !refusal.isEmpty())
+        return refusal;
     if (InterlockOpen())
-        return;
-    if (!ActiveEngine || !CurrentTest)
-        return;
+        return kNotStarted + QStringLiteral("the interlock is open.");
+    const RunUnderWayMark mark;
+    RunMode = 0;
+    BeginRun();
+    // A single step is a run of one step: it starts as every run does, from
+    // a passing status and a new results log.
+    RunTime().SetStepsPlanned(1);
+    CurrentTest->SetStatus(LoadResString(354));
+    TestFailed = false;
+    KillTemporaryFile();
     RunTime().SetCurrentRunPulseNumber(0);
     SetPicture(QStringLiteral("cmdSinglePulse"), kSingleRunning);
     StartTest();
     SetCaption(QStringLiteral("pnlPulsesExecuted"), QStringLiteral("1"));
     RunGuarded([] {
+        if (const QString closed = enginedrivers::ClosedLinkOfRun(*ActiveEngine); !closed.isEmpty())
+            throw RunRefusal(QStringLiteral("The test cannot run: the %1 link is closed.").arg(closed));
         const qint32 firstStep = QueryPulseCount();
         RunTime().SetSinglePulseTime(SingleStepTime());
         const qint16 duration = SingleStepDuration();
@@ -254,41 +420,41 @@ void cmdSinglePulse_Click()
         bool timeTaken = false;
         ActiveEngine->ExecuteSingleStep(firstStep, count, timeTaken, duration);
     });
-    FinishTest();
+    RecordClosedLink();
+    if (CurrentTest->Status().toUpper().startsWith(QLatin1String("ABORTED")))
+        abortedRunReason = QStringLiteral("The test was aborted: ") + runEndReason;
+    // A Stop during the step has handled its end already.
+    if (RunState != 3)
+        FinishTest();
+    return QString();
 }
 
-void cmdStepPulse_Click()
+void cmdSinglePulse_Click()
 {
-    if (!CheckRunRights())
-        return;
-    if (RunMode != 2 && !ValidateAllInformation())
-        return;
-    if (!ActiveEngine)
-        return;
-    RunState = 1;
-    SetPicture(QStringLiteral("cmdStepPulse"), kStepRunning);
-    if (InterlockOpen())
-        return;
-    if (RunMode == 2) {
-        // The run waits after a step: shift its clock past the wait, as a
-        // resume does, and let the engine run the next step.
-        CRunTime& r = RunTime();
-        const double now = TimerSeconds();
-        r.SetStartTime(RoundedSeconds(now - r.PauseTime() + r.StartTime()));
-        r.SetNewPulseStartTime(now - r.PauseTime() + r.NewPulseStartTime());
-        r.SetStartSetupTime(now - r.PauseTime() + r.StartSetupTime());
-        r.SetPauseTime(0);
-        SetTimerEnabled(QStringLiteral("tmrPauseButton"), false);
-        SetTimerEnabled(QStringLiteral("tmrStatusBar"), true);
-        SetPicture(QStringLiteral("cmdGOButton"), kGoRunning);
-        SetPictureWhenVisible(QStringLiteral("cmdPauseButton"), kPauseIdle);
-        SetPicture(QStringLiteral("picStatus"), kStatusRunning);
-        SetEnabled(QStringLiteral("cmdGOButton"), false);
-        SetCaption(QStringLiteral("lblWarning"), QStringLiteral(" "));
-        RunState = 1;
-        SetEnabled(QStringLiteral("cmdStepPulse"), false);
-        return;
+    SinglePress();
+}
+
+QString StepPress()
+{
+    // A step-by-step run waiting after a step is continued, not started.
+    if (RunMode == 2 && RunState == 4 && RunUnderWay()) {
+        if (!CheckRunRights())
+            return kNotStarted + QStringLiteral("the user logged on has no right to run tests.");
+        if (InterlockOpen())
+            return kNotStarted + QStringLiteral("the interlock is open.");
+        NextStepPress();
+        return QString();
     }
+    abortedRunReason.clear();
+    if (const QString refusal = RunStartRefusal(); !refusal.isEmpty())
+        return refusal;
+    if (const QString refusal = StartChecks(true); !refusal.isEmpty())
+        return refusal;
+    if (InterlockOpen())
+        return kNotStarted + QStringLiteral("the interlock is open.");
+    const RunUnderWayMark mark;
+    BeginRun();
+    SetPicture(QStringLiteral("cmdStepPulse"), kStepRunning);
     SetTimerEnabled(QStringLiteral("tmrStepButton"), false);
     SetTimerEnabled(QStringLiteral("tmrStatusBar"), true);
     SetPicture(QStringLiteral("cmdGOButton"), kGoRunning);
@@ -302,6 +468,12 @@ void cmdStepPulse_Click()
     SetCaption(QStringLiteral("pnlPulsesExecuted"), QStringLiteral("1"));
     RunWholeTest();
     EndOfRun();
+    return QString();
+}
+
+void cmdStepPulse_Click()
+{
+    StepPress();
 }
 
 void cmdPauseButton_MouseDown(int, int, float, float)
@@ -320,6 +492,11 @@ void cmdPauseButton_Click()
 }
 
 void cmdStopButton_MouseDown(int, int, float, float)
+{
+    StopPress(RunStopOrigin::Operator);
+}
+
+void StopPress(RunStopOrigin origin)
 {
     if (RunState != 1 && RunState != 4)
         return;
@@ -341,10 +518,26 @@ void cmdStopButton_MouseDown(int, int, float, float)
                 Pulse1)
                 Pulse1->FailTest();
         }
+        RecordStop(origin);
         FinishTest();
         SetCaption(QStringLiteral("lblWarning"), QStringLiteral(" "));
     } catch (const VbError&) {
     }
+}
+
+void RecordRunStopOrigin(RunStopOrigin origin)
+{
+    closeOrigin = origin;
+}
+
+void StopRunForClose()
+{
+    const RunStopOrigin origin = closeOrigin.value_or(ClosingForTheSystem ? RunStopOrigin::Signal : RunStopOrigin::Close);
+    closeOrigin.reset();
+    if (const std::shared_ptr<CEngine> engine = ActiveEngine)
+        SkipOnError([&] { engine->StopTest(); });
+    RunState = 0;
+    RecordStop(origin);
 }
 
 void cmdStopButton_Click()

@@ -36,9 +36,34 @@ void cmdStopButton_MouseDown(int button, int shift, float x, float y);
 void cmdPauseButton_MouseDown(int button, int shift, float x, float y);
 void cmdStopButton_KeyDown(int& keyCode, int shift);
 
+// Who stopped a run before its end.
+enum class RunStopOrigin { Operator, Client, Close, Quit, Signal };
+
+// The one guard every start path goes through (GO, single step, step by
+// step, the sequencer, the automation calls): why no run may start now, as
+// the caller is told; empty when one may. A test running or paused, or a
+// run whose end is still being handled, refuses the start, and the refused
+// start changes nothing of that run.
+QString RunStartRefusal();
+
 // The GO press, telling why it neither started nor resumed a run (empty when
 // it did). The operator has seen the refusal's own messages, if any.
 QString GoPress();
+// The single-step and step-by-step presses likewise: why the press neither
+// ran nor continued anything (empty when it did).
+QString SinglePress();
+QString StepPress();
+// The Stop press as whoever makes it: the operator's button and key, or the
+// automation client.
+void StopPress(RunStopOrigin origin);
+// The close of the program stops the run under way (the window's close,
+// the automation client's Quit or the system's signal, as recorded by
+// RecordRunStopOrigin, else the window's close): the instruments are
+// stopped, RunState is 0, and the run is recorded as stopped by it. The
+// end of the test follows when the run has returned to its press.
+void StopRunForClose();
+// Who the next StopRunForClose is made for.
+void RecordRunStopOrigin(RunStopOrigin origin);
 
 // Why the run the last GO or first step-by-step press started ended
 // "ABORTED" ("The test was aborted: " and the test's comment as it ended);

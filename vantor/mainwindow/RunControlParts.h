@@ -28,6 +28,7 @@ enum Picture {
     kPauseIdle = 1116,
     kPauseLit = 1117,
     kPassTick = 1122,
+    kFailCross = 1121,
     kSingleRunning = 3,
     kStatusRunning = 4,
     kStatusIdle = 6,

@@ -18,6 +18,7 @@
 #include "vantor/editor/EditorValidation.h"
 #include "vantor/mainwindow/LinkClicks.h"
 #include "vantor/mainwindow/RemoteControlState.h"
+#include "vantor/mainwindow/RunControl.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/sequencebar/SequenceBar.h"
 #include "vantor/forms/StatusBarPanel.h"
@@ -361,10 +362,7 @@ bool QueryUnloadPulse1()
             return false;
         // The run returns to its press first; the window closes once the
         // end of the test has been handled.
-        const std::shared_ptr<CEngine> engine = ActiveEngine;
-        if (engine)
-            SkipOnError([&] { engine->StopTest(); });
-        RunState = 0;
+        StopRunForClose();
         CloseAfterRun = true;
         QTimer::singleShot(0, Pulse1.data(), [] { RetryCloseAfterRun(); });
         return false;

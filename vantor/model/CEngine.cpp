@@ -58,6 +58,7 @@ QVariant CEngine::Run()
     if (CurrentTest)
         CurrentTest->SetStatus(QStringLiteral("PASS"));
     TestFailed = false;
+    RunTime().BeginRunCount();
     if (RunState != 1) {
         KillTemporaryFile();
         StartTest();

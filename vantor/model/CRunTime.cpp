@@ -1,11 +1,15 @@
 #include "vantor/model/CRunTime.h"
 
+#include "common/NumberText.h"
 #include "common/VbError.h"
 #include "vantor/model/EngineHooks.h"
 #include "vantor/model/CTime.h"
 #include "vantor/model/PulseEdFunctions.h"
 #include "vantor/base/Globals.h"
 #include "vantor/base/ShellRoutines.h"
+
+#include <algorithm>
+#include <limits>
 
 double CRunTime::CalcTimePercent() const
 {
@@ -53,4 +57,22 @@ std::optional<double> CRunTime::CalcPulseTimePercent() const
         percent = static_cast<double>(currentRunPulseNumber_) / repetitions * 100;
     });
     return percent;
+}
+
+qint32 EventsAfterPass(qint16 i, qint32 events, double R, double N)
+{
+    const double remainder = N == 0 ? 0 : R / N - i;
+    if (remainder > 0 && remainder < 1)
+        return numtext::ToLong(R) % numtext::ToLong(N);
+    return events;
+}
+
+qint32 PlannedSteps(qint32 events, qint16 cycles, qint16 repeats, double R, double N)
+{
+    qint64 steps = 0;
+    for (qint16 i = 1; i <= cycles; ++i) {
+        steps += static_cast<qint64>(events) * repeats;
+        events = EventsAfterPass(i, events, R, N);
+    }
+    return static_cast<qint32>(std::min<qint64>(steps, std::numeric_limits<qint32>::max()));
 }

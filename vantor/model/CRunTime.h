@@ -58,6 +58,29 @@ public:
 
     void SetSpeedTotaltestTime(double value) { speedTotaltestTime_ = value; }
 
+    // The steps of the run whose events have all run, and the steps the
+    // run has (0 while a run has no last step: a continuous test, or a
+    // single step before it is counted). The stop of a run reports them.
+    qint32 StepsDone() const { return stepsDone_; }
+    void CountStepDone() { ++stepsDone_; }
+    qint32 StepsPlanned() const { return stepsPlanned_; }
+    void SetStepsPlanned(qint32 value) { stepsPlanned_ = value; }
+    // Whether the engine has begun the run (its shared start has run, so
+    // instruments may have been sent something); cleared with the counts.
+    bool RunBegun() const { return runBegun_; }
+    void BeginRunCount(qint32 planned = 0)
+    {
+        runBegun_ = true;
+        stepsDone_ = 0;
+        stepsPlanned_ = planned;
+    }
+    void ClearRunCount()
+    {
+        runBegun_ = false;
+        stepsDone_ = 0;
+        stepsPlanned_ = 0;
+    }
+
     // Measured instrument set-up time of the first step.
     double SetupTime() const { return setupTime_; }
     void SetSetupTime(double value) { setupTime_ = value; }
@@ -74,4 +97,14 @@ private:
     qint16 specialTimeDelay_ = 0;
     double speedTotaltestTime_ = 0;
     double setupTime_ = 0;
+    bool runBegun_ = false;
+    qint32 stepsDone_ = 0;
+    qint32 stepsPlanned_ = 0;
 };
+
+// The steps of a run of `cycles` passes of `events` steps, each step run
+// `repeats` times, when a pass i that leaves less than one pass of the R
+// repetitions of N events runs only the remainder (the engines' loop).
+qint32 PlannedSteps(qint32 events, qint16 cycles, qint16 repeats, double R, double N);
+// The events of the pass after pass i by that rule.
+qint32 EventsAfterPass(qint16 i, qint32 events, double R, double N);

@@ -22,6 +22,7 @@
 
 ReportRowCountsRecord ReportRowCounts;
 std::function<std::optional<ReportAutomationRequest>()> ReportAutomationObject;
+QString ReportAutomationSaveFailed;
 
 ReportWindowHooks& ReportHooks()
 {
@@ -566,6 +567,8 @@ void FinishShowReportView()
             if (ReportHooks().SaveTestFile)
                 ReportHooks().SaveTestFile();
         });
+        // A written report holds no unsaved results any more.
+        ReportAutomationSaveFailed = CurrentReport->HasUnsavedResults() ? client->ReportName : QString();
     }
     if (client->ReportPrintAfterTest)
         SkipOnError([] { CreateWordReport(); });

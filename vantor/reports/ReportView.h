@@ -59,6 +59,10 @@ struct ReportAutomationRequest {
     QString ReportName = QStringLiteral("temp.rpf");
 };
 extern std::function<std::optional<ReportAutomationRequest>()> ReportAutomationObject;
+// The report file an automation save after a test was asked to write and
+// did not write (refused, full disk, bad name); empty after a save that
+// wrote it, and while none was asked.
+extern QString ReportAutomationSaveFailed;
 
 // What the report view needs of the main window above it: the test files'
 // save command (mnuSave_Click). The main window sets it when the program

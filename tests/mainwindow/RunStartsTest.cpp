@@ -1,0 +1,212 @@
+#include "RunTestSupport.h"
+
+#include "vantor/automation/Remotecontrol.h"
+#include "vantor/automation/frmSequencer.h"
+#include "vantor/forms/StatusBarPanel.h"
+#include "vantor/model/CGenParam.h"
+
+#include <QPointer>
+#include <QtTest/QTest>
+
+using namespace runtest;
+
+namespace {
+
+// The ways a run is started: the operator's buttons, the sequencer window
+// and the automation client's members.
+enum class Start { Go, Single, StepByStep, Sequencer, TestRun, TestSingle, TestStepByStep };
+
+const char* NameOf(Start start)
+{
+    switch (start) {
+    case Start::Go:
+        return "GO";
+    case Start::Single:
+        return "single step";
+    case Start::StepByStep:
+        return "step by step";
+    case Start::Sequencer:
+        return "sequencer";
+    case Start::TestRun:
+        return "TestRun";
+    case Start::TestSingle:
+        return "TestSingle";
+    case Start::TestStepByStep:
+        return "TestStepByStep";
+    }
+    return "?";
+}
+
+bool StepByStep(Start start) { return start == Start::StepByStep || start == Start::TestStepByStep; }
+bool SingleStep(Start start) { return start == Start::Single || start == Start::TestSingle; }
+bool ByClient(Start start)
+{
+    return start == Start::TestRun || start == Start::TestSingle || start == Start::TestStepByStep;
+}
+
+class RunStarts : public RunFixture {
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        // The sequencer control's stand-in.
+        savedPath_ = qgetenv("VANTOR_SERVER_PATH");
+        qputenv("VANTOR_SERVER_PATH", QByteArray(VANTOR_SEQUENCER_SERVER_DIR) + ':' + savedPath_);
+        sequencer_ = LoadSequencer();
+        // The step time a single step reads.
+        CurrentTest->AddGenParam(QStringLiteral("TINTERVAL"), QStringLiteral("s"));
+        CurrentTest->GenParamItem(QStringLiteral("TINTERVAL"))->SetValue(QStringLiteral("1 s"));
+        // A client is connected: no report question at the end of a run.
+        client_ = std::make_unique<Remotecontrol>();
+    }
+    void TearDown() override
+    {
+        client_.reset();
+        RemoteControlActive = false;
+        delete sequencer_.data();
+        qputenv("VANTOR_SERVER_PATH", savedPath_);
+        RunFixture::TearDown();
+    }
+
+    // Makes the start; what its caller is told when it is refused (empty
+    // when it is not).
+    QString Make(Start start)
+    {
+        try {
+            switch (start) {
+            case Start::Go:
+                return GoPress();
+            case Start::Single:
+                return SinglePress();
+            case Start::StepByStep:
+                return StepPress();
+            case Start::Sequencer: {
+                const QString before = window_->Panel(1)->Text();
+                window_->Panel(1)->SetText(QString());
+                sequencer_->TestSequencer1_RunTestFile(QStringLiteral("ANOTHER.PLS"));
+                const QString told = window_->Panel(1)->Text();
+                window_->Panel(1)->SetText(before);
+                return told;
+            }
+            case Start::TestRun:
+                client_->TestRun();
+                return QString();
+            case Start::TestSingle:
+                client_->TestSingle();
+                return QString();
+            case Start::TestStepByStep:
+                client_->TestStepByStep();
+                return QString();
+            }
+        } catch (const VbError& error) {
+            return QStringLiteral("Error %1: %2").arg(error.Number()).arg(error.Description());
+        }
+        return QStringLiteral("?");
+    }
+
+    QPointer<frmSequencer> sequencer_;
+    std::unique_ptr<Remotecontrol> client_;
+
+private:
+    QByteArray savedPath_;
+};
+
+} // namespace
+
+// Every start path tried during a run started by each other path: the late
+// caller is told the test is running, and the run under way goes on as it
+// was started, each of its steps once, to its own end.
+TEST_F(RunStarts, AStartDuringARunIsRefusedAndChangesNothingOfIt)
+{
+    const Start all[] = {Start::Go,      Start::Single,     Start::StepByStep,    Start::Sequencer,
+                         Start::TestRun, Start::TestSingle, Start::TestStepByStep};
+    // The sequencer's run loads its own test, which has no scripted engine:
+    // it is tried as a late start only.
+    const Start running[] = {Start::Go,      Start::Single,     Start::StepByStep,
+                             Start::TestRun, Start::TestSingle, Start::TestStepByStep};
+    for (const Start first : running) {
+        for (const Start late : all) {
+            SCOPED_TRACE(std::string(NameOf(late)) + " during a run of " + NameOf(first));
+            engine_->calls.clear();
+            engine_->stepsRun = 0;
+            QString told = QStringLiteral("(not made)");
+            int modeBefore = -1;
+            int modeAfter = -1;
+            int stateBefore = -1;
+            int stateAfter = -1;
+            const auto makeLate = [&] {
+                modeBefore = RunMode;
+                stateBefore = RunState;
+                told = Make(late);
+                modeAfter = RunMode;
+                stateAfter = RunState;
+            };
+            engine_->duringStep = [&](int step) {
+                if (step == 2)
+                    makeLate();
+                // A step-by-step run waits after each step for the next press.
+                if (StepByStep(first) && step < engine_->steps)
+                    WhenState(4, [] { StepPress(); });
+            };
+            engine_->duringSingleStep = makeLate;
+
+            EXPECT_EQ(Make(first), QString());
+
+            const QString refusal = QStringLiteral("The test was not started: a test is running.");
+            EXPECT_EQ(told, ByClient(late) ? QStringLiteral("Error 5: ") + refusal : refusal);
+            EXPECT_EQ(modeAfter, modeBefore);
+            EXPECT_EQ(stateAfter, stateBefore);
+            if (SingleStep(first)) {
+                EXPECT_EQ(engine_->calls.filter(QStringLiteral("ExecuteSingleStep")).size(), 1);
+                EXPECT_FALSE(engine_->calls.contains(QStringLiteral("Run")));
+            } else {
+                EXPECT_EQ(engine_->calls.count(QStringLiteral("Run")), 1);
+                EXPECT_EQ(engine_->stepsRun, engine_->steps);
+                EXPECT_TRUE(engine_->calls.filter(QStringLiteral("ExecuteSingleStep")).isEmpty());
+            }
+            EXPECT_FALSE(engine_->calls.contains(QStringLiteral("StopTest")));
+            EXPECT_FALSE(SequencerTestRunning);
+            EXPECT_EQ(CurrentTest->Status(), QStringLiteral("PASS"));
+            EXPECT_EQ(RunState, 3);
+        }
+    }
+    EXPECT_TRUE(Shown().isEmpty());
+}
+
+// A client's load of a test or a report during a run would show its
+// messages in boxes that hold the run: each is refused with an error, no
+// box comes, and the run goes on to its end.
+TEST_F(RunStarts, AClientLoadDuringARunIsRefusedWithoutABox)
+{
+    const QString huge(1024 * 1024, QLatin1Char('x'));
+    const std::function<void()> loads[] = {
+        [this] { client_->TestLoadFile(QStringLiteral("DIPS.PLS")); },
+        [this, &huge] { client_->TestLoadFile(huge); },
+        [this] { client_->TestLoadReport(QStringLiteral("REPORT.rpf")); },
+        [this] { client_->TestPrintReport(QStringLiteral("REPORT.rpf")); },
+        [this] { client_->TestPrintTestSetup(QStringLiteral("DIPS.PLS")); },
+    };
+    const QString name = CurrentTest->TestName();
+    for (const auto& load : loads) {
+        SCOPED_TRACE(&load - loads);
+        engine_->calls.clear();
+        engine_->stepsRun = 0;
+        QString told = QStringLiteral("(no error)");
+        engine_->duringStep = [&](int step) {
+            if (step != 2)
+                return;
+            try {
+                load();
+            } catch (const VbError& error) {
+                told = QStringLiteral("Error %1: %2").arg(error.Number()).arg(error.Description());
+            }
+        };
+        EXPECT_EQ(GoPress(), QString());
+        EXPECT_TRUE(told.startsWith(QStringLiteral("Error 5: A test is running: the file "))) << told.left(80).toStdString();
+        EXPECT_LT(told.size(), 400);
+        EXPECT_EQ(engine_->stepsRun, engine_->steps);
+        EXPECT_EQ(CurrentTest->Status(), QStringLiteral("PASS"));
+        EXPECT_EQ(CurrentTest->TestName(), name);
+    }
+    EXPECT_TRUE(Shown().isEmpty());
+}
