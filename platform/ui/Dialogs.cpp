@@ -1,5 +1,6 @@
 #include "platform/ui/Dialogs.h"
 
+#include "platform/ui/NoOneToAnswer.h"
 #include "platform/ui/PrinterChoiceDialog.h"
 
 #include <QApplication>
@@ -67,6 +68,34 @@ int EscapeResult(int buttons)
     default:
         return vbOK;
     }
+}
+
+bool noOneToAnswer = false;
+
+// The dialogs of this file shown now, the innermost last.
+QList<QPointer<QDialog>>& OpenDialogs()
+{
+    static QList<QPointer<QDialog>> dialogs;
+    return dialogs;
+}
+
+// Runs the dialog modally, known as open while it runs.
+int ExecOpen(QDialog& dialog)
+{
+    OpenDialogs().append(&dialog);
+    const int result = dialog.exec();
+    OpenDialogs().removeAll(&dialog);
+    return result;
+}
+
+// True (after logging what would have been asked) when no one is there to
+// answer.
+bool NotAsked(const QString& kind, const QString& text)
+{
+    if (!noOneToAnswer)
+        return false;
+    qWarning("%s", qUtf8Printable(QStringLiteral("%1 not shown, no one to answer: %2").arg(kind, text)));
+    return true;
 }
 
 QString EffectiveTitle(const QString& title)
@@ -137,7 +166,7 @@ int ShowMessageBox(const QString& prompt, int buttons, const QString& title, con
     const int escape = EscapeResult(buttons);
     if (escape == vbCancel || ButtonSet(buttons) == vbOKOnly)
         box.setEscapeButton(added.at(results.indexOf(escape)));
-    box.exec();
+    ExecOpen(box);
     const int index = added.indexOf(box.clickedButton());
     return index >= 0 ? results.at(index) : escape;
 }
@@ -193,7 +222,7 @@ QString ShowFileDialog(bool save, const QString& title, const QString& filter, c
         if (!HasWildcard(info.fileName()))
             dialog.selectFile(info.fileName());
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (ExecOpen(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().constFirst();
 }
@@ -205,6 +234,8 @@ QString AskFile(const QString& kind, const QString& title, const QString& filter
     record.prompt = filter;
     record.title = title;
     record.fileName = fileName;
+    if (NotAsked(kind, title))
+        return QString();
     if (TestResponder::Instance().Answer(record))
         return record.answer;
     return ShowFileDialog(kind == kSaveFile, title, filter, fileName);
@@ -273,6 +304,8 @@ int MsgBox(const QString& prompt, int buttons, const QString& title, const QStri
     record.title = EffectiveTitle(title);
     record.buttons = buttons;
     record.detail = detail;
+    if (NotAsked(kMsgBox, prompt))
+        return EscapeResult(buttons);
     if (TestResponder::Instance().Answer(record))
         return record.answer.toInt();
     return ShowMessageBox(prompt, buttons, record.title, detail);
@@ -284,6 +317,8 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
     record.kind = kInputBox;
     record.prompt = prompt;
     record.title = EffectiveTitle(title);
+    if (NotAsked(kInputBox, prompt))
+        return QString();
     if (TestResponder::Instance().Answer(record))
         return record.answer;
 
@@ -295,7 +330,7 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
     dialog.setTextValue(defaultText);
     for (QLabel* label : dialog.findChildren<QLabel*>())
         label->setTextFormat(Qt::PlainText);
-    if (dialog.exec() != QDialog::Accepted)
+    if (ExecOpen(dialog) != QDialog::Accepted)
         return QString();
     return dialog.textValue();
 }
@@ -342,6 +377,8 @@ bool PrinterSetupDialog(QPrinter* printer, const QString& title)
     record.kind = kPrinterSetup;
     record.title = EffectiveTitle(title);
     PrinterSetupChoice choice = LastChoice();
+    if (NotAsked(kPrinterSetup, record.title))
+        return false;
     if (TestResponder::Instance().Answer(record)) {
         // An accepted answer reads "1;copies;print-to-file;pdf-file;printer".
         if (record.answer.isEmpty())
@@ -359,7 +396,7 @@ bool PrinterSetupDialog(QPrinter* printer, const QString& title)
         dialog.SetCopies(std::max(1, choice.copies));
         dialog.SetPrintToTextFile(choice.printToFile);
         CentreWhenShown(&dialog, owner);
-        if (dialog.exec() != QDialog::Accepted)
+        if (ExecOpen(dialog) != QDialog::Accepted)
             return false;
         choice.copies = dialog.Copies();
         choice.printToFile = dialog.PrintToTextFile();
@@ -395,6 +432,23 @@ bool PrinterSetupDialog(QPrinter* printer, const QString& title)
 PrinterSetupChoice LastPrinterSetup()
 {
     return LastChoice();
+}
+
+void SetNoOneToAnswer(bool noOne)
+{
+    noOneToAnswer = noOne;
+    if (!noOne)
+        return;
+    // Innermost first: each returns as its Cancel would make it.
+    const QList<QPointer<QDialog>> open = OpenDialogs();
+    for (auto it = open.crbegin(); it != open.crend(); ++it)
+        if (*it)
+            (*it)->reject();
+}
+
+bool NoOneToAnswer()
+{
+    return noOneToAnswer;
 }
 
 void DoEvents()

@@ -5,6 +5,7 @@
 #include "vantor/config/ReconfigureSystem.h"
 #include "vantor/config/configureTavo.h"
 #include "vantor/forms/Pulse1.h"
+#include "vantor/reports/CReportInfo.h"
 #include "vantor/base/Globals.h"
 #include "vantor/base/ShellRoutines.h"
 #include "vantor/model/CTestInfo.h"
@@ -51,6 +52,9 @@ protected:
     }
     void TearDown() override
     {
+        // What a test leaves in the report is not the subject of its close.
+        if (CurrentReport)
+            CurrentReport->MarkSaved();
         TestChanged = false;
         if (Pulse1 && Communications)
             Pulse1->close();

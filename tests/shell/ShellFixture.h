@@ -7,6 +7,7 @@
 #include "vantor/config/ReconfigureSystem.h"
 #include "vantor/config/configureTavo.h"
 #include "vantor/forms/Pulse1.h"
+#include "vantor/reports/CReportInfo.h"
 #include "vantor/shell/Main.h"
 
 #include <QByteArray>
@@ -86,6 +87,9 @@ protected:
     }
     void TearDown() override
     {
+        // What a test leaves in the report is not the subject of its close.
+        if (CurrentReport)
+            CurrentReport->MarkSaved();
         if (Pulse1 && Communications)
             Pulse1->close();
         delete Pulse1.data();

@@ -17,6 +17,8 @@
 #include <csignal>
 #include <iostream>
 #include <memory>
+#include <algorithm>
+#include <vector>
 #include <sys/types.h>
 
 namespace {
@@ -351,20 +353,85 @@ TEST_F(ProgramProcessOnTheBench, ASignalEndsAStepByStepRunWaitingForItsNextStep)
     EXPECT_TRUE(LockFree());
 }
 
-// A second signal while the close-down waits for an instrument that does
-// not answer (the simulated bench is held still) ends the program at once,
-// with the status of that second signal.
-TEST_F(ProgramProcessOnTheBench, ASecondSignalDuringTheCloseDownEndsAtOnce)
+// Signals that follow the first, at once or while the close-down runs: the
+// run is stopped, the switch is left safe and the port lock freed every
+// time, and the program ends with the status of the first signal.
+struct SignalBurst {
+    std::vector<int> numbers; // in the order sent
+    int gapMs;
+    const char* name;
+};
+
+class SignalBurstsDuringARun : public ProgramProcessOnTheBench, public ::testing::WithParamInterface<SignalBurst> {};
+
+TEST_P(SignalBurstsDuringARun, StopTheRunLeaveTheSwitchSafeAndEndWithTheFirstStatus)
 {
+    StartARun();
+    const qsizetype from = Served().size();
+    const pid_t pid = static_cast<pid_t>(program_.processId());
+    for (std::size_t n = 0; n < GetParam().numbers.size(); ++n) {
+        if (n > 0 && GetParam().gapMs > 0)
+            QTest::qWait(GetParam().gapMs);
+        ::kill(pid, GetParam().numbers[n]);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Running(program_); }, 60000));
+    EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+    if (GetParam().gapMs > 0) {
+        EXPECT_EQ(program_.exitCode(), 128 + GetParam().numbers.front());
+    } else {
+        // Sent together, they are pending together: the system hands them
+        // over in an order of its own, and the one taken first counts.
+        std::vector<int> statuses;
+        for (const int number : GetParam().numbers)
+            statuses.push_back(128 + number);
+        EXPECT_NE(std::find(statuses.begin(), statuses.end(), program_.exitCode()), statuses.end())
+            << program_.exitCode();
+    }
+    ExpectSafeLines(from);
+    const QList<QByteArray> lines = SwitchLines(from);
+    EXPECT_GE(lines.indexOf(":ABORT"), 0);
+    EXPECT_LT(lines.indexOf(":ABORT"), lines.indexOf(":PHASE:ENABLE ALLPH"));
+    EXPECT_TRUE(LockFree());
+}
+
+const SignalBurst kSignalBursts[] = {
+    {{SIGTERM, SIGINT}, 0, "TwoAtOnce"},
+    {{SIGINT, SIGHUP, SIGTERM}, 0, "ThreeAtOnce"},
+    {{SIGHUP, SIGTERM}, 10, "TwoTenMsApart"},
+    {{SIGTERM, SIGINT, SIGHUP}, 10, "ThreeTenMsApart"},
+    {{SIGINT, SIGTERM}, 500, "TwoHalfASecondApart"},
+    {{SIGTERM, SIGHUP, SIGINT}, 500, "ThreeHalfASecondApart"},
+};
+
+INSTANTIATE_TEST_SUITE_P(ProgramProcess, SignalBurstsDuringARun, ::testing::ValuesIn(kSignalBursts),
+                         [](const ::testing::TestParamInfo<SignalBurst>& info) { return std::string(info.param.name); });
+
+// A second signal once the close-down has started, while the simulated
+// bench is held still and answers nothing: the close-down still sends the
+// safe lines (the bench reads them once it goes on), frees the port lock,
+// and the status is that of the first signal.
+TEST_F(ProgramProcessOnTheBench, ASecondSignalDuringTheCloseDownStillLeavesTheSwitchSafe)
+{
+    const qsizetype from = Served().size();
     ::kill(static_cast<pid_t>(simbench_.processId()), SIGSTOP);
     ::kill(static_cast<pid_t>(program_.processId()), SIGTERM);
-    // The first signal is taken before the second is sent.
-    QTest::qWait(500);
-    EXPECT_TRUE(Running(program_));
-    ASSERT_TRUE(EndedBy(SIGINT));
+    // The program says in its log when it takes the signal and starts the
+    // close-down.
+    QByteArray log;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            log += program_.readAllStandardError();
+            return log.contains("Closing down on SIGTERM") || !Running(program_);
+        },
+        30000));
+    ASSERT_TRUE(log.contains("Closing down on SIGTERM")) << log.toStdString();
+    ::kill(static_cast<pid_t>(program_.processId()), SIGINT);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Running(program_); }, 60000));
     EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program_.exitCode(), 128 + SIGINT);
+    EXPECT_EQ(program_.exitCode(), 128 + SIGTERM);
+    EXPECT_TRUE(LockFree());
     ::kill(static_cast<pid_t>(simbench_.processId()), SIGCONT);
+    ExpectSafeLines(from);
 }
 
 } // namespace

@@ -26,6 +26,18 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include "tests/support/LookPath.h"
+#include "platform/ui/NoOneToAnswer.h"
+#include "vantor/mainwindow/RunControl.h"
+#include "vantor/model/CMultiVariations.h"
+#include "vantor/model/CTime.h"
+#include "vantor/model/CVariation.h"
+#include "vantor/shell/SystemSignals.h"
+
+#include <QMessageBox>
+#include <QTimer>
+#include <csignal>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -267,5 +279,157 @@ TEST_F(StartUp, AWindowClosedBeforeAnyConfigurationReleasesWhatThereIs)
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(Shown().isEmpty());
 }
+
+} // namespace
+
+namespace {
+
+// A signal, or several, while the close asks the operator a question: the
+// box goes, the close goes on as the system's (nothing more is asked, the
+// run is stopped, the changed test and the unsaved results are kept in
+// recovery files) and the switch is left safe; the program ends with the
+// status of the first signal.
+enum class CloseQuestion { TestChanged, UnsavedResults, TestRunning };
+
+struct SignalsInAQuestion {
+    CloseQuestion question;
+    std::vector<int> numbers;
+    int gapMs;
+    const char* name;
+};
+
+class SignalsDuringACloseQuestion : public OnTheSimulatedBench,
+                                    public ::testing::WithParamInterface<SignalsInAQuestion> {
+protected:
+    void TearDown() override
+    {
+        ui::TestResponder::Instance().Install();
+        ClosingForTheSystem = false;
+        ui::SetNoOneToAnswer(false);
+        if (CurrentReport)
+            CurrentReport->MarkSaved();
+        TestChanged = false;
+        OnTheSimulatedBench::TearDown();
+    }
+    QStringList Recovered(const char* pattern) const
+    {
+        return QDir(home_.path()).entryList({QString::fromLatin1(pattern)}, QDir::Files);
+    }
+};
+
+TEST_P(SignalsDuringACloseQuestion, FinishTheCloseAsTheSystemsAndLeaveTheSwitchSafe)
+{
+    const SignalsInAQuestion c = GetParam();
+    ASSERT_EQ(Main(), 0);
+    ASSERT_TRUE(ApplicationLoaded);
+    CloseDownOnSystemSignals();
+    QString expected;
+    switch (c.question) {
+    case CloseQuestion::TestChanged:
+        TestChanged = true;
+        expected = QStringLiteral("Test has changed. Do you wish to save the changes?");
+        break;
+    case CloseQuestion::UnsavedResults:
+        CurrentReport->AddTestToReport();
+        CopyTestIntoReport(*CurrentReport->TestSeq().Item(1), *CurrentTest);
+        expected = QStringLiteral("The current report holds test results that have not been saved.\n"
+                                  "Do you want to save the current report?");
+        break;
+    case CloseQuestion::TestRunning:
+        TestTiming->SetTestDuration(2);
+        CurrentTest->Item(QStringLiteral("TINTERVAL"))->Item(QStringLiteral("TINTERVAL"))->SetCurrValue(QStringLiteral("1"));
+        expected = QStringLiteral("A test is running. Stop it and exit?");
+        break;
+    }
+    qsizetype switchFrom = acSwitch.Received().size();
+    // The operator is asked in a real box; the system's signals come while
+    // it is open.
+    ui::TestResponder::Instance().Uninstall();
+    QString asked;
+    std::size_t sent = 0;
+    bool closing = false;
+    QTimer hand;
+    QObject::connect(&hand, &QTimer::timeout, [&] {
+        if (c.question == CloseQuestion::TestRunning && !closing) {
+            if (RunState != 4)
+                return;
+            closing = true;
+            QTimer::singleShot(0, Pulse1.data(), [] { Pulse1->close(); });
+            return;
+        }
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        hand.stop();
+        asked = box->text();
+        switchFrom = acSwitch.Received().size();
+        const auto sendFrom = [&c, &sent](std::size_t n, const auto& self) -> void {
+            for (; n < c.numbers.size(); ++n) {
+                ::kill(::getpid(), c.numbers[n]);
+                ++sent;
+                if (c.gapMs > 0 && n + 1 < c.numbers.size()) {
+                    QTimer::singleShot(c.gapMs, [n, self] { self(n + 1, self); });
+                    return;
+                }
+            }
+        };
+        sendFrom(0, sendFrom);
+    });
+    hand.start(5);
+    if (c.question == CloseQuestion::TestRunning)
+        cmdStepPulse_Click();
+    else
+        Pulse1->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return endedWith >= 0 && sent == c.numbers.size(); }, 20000));
+    // The signals after the end change nothing.
+    QTest::qWait(50);
+    EXPECT_EQ(asked, expected);
+    EXPECT_EQ(endedWith, 128 + c.numbers.front());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return After(acSwitch, switchFrom).contains(":OUTPUT:POWER ACSOURCE"); }, 5000));
+    const QList<QByteArray> lines = After(acSwitch, switchFrom);
+    EXPECT_GT(lines.indexOf(":OUTPUT:POWER ACSOURCE"), lines.indexOf(":PHASE:ENABLE ALLPH"));
+    EXPECT_GE(lines.indexOf(":PHASE:ENABLE ALLPH"), 0);
+    if (c.question == CloseQuestion::TestRunning) {
+        EXPECT_GE(lines.indexOf(":ABORT"), 0);
+        EXPECT_LT(lines.indexOf(":ABORT"), lines.indexOf(":PHASE:ENABLE ALLPH"));
+    }
+    EXPECT_EQ(Recovered("Recovered test *.PLS").size(), c.question == CloseQuestion::TestChanged ? 1 : 0);
+    // The stopped run's entry is a result that no file holds, too.
+    EXPECT_EQ(Recovered("Recovered report *.rpf").size(), c.question == CloseQuestion::TestChanged ? 0 : 1);
+    EXPECT_FALSE(CommunicationsOpen);
+    EXPECT_TRUE(LockIsFree());
+}
+
+std::vector<SignalsInAQuestion> SignalsInEachQuestion()
+{
+    const struct {
+        CloseQuestion question;
+        const char* name;
+    } questions[] = {{CloseQuestion::TestChanged, "TestChanged"},
+                     {CloseQuestion::UnsavedResults, "UnsavedResults"},
+                     {CloseQuestion::TestRunning, "TestRunning"}};
+    const struct {
+        std::vector<int> numbers;
+        int gapMs;
+        const char* name;
+    } bursts[] = {{{SIGTERM, SIGINT}, 0, "TwoAtOnce"},          {{SIGINT, SIGHUP, SIGTERM}, 0, "ThreeAtOnce"},
+                  {{SIGHUP, SIGTERM}, 10, "TwoTenMsApart"},     {{SIGTERM, SIGINT, SIGHUP}, 10, "ThreeTenMsApart"},
+                  {{SIGINT, SIGTERM}, 500, "TwoHalfASecondApart"}, {{SIGTERM, SIGHUP, SIGINT}, 500, "ThreeHalfASecondApart"}};
+    static std::vector<std::string> names;
+    std::vector<SignalsInAQuestion> cases;
+    for (const auto& q : questions)
+        for (const auto& b : bursts) {
+            names.push_back(std::string(q.name) + b.name);
+            cases.push_back({q.question, b.numbers, b.gapMs, nullptr});
+        }
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        cases[i].name = names[i].c_str();
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalsDuringACloseQuestion, ::testing::ValuesIn(SignalsInEachQuestion()),
+                         [](const ::testing::TestParamInfo<SignalsInAQuestion>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

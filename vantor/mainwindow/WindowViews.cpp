@@ -24,6 +24,7 @@
 #include "vantor/forms/StatusBarPanel.h"
 #include "vantor/editor/TestEditorControls.h"
 #include "vantor/mainwindow/TestFiles.h"
+#include "vantor/mainwindow/RecoveryFiles.h"
 #include "vantor/mainwindow/WindowViewsListBar.h"
 #include "vantor/model/CGenParam.h"
 #include "vantor/model/CTestInfo.h"
@@ -42,6 +43,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTimer>
 
@@ -353,12 +355,82 @@ void mnuExit_Click()
         Pulse1->close();
 }
 
+namespace {
+
+// The window's close requests on the stack, each possibly inside one of its
+// questions.
+int closeRequests = 0;
+
+// The system took the close over while a question was open (a signal): the
+// box is gone, and the close goes on as the system's.
+bool SystemTookTheCloseOver()
+{
+    return ClosingForTheSystem;
+}
+
+// A changed test: saved, dropped on the operator's No, or kept in a
+// recovery file when no one is asked. False when the window is to stay.
+bool ChangedTestMayGo()
+{
+    if (!TestChanged)
+        return true;
+    if (CalledByAnotherProgram()) {
+        KeepChangedTest();
+        return true;
+    }
+    const int answer = ui::MsgBox(QStringLiteral("Test has changed. Do you wish to save the changes?"),
+                                  ui::vbYesNoCancel + ui::vbQuestion, QStringLiteral("Save Dialog"));
+    if (answer == ui::vbYes && !SystemTookTheCloseOver()) {
+        // The question is about the test: save it even from the report view.
+        if (Pulse1 && !Pulse1->Report->isHidden())
+            Pulse1->ShowTestEditorView();
+        mnuSave_Click();
+    }
+    if (SystemTookTheCloseOver()) {
+        KeepChangedTest();
+        return true;
+    }
+    if (answer == ui::vbCancel)
+        return false;
+    // A save that wrote no file (refused, cancelled, failed) keeps the window
+    // and the test.
+    return answer != ui::vbYes || !TestChanged;
+}
+
+const QString kUnsavedResultsQuestion =
+    QStringLiteral("The current report holds test results that have not been saved.") +
+    QStringLiteral("\rDo you want to save the current report?");
+
+// Results of the report that no file holds, before the program closes: the
+// same question as before the report is emptied; kept in a recovery file
+// when no one is asked.
+bool UnsavedResultsMayGoOnClose()
+{
+    if (!CurrentReport || !CurrentReport->HasUnsavedResults())
+        return true;
+    if (CalledByAnotherProgram()) {
+        KeepUnsavedReport();
+        return true;
+    }
+    const SaveAnswer answer = AskToSave(kUnsavedResultsQuestion, true);
+    if (SystemTookTheCloseOver()) {
+        KeepUnsavedReport();
+        return true;
+    }
+    return answer != SaveAnswer::Stay;
+}
+
+} // namespace
+
 bool QueryUnloadPulse1()
 {
-    const bool quiet = CalledByAnotherProgram();
+    ++closeRequests;
+    const auto leave = qScopeGuard([] { --closeRequests; });
     if (TestRunningOrPaused()) {
-        if (!quiet && ui::MsgBox(QStringLiteral("A test is running. Stop it and exit?"), ui::vbYesNo + ui::vbQuestion) !=
-                          ui::vbYes)
+        if (!CalledByAnotherProgram() &&
+            ui::MsgBox(QStringLiteral("A test is running. Stop it and exit?"), ui::vbYesNo + ui::vbQuestion) !=
+                ui::vbYes &&
+            !SystemTookTheCloseOver())
             return false;
         // The run returns to its press first; the window closes once the
         // end of the test has been handled.
@@ -368,23 +440,12 @@ bool QueryUnloadPulse1()
         return false;
     }
     CloseAfterRun = false;
-    if (quiet || !TestChanged)
-        return true;
-    const int answer = ui::MsgBox(QStringLiteral("Test has changed. Do you wish to save the changes?"),
-                                  ui::vbYesNoCancel + ui::vbQuestion, QStringLiteral("Save Dialog"));
-    if (answer == ui::vbCancel)
-        return false;
-    if (answer == ui::vbYes) {
-        // The question is about the test: save it even from the report view.
-        if (Pulse1 && !Pulse1->Report->isHidden())
-            Pulse1->ShowTestEditorView();
-        mnuSave_Click();
-        // A save that wrote no file (refused, cancelled, failed) keeps the
-        // window and the test.
-        if (TestChanged)
-            return false;
-    }
-    return true;
+    return ChangedTestMayGo() && UnsavedResultsMayGoOnClose();
+}
+
+bool CloseUnderWay()
+{
+    return closeRequests > 0 || CloseAfterRun;
 }
 
 namespace {
@@ -395,9 +456,7 @@ bool UnsavedResultsMayGo()
 {
     if (!CurrentReport || !CurrentReport->HasUnsavedResults() || QuietSaveQuestions())
         return true;
-    return AskToSave(QStringLiteral("The current report holds test results that have not been saved.") +
-                         QStringLiteral("\rDo you want to save the current report?"),
-                     true) != SaveAnswer::Stay;
+    return AskToSave(kUnsavedResultsQuestion, true) != SaveAnswer::Stay;
 }
 
 } // namespace

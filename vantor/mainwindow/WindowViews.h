@@ -21,10 +21,16 @@ void ResizeReportView();
 void mnuExit_Click();
 
 // The close request of the main window, before the close-down: asks to stop
-// a running test and to save a changed test. Returns false when the window
+// a running test, to save a changed test and to save the report's results
+// that no file holds. When no one is asked (an automation client, "/DDE",
+// the system's signal, also one that comes while a question is open), the
+// test and the results are kept in recovery files instead. Returns false when the window
 // is to stay open (Cancel, a save that wrote nothing, or a stopped test that
 // has not returned yet: the window then closes by itself once it has).
 bool QueryUnloadPulse1();
+// True while a close request is under way: asking one of its questions, or
+// waiting for the run it stopped to return.
+bool CloseUnderWay();
 
 // The two halves of LoadResourceInformation.
 void LoadTestEditorResource();

@@ -68,9 +68,13 @@ void Comment::CmdOk_Click()
 {
     if (CurrentTest) {
         const QString text = TxtComment->toPlainText();
-        if (PanDialogTitle->text().toUpper().contains(QLatin1String("DESCRIPTION")))
+        if (PanDialogTitle->text().toUpper().contains(QLatin1String("DESCRIPTION"))) {
+            // The description is saved with the test: a new one is a change
+            // the close and the other commands offer to save.
+            if (text != CurrentTest->Description())
+                TestChanged = true;
             CurrentTest->SetDescription(text);
-        else
+        } else
             CurrentTest->SetCOMMENTS(text);
     }
     accept();

@@ -56,11 +56,27 @@ void UnloadOtherWindows()
     }
 }
 
+// Closing for the system, the safe lines go out before any reply is
+// awaited: an instrument that does not answer must not hold back the next
+// line (its error query would close the link first), and no one is there to
+// read its error.
+void NoErrorQueries()
+{
+    if (!ClosingForTheSystem || !Communications)
+        return;
+    for (const auto& driver : {Communications->mAcSwitch(), Communications->mACSource()})
+        if (driver)
+            SkipOnError([&driver] {
+                automation::CallByName(driver.get(), QStringLiteral("AutoCheckForErrors"), CallType::Let, {false});
+            });
+}
+
 } // namespace
 
 void PutBenchSafe()
 {
     const auto acSwitch = AcSwitch();
+    NoErrorQueries();
     automation::CallByName(acSwitch.get(), QStringLiteral("SelectPhaseToEnable"), CallType::Method,
                            {1, QStringLiteral("ALL")});
     automation::CallByName(acSwitch.get(), QStringLiteral("SetOutputConds"), CallType::Method,

@@ -1,11 +1,19 @@
 #include "vantor/shell/SystemSignals.h"
 
+#include "common/VbError.h"
+#include "platform/ui/NoOneToAnswer.h"
 #include "vantor/base/Globals.h"
 #include "vantor/forms/Pulse1.h"
+#include "vantor/mainwindow/RecoveryFiles.h"
+#include "vantor/mainwindow/WindowViews.h"
+#include "vantor/model/CEngine.h"
+#include "vantor/shell/CloseDownSystem.h"
 #include "vantor/shell/Main.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -17,31 +25,88 @@ namespace {
 
 constexpr std::array kClosingSignals = {SIGTERM, SIGHUP, SIGINT};
 
-int signalPipe[2] = {-1, -1};
-std::atomic<int> signalsCaught{0};
-static_assert(std::atomic<int>::is_always_lock_free, "the signal handler counts without a lock");
-int endingSignal = 0;
+// What the close-down on a signal may take: stopping the run, keeping what
+// is unsaved, putting the bench safe. Past it the bench is put safe and the
+// program ends, whatever it still waits for.
+constexpr int kCloseDownLimitMs = 10000;
 
-// Only async-signal-safe calls here: the first signal is handed to the event
-// loop, a second one ends the process without waiting for the close-down.
+int signalPipe[2] = {-1, -1};
+// The first signal gives the exit status; later ones only hurry the close.
+std::atomic<int> firstSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler stores without a lock");
+bool closing = false;
+QPointer<QTimer> closeDownLimit;
+
+// Only async-signal-safe calls here: every signal is handed to the event
+// loop through the pipe, which never blocks (once it is full, what it holds
+// is enough to act on).
 void OnClosingSignal(int signal)
 {
-    if (signalsCaught.fetch_add(1) > 0)
-        ::_exit(128 + signal);
     const int savedErrno = errno;
+    int none = 0;
+    firstSignal.compare_exchange_strong(none, signal);
     const unsigned char number = static_cast<unsigned char>(signal);
     [[maybe_unused]] const auto written = ::write(signalPipe[1], &number, 1);
     errno = savedErrno;
 }
 
-void CloseOnSignal(QSocketNotifier* notifier)
+const char* SignalName(int signal)
 {
-    unsigned char number = 0;
-    if (::read(signalPipe[0], &number, 1) != 1)
+    switch (signal) {
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    case SIGINT: return "SIGINT";
+    default: return "a signal";
+    }
+}
+
+// Signals taken and not yet acted on are dropped: the next one is a first.
+void ForgetTheSignals()
+{
+    unsigned char numbers[64];
+    while (::read(signalPipe[0], numbers, sizeof numbers) > 0) {
+    }
+    closing = false;
+    firstSignal = 0;
+    delete closeDownLimit.data();
+}
+
+// A later signal, or the time limit: the waits and questions left are cut,
+// never the safe state. The run is stopped, what no file holds is kept, the
+// bench is put safe and its links closed, and the program ends.
+void EndCloseDownNow()
+{
+    if (ProgramEnded)
         return;
-    notifier->setEnabled(false);
-    endingSignal = number;
+    qWarning("Closing down now: the bench is put safe");
+    ui::SetNoOneToAnswer(true);
+    if (RunState == 1 || RunState == 4) {
+        if (const auto engine = ActiveEngine)
+            SkipOnError([&engine] { engine->StopTest(); });
+        RunState = 0;
+    }
+    KeepChangedTest();
+    KeepUnsavedReport();
+    SkipOnError([] { PutBenchSafe(); });
+    EndAfterSignalCloseDown();
+}
+
+void StartCloseDown(int signal)
+{
+    closing = true;
     ClosingForTheSystem = true;
+    qWarning("Closing down on %s", SignalName(signal));
+    // No one answers from now on: a question open now is closed as its
+    // Cancel closes it, and the close it belongs to goes on as the system's.
+    ui::SetNoOneToAnswer(true);
+    closeDownLimit = new QTimer(qApp);
+    closeDownLimit->setSingleShot(true);
+    QObject::connect(closeDownLimit.data(), &QTimer::timeout, [] { EndCloseDownNow(); });
+    closeDownLimit->start(kCloseDownLimitMs);
+    // A close under way (its question just closed, or waiting for the run
+    // it stopped) finishes by itself, asking nothing more.
+    if (CloseUnderWay())
+        return;
     // The window's close asks nothing now; a running test is stopped and the
     // close comes back once the run has returned. The close-down ends the
     // program.
@@ -51,16 +116,34 @@ void CloseOnSignal(QSocketNotifier* notifier)
         EndAfterSignalCloseDown();
 }
 
+void CloseOnSignal()
+{
+    unsigned char numbers[64];
+    qsizetype taken = 0;
+    for (ssize_t got = 0; (got = ::read(signalPipe[0], numbers, sizeof numbers)) > 0;)
+        taken += got;
+    if (taken == 0 || ProgramEnded)
+        return;
+    if (!closing) {
+        StartCloseDown(firstSignal.load());
+        if (taken == 1)
+            return;
+    }
+    EndCloseDownNow();
+}
+
 } // namespace
 
 void CloseDownOnSystemSignals()
 {
-    if (signalPipe[0] >= 0)
+    if (signalPipe[0] >= 0) {
+        ForgetTheSignals();
         return;
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
+    }
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0)
         return; // the signals keep their default action: the program ends at once
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier] { CloseOnSignal(notifier); });
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] { CloseOnSignal(); });
 
     struct sigaction action = {};
     action.sa_handler = OnClosingSignal;
@@ -74,6 +157,10 @@ void CloseDownOnSystemSignals()
 
 void EndAfterSignalCloseDown()
 {
-    if (endingSignal != 0)
-        EndProgram(128 + endingSignal);
+    const int signal = firstSignal.load();
+    if (signal == 0)
+        return;
+    // The close-down is over: its time limit has nothing left to cut.
+    delete closeDownLimit.data();
+    EndProgram(128 + signal);
 }

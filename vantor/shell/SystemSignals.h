@@ -2,11 +2,16 @@
 
 // SIGTERM (the session ending, kill, a service manager), SIGHUP (the
 // terminal closing) and SIGINT (Ctrl+C) close the program as the system
-// closes its window: no question to the operator, a running test stopped as
-// Stop stops it, the close-down run, then the program ends with the status
-// 128 + the signal. A second signal ends it at once. The signal handler only
-// writes the signal's number into a pipe; the close-down runs from the event
-// loop that reads it.
+// closes its window: no question to the operator (one open at the signal
+// is closed, and its close goes on), a running test stopped as Stop stops
+// it, the changed test and the unsaved results kept in recovery files, the
+// close-down run, then the program ends with the status 128 + the signal.
+// A later signal, or the close-down's time limit, cuts what the close-down
+// still waits for, but the bench is put safe and its links closed all the
+// same; the status stays that of the first signal. The signal handler only
+// writes the signal's number into a pipe; the close-down runs from the
+// event loop that reads it. Called again, it drops the signals taken so
+// far: the next one is a first one again.
 void CloseDownOnSystemSignals();
 
 // Ends the program with the status of the signal it is closing on, once

@@ -1,0 +1,256 @@
+#include "ProgramOnTheBench.h"
+
+#include "platform/ui/NoOneToAnswer.h"
+#include "vantor/automation/Remotecontrol.h"
+#include "vantor/base/Texts.h"
+#include "vantor/mainwindow/RunControl.h"
+#include "vantor/model/CMultiVariations.h"
+#include "vantor/model/CTime.h"
+#include "vantor/model/CVariation.h"
+#include "vantor/model/TestFile.h"
+#include "vantor/reports/CReportInfo.h"
+#include "vantor/reports/Report.h"
+#include "vantor/sequencebar/Comment.h"
+#include "vantor/sequencebar/SequenceBar.h"
+#include "vantor/shell/SystemSignals.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+enum class ClosePath { Window, StopAndExit, Quit, Signal };
+enum class Unsaved { Nothing, Report, Description };
+
+struct CloseCase {
+    ClosePath path;
+    Unsaved unsaved;
+    const char* name;
+};
+
+const QString kDescription = QStringLiteral("Typed through the comment button");
+const QString kTestQuestion = QStringLiteral("Test has changed. Do you wish to save the changes?");
+const QString kReportQuestion = QStringLiteral(
+    "The current report holds test results that have not been saved.\rDo you want to save the current report?");
+
+// The program on the simulated bench closed each way it can be closed,
+// with nothing unsaved, with a report whose results are in no file, or with
+// a description typed through the comment button: what was unsaved is saved
+// after the question, or, where no one is asked, kept in a recovery file.
+class ClosePaths : public benchtest::ProgramOnTheBench, public ::testing::WithParamInterface<CloseCase> {
+protected:
+    void TearDown() override
+    {
+        ClosingForTheSystem = false;
+        ui::SetNoOneToAnswer(false);
+        client_.reset();
+        ResetRemoteControlQuit();
+        ProgramOnTheBench::TearDown();
+    }
+
+    // The operator types the description in the comment window and clicks OK.
+    static void TypeDescription()
+    {
+        QTimer::singleShot(0, [] {
+            auto* window = qobject_cast<Comment*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(window);
+            window->TxtComment->setPlainText(kDescription);
+            window->CmdOk->click();
+        });
+        P1Comment_Click();
+        ASSERT_EQ(CurrentTest->Description(), kDescription);
+    }
+    // A run's result in the report, as a run with the report asked for
+    // leaves it.
+    static void ResultInTheReport()
+    {
+        CurrentReport->AddTestToReport();
+        CopyTestIntoReport(*CurrentReport->TestSeq().Item(CurrentReport->Count()), *CurrentTest);
+        CurrentReport->TestSeq().Item(CurrentReport->Count())->SetStatus(QStringLiteral("PASS"));
+        ASSERT_TRUE(CurrentReport->HasUnsavedResults());
+    }
+
+    QString Home(const QString& name) const { return QDir(home_.path()).filePath(name); }
+    QStringList Recovered(const char* pattern) const
+    {
+        QStringList paths;
+        for (const QString& name : QDir(home_.path()).entryList({QString::fromLatin1(pattern)}, QDir::Files))
+            paths << Home(name);
+        return paths;
+    }
+    static QString DescriptionIn(const QString& path)
+    {
+        CTestInfo test;
+        CTime timing;
+        EXPECT_TRUE(ReadTestFile(path, test, timing)) << path.toStdString();
+        return test.Description();
+    }
+    static int ResultsIn(const QString& path)
+    {
+        CReportInfo report;
+        report.LoadIni(path);
+        return report.Count();
+    }
+
+    // A step-by-step run paused after its first step; the close comes from
+    // inside it, as the operator's does.
+    void CloseDuringAPausedRun(const std::function<void()>& close)
+    {
+        TestTiming->SetTestDuration(2);
+        CurrentTest->Item(QStringLiteral("TINTERVAL"))->Item(QStringLiteral("TINTERVAL"))->SetCurrValue(QStringLiteral("1"));
+        bool closed = false;
+        QTimer hand;
+        QObject::connect(&hand, &QTimer::timeout, [&] {
+            if (RunState != 4 || closed)
+                return;
+            closed = true;
+            hand.stop();
+            close();
+        });
+        hand.start(5);
+        cmdStepPulse_Click();
+        ASSERT_TRUE(closed) << "the run did not pause after its first step";
+    }
+
+    // The questions asked, in order (the file dialogs of the saves left out).
+    static QStringList MessagesShown()
+    {
+        QStringList shown;
+        for (const ui::DialogRecord& record : ui::TestResponder::Instance().Shown())
+            if (record.kind == QLatin1String("MsgBox"))
+                shown << record.prompt;
+        return shown;
+    }
+
+    std::unique_ptr<Remotecontrol> client_;
+};
+
+TEST_P(ClosePaths, NothingIsLost)
+{
+    const CloseCase c = GetParam();
+    auto& responder = ui::TestResponder::Instance();
+    responder.Clear();
+    if (c.unsaved == Unsaved::Description)
+        TypeDescription();
+    if (c.unsaved == Unsaved::Report && c.path != ClosePath::StopAndExit)
+        ResultInTheReport();
+    EXPECT_EQ(TestChanged, c.unsaved == Unsaved::Description);
+    const QString savedTest = Home(QStringLiteral("SAVED.PLS"));
+    const QString savedReport = Home(QStringLiteral("SAVED.rpf"));
+    const qsizetype switchFrom = acSwitch.Received().size();
+
+    QStringList asked;
+    switch (c.path) {
+    case ClosePath::Window:
+    case ClosePath::StopAndExit:
+        if (c.path == ClosePath::StopAndExit) {
+            asked << "A test is running. Stop it and exit?" << LoadResString(461);
+            responder.QueueMsgBoxResult(ui::vbYes);
+            // The report of the stopped run is asked for only in the report
+            // row; the others decline it.
+            responder.QueueMsgBoxResult(c.unsaved == Unsaved::Report ? ui::vbYes : ui::vbNo);
+        }
+        if (c.unsaved == Unsaved::Description) {
+            asked << kTestQuestion;
+            responder.QueueMsgBoxResult(ui::vbYes);
+            responder.QueueFileName(savedTest);
+        } else if (c.unsaved == Unsaved::Report) {
+            asked << kReportQuestion;
+            responder.QueueMsgBoxResult(ui::vbYes);
+            responder.QueueFileName(savedReport);
+        }
+        if (c.path == ClosePath::StopAndExit)
+            CloseDuringAPausedRun([] { Pulse1->close(); });
+        else
+            Pulse1->close();
+        break;
+    case ClosePath::Quit:
+        client_ = std::make_unique<Remotecontrol>();
+        client_->Quit();
+        break;
+    case ClosePath::Signal:
+        CloseDownOnSystemSignals();
+        ::kill(::getpid(), SIGTERM);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return endedWith >= 0; }, 20000));
+        EXPECT_EQ(endedWith, 128 + SIGTERM);
+        break;
+    }
+
+    // The program closed (a run stopped by the close returns first), with
+    // the bench put safe.
+    EXPECT_TRUE(QTest::qWaitFor([] { return !Pulse1 || !Pulse1->isVisible(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return acSwitch.Received().mid(switchFrom).contains(":OUTPUT:POWER ACSOURCE"); },
+                                5000));
+    EXPECT_EQ(MessagesShown().join(QLatin1Char('|')).toStdString(), asked.join(QLatin1Char('|')).toStdString());
+    EXPECT_EQ(responder.Pending(), 0);
+
+    const bool asks = c.path == ClosePath::Window || c.path == ClosePath::StopAndExit;
+    const QStringList recoveredTests = Recovered("Recovered test *.PLS");
+    const QStringList recoveredReports = Recovered("Recovered report *.rpf");
+    if (c.unsaved == Unsaved::Description) {
+        const QString kept = asks ? savedTest : recoveredTests.value(0);
+        // A multi-line text reads back with its line end.
+        EXPECT_EQ(DescriptionIn(kept).trimmed().toStdString(), kDescription.toStdString());
+    }
+    if (c.unsaved == Unsaved::Report) {
+        const QString kept = asks ? savedReport : recoveredReports.value(0);
+        EXPECT_EQ(ResultsIn(kept), 1) << kept.toStdString();
+    }
+    // A recovery file only where no one was asked, and only for what was
+    // unsaved.
+    EXPECT_EQ(recoveredTests.size(), !asks && c.unsaved == Unsaved::Description ? 1 : 0);
+    EXPECT_EQ(recoveredReports.size(), !asks && c.unsaved == Unsaved::Report ? 1 : 0);
+}
+
+const CloseCase kCloseCases[] = {
+    {ClosePath::Window, Unsaved::Nothing, "WindowNothing"},
+    {ClosePath::Window, Unsaved::Report, "WindowReport"},
+    {ClosePath::Window, Unsaved::Description, "WindowDescription"},
+    {ClosePath::StopAndExit, Unsaved::Nothing, "StopAndExitNothing"},
+    {ClosePath::StopAndExit, Unsaved::Report, "StopAndExitReport"},
+    {ClosePath::StopAndExit, Unsaved::Description, "StopAndExitDescription"},
+    {ClosePath::Quit, Unsaved::Nothing, "QuitNothing"},
+    {ClosePath::Quit, Unsaved::Report, "QuitReport"},
+    {ClosePath::Quit, Unsaved::Description, "QuitDescription"},
+    {ClosePath::Signal, Unsaved::Nothing, "SignalNothing"},
+    {ClosePath::Signal, Unsaved::Report, "SignalReport"},
+    {ClosePath::Signal, Unsaved::Description, "SignalDescription"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Closing, ClosePaths, ::testing::ValuesIn(kCloseCases),
+                         [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+
+// Cancel in the question about the report's results keeps the program open
+// with the report as it was; after "Stop it and exit" too, where the report
+// of the stopped run was asked for.
+TEST_F(ClosePaths, CancellingTheReportQuestionKeepsTheProgramOpen)
+{
+    auto& responder = ui::TestResponder::Instance();
+    responder.Clear();
+    responder.QueueMsgBoxResult(ui::vbYes); // stop it and exit
+    responder.QueueMsgBoxResult(ui::vbYes); // the report, please
+    responder.QueueMsgBoxResult(ui::vbCancel);
+    CloseDuringAPausedRun([] { Pulse1->close(); });
+    // The close comes back once the stopped run has returned.
+    EXPECT_TRUE(QTest::qWaitFor([] { return MessagesShown().size() == 3; }, 10000));
+    EXPECT_EQ(MessagesShown().join(QLatin1Char('|')).toStdString(),
+              QStringList({QStringLiteral("A test is running. Stop it and exit?"), LoadResString(461), kReportQuestion})
+                  .join(QLatin1Char('|'))
+                  .toStdString());
+    EXPECT_TRUE(Pulse1 && Pulse1->isVisible());
+    EXPECT_TRUE(Communications);
+    ASSERT_TRUE(CurrentReport);
+    EXPECT_EQ(CurrentReport->Count(), 1);
+    EXPECT_TRUE(CurrentReport->HasUnsavedResults());
+    EXPECT_FALSE(Pulse1->Report->isHidden());
+    EXPECT_TRUE(QDir(home_.path()).entryList({QStringLiteral("Recovered*")}).isEmpty());
+    CurrentReport->MarkSaved();
+}
+
+} // namespace
