@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,12 +23,25 @@ QString SystemReason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// What stands at a path that is no regular file, for the messages.
+QString NotRegularReason(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("it is a folder, not a file");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("it is a FIFO (named pipe), not a regular file");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("it is a device, not a regular file");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("it is a socket, not a regular file");
+    return QStringLiteral("it is not a regular file");
+}
+
 // The verdict on what stat() or fstat() found.
 Check Judge(const struct stat& st, qint64 maxBytes, QString* reason)
 {
     if (!S_ISREG(st.st_mode)) {
-        SetReason(reason, S_ISDIR(st.st_mode) ? QStringLiteral("it is a folder, not a file")
-                                              : QStringLiteral("it is not a regular file"));
+        SetReason(reason, NotRegularReason(st.st_mode));
         return Check::NotRegular;
     }
     if (st.st_size > maxBytes) {
@@ -148,6 +162,17 @@ Check ReadFile(const QString& path, qint64 maxBytes, QByteArray& bytes, QString*
     read.truncate(done);
     bytes = std::move(read);
     return Check::Regular;
+}
+
+bool MayWriteFile(const QString& path, QString* reason)
+{
+    switch (CheckFile(path, std::numeric_limits<qint64>::max(), reason)) {
+    case Check::Regular:
+    case Check::Missing:
+        return true;
+    default:
+        return false;
+    }
 }
 
 QString SizeText(qint64 bytes)

@@ -35,6 +35,14 @@ Check OpenFile(const QString& path, qint64 maxBytes, int& fd, QString* reason = 
 // `bytes` empty and says why in `reason` (empty for a missing file).
 Check ReadFile(const QString& path, qint64 maxBytes, QByteArray& bytes, QString* reason = nullptr);
 
+// Whether a writer may put a file at `path`: nothing is there yet, or a
+// regular file is (a symbolic link counts as what it names). A folder, FIFO,
+// device or socket there is refused, and so is a path that cannot be looked
+// at: a save would replace it with a file (or block on a FIFO, or pour the
+// content into a device), so it is left as it stands. `reason` then says
+// what is there. Every writer of whole files asks here first.
+bool MayWriteFile(const QString& path, QString* reason = nullptr);
+
 // A size in the readers' messages ("16 MB").
 QString SizeText(qint64 bytes);
 

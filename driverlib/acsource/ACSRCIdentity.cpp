@@ -5,6 +5,7 @@
 #include "common/NumberText.h"
 #include "common/VbError.h"
 #include "driverlib/transport/TransportErrors.h"
+#include "platform/profile/Profile.h"
 #include "platform/ui/Dialogs.h"
 
 namespace {
@@ -63,6 +64,19 @@ void ACSRC::TakeIdentity(const QString& reply)
     FirmwareVersion_ = Field(fields, 3).trimmed();
     if (Instrumentname_.isEmpty())
         return;
+    // Without the file the model's rating and phases would be those of an
+    // earlier source or none: no run may use a source taken for what it is not.
+    const QString refusal = platform::profile::ReadRefusal(kSourcesFile);
+    if (!refusal.isEmpty()) {
+        maxCurrent_ = 0;
+        SourceType_.clear();
+        setInstrumentFound(false);
+        ui::MsgBox(QStringLiteral("%1 (%2) cannot be read: %3.\nThe rating and the phases of the AC source %4 are "
+                                  "not known, so the source is not used.")
+                       .arg(kSourcesFile, platform::profile::ResolvePath(kSourcesFile), refusal, Instrumentname_),
+                   ui::vbExclamation | ui::vbOKOnly, QStringLiteral("AC Source"));
+        return;
+    }
     const QString entry = GetIniString(kSourcesFile, QStringLiteral("SOURCES"), Instrumentname_);
     if (entry.isEmpty())
         return;

@@ -6,11 +6,6 @@
 
 namespace firmware {
 
-bool IsFirmwareFile(const QString& path)
-{
-    return regularfile::CheckFile(path, kMaxFileBytes) == regularfile::Check::Regular;
-}
-
 bool OpenFirmwareFile(const QString& path, QFile& file)
 {
     int fd = -1;

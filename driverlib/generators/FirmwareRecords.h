@@ -21,10 +21,9 @@ struct RecordFile {
 // firmware and would only fill memory.
 constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
 
-// Only an existing regular file of exactly this name, within the size a
-// firmware file has, counts (no wildcards).
-bool IsFirmwareFile(const QString& path);
-// Opens such a file for reading; false for any other.
+// Opens a firmware file for reading: only an existing regular file of
+// exactly this name, within the size a firmware file has, counts (no
+// wildcards); false for any other.
 bool OpenFirmwareFile(const QString& path, QFile& file);
 
 // The whole file, read before anything is sent, so that a download never

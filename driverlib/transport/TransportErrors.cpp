@@ -3,6 +3,7 @@
 #include "common/VbError.h"
 #include "driverlib/transport/LibTexts.h"
 #include "platform/gpib/Ni488.h"
+#include "platform/serial/SerialPortControl.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QStringList>
@@ -175,10 +176,17 @@ void ErrCommunicationErrors(const QVariant& errorType, const QString& instrument
     case 2:
         text = ErrorNo(type) + instrument + QLatin1Char(' ') + T(1) + LF + LF + T(7) + LF + CheckList();
         break;
-    case 3:
+    case 3: {
         text = ErrorNo(type) + instrument + QLatin1Char(' ') + T(8) + LF + LF + T(9) + LF + T(10) + extra + T(11)
             + LF + T(12) + extra + T(13) + LF + T(14) + LF;
+        // The port's device, where it was named and what the system said.
+        bool isPort = false;
+        const int port = extra.trimmed().toInt(&isPort);
+        const QString failure = isPort ? platform::serial::SerialPortControl::OpenFailure(port) : QString();
+        if (!failure.isEmpty())
+            text += LF + failure + LF;
         break;
+    }
     case 10:
         icon = ui::vbInformation;
         text = T(15) + LF + LF + T(16) + LF + T(17) + instrument + T(18) + LF;

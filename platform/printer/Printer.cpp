@@ -1,5 +1,6 @@
 #include "platform/printer/Printer.h"
 
+#include "common/RegularFile.h"
 #include "common/VbError.h"
 
 #include <QDir>
@@ -221,6 +222,13 @@ void PagePrinter::BeginDocument()
     if (!d->pdfFile.isEmpty()) {
         // The PDF is drawn into a file beside the chosen one and put in its
         // place when the document ends, so a failed job leaves no half file.
+        // Neither name may stand for a FIFO, device or folder: the drawing
+        // would block on it or pour into it, the rename replace it.
+        for (const QString& name : {d->pdfFile, d->pdfFile + QStringLiteral(".part")}) {
+            QString notAFile;
+            if (!regularfile::MayWriteFile(name, &notAFile))
+                throw VbError(75, QStringLiteral("The file %1 cannot be written: %2.").arg(name, notAFile));
+        }
         d->partFile = d->pdfFile + QStringLiteral(".part");
         d->printer.setOutputFormat(QPrinter::PdfFormat);
         d->printer.setOutputFileName(d->partFile);

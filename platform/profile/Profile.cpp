@@ -13,6 +13,11 @@
 #include <QStringDecoder>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include <algorithm>
 #include <vector>
@@ -477,10 +482,59 @@ void Remember(const QString& path, const ProfileDocument& document)
 // ---------------------------------------------------------------------------
 // Directories and names
 
+namespace {
+
+void SetError(QString* error, const QString& text);
+
+// A folder named by the environment is used by its bytes: a name that does
+// not come back to the same bytes through the file-name encoding would
+// stand for another folder.
+bool NamesItself(const QByteArray& bytes)
+{
+    return QFile::encodeName(QFile::decodeName(bytes)) == bytes;
+}
+
+int simulatedWriteError = 0;
+
+// Makes a file in `dir`, writes a little to it and removes it again: the
+// system's error number when that fails (no rights, a read-only or full file
+// system), else 0.
+int WriteProbeError(const QString& dir)
+{
+    if (simulatedWriteError != 0)
+        return simulatedWriteError;
+    QByteArray name = QFile::encodeName(dir) + "/.vantor-write-probe-XXXXXX";
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        return errno;
+    // A page: a full file system refuses the first block of a new file.
+    const QByteArray block(4096, ' ');
+    int error = 0;
+    if (::write(fd, block.constData(), size_t(block.size())) != block.size())
+        error = errno != 0 ? errno : ENOSPC;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    ::unlink(name.constData());
+    return error;
+}
+
+QString SystemText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
 QString SettingsDirectory()
 {
-    QString dir = qEnvironmentVariable("VANTOR_HOME");
-    if (dir.isEmpty()) {
+    QString dir;
+    const QByteArray home = qgetenv("VANTOR_HOME");
+    if (!home.isEmpty()) {
+        dir = QFile::decodeName(home);
+        // Another folder than the one named; it is refused at the start.
+        if (!NamesItself(home))
+            return QDir::cleanPath(dir);
+    } else {
         const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
         dir = (config.isEmpty() ? QDir::homePath() + QLatin1String("/.config") : config)
               + QLatin1String("/vantor");
@@ -489,6 +543,45 @@ QString SettingsDirectory()
     if (!QFileInfo(dir).isDir())
         QDir().mkpath(dir);
     return dir;
+}
+
+bool CheckSettingsDirectory(QString* problem)
+{
+    const QByteArray home = qgetenv("VANTOR_HOME");
+    if (!home.isEmpty() && !NamesItself(home)) {
+        SetError(problem, QStringLiteral("The settings folder named by VANTOR_HOME cannot be used: its name \"%1\" "
+                                         "is not valid in the system's encoding (UTF-8), so it could not be "
+                                         "reached by that name. Name a folder whose name is valid UTF-8.")
+                              .arg(QString::fromLatin1(home.toPercentEncoding("/"))));
+        return false;
+    }
+    const QString dir = SettingsDirectory();
+    const QString shown = QDir::toNativeSeparators(dir);
+    if (!QFileInfo(dir).isDir()) {
+        // The reason mkpath() does not give.
+        const int error = ::mkdir(QFile::encodeName(dir).constData(), 0777) == 0 ? 0 : errno;
+        if (error != 0 || !QFileInfo(dir).isDir()) {
+            SetError(problem, QStringLiteral("The settings folder %1 cannot be created: %2.")
+                                  .arg(shown, SystemText(error != 0 ? error : ENOTDIR)));
+            return false;
+        }
+    }
+    const int error = WriteProbeError(dir);
+    if (error == ENOSPC || error == EDQUOT) {
+        SetError(problem, QStringLiteral("There is no space left in the settings folder %1: %2.")
+                              .arg(shown, SystemText(error)));
+        return false;
+    }
+    if (error != 0) {
+        SetError(problem, QStringLiteral("The settings folder %1 cannot be written: %2.").arg(shown, SystemText(error)));
+        return false;
+    }
+    return true;
+}
+
+void SimulateSettingsWriteError(int error)
+{
+    simulatedWriteError = error;
 }
 
 QString DataDirectory()
@@ -579,6 +672,19 @@ QString ReadValue(const QString& fileName, const QString& section, const QString
     return Cached(path).document.Value(section, key, defaultValue, bufferSize);
 }
 
+QString ReadRefusal(const QString& fileName)
+{
+    const QString path = ResolvePath(fileName);
+    if (path.isEmpty())
+        return QString();
+    int fd = -1;
+    QString reason;
+    const regularfile::Check check = regularfile::OpenFile(path, ProfileDocument::kMaxFileBytes, fd, &reason);
+    if (fd >= 0)
+        ::close(fd);
+    return check == regularfile::Check::Regular || check == regularfile::Check::Missing ? QString() : reason;
+}
+
 namespace {
 
 void SetError(QString* error, const QString& text)
@@ -595,6 +701,11 @@ bool EditFile(const QString& fileName, QString* error, Edit&& edit)
     const QString path = ResolvePath(fileName);
     if (path.isEmpty()) {
         SetError(error, QStringLiteral("No file name was given."));
+        return false;
+    }
+    QString notAFile;
+    if (!regularfile::MayWriteFile(path, &notAFile)) {
+        SetError(error, QStringLiteral("The file %1 cannot be written: %2.").arg(QDir::toNativeSeparators(path), notAFile));
         return false;
     }
     const CachedFile& current = Cached(path);
@@ -667,9 +778,16 @@ bool ReplaceFileAtomically(const QString& fileName, const QByteArray& bytes, QSt
         SetError(error, QStringLiteral("No file name was given."));
         return false;
     }
+    const QString shown = QDir::toNativeSeparators(path);
+    // A FIFO, device or folder under the name stays what it is: the rename
+    // would put a file in its place (a device node, as root).
+    QString notAFile;
+    if (!regularfile::MayWriteFile(path, &notAFile)) {
+        SetError(error, QStringLiteral("The file %1 cannot be written: %2.").arg(shown, notAFile));
+        return false;
+    }
     Forget(path);
     QSaveFile file(path);
-    const QString shown = QDir::toNativeSeparators(path);
     // Unbuffered: a short write (disk full, size limit) must be seen here.
     // Through the buffer it would only surface at commit, which then still
     // puts the truncated file in place.

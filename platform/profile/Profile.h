@@ -23,8 +23,19 @@
 namespace platform::profile {
 
 // $VANTOR_HOME when set, else $XDG_CONFIG_HOME/vantor, else ~/.config/vantor.
-// Created when missing.
+// Created when missing. A VANTOR_HOME whose bytes are no valid file name in
+// the system's encoding cannot be reached by name: nothing is created for
+// it, and CheckSettingsDirectory refuses it.
 QString SettingsDirectory();
+
+// Whether the program can keep its files in the settings directory: its name
+// can be used, it exists or can be made, and a file can be made and written
+// in it. Else `problem` says what is wrong (no rights, a read-only file
+// system, no space left), naming the folder.
+bool CheckSettingsDirectory(QString* problem = nullptr);
+// Tests stand in for a folder whose writes fail with the system's error
+// `error` (0: none) where the machine lets them mount no file system.
+void SimulateSettingsWriteError(int error);
 
 // Where the program's shipped default files lie (data/ beside the program,
 // or $VANTOR_DATA_DIR).
@@ -50,6 +61,12 @@ int GetString(const QString& section, const QString& key, const QString& default
 QString ReadValue(const QString& fileName, const QString& section, const QString& key,
                   const QString& defaultValue = QString(), int bufferSize = 0);
 
+// Why a file that is there is read as empty (a folder, FIFO or device, no
+// rights to read it, larger than a document holds); empty when the file
+// reads or is absent. Readers of settings files that would otherwise take
+// their defaults name the file and this reason.
+QString ReadRefusal(const QString& fileName);
+
 // Writes one value (creating file, section and key as needed). Returns false
 // when the file could not be written; `error` then says why.
 bool WriteString(const QString& section, const QString& key, const QString& value,
@@ -67,7 +84,9 @@ QStringList KeyNames(const QString& section, const QString& fileName);
 
 // Writes `bytes` to `path` through a temporary file in the same folder and a
 // rename: either the new content is there whole or the old file is
-// untouched. Returns false with a reason in `error` on failure.
+// untouched. A name that stands for something else than a regular file (a
+// folder, FIFO or device, also through a symbolic link) is refused and left
+// as it is. Returns false with a reason in `error` on failure.
 bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 // An INI file built (or edited) in memory and saved in one atomic step:

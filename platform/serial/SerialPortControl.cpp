@@ -4,12 +4,18 @@
 #include "platform/clock/Clock.h"
 #include "platform/profile/Profile.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QSerialPort>
 #include <QStringList>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform::serial {
@@ -97,6 +103,76 @@ int OpenErrorNumber(QSerialPort::SerialPortError error)
     }
 }
 
+const QString kSerialFile = QStringLiteral("SERIAL.INI");
+
+// How long an open waits for a lock that another live process holds on the
+// device's name: programs that probe a port hold its lock for moments only.
+constexpr qint64 kLockWaitMs = 1000;
+constexpr qint64 kLockRetryMs = 50;
+
+QHash<int, QString>& OpenFailures()
+{
+    static QHash<int, QString> failures;
+    return failures;
+}
+
+// The lock file the serial layer makes for a device: "LCK.." and the name
+// below /dev/ with "/" as "_", in the first of the system's lock folders
+// that holds it.
+QString LockFileOf(const QString& device)
+{
+    QString name = device.startsWith(QLatin1String("/dev/")) ? device.mid(5) : device;
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    for (const char* folder : {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp", "/tmp", "/var/tmp",
+                               "/var/lock/lockdev", "/run/lock"}) {
+        const QString path = QString::fromLatin1(folder) + QStringLiteral("/LCK..") + name;
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return QString();
+}
+
+// Who holds the lock of a device, as its lock file says: "process 123
+// (name)"; empty when there is no lock file.
+QString LockHolder(const QString& lockFile)
+{
+    QFile file(lockFile);
+    if (lockFile.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return QString();
+    const QList<QByteArray> lines = file.read(512).split('\n');
+    const QString pid = QString::fromLocal8Bit(lines.value(0).trimmed());
+    const QString program = QString::fromLocal8Bit(lines.value(1).trimmed());
+    return program.isEmpty() ? QStringLiteral("process %1").arg(pid)
+                             : QStringLiteral("process %1 (%2)").arg(pid, program);
+}
+
+// The device SERIAL.INI names for a port; empty when it names none.
+QString MappedDevice(int port)
+{
+    return profile::ReadValue(kSerialFile, QStringLiteral("PORTS"), QStringLiteral("COM%1").arg(port)).trimmed();
+}
+
+// A device path from the file as a message shows it: control characters as
+// "\xNN", and no longer than a path can be.
+QString Printable(const QString& path)
+{
+    QString shown;
+    for (QChar c : path.left(512)) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    return path.size() > 512 ? shown + QStringLiteral("...") : shown;
+}
+
+// Where the device of a port was named, for the messages.
+QString DeviceOrigin(int port, bool mapped)
+{
+    return mapped ? QStringLiteral("COM%1 in [PORTS] of %2").arg(port).arg(kSerialFile)
+                  : QStringLiteral("the default of COM%1, which %2 does not map").arg(port).arg(kSerialFile);
+}
+
 } // namespace
 
 SerialPortControl::SerialPortControl()
@@ -108,11 +184,15 @@ SerialPortControl::~SerialPortControl() = default;
 
 QString SerialPortControl::DevicePath(int port)
 {
-    const QString mapped = profile::ReadValue(QStringLiteral("SERIAL.INI"), QStringLiteral("PORTS"),
-                                              QStringLiteral("COM%1").arg(port)).trimmed();
+    const QString mapped = MappedDevice(port);
     if (!mapped.isEmpty())
         return mapped;
     return QStringLiteral("/dev/ttyS%1").arg(port - 1);
+}
+
+QString SerialPortControl::OpenFailure(int port)
+{
+    return OpenFailures().value(port);
 }
 
 void SerialPortControl::SetCommPort(int port)
@@ -139,27 +219,74 @@ void SerialPortControl::SetPortOpen(bool open)
     }
     if (port_->isOpen())
         throw VbError(8005, QStringLiteral("Port already open"));
+    OpenFailures().remove(commPort_);
+    try {
+        OpenDevice();
+    } catch (const VbError& e) {
+        OpenFailures().insert(commPort_, e.Description());
+        throw;
+    }
+    AfterOpen();
+}
+
+void SerialPortControl::OpenDevice()
+{
     LineSettings line;
     ParseSettings(settings_, line); // settings_ only ever holds a valid text
+    // A settings file that is there but cannot be read would give every
+    // port its default device without a word.
+    const QString refusal = profile::ReadRefusal(kSerialFile);
+    if (!refusal.isEmpty())
+        throw VbError(8002, QStringLiteral("Invalid port number: %1 (%2) cannot be read, so the device of COM%3 is not "
+                                           "known: %4")
+                                .arg(kSerialFile, QDir::toNativeSeparators(profile::ResolvePath(kSerialFile)))
+                                .arg(commPort_)
+                                .arg(refusal));
+    const QString mappedDevice = MappedDevice(commPort_);
     const QString device = DevicePath(commPort_);
+    const QString origin = DeviceOrigin(commPort_, !mappedDevice.isEmpty());
     // The lock file's name is made from the device's: a name that is no
     // absolute path, or holds a control character such as NUL, would lock
     // another file than the device and leave it behind.
     const bool controlCharacter =
         std::any_of(device.cbegin(), device.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
     if (controlCharacter || !device.startsWith(QLatin1Char('/')))
-        throw VbError(8002, QStringLiteral("Invalid port number: the device of COM%1 in [PORTS] of SERIAL.INI is not "
+        throw VbError(8002, QStringLiteral("Invalid port number: the device of COM%1 in [PORTS] of %2, \"%3\", is not "
                                            "a device path")
-                                .arg(commPort_));
+                                .arg(commPort_)
+                                .arg(kSerialFile, Printable(device)));
+    // Nothing is locked for a device that is not there: a pseudo-terminal
+    // that has gone leaves its name free for the next one, and a lock taken
+    // on that name, however briefly, makes another program's open of its
+    // own device fail.
+    struct stat st {};
+    if (::stat(QFile::encodeName(device).constData(), &st) != 0)
+        throw VbError(8002, QStringLiteral("Invalid port number: the device %1 (%2) cannot be opened: %3")
+                                .arg(device, origin, QString::fromLocal8Bit(std::strerror(errno))));
+    if (!S_ISCHR(st.st_mode))
+        throw VbError(8002, QStringLiteral("Invalid port number: %1 (%2) is not a device").arg(device, origin));
     port_->setPortName(device);
     Apply(*port_, line);
     port_->setFlowControl(FlowFor(handshaking_));
-    if (!port_->open(QIODevice::ReadWrite)) {
+    const qint64 lockDeadline = CurrentClock().NowMilliseconds() + kLockWaitMs;
+    while (!port_->open(QIODevice::ReadWrite)) {
         const int number = OpenErrorNumber(port_->error());
-        const QString reason = port_->errorString();
+        QString reason = port_->errorString();
         port_->clearError();
-        throw VbError(number, reason);
+        const QString lockFile = LockFileOf(device);
+        const QString holder = LockHolder(lockFile);
+        if (!holder.isEmpty() && CurrentClock().NowMilliseconds() < lockDeadline) {
+            SleepUntil(CurrentClock().NowMilliseconds() + kLockRetryMs);
+            continue;
+        }
+        if (!holder.isEmpty())
+            reason = QStringLiteral("the device is locked by %1 through %2").arg(holder, lockFile);
+        throw VbError(number, QStringLiteral("the device %1 (%2) cannot be opened: %3").arg(device, origin, reason));
     }
+}
+
+void SerialPortControl::AfterOpen()
+{
     // A freshly opened port starts with an empty input, whatever the line
     // brought in while nobody listened.
     port_->clear(QSerialPort::Input);

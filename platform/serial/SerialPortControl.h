@@ -82,8 +82,13 @@ public:
 
     // The device a port number stands for.
     static QString DevicePath(int port);
+    // Why the last open of port n failed: the device's path, where it was
+    // named and the system's reason. Empty once an open of it succeeds.
+    static QString OpenFailure(int port);
 
 private:
+    void OpenDevice();
+    void AfterOpen();
     void Pull() const;
     void ApplySettings();
 

@@ -2,6 +2,9 @@
 
 #include "platform/ui/NoOneToAnswer.h"
 #include "platform/ui/PrinterChoiceDialog.h"
+#include "platform/ui/ShownName.h"
+
+#include "common/RegularFile.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -411,6 +414,14 @@ bool PrinterSetupDialog(QPrinter* printer, const QString& title)
                 pdf += QStringLiteral(".pdf");
             choice.pdfFile = pdf;
         }
+    }
+    // A PDF is written beside its name and renamed into place, which would
+    // turn a FIFO, device or folder of that name into a file.
+    QString notAFile;
+    if (!choice.pdfFile.isEmpty() && !regularfile::MayWriteFile(choice.pdfFile, &notAFile)) {
+        MsgBox(QStringLiteral("The file %1 cannot be written: %2.").arg(ShownName(choice.pdfFile), notAFile),
+               vbExclamation | vbOKOnly, QStringLiteral("Print to PDF File"), FullNames({choice.pdfFile}));
+        return false;
     }
     LastChoice() = choice;
     if (printer) {

@@ -956,6 +956,12 @@ bool Document::SaveAsNew(const QString& path, QString* error) const
     parts[types].replace("wordprocessingml.template.main+xml", "wordprocessingml.document.main+xml");
 
     const QFileInfo target(path);
+    QString notAFile;
+    if (!regularfile::MayWriteFile(path, &notAFile)) {
+        if (error)
+            *error = notAFile;
+        return false;
+    }
     if (target.exists()) {
         if (error)
             *error = QStringLiteral("a file of that name already exists");

@@ -1,3 +1,4 @@
+#include "common/VbError.h"
 #include "platform/profile/Profile.h"
 #include "platform/ui/Dialogs.h"
 #include "tests/support/FileBytes.h"
@@ -246,6 +247,51 @@ TEST_F(TestFileTest, MalformedFilesAreRefusedAndChangeNothing)
         ExpectRefused(path, c.why);
     }
     ExpectRefused(Path("missing.PLS"), "missing file");
+}
+
+// A count is read as the 16-bit number it is stored in before it is held
+// against what the file has: one that does not fit is an overflow (6) at its
+// key, one that fits but names more items than the file holds, or fewer
+// than none, is out of range (9).
+TEST_F(TestFileTest, ACountFailsAtItsKeyByItsRangeFirstThenByTheFile)
+{
+    const QByteArray good = ReadBytes(Fixture("dips.PLS"));
+    struct Case {
+        const char* from;
+        const char* to;
+        int error;
+    };
+    const Case cases[] = {
+        {"STATE_Number Of States=3", "STATE_Number Of States=32768", 6},
+        {"STATE_Number Of States=3", "STATE_Number Of States=-32769", 6},
+        {"STATE_Number Of States=3", "STATE_Number Of States=70000", 6},
+        {"STATE_Number Of States=3", "STATE_Number Of States=32767", 9},
+        {"STATE_Number Of States=3", "STATE_Number Of States=-1", 9},
+        {"Variation Count=2", "Variation Count=32768", 6},
+        {"Variation Count=2", "Variation Count=500", 9},
+        {"GenParameter Count=2", "GenParameter Count=65536", 6},
+        {"GenParameter Count=2", "GenParameter Count=30", 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        QByteArray bytes = good;
+        ASSERT_TRUE(bytes.contains(c.from));
+        bytes.replace(c.from, c.to);
+        const QString path = Path("count.PLS");
+        WriteBytes(path, bytes);
+        platform::profile::ProfileDocument document;
+        ASSERT_TRUE(document.Load(path));
+        CTestInfo test;
+        try {
+            test.LoadIni(document, 1);
+            ADD_FAILURE() << "the file was read";
+        } catch (const VbError& e) {
+            EXPECT_EQ(e.Number(), c.error) << e.Description().toStdString();
+            const QString key = QString::fromLatin1(c.to).section(QLatin1Char('='), 0, 0);
+            EXPECT_TRUE(e.Description().contains(QLatin1Char('"') + key + QLatin1Char('"')))
+                << e.Description().toStdString();
+        }
+    }
 }
 
 TEST_F(TestFileTest, GoodFileReplacesTheCurrentTest)

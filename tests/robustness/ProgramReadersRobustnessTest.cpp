@@ -3,16 +3,27 @@
 #include "tests/reports/ReportTestSupport.h"
 
 #include "common/VbError.h"
+#include "tests/support/ErrorOf.h"
 #include "driverlib/generators/FirmwareRecords.h"
+#include "driverlib/scopes/CLeCroy.h"
 #include "platform/profile/Profile.h"
 #include "platform/wordproc/WordDocument.h"
 #include "vantor/automation/Remotecontrol.h"
 #include "vantor/mainwindow/TestFiles.h"
 #include "vantor/reports/ReportFile.h"
 #include "vantor/reports/ResultsLog.h"
+#include "platform/printer/Printer.h"
+#include "platform/ui/Dialogs.h"
+#include "tests/support/FileBytes.h"
+#include "vantor/engines/frmCoilsManager.h"
+#include "vantor/model/TestFile.h"
+#include "vantor/reports/CReportInfo.h"
+#include "vantor/reports/PrintTestDocument.h"
+#include "vantor/base/Globals.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -81,18 +92,18 @@ void Remove(const QString& path)
 QString ReasonFor(Special kind, qint64 limit)
 {
     switch (kind) {
-    case Special::Fifo:
-    case Special::CharacterDevice: return QStringLiteral("it is not a regular file");
+    case Special::Fifo: return QStringLiteral("it is a FIFO (named pipe), not a regular file");
+    case Special::CharacterDevice: return QStringLiteral("it is a device, not a regular file");
     case Special::Folder: return QStringLiteral("it is a folder, not a file");
     case Special::OversizedSparse: return QStringLiteral("it is larger than %1 MB").arg(limit / kMB);
     }
     return QString();
 }
 
-// A reader that opens a FIFO waits for a writer for ever. Should the reader
-// under test still be waiting after some seconds, this opens the FIFO for
-// writing and closes it, so that the reader gets an empty file and the test
-// fails instead of hanging.
+// A reader that opens a FIFO waits for a writer for ever, a writer for a
+// reader. Should the code under test still be waiting after some seconds,
+// this opens the FIFO at both ends and closes it, so that a reader gets an
+// empty file, a writer a broken pipe, and the test fails instead of hanging.
 class FifoWatchdog {
 public:
     explicit FifoWatchdog(const QString& path) : path_(QFile::encodeName(path))
@@ -102,7 +113,7 @@ public:
             if (done_.wait_for(lock, std::chrono::seconds(10), [this] { return finished_; }))
                 return;
             fired_ = true;
-            const int fd = ::open(path_.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            const int fd = ::open(path_.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
             if (fd >= 0)
                 ::close(fd);
         });
@@ -266,7 +277,7 @@ TEST_F(SpecialFiles, EveryReaderRefusesWhatIsNoRegularFileAndKeepsWhatWasLoaded)
              kept();
          }},
         {"settings and definition files", "SPECIAL.INI", ProfileDocument::kMaxFileBytes,
-         [&](const QString& path, const QString&) {
+         [&](const QString& path, const QString& reason) {
              // Read as absent; never written over.
              EXPECT_EQ(platform::profile::ReadValue(path, QStringLiteral("PORTS"), QStringLiteral("COM1"),
                                                     QStringLiteral("default")),
@@ -274,7 +285,11 @@ TEST_F(SpecialFiles, EveryReaderRefusesWhatIsNoRegularFileAndKeepsWhatWasLoaded)
              QString error;
              EXPECT_FALSE(platform::profile::WriteString(QStringLiteral("PORTS"), QStringLiteral("COM1"),
                                                          QStringLiteral("/dev/ttyS0"), path, &error));
-             EXPECT_TRUE(error.contains(QStringLiteral("cannot be read"))) << error.toStdString();
+             // What is no file is never written; a file too large to read is
+             // not written either, as its content would be lost.
+             EXPECT_TRUE(error.contains(path)) << error.toStdString();
+             EXPECT_TRUE(error.contains(reason) || error.contains(QStringLiteral("cannot be read")))
+                 << error.toStdString();
          }},
         {"the word-processor template", "Vantor.dotx", 32 * kMB,
          [&](const QString& path, const QString& reason) {
@@ -287,14 +302,24 @@ TEST_F(SpecialFiles, EveryReaderRefusesWhatIsNoRegularFileAndKeepsWhatWasLoaded)
              }
          }},
         {"firmware files (.BIN)", "CARRIER.BIN", firmware::kMaxFileBytes,
-         [&](const QString& path, const QString&) {
-             EXPECT_FALSE(firmware::IsFirmwareFile(path));
-             EXPECT_FALSE(firmware::ReadRecordFile(path));
-         }},
+         [&](const QString& path, const QString&) { EXPECT_FALSE(firmware::ReadRecordFile(path)); }},
         {"firmware files (.H86)", "CARD.H86", firmware::kMaxFileBytes,
          [&](const QString& path, const QString&) {
-             EXPECT_FALSE(firmware::IsFirmwareFile(path));
              EXPECT_FALSE(firmware::ReadHexFile(path, 1));
+             // The version line is read through a file of its own.
+             QFile file;
+             EXPECT_FALSE(firmware::OpenFirmwareFile(path, file));
+             EXPECT_FALSE(file.isOpen());
+         }},
+        {"the oscilloscope's waveform file", "WAVE.TXT", 64 * kMB,
+         [&](const QString& path, const QString&) {
+             CLeCroy scope;
+             QString reply = QStringLiteral("kept");
+             QStringList values{QStringLiteral("kept")};
+             double fX = 1, fY = 1;
+             QString format;
+             EXPECT_EQ(testsupport::ErrorOf([&] { scope.ProcessFileData(path, reply, 3, values, fX, fY, format); }), 53);
+             EXPECT_EQ(values, QStringList{QStringLiteral("kept")});
          }},
     };
     for (const Reader& reader : readers) {
@@ -313,6 +338,228 @@ TEST_F(SpecialFiles, EveryReaderRefusesWhatIsNoRegularFileAndKeepsWhatWasLoaded)
             EXPECT_EQ(responder.Pending(), 0);
             responder.Clear();
             Remove(path);
+        }
+    }
+}
+
+// What can stand where a writer is to put a file, directly or through a
+// symbolic link.
+enum class Target { Fifo, Folder, Device, LinkToFifo, LinkToFolder, LinkToDevice };
+
+const char* NameOf(Target kind)
+{
+    switch (kind) {
+    case Target::Fifo: return "a FIFO";
+    case Target::Folder: return "a folder";
+    case Target::Device: return "/dev/null";
+    case Target::LinkToFifo: return "a symbolic link to a FIFO";
+    case Target::LinkToFolder: return "a symbolic link to a folder";
+    case Target::LinkToDevice: return "a symbolic link to /dev/null";
+    }
+    return "";
+}
+
+// The word a refusal of that target names it by.
+QString KindWord(Target kind)
+{
+    switch (kind) {
+    case Target::Fifo:
+    case Target::LinkToFifo: return QStringLiteral("FIFO");
+    case Target::Folder:
+    case Target::LinkToFolder: return QStringLiteral("folder");
+    case Target::Device:
+    case Target::LinkToDevice: return QStringLiteral("device");
+    }
+    return QString();
+}
+
+// Puts the target at `path` (its folder or FIFO behind a link lies beside it
+// under `aside`); a folder holds a file, to see that it stays.
+void PutTarget(Target kind, const QString& path, const QString& aside)
+{
+    const auto fifo = [](const QString& at) { ASSERT_EQ(::mkfifo(QFile::encodeName(at).constData(), 0600), 0); };
+    const auto folder = [](const QString& at) {
+        ASSERT_TRUE(QDir().mkpath(at));
+        testsupport::WriteBytes(QDir(at).filePath(QStringLiteral("inside.txt")), "kept");
+    };
+    const auto link = [&](const QString& to) {
+        ASSERT_EQ(::symlink(QFile::encodeName(to).constData(), QFile::encodeName(path).constData()), 0);
+    };
+    switch (kind) {
+    case Target::Fifo: fifo(path); return;
+    case Target::Folder: folder(path); return;
+    case Target::Device: return; // the path is /dev/null itself
+    case Target::LinkToFifo: fifo(aside); link(aside); return;
+    case Target::LinkToFolder: folder(aside); link(aside); return;
+    case Target::LinkToDevice: link(QStringLiteral("/dev/null")); return;
+    }
+}
+
+// What stands at a path, as far as a save could change it: its type and
+// inode, a link's target, a folder's entries.
+QString StateOf(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0)
+        return QStringLiteral("nothing");
+    QString state = QStringLiteral("mode %1 inode %2 device %3").arg(st.st_mode, 0, 8).arg(st.st_ino).arg(st.st_rdev);
+    if (S_ISLNK(st.st_mode)) {
+        const QString to = QFileInfo(path).symLinkTarget();
+        state += QStringLiteral(" -> ") + to + QStringLiteral(": ") + StateOf(to);
+    }
+    if (S_ISDIR(st.st_mode))
+        state += QStringLiteral(" holding ") +
+                 QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).join(',');
+    return state;
+}
+
+// A writer of whole files: where it writes (a name it is given, or one it
+// makes itself), and the save there, which returns what it told the
+// operator or its caller.
+struct Writer {
+    const char* name;
+    std::function<QString()> fixedTarget; // empty: the writer takes any path
+    std::function<QString(const QString& path)> save;
+};
+
+// Every writer refuses a name that stands for a FIFO, a device or a folder,
+// directly or through a symbolic link: it says so naming the file, writes
+// nothing and leaves what is there as it was. Without the check a save puts
+// a regular file in the FIFO's or the link's place (and, as root, in the
+// device's), and an append waits on the FIFO for ever.
+TEST_F(SpecialFiles, EveryWriterRefusesWhatIsNoRegularFileAndLeavesItAsItIs)
+{
+    auto& responder = ui::TestResponder::Instance();
+    const auto lastBox = [] {
+        const QList<ui::DialogRecord> shown = Shown();
+        return shown.isEmpty() ? QString() : shown.last().prompt;
+    };
+    const QString settings = platform::profile::SettingsDirectory();
+    const QList<Writer> writers = {
+        {"a test file (File/Save)", {},
+         [&](const QString& path) {
+             responder.QueueMsgBoxResult(ui::vbOK);
+             EXPECT_FALSE(SaveTestFile(path));
+             return lastBox();
+         }},
+        {"a report (Save Report)", {},
+         [&](const QString& path) {
+             FullReportAvailable = false;
+             CurrentReport->SetReportName(path);
+             responder.QueueMsgBoxResult(ui::vbOK);
+             EXPECT_FALSE(SaveReport());
+             return lastBox();
+         }},
+        {"the results log beside a report", [&] { return Path("LOGGED.RPL"); },
+         [&](const QString&) {
+             FullReportAvailable = true;
+             CurrentReport->SetReportName(Path("LOGGED.rpf"));
+             responder.QueueMsgBoxResult(ui::vbOK);
+             EXPECT_FALSE(SaveReport());
+             EXPECT_FALSE(QFileInfo::exists(Path("LOGGED.rpf")));
+             FullReportAvailable = false;
+             return lastBox();
+         }},
+        {"a settings value", {},
+         [&](const QString& path) {
+             QString error;
+             EXPECT_FALSE(platform::profile::WriteString(QStringLiteral("PORTS"), QStringLiteral("COM1"),
+                                                         QStringLiteral("/dev/ttyS0"), path, &error));
+             return error;
+         }},
+        {"the coils (Coils Manager, OK)", [&] { return QDir(settings).filePath(QStringLiteral("COILS.INI")); },
+         [&](const QString&) {
+             // The manager first says it cannot read the file, then that it
+             // cannot save it.
+             responder.QueueMsgBoxResult(ui::vbOK);
+             responder.QueueMsgBoxResult(ui::vbOK);
+             frmCoilsManager form;
+             form.cmdOK->click();
+             EXPECT_EQ(Shown().size(), 2);
+             return lastBox();
+         }},
+        {"the word export (.docx)", {},
+         [&](const QString& path) {
+             const auto document = wordproc::Document::FromTemplate(
+                 QDir(platform::profile::DataDirectory()).filePath(QStringLiteral("templates/Vantor.dotx")));
+             QString error;
+             EXPECT_FALSE(document->SaveAsNew(path, &error));
+             // The export names the path around this reason.
+             return path + QLatin1Char(' ') + error;
+         }},
+        {"a PDF chosen in the printer set-up", {},
+         [&](const QString& path) {
+             responder.QueuePrinterSetup(true, 1, false, path);
+             responder.QueueMsgBoxResult(ui::vbOK);
+             EXPECT_FALSE(ui::PrinterSetupDialog(nullptr, QStringLiteral("Print")));
+             return lastBox();
+         }},
+        {"a PDF the page printer draws", {},
+         [&](const QString& path) {
+             platform::printer::PagePrinter printer;
+             printer.SetPdfFile(path);
+             QString error;
+             try {
+                 printer.Print(QStringLiteral("a line"));
+                 printer.EndDoc();
+                 ADD_FAILURE() << "printed";
+             } catch (const VbError& e) {
+                 EXPECT_EQ(e.Number(), 75);
+                 error = e.Description();
+             }
+             return error;
+         }},
+        {"a print to a text file", {},
+         [&](const QString& path) {
+             QString error;
+             EXPECT_FALSE(PrintTestSetupToFile(path, &error));
+             return error;
+         }},
+    };
+    for (const Writer& writer : writers) {
+        for (Target kind : {Target::Fifo, Target::Folder, Target::Device, Target::LinkToFifo, Target::LinkToFolder,
+                            Target::LinkToDevice}) {
+            // A name the writer makes itself can only stand for the device
+            // through a link.
+            if (kind == Target::Device && writer.fixedTarget)
+                continue;
+            SCOPED_TRACE(std::string(writer.name) + " onto " + NameOf(kind));
+            const QString path = kind == Target::Device ? QStringLiteral("/dev/null")
+                                 : writer.fixedTarget ? writer.fixedTarget()
+                                                      : Path("TARGET.OUT");
+            const QString aside = Path("aside");
+            // A file the writer's own name holds already steps aside.
+            const std::optional<QByteArray> held = QFileInfo(path).isFile() && kind != Target::Device
+                                                       ? std::optional(testsupport::ReadBytes(path))
+                                                       : std::nullopt;
+            if (held)
+                QFile::remove(path);
+            PutTarget(kind, path, aside);
+            const QString before = StateOf(path);
+            const QStringList entries = QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            const QStringList settingsEntries =
+                QDir(settings).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            responder.Clear();
+            std::optional<FifoWatchdog> watchdog;
+            if (kind == Target::Fifo || kind == Target::LinkToFifo)
+                watchdog.emplace(kind == Target::Fifo ? path : aside);
+            const QString told = writer.save(path);
+            EXPECT_FALSE(watchdog && watchdog->Stop()) << "the writer waited on the FIFO";
+            EXPECT_TRUE(told.contains(path)) << told.toStdString();
+            EXPECT_TRUE(told.contains(KindWord(kind))) << told.toStdString();
+            EXPECT_EQ(StateOf(path), before);
+            // Nothing written beside it either: no temporary or partial file.
+            EXPECT_EQ(QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), entries);
+            EXPECT_EQ(QDir(settings).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      settingsEntries);
+            EXPECT_EQ(responder.Pending(), 0);
+            responder.Clear();
+            if (kind != Target::Device)
+                Remove(path);
+            Remove(aside);
+            if (held)
+                testsupport::WriteBytes(path, *held);
         }
     }
 }

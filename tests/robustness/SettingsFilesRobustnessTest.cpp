@@ -9,6 +9,7 @@
 #include "platform/profile/Profile.h"
 #include "platform/serial/SerialPortControl.h"
 #include "platform/ui/Dialogs.h"
+#include "driverlib/transport/TransportErrors.h"
 #include "sim/GpibAttachment.h"
 #include "sim/SimACSource.h"
 #include "vantor/base/CSetupParameters.h"
@@ -23,6 +24,8 @@
 #include "tests/shell/ShellFixture.h"
 
 #include <QComboBox>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <optional>
 
@@ -212,6 +215,8 @@ TEST_F(SettingsFileRobustness, DamagedSettingsAndDefinitionFiles)
         {"TavoPtoP.INI", {}},
         {"COILS.INI",
          [] {
+             // A file that is there and cannot be read is named.
+             const MessagesAbout messages("COILS.INI");
              LoadCoils();
              ASSERT_TRUE(CoilList);
              EXPECT_LE(CoilList->Count(), platform::profile::SectionNames(CoilsFileName).size());
@@ -297,6 +302,134 @@ TEST_F(SettingsFileRobustness, APortPathThatIsNoDevicePathIsRefusedBeforeItsLock
         EXPECT_FALSE(port.PortOpen());
         EXPECT_EQ(lockFiles(), locksBefore);
     }
+}
+
+// What can stand where a settings file is expected and cannot be read.
+struct Unreadable {
+    const char* name;
+    std::function<void(const QString& path)> put;
+    const char* reason; // as the message gives it
+};
+
+const Unreadable kUnreadable[] = {
+    {"a folder", [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); }, "it is a folder, not a file"},
+    {"a FIFO", [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+     "FIFO"},
+    {"a link to a device",
+     [](const QString& path) { ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(path).constData()), 0); },
+     "it is a device"},
+    {"a file too large",
+     [](const QString& path) {
+         QFile file(path);
+         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         ASSERT_TRUE(file.resize(platform::profile::ProfileDocument::kMaxFileBytes + 1));
+     },
+     "it is larger than"},
+};
+
+void RemoveEntry(const QString& path)
+{
+    if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+        QDir(path).removeRecursively();
+    else
+        QFile::remove(path);
+}
+
+// SERIAL.INI, SOURCES.INI and COILS.INI that are there and cannot be read:
+// the reader names the file and why, and takes no defaults in its place (a
+// port of another device, a source model guessed, an empty coil list that
+// looks like the real one).
+TEST_F(SettingsFileRobustness, AnUnreadableSettingsFileIsNamedAndNotReadAsDefaults)
+{
+    platform::ScopedVirtualClock clock;
+    for (const Unreadable& kind : kUnreadable) {
+        SCOPED_TRACE(kind.name);
+        {
+            SCOPED_TRACE("SERIAL.INI");
+            const QString path = InHome(QStringLiteral("SERIAL.INI"));
+            kind.put(path);
+            const MessagesAbout messages("SERIAL.INI");
+            platform::serial::SerialPortControl port;
+            port.SetCommPort(1);
+            try {
+                port.SetPortOpen(true);
+                ADD_FAILURE() << "opened " << platform::serial::SerialPortControl::DevicePath(1).toStdString();
+            } catch (const VbError& e) {
+                EXPECT_EQ(e.Number(), 8002);
+                EXPECT_TRUE(e.Description().contains(path)) << e.Description().toStdString();
+                EXPECT_TRUE(e.Description().contains(QString::fromLatin1(kind.reason))) << e.Description().toStdString();
+            }
+            EXPECT_FALSE(port.PortOpen());
+            RemoveEntry(path);
+        }
+        {
+            SCOPED_TRACE("SOURCES.INI");
+            const QString path = InHome(QStringLiteral("SOURCES.INI"));
+            platform::profile::ReplaceFileAtomically(path, "[SOURCES]\r\nAC SOURCE 3000=13.5,THREE\r\n");
+            gpib::ScopedSimulatedGpibBus bus;
+            sim::SimACSource source;
+            sim::GpibAttachment attachment(bus.bus(), 6, source);
+            ACSRC driver;
+            driver.QuickInitialise(QStringLiteral("IEEE"), QStringLiteral("6"), true, false);
+            driver.NAME(1);
+            ASSERT_EQ(driver.SourceType(), "THREE");
+            ASSERT_TRUE(driver.InstrumentFound());
+            RemoveEntry(path);
+            kind.put(path);
+            // Identified again with the file gone bad: nothing of the model
+            // read before, nor any guess, is kept, and the source is not
+            // used for a run.
+            int shown = 0;
+            {
+                const MessagesAbout messages("SOURCES.INI");
+                driver.NAME(1);
+                shown = messages.Count();
+            }
+            EXPECT_EQ(shown, 1);
+            EXPECT_EQ(driver.SourceType(), "");
+            EXPECT_EQ(driver.MaxCurrent(), "0");
+            EXPECT_FALSE(driver.InstrumentFound());
+            RemoveEntry(path);
+        }
+        {
+            SCOPED_TRACE("COILS.INI");
+            const QString path = InHome(QStringLiteral("COILS.INI"));
+            kind.put(path);
+            int shown = 0;
+            {
+                const MessagesAbout messages("COILS.INI");
+                LoadCoils();
+                shown = messages.Count();
+            }
+            EXPECT_EQ(shown, 1);
+            ASSERT_TRUE(CoilList);
+            EXPECT_EQ(CoilList->Count(), 0);
+            RemoveEntry(path);
+        }
+    }
+}
+
+// A port whose device SERIAL.INI names and the system refuses: the message
+// keeps its words for the port and adds the file, the device's path and the
+// system's reason.
+TEST_F(SettingsFileRobustness, ARefusedPortPathIsNamedWithItsFileInTheMessage)
+{
+    const QString missing = InHome(QStringLiteral("no-such-tty"));
+    ASSERT_TRUE(platform::profile::WriteString(QStringLiteral("PORTS"), QStringLiteral("COM2"), missing,
+                                               QStringLiteral("SERIAL.INI")));
+    ui::TestResponder::Instance().Clear();
+    platform::serial::SerialPortControl port;
+    port.SetCommPort(2);
+    EXPECT_THROW(port.SetPortOpen(true), VbError);
+    ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
+    ErrCommunicationErrors(3, QStringLiteral("AC Switch"), QStringLiteral("2"));
+    ASSERT_EQ(ui::TestResponder::Instance().Shown().size(), 1);
+    const QString prompt = ui::TestResponder::Instance().Shown()[0].prompt;
+    EXPECT_TRUE(prompt.contains(QStringLiteral("Comm Port 2 is either unsupported or invalid"))) << prompt.toStdString();
+    EXPECT_TRUE(prompt.contains(QStringLiteral("COM2 in [PORTS] of SERIAL.INI"))) << prompt.toStdString();
+    EXPECT_TRUE(prompt.contains(missing)) << prompt.toStdString();
+    EXPECT_TRUE(prompt.contains(QStringLiteral("No such file or directory"))) << prompt.toStdString();
+    ui::TestResponder::Instance().Clear();
 }
 
 // The start-up with one damaged definition or settings file in the

@@ -20,6 +20,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLockFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QtTest/QTest>
 #include <QAction>
 #include <QLineEdit>
@@ -37,6 +39,11 @@
 #include <QTimer>
 #include <csignal>
 #include <unistd.h>
+#include "tests/support/FileBytes.h"
+
+#include <cerrno>
+#include <functional>
+#include <iostream>
 #include <vector>
 
 namespace {
@@ -224,6 +231,123 @@ TEST_F(StartUp, ASecondInstanceEndsBeforeTheSettingsAreRead)
     EXPECT_FALSE(SetupParameters);
     EXPECT_FALSE(Pulse1);
 }
+
+// A settings folder the program cannot use: what is wrong with it.
+struct FolderFault {
+    const char* name;
+    // Makes the folder (or the name) and returns VANTOR_HOME's bytes; sets
+    // `simulated` to the system error to stand in for the fault when the
+    // machine lets the test mount no file system.
+    std::function<QByteArray(const QString& base, int& simulated)> make;
+    const char* says; // what the message says is wrong
+};
+
+// Mounts a small tmpfs at `at` with the options given; false where the
+// machine does not allow it (no rights, no mount program).
+bool MountTmpfs(const QString& at, const QString& options)
+{
+    if (!QDir().mkpath(at))
+        return false;
+    QProcess mount;
+    mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), options,
+                                          QStringLiteral("tmpfs"), at});
+    return mount.waitForFinished(10000) && mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0;
+}
+
+void Unmount(const QString& at)
+{
+    QProcess umount;
+    umount.start(QStringLiteral("umount"), {at});
+    umount.waitForFinished(10000);
+}
+
+class SettingsFolderFaults : public StartUp, public ::testing::WithParamInterface<FolderFault> {
+protected:
+    void TearDown() override
+    {
+        platform::profile::SimulateSettingsWriteError(0);
+        for (const QString& at : mounted_)
+            Unmount(at);
+        StartUp::TearDown();
+    }
+    std::vector<QString> mounted_;
+};
+
+// The program says what is wrong with the folder, names it and ends with a
+// failure status: never "Vantor is already running" and 0, and nothing of
+// the program is read or shown.
+TEST_P(SettingsFolderFaults, AreNamedAndEndTheProgramWithAFailure)
+{
+    const FolderFault& fault = GetParam();
+    int simulated = 0;
+    const QByteArray folder = fault.make(home_.path(), simulated);
+    if (QByteArray(fault.name) != "read-only" && QByteArray(fault.name) != "full")
+        ASSERT_EQ(simulated, 0);
+    else if (simulated == 0)
+        mounted_.push_back(QFile::decodeName(folder));
+    else
+        std::cout << fault.name << ": no mount allowed here, the write failure is simulated\n";
+    platform::profile::SimulateSettingsWriteError(simulated);
+    qputenv("VANTOR_HOME", folder);
+    const QStringList before = QDir(home_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
+    EXPECT_EQ(Main(), 1);
+    EXPECT_FALSE(ApplicationLoaded);
+    EXPECT_FALSE(Pulse1);
+    ASSERT_EQ(Shown().size(), 1);
+    const QString prompt = Shown()[0].prompt;
+    EXPECT_NE(prompt, "Vantor is already running");
+    EXPECT_TRUE(prompt.contains(QString::fromLatin1(fault.says))) << prompt.toStdString();
+    if (QFile::encodeName(QFile::decodeName(folder)) == folder)
+        EXPECT_TRUE(prompt.contains(QFile::decodeName(folder))) << prompt.toStdString();
+    else
+        EXPECT_TRUE(prompt.contains(QStringLiteral("VANTOR_HOME"))) << prompt.toStdString();
+    // No other folder was made in its place.
+    EXPECT_EQ(QDir(home_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+}
+
+const FolderFault kFolderFaults[] = {
+    {"under a file",
+     [](const QString& base, int&) {
+         testsupport::WriteBytes(base + QStringLiteral("/plain"), "a file");
+         return QFile::encodeName(base + QStringLiteral("/plain/vantor"));
+     },
+     "cannot be created: Not a directory"},
+    {"read-only",
+     [](const QString& base, int& simulated) {
+         const QString at = base + QStringLiteral("/read-only");
+         if (!MountTmpfs(at, QStringLiteral("ro,size=64k")))
+             simulated = EROFS;
+         return QFile::encodeName(at);
+     },
+     "cannot be written: Read-only file system"},
+    {"full",
+     [](const QString& base, int& simulated) {
+         const QString at = base + QStringLiteral("/full");
+         if (MountTmpfs(at, QStringLiteral("size=16k"))) {
+             // Filled to the last block.
+             QFile filler(at + QStringLiteral("/filler"));
+             if (filler.open(QIODevice::WriteOnly))
+                 while (filler.write(QByteArray(4096, 'x')) == 4096 && filler.flush()) {
+                 }
+         } else {
+             QDir().mkpath(at);
+             simulated = ENOSPC;
+         }
+         return QFile::encodeName(at);
+     },
+     "There is no space left in the settings folder"},
+    {"a name that is not UTF-8",
+     [](const QString& base, int&) { return QFile::encodeName(base) + "/vantor-\xff\xfe"; },
+     "is not valid in the system's encoding"},
+};
+
+INSTANTIATE_TEST_SUITE_P(StartUp, SettingsFolderFaults, ::testing::ValuesIn(kFolderFaults),
+                         [](const ::testing::TestParamInfo<FolderFault>& info) {
+                             QString name = QString::fromLatin1(info.param.name);
+                             name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QString());
+                             return name.toStdString();
+                         });
 
 TEST_F(StartUp, UserAccessManagerMissingIsReportedOnceAndTheWindowShows)
 {

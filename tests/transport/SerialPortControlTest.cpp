@@ -4,8 +4,18 @@
 #include "platform/serial/SerialPortControl.h"
 #include "tests/support/ErrorOf.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
 #include <QTemporaryDir>
+
+#include <csignal>
+#include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace transporttest;
 using platform::serial::SerialPortControl;
@@ -69,6 +79,123 @@ TEST_F(SerialPortControlTest, InputHonoursInputLenAndCountsWaitingCharacters)
     while (instrument.RawInput().size() < 4 && timer.elapsed() < 30000)
         QThread::msleep(1);
     EXPECT_EQ(instrument.RawInput(), QByteArray("\x06\x11\x13\xff", 4));
+}
+
+// The lock file the serial layer makes for a device in the system's lock
+// folder: "LCK.." and the name below /dev/ with "/" as "_".
+QString LockFileFor(const QString& device)
+{
+    QString name = device.mid(5);
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return QStringLiteral("/var/lock/LCK..") + name;
+}
+
+// A program that is not this one, holding a device's lock in its name for
+// `seconds`. It is reaped as soon as it ends, so its lock is stale from then
+// on, as another program's is.
+class LockHolder {
+public:
+    LockHolder(const QString& lockFile, const char* seconds)
+        : lockFile_(lockFile)
+    {
+        char* const argv[] = {const_cast<char*>("sleep"), const_cast<char*>(seconds), nullptr};
+        if (::posix_spawnp(&pid_, "sleep", nullptr, nullptr, argv, environ) != 0)
+            return;
+        reaper_ = std::thread([pid = pid_] {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+        });
+        QFile file(lockFile_);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            file.write(QByteArray::number(pid_) + "\nsleep\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    }
+    ~LockHolder()
+    {
+        if (pid_ > 0)
+            ::kill(pid_, SIGKILL);
+        if (reaper_.joinable())
+            reaper_.join();
+        QFile::remove(lockFile_);
+    }
+    pid_t Pid() const { return pid_; }
+    bool Holds() const { return pid_ > 0 && QFile::exists(lockFile_); }
+
+private:
+    QString lockFile_;
+    pid_t pid_ = -1;
+    std::thread reaper_;
+};
+
+// Another program's lock on the device's name refuses the open; the failure
+// says which device, where it was named and who holds it, and the message
+// of a failed port set-up gives it.
+TEST_F(SerialPortControlTest, AnOpenRefusedByAnotherProgramsLockNamesTheDeviceAndTheHolder)
+{
+    const QString lockFile = LockFileFor(link->SlavePath());
+    LockHolder holder(lockFile, "30");
+    ASSERT_TRUE(holder.Holds()) << lockFile.toStdString();
+    SerialPortControl port;
+    port.SetCommPort(kPort);
+    QString failure;
+    try {
+        port.SetPortOpen(true);
+        ADD_FAILURE() << "opened";
+    } catch (const VbError& e) {
+        failure = e.Description();
+    }
+    EXPECT_FALSE(port.PortOpen());
+    EXPECT_TRUE(failure.contains(link->SlavePath())) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QStringLiteral("COM%1 in [PORTS] of SERIAL.INI").arg(kPort))) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QStringLiteral("locked by process %1 (sleep)").arg(holder.Pid()))) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(lockFile)) << failure.toStdString();
+    EXPECT_EQ(SerialPortControl::OpenFailure(kPort), failure);
+}
+
+// A program that holds the device's lock for a moment and drops it (as
+// programs probing a port do) delays the open, never fails it.
+TEST_F(SerialPortControlTest, ALockHeldForAMomentOnlyDelaysTheOpen)
+{
+    const QString lockFile = LockFileFor(link->SlavePath());
+    LockHolder holder(lockFile, "0.3");
+    ASSERT_TRUE(holder.Holds()) << lockFile.toStdString();
+    SerialPortControl port;
+    port.SetCommPort(kPort);
+    // The holder goes while the open waits: its lock is stale then.
+    EXPECT_EQ(ErrorOf([&] { port.SetPortOpen(true); }), 0) << SerialPortControl::OpenFailure(kPort).toStdString();
+    EXPECT_TRUE(port.PortOpen());
+    EXPECT_TRUE(SerialPortControl::OpenFailure(kPort).isEmpty());
+}
+
+// A device that is not there is refused before its name is locked: a
+// pseudo-terminal that has gone leaves its name to the next one, whose
+// program must not meet a lock of ours in it.
+TEST_F(SerialPortControlTest, AnOpenOfADeviceThatIsNotThereLocksNothing)
+{
+    const QString gone = QStringLiteral("/dev/pts/987654");
+    ASSERT_FALSE(QFileInfo::exists(gone));
+    ASSERT_TRUE(platform::profile::WriteString(QStringLiteral("PORTS"), QStringLiteral("COM8"), gone,
+                                               QStringLiteral("SERIAL.INI")));
+    const QString lockFolder = QFileInfo(LockFileFor(gone)).path();
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(lockFolder).constData(), IN_CREATE), 0);
+    SerialPortControl port;
+    port.SetCommPort(8);
+    EXPECT_EQ(ErrorOf([&] { port.SetPortOpen(true); }), 8002);
+    EXPECT_TRUE(SerialPortControl::OpenFailure(8).contains(gone)) << SerialPortControl::OpenFailure(8).toStdString();
+    EXPECT_TRUE(SerialPortControl::OpenFailure(8).contains(QStringLiteral("No such file or directory")));
+    QStringList created;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* at = buffer; at < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if (event->len > 0)
+                created << QString::fromLocal8Bit(event->name);
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    EXPECT_FALSE(created.contains(QFileInfo(LockFileFor(gone)).fileName())) << created.join(' ').toStdString();
 }
 
 // The shipped SERIAL.INI lands in an empty settings directory at the first

@@ -2,6 +2,7 @@
 
 #include "platform/profile/IniRoutines.h"
 #include "common/NumberText.h"
+#include "common/RegularFile.h"
 #include "common/VbError.h"
 #include "platform/printer/PrintFile.h"
 #include "platform/ui/Dialogs.h"
@@ -28,6 +29,7 @@
 #include "vantor/base/ShellRoutines.h"
 #include "vantor/base/OptionRules.h"
 
+#include <QDir>
 #include <QFile>
 #include <cmath>
 
@@ -187,6 +189,7 @@ QVariant CTavo_PowerMagnetics_Engine::Run()
     RunTime().SetUnexecutedPulses(0);
     Yield();
     headerWritten_ = false;
+    logRefusalShown_ = false;
     Yield();
 
     const LoopSizes s = Sizes();
@@ -476,8 +479,20 @@ QVariant CTavo_PowerMagnetics_Engine::LogResultsToTempFile(const QString& sTime,
 {
     if (!OptionSet("GENERATE_FULL_TEST_REPORT"))
         return {};
+    // Opening a FIFO for writing would wait for a reader; a device or folder
+    // of that name is no log either.
+    const QString path = TemporaryResultsLogPath();
+    QString notAFile;
+    if (!regularfile::MayWriteFile(path, &notAFile)) {
+        if (!logRefusalShown_)
+            ui::MsgBox(QStringLiteral("The results log %1 cannot be written: %2.\nThe rows of this run are not logged.")
+                           .arg(QDir::toNativeSeparators(path), notAFile),
+                       ui::vbExclamation | ui::vbOKOnly, ProductName);
+        logRefusalShown_ = true;
+        return {};
+    }
     // Appended and closed row by row, so a crash loses at most this row.
-    QFile file(TemporaryResultsLogPath());
+    QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return {};
     QByteArray text;

@@ -70,6 +70,7 @@ private:
     void LogSkippedStep(double It);
 
     bool headerWritten_ = false;
+    bool logRefusalShown_ = false; // once a run
     double runStartTime_ = 0;
     QString limitNote_;
 };

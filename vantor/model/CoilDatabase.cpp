@@ -3,6 +3,7 @@
 #include "platform/profile/IniRoutines.h"
 #include "common/NumberText.h"
 #include "platform/profile/Profile.h"
+#include "platform/ui/Dialogs.h"
 #include "vantor/model/CCoil.h"
 #include "vantor/model/CCoils.h"
 #include "vantor/model/EngineHooks.h"
@@ -14,6 +15,14 @@
 void LoadCoils()
 {
     CoilList = std::make_shared<CCoils>();
+    // A file that is there and cannot be read would show as no coils at all.
+    const QString refusal = platform::profile::ReadRefusal(CoilsFileName);
+    if (!refusal.isEmpty()) {
+        ui::MsgBox(QStringLiteral("The coils file %1 (%2) cannot be read: %3.\nNo coil is offered until it can be read.")
+                       .arg(CoilsFileName, platform::profile::ResolvePath(CoilsFileName), refusal),
+                   ui::vbExclamation | ui::vbOKOnly, ProductName);
+        return;
+    }
     const QString total = ReadIniString(CoilsFileName, QStringLiteral("GENERAL"), QStringLiteral("TOTAL_NUMBER_OF_COILS"));
     // Each coil is a section of the file: a count beyond the sections there
     // are is damaged (millions of empty coils, or an overflow), and is cut to them.

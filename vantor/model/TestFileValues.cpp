@@ -54,11 +54,12 @@ qint32 IniReader::Long(const char* key) const
 
 qint32 IniReader::Count(const QString& key, qint32 most) const
 {
-    const QString value = Text(key);
-    // Rounded as the whole-number reads round.
-    const double count = numtext::RoundHalfEven(numtext::Val(value));
+    // A count is a 16-bit field: one that does not fit is an overflow at its
+    // key, whatever the file holds besides.
+    const qint16 count = Integer(key);
     if (count >= 0 && count <= most)
-        return static_cast<qint32>(count);
+        return count;
+    const QString value = Text(key);
     throw VbError(9, QStringLiteral("key \"%1\" of section [%2] holds \"%3\", which is not a count this file "
                                     "holds (0 to %4)")
                          .arg(key.trimmed(), section_, value)

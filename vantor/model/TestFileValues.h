@@ -42,9 +42,11 @@ public:
     qint16 Integer(const QString& key) const;
     qint16 Integer(const char* key) const { return Integer(QString::fromLatin1(key)); }
     qint32 Long(const char* key) const;
-    // A count of items the file holds, each in a section or key of its own:
-    // from 0 to `most`, what the file holds of them at best. Anything else
-    // raises error 9 naming the key, before a single item is made.
+    // A count of items the file holds, each in a section or key of its own,
+    // read as the 16-bit whole number it is stored in: one that does not fit
+    // raises error 6; one that fits but lies outside 0 to `most`, what the
+    // file holds of them at best, raises error 9. Either names the key and
+    // comes before a single item is made.
     qint32 Count(const QString& key, qint32 most) const;
     qint32 Count(const char* key, qint32 most) const { return Count(QString::fromLatin1(key), most); }
     bool Truth(const char* key) const;

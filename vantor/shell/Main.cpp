@@ -46,18 +46,25 @@ const bool applicationHooksSet = [] {
     return true;
 }();
 
-// True when this process now holds the lock; false when another running
-// instance holds it.
-bool TakeInstanceLock()
+enum class InstanceLock { Taken, HeldByAnother, Failed };
+
+// Takes the lock of the one running instance; `problem` says why it could
+// not be made when that was not another instance.
+InstanceLock TakeInstanceLock(QString& problem)
 {
-    auto lock = std::make_unique<QLockFile>(
-        QDir(platform::profile::SettingsDirectory()).filePath(QStringLiteral(".vantor.lock")));
+    const QString path = QDir(platform::profile::SettingsDirectory()).filePath(QStringLiteral(".vantor.lock"));
+    auto lock = std::make_unique<QLockFile>(path);
     // Only a lock whose process has gone is stale, however old it is.
     lock->setStaleLockTime(0);
-    if (!lock->tryLock(0))
-        return false;
-    instanceLock = std::move(lock);
-    return true;
+    if (lock->tryLock(0)) {
+        instanceLock = std::move(lock);
+        return InstanceLock::Taken;
+    }
+    if (lock->error() == QLockFile::LockFailedError)
+        return InstanceLock::HeldByAnother;
+    problem = QStringLiteral("The lock file %1 cannot be made in the settings folder.")
+                  .arg(QDir::toNativeSeparators(path));
+    return InstanceLock::Failed;
 }
 
 // The hourglass from step 12 on; the normal pointer comes back however
@@ -145,9 +152,22 @@ int Main()
 {
     ProgramEnded = false;
     ApplicationLoaded = false;
-    if (!TakeInstanceLock()) {
+    // A folder the program cannot write would only show later, as lost
+    // settings or as another instance that is not there.
+    QString problem;
+    if (!platform::profile::CheckSettingsDirectory(&problem)) {
+        ui::MsgBox(problem, ui::vbOKOnly | ui::vbCritical, ProductName);
+        return 1;
+    }
+    switch (TakeInstanceLock(problem)) {
+    case InstanceLock::Taken:
+        break;
+    case InstanceLock::HeldByAnother:
         ui::MsgBox(QStringLiteral("Vantor is already running"), ui::vbOKOnly);
         return 0;
+    case InstanceLock::Failed:
+        ui::MsgBox(problem, ui::vbOKOnly | ui::vbCritical, ProductName);
+        return 1;
     }
     platform::profile::InstallDefaultFiles();
 
