@@ -226,14 +226,12 @@ void PowerQualityEngine::Yield() { ui::DoEvents(); }
 QVariant PowerQualityEngine::Run()
 {
     RefuseUnrunnableTest();
+    const enginedrivers::CommandChecks checks;
     CEngine::Run();
     RunTime().SetUnexecutedPulses(0);
     Yield();
-    {
-        enginedrivers::SourceSetUp setUp;
-        InitializeSequence();
-        setUp.Finish();
-    }
+    InitializeSequence();
+    checks.Finish();
     RunInitialWarmup();
     Yield();
 
@@ -284,6 +282,7 @@ QVariant PowerQualityEngine::Run()
         if (x > 0 && x < 1)
             events = numtext::ToLong(R) % numtext::ToLong(N);
     }
+    checks.Finish();
     // Each step shows the number of the step to come; once the last one has
     // run, the panel keeps the number of steps run.
     if (stepRun)
