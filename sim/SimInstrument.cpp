@@ -269,7 +269,26 @@ std::optional<QByteArray> SimInstrument::Respond(const QByteArray& message)
     return std::nullopt;
 }
 
-void SimInstrument::HandleMessage(const QByteArray& message)
+void SimInstrument::SetFaultAt(int line, Fault fault, int code, const QString& text)
+{
+    Lock lock(mutex_);
+    fault_ = fault;
+    faultLine_ = line;
+    faultCount_ = 0;
+    faultCode_ = code;
+    faultText_ = text;
+    faultStruck_ = false;
+    messageSinceFault_ = false;
+    errors_.clear();
+}
+
+bool SimInstrument::FaultLeftUnanswered() const
+{
+    Lock lock(mutex_);
+    return faultStruck_ && (dropped_ || (!messageSinceFault_ && output_.empty()));
+}
+
+void SimInstrument::Record(const QByteArray& message)
 {
     received_.append(message);
     timed_.append({Now(), message});
@@ -277,6 +296,33 @@ void SimInstrument::HandleMessage(const QByteArray& message)
         transcript_->Record(transcriptName_, Now(), message);
     if (lineLog_)
         lineLog_(false, message);
+}
+
+// The faulted line: true when the fault took it over.
+bool SimInstrument::StrikeFault(const QByteArray& message)
+{
+    if (faultStruck_)
+        messageSinceFault_ = true;
+    if (fault_ == Fault::None || faultStruck_ || ++faultCount_ != faultLine_)
+        return false;
+    faultStruck_ = true;
+    if (fault_ == Fault::Drop) {
+        SetLinkDropped(true);
+        return true;
+    }
+    Record(message);
+    if (fault_ == Fault::Refuse)
+        PushError(faultCode_, faultText_);
+    else
+        Respond(message);
+    return true;
+}
+
+void SimInstrument::HandleMessage(const QByteArray& message)
+{
+    if (StrikeFault(message))
+        return;
+    Record(message);
     const std::optional<QByteArray> reply = Respond(message);
     if (silent_)
         return;

@@ -119,6 +119,18 @@ public:
     // as absent (a GPIB device no longer listens).
     void SetLinkDropped(bool dropped);
     bool LinkDropped() const;
+    // One fault at one line: the `line`-th message received from now on
+    // (1 = the next) is refused (not carried out; its error, `code` and
+    // `text`, waits in the error queue for the error query, and a query gets
+    // no answer), ignored (received and carried out, but not answered), or
+    // lost with the link, which stays down from then on. Setting the fault
+    // again (or None) starts the count anew from an empty error queue.
+    enum class Fault { None, Refuse, Ignore, Drop };
+    void SetFaultAt(int line, Fault fault, int code = -222, const QString& text = QStringLiteral("Data out of range"));
+    // True once the fault has struck, while the instrument owes nothing it
+    // will ever send: no answer waits, and no message came after the faulted
+    // one (the link is down, or the faulted query is the last one received).
+    bool FaultLeftUnanswered() const;
     // XON/XOFF framing: a reply goes out as XOFF (19), reply, XON (17); a
     // message without reply is acknowledged by XOFF, XON. The XON comes
     // `xonDelayMs` after the rest.
@@ -176,6 +188,8 @@ private:
     };
 
     void HandleMessage(const QByteArray& message);
+    void Record(const QByteArray& message);
+    bool StrikeFault(const QByteArray& message);
     void Queue(const QByteArray& bytes, qint64 availableAt, bool separateRead = false);
     void QueueReply(const QByteArray& reply, bool hasReply);
     void SplitInput();
@@ -205,6 +219,13 @@ private:
     int splitFirst_ = 0;
     int splitGap_ = 0;
     bool dropped_ = false;
+    Fault fault_ = Fault::None;
+    int faultLine_ = 0;
+    int faultCount_ = 0;
+    int faultCode_ = 0;
+    QString faultText_;
+    bool faultStruck_ = false;
+    bool messageSinceFault_ = false;
     bool xonXoff_ = false;
     int xonDelay_ = 0;
 

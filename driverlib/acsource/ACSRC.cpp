@@ -86,18 +86,12 @@ QVariant ACSRC::DoCheckForInstrumentError(bool bEcho)
     if (AutoCheckForErrors()) {
         const QString checked = LastLineSent();
         const QString reply = SendLine(QStringLiteral(":SYST:ERR?"));
-        if (refusedCommand_.isEmpty() && numtext::Val(reply.left(4)) != 0)
-            refusedCommand_ = QLatin1Char('"') + checked + QStringLiteral("\": ") + reply.trimmed();
+        NoteRefusal(checked, reply);
         if (bEcho && !reply.isEmpty())
             result = TranslateInstrumentErrorCode(reply);
     }
     CheckTheVisaError(false, bEcho, QString());
     return result;
-}
-
-QString ACSRC::TakeRefusedCommand()
-{
-    return std::exchange(refusedCommand_, QString());
 }
 
 int ACSRC::TranslateInstrumentErrorCode(const QString& reply)

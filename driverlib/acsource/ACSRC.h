@@ -34,13 +34,6 @@ public:
     // raises StopTheTest; returns the table's result.
     int TranslateInstrumentErrorCode(const QString& reply);
 
-    // The first command the source refused since the last call, with the
-    // source's error reply (""LIST:DWELL 0,0": -222,"Data out of range""), or
-    // an empty text; the call forgets it. The error checks keep it whatever
-    // their translation does with the error, so that a client that set the
-    // source up can tell whether the source took every command.
-    Q_INVOKABLE QString TakeRefusedCommand();
-
     // The current-measurement timeout (ms) read when the link was opened.
     int MeasureCurrentTimeout() const { return measureCurrentTimeout_; }
 
@@ -153,5 +146,4 @@ private:
     QString SourceType_;
     QString CommunicationType_;
     QString reportedRating_; // the bad SOURCES.INI entry already reported
-    QString refusedCommand_;
 };

@@ -94,7 +94,9 @@ QVariant ACSwitch::DoCheckForInstrumentError(bool bEcho)
     Wait(2);
     QVariant result;
     if (AutoCheckForErrors()) {
+        const QString checked = LastLineSent();
         const QString reply = SendRawLine(QStringLiteral(":SYST:ERR?\r\r"));
+        NoteRefusal(checked, ExtractTheString(reply));
         if (bEcho && !reply.isEmpty())
             result = TranslateInstrumentErrorCode(reply);
     }
@@ -211,6 +213,9 @@ void ACSwitch::Start(int, const QString& sConditions)
                                                   {"CONTINUOUS", ":INIT:CONT 1"}});
     if (!line.isEmpty())
         SendLine(line);
+    CheckTheVisaError(false, false, QString());
+    // A start the switch refuses (no zero crossing) runs no event.
+    CheckForInstrumentError(true);
     CheckTheVisaError(false, false, QString());
 }
 

@@ -8,6 +8,8 @@
 #include "driverlib/transport/TransportSelection.h"
 #include "platform/automation/Automation.h"
 
+#include <utility>
+
 namespace {
 
 constexpr int kBlack = 0;
@@ -158,7 +160,25 @@ void DriverFrame::Initialise()
 
 QVariant DriverFrame::CheckForInstrumentError(bool bEcho)
 {
-    return DoCheckForInstrumentError(bEcho);
+    // An exchange that failed just before (a query the instrument left
+    // unanswered) stays the link's result: the error query that follows
+    // must not hide it from the link check.
+    const qint32 failed = VisaError_;
+    QVariant result = DoCheckForInstrumentError(bEcho);
+    if (failed != 0 && VisaError_ == 0)
+        VisaError_ = failed;
+    return result;
+}
+
+QString DriverFrame::TakeRefusedCommand()
+{
+    return std::exchange(refusedCommand_, QString());
+}
+
+void DriverFrame::NoteRefusal(const QString& checked, const QString& reply)
+{
+    if (refusedCommand_.isEmpty() && numtext::Val(reply.left(4)) != 0)
+        refusedCommand_ = QLatin1Char('"') + checked + QStringLiteral("\": ") + reply.trimmed();
 }
 
 QVariant DriverFrame::CloseComms()

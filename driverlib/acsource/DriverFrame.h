@@ -79,6 +79,13 @@ public:
                                         const QString& sTestStopbits, const QString& sTestParity,
                                         const QString& stestCommsType = QString());
 
+    // The first command the instrument refused since the last call, with
+    // its error reply (""LIST:DWELL 0,0": -222,"Data out of range""), or an
+    // empty text; the call forgets it. The error checks keep it whatever
+    // their translation does with the error, so that a client that set the
+    // instrument up can tell whether it took every command.
+    Q_INVOKABLE QString TakeRefusedCommand();
+
 signals:
     void ReflectCommsState(int nState);
     void ReflectCommsTest(int nIndex, const QString& sString, int nColour);
@@ -115,6 +122,9 @@ protected:
     QString LastLineSent() const { return lastLineSent_; }
     // A command line: the text followed by the driver's terminator.
     QString SendLine(const QString& command) { return SendRawLine(command + Terminator()); }
+    // Keeps the error reply to the error query after `checked` as the
+    // first refusal, unless its code is 0 or one is kept already.
+    void NoteRefusal(const QString& checked, const QString& reply);
     // The transport's busy wait.
     void Wait(int milliseconds);
     // The transport's read timeout for this link.
@@ -148,6 +158,7 @@ private:
     qint32 VisaError_ = 0;
     qint32 previousVisaError_ = -1;
     QString lastLineSent_;
+    QString refusedCommand_;
     bool InstrumentFound_ = false;
     bool AutoCheckForErrors_ = false;
 };

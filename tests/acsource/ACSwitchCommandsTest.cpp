@@ -89,8 +89,8 @@ TEST_F(GpibBench, WithErrorCheckingEveryCheckedMemberQueriesTheErrorQueueWithTwo
         MarkSwitchTraffic();
         c.call(driver);
         const QByteArray query = ":SYST:ERR?\r\r";
-        const bool startOnly = QByteArray(c.what).startsWith("start") || QByteArray(c.what) == "reset";
-        EXPECT_EQ(SwitchTraffic(), startOnly ? c.bytes : c.bytes + query);
+        const bool lineOnly = QByteArray(c.what) == "reset";
+        EXPECT_EQ(SwitchTraffic(), lineOnly ? c.bytes : c.bytes + query);
     }
 }
 
@@ -232,16 +232,15 @@ TEST(ACSwitchTranslation, ErrorQueueCodesMapToTheTable)
     EXPECT_TRUE(ui::TestResponder::Instance().Shown().isEmpty());
 }
 
+// A start the switch refuses is checked at once: the execution-error box,
+// and the refusal kept for the caller with the switch's own text.
 TEST_F(GpibBench, MissingZeroCrossShowsTheExecutionErrorBox)
 {
     ACSwitch driver;
     OpenSwitch(driver, true);
     simSwitch.SetZeroCrossMissing(true);
-    driver.Start(1, "IMMEDIATE"); // no error query of its own
-    EXPECT_TRUE(Shown().isEmpty());
-
     ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
-    EXPECT_EQ(driver.CheckForInstrumentError(true).toInt(), -200);
+    driver.Start(1, "IMMEDIATE");
     ASSERT_EQ(Shown().size(), 1);
     EXPECT_EQ(Shown().at(0).title, QStringLiteral("Execution Error"));
     EXPECT_EQ(Shown().at(0).prompt,
@@ -249,6 +248,25 @@ TEST_F(GpibBench, MissingZeroCrossShowsTheExecutionErrorBox)
                              "the rear of the\rAC Switch is connected and restart the software again.\r"));
     EXPECT_EQ(Shown().at(0).buttons, ui::vbCritical | ui::vbOKOnly);
     EXPECT_TRUE(driver.InstrumentFound());
+    EXPECT_EQ(driver.TakeRefusedCommand().toStdString(),
+              "\":INIT\": -200,\"Execution error; NO ZEROCROSS SIGNAL DETECTED\"");
+    EXPECT_EQ(driver.TakeRefusedCommand(), QString());
+}
+
+// Every checked member keeps the first refusal only, with the line it
+// refused; a line the switch takes keeps none.
+TEST_F(GpibBench, TheSwitchKeepsItsFirstRefusal)
+{
+    ACSwitch driver;
+    OpenSwitch(driver, true);
+    driver.SetMode(1, "NORMAL");
+    EXPECT_EQ(driver.TakeRefusedCommand(), QString());
+    simSwitch.SetFaultAt(1, sim::SimInstrument::Fault::Refuse);
+    driver.SetInterval(1, 0.5);
+    simSwitch.SetFaultAt(1, sim::SimInstrument::Fault::Refuse, -224, QStringLiteral("Illegal parameter value"));
+    driver.SetDuration(1, 0.02);
+    EXPECT_EQ(driver.TakeRefusedCommand().toStdString(), "\":TREP 0.5\": -222,\"Data out of range\"");
+    EXPECT_EQ(driver.TakeRefusedCommand(), QString());
 }
 
 TEST_F(GpibBench, ErrorQueryWithoutEchoTakesTheEntryAndShowsNothing)

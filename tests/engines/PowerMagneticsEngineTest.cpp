@@ -248,17 +248,25 @@ TEST_F(PowerMagneticsEngineTest, TestsThatCannotRunAreRefusedBeforeAnyCommand)
 
 namespace {
 
-TEST_F(PowerMagneticsEngineTest, AStepTheCurrentLimitRefusesIsLoggedWithItsReason)
+// A step the current limit refuses is not applied: it is logged with its
+// reason and the run ends there with that reason, for a test that left a
+// step out has not passed.
+TEST_F(PowerMagneticsEngineTest, AStepTheCurrentLimitRefusesEndsTheRunWithItsReason)
 {
     // 16 A in the 300 V range of a 5 A source: the limit cannot be had.
     MakeTest("16");
     coil->ScriptReadings({1.0, 2.0});
-    Step();
+    try {
+        Step();
+        ADD_FAILURE() << "the step went on";
+    } catch (const VbError& error) {
+        EXPECT_EQ(error.Description(),
+                  "Step 1 was not applied: Cannot achieve the desired current (16 A from the AC source).");
+    }
     const QStringList rows = RowsWithoutTime(ResultsLog());
     ASSERT_EQ(rows.size(), 1) << ResultsLog().constData();
     EXPECT_EQ(rows.first(), "50;16;16.;;;Cannot achieve the desired current");
     EXPECT_EQ(window.caption.value("lblInfo_4"), "Cannot achieve the desired current");
-    EXPECT_EQ(RunState, 1); // the run goes on
     EXPECT_TRUE(Shown().isEmpty());
     EXPECT_EQ(FieldRunValue(), "16");
 }

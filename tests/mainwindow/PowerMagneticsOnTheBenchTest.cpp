@@ -13,6 +13,7 @@
 #include "tests/support/LookPath.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -87,16 +88,23 @@ TEST_P(PowerMagneticsOnTheBench, RunsToPassWithTheCoilCurrentInTheTraffic)
     ASSERT_GT(target, 0);
 
     RecordCurrentReadings();
-    // A picture of the window while the current is held, for a look.
+    // While the current is held the window shows what the engine does: the
+    // target, the progress, the measured current (also beside "Current
+    // (Ipeak)"); and a picture of it, for a look.
+    QStringList shown;
     QTimer look;
-    QObject::connect(&look, &QTimer::timeout, [this, &look] {
-        // The regression's two readings and the first at the set voltage.
-        if (coil->Readings() < 3)
+    QObject::connect(&look, &QTimer::timeout, [&look, &shown] {
+        auto* measured = Pulse1->findChild<QLabel*>(QStringLiteral("lblInfo_3"));
+        if (!measured || !measured->isVisible() || measured->text().isEmpty())
             return;
         look.stop();
+        for (const char* name : {"lblInfo_0", "lblInfo_1", "lblInfo_2", "lblInfo_3", "pnlCurrent"}) {
+            auto* label = Pulse1->findChild<QLabel*>(QString::fromLatin1(name));
+            shown << (label && label->isVisible() ? label->text() : QStringLiteral("(not shown)"));
+        }
         Pulse1->grab().save(testsupport::LookPath(QStringLiteral("Pulse1-holding-the-coil-current.png")));
     });
-    look.start(20);
+    look.start(5);
     ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK); // the coil's switch position is set
     ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbNo); // no report of the test
     cmdGOButton_Click();
@@ -120,6 +128,14 @@ TEST_P(PowerMagneticsOnTheBench, RunsToPassWithTheCoilCurrentInTheTraffic)
                                   << readings.last().reply.toStdString();
     EXPECT_GT(coil->Readings(), 0);
     EXPECT_FALSE(acSource.OutputOn());
+
+    ASSERT_EQ(shown.size(), 5) << "the measured current was never shown";
+    EXPECT_EQ(shown.at(0), "Target Coil Current :  ");
+    EXPECT_NEAR(shown.at(1).toDouble(), target, 1e-4);
+    EXPECT_EQ(shown.at(2), "Executing test");
+    EXPECT_TRUE(shown.at(3).startsWith("Measured Current during test  :    \r")) << shown.at(3).toStdString();
+    EXPECT_TRUE(shown.at(4).endsWith(" A")) << shown.at(4).toStdString();
+    EXPECT_NEAR(shown.at(4).chopped(2).toDouble(), target, target * 0.2) << shown.at(4).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedTypes, PowerMagneticsOnTheBench,

@@ -235,3 +235,44 @@ TEST(SimInstrument, SubclassOverridesTheResponse)
     instrument.Feed("ABC?\n");
     EXPECT_EQ(instrument.TakeOutput(100), QByteArray("ABC\n"));
 }
+
+// The fault at line k of the sweep: refused (not carried out, its error in
+// the queue, a query unanswered), ignored (carried out, unanswered) or the
+// link lost there; every other line behaves as it always does.
+TEST(SimInstrument, AFaultStrikesTheGivenLineOnly)
+{
+    using Fault = SimInstrument::Fault;
+    const struct {
+        Fault fault;
+        QByteArray answers;          // what the three queries were answered
+        QList<QByteArray> received;  // what the instrument kept
+        bool unanswered;             // right after the faulted query
+        QByteArray errorReply;       // then the error query
+    } cases[] = {
+        {Fault::Refuse, "1\n2\n", {"A?", "B?", "C?"}, false, "-222,\"Data out of range\"\n"},
+        {Fault::Ignore, "1\n3\n", {"A?", "B?", "C?"}, false, "0,\"No error\"\n"},
+        {Fault::Drop, "1\n", {"A?"}, true, ""},
+    };
+    for (const auto& c : cases) {
+        SimInstrument instrument;
+        instrument.PushError(-100, "left from before");
+        int served = 0;
+        instrument.SetHandler([&](const QByteArray&) { return QByteArray::number(++served); });
+        instrument.SetFaultAt(2, c.fault);
+        instrument.Feed("A?\n");
+        QByteArray answers = ReadAll(instrument);
+        EXPECT_FALSE(instrument.FaultLeftUnanswered());
+        instrument.Feed("B?\n");
+        answers += ReadAll(instrument);
+        EXPECT_TRUE(instrument.FaultLeftUnanswered());
+        instrument.Feed("C?\n");
+        answers += ReadAll(instrument);
+        EXPECT_EQ(instrument.FaultLeftUnanswered(), c.unanswered);
+        EXPECT_EQ(answers, c.answers);
+        EXPECT_EQ(instrument.Received(), c.received);
+        EXPECT_EQ(served, c.fault == Fault::Refuse ? 2 : c.fault == Fault::Ignore ? 3 : 1);
+        instrument.Feed(":SYST:ERR?\n");
+        EXPECT_EQ(ReadAll(instrument), c.errorReply);
+        EXPECT_EQ(instrument.LinkDropped(), c.fault == Fault::Drop);
+    }
+}

@@ -53,14 +53,13 @@ QVariant AcSwitchEngine::ExecuteSingleStep(qint32 lFirstPulse, qint32& lPulseCou
                                            qint16 iStepduration)
 {
     RefuseUnrunnableStep();
+    const enginedrivers::CommandChecks checks;
     if (!BeginStep(lFirstPulse, lPulseCount))
         return {};
     CRunTime& r = RunTime();
 
-    {
-        const enginedrivers::SourceSetUp setUp;
-        Test().PULSE(1);
-    }
+    Test().PULSE(1);
+    checks.Finish();
     if (AbortCheck())
         return {};
     CheckSourceErrors();
@@ -208,6 +207,7 @@ void AcSwitchEngine::InitializeSwitchAndSource(bool limitForPresentRange)
 
 QVariant AcSwitchEngine::StopTest()
 {
+    const enginedrivers::StopLines stopping;
     CallSwitch(QStringLiteral("StopTest"), {1});
     return {};
 }

@@ -116,6 +116,7 @@ QVariant CTavo_ACSource_Dash11_Engine::ExecuteSingleStep(qint32 lFirstPulse, qin
                                                          qint16 iStepduration)
 {
     RefuseUnrunnableStep();
+    const enginedrivers::CommandChecks checks;
     if (!BeginStep(lFirstPulse, lPulseCount))
         return {};
     CRunTime& r = RunTime();
@@ -124,13 +125,11 @@ QVariant CTavo_ACSource_Dash11_Engine::ExecuteSingleStep(qint32 lFirstPulse, qin
     const QString type = pqtest::SelectedTypeText();
     if (!IsDips(type) && !IsVariations(type))
         return {};
-    {
-        const enginedrivers::SourceSetUp setUp;
-        if (IsDips(type))
-            RunVoltageDips();
-        else
-            RunVoltageVariations();
-    }
+    if (IsDips(type))
+        RunVoltageDips();
+    else
+        RunVoltageVariations();
+    checks.Finish();
     if (AbortCheck())
         return {};
     CheckSourceErrors();
@@ -257,6 +256,7 @@ QVariant CTavo_ACSource_Dash11_Engine::InitializeSequence()
 
 QVariant CTavo_ACSource_Dash11_Engine::StopTest()
 {
+    const enginedrivers::StopLines stopping;
     CallSource(QStringLiteral("StopTest"), {1});
     return {};
 }

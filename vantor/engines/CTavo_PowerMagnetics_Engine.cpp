@@ -131,6 +131,12 @@ void Refuse(const QString& reason)
     throw RunRefusal(QStringLiteral("The power magnetics test cannot run: ") + reason);
 }
 
+bool ThreePhaseSource()
+{
+    return enginedrivers::SourceProperty(QStringLiteral("SourceType")).toString().toUpper().contains(
+        QLatin1String("THREE"));
+}
+
 const bool registered = RegisterEngineClass(QStringLiteral("CTavo_PowerMagnetics_Engine"),
                                             [] { return std::make_shared<CTavo_PowerMagnetics_Engine>(); });
 
@@ -183,6 +189,7 @@ void CTavo_PowerMagnetics_Engine::RefuseUnrunnableTest() const
 QVariant CTavo_PowerMagnetics_Engine::Run()
 {
     RefuseUnrunnableTest();
+    const enginedrivers::CommandChecks checks(ThreePhaseSource());
     InitializeSequence();
     CEngine::Run();
     bool bTimeTaken = false;
@@ -235,6 +242,7 @@ QVariant CTavo_PowerMagnetics_Engine::Run()
         enginewindow::DrawPulseGraph(RunTime().CurrentRunPulseNumber());
         events = EventsAfterPass(pass, events, R, N);
     }
+    checks.Finish();
     return {};
 }
 
@@ -244,6 +252,7 @@ QVariant CTavo_PowerMagnetics_Engine::Validate() { return {}; }
 
 QVariant CTavo_PowerMagnetics_Engine::StopTest()
 {
+    const enginedrivers::StopLines stopping;
     CallSource(QStringLiteral("Voltage"), {1, 1, 0});
     CallSource(QStringLiteral("Off"), {1, 1});
     return {};
@@ -287,6 +296,7 @@ QVariant CTavo_PowerMagnetics_Engine::ExecuteSingleStep(qint32 lFirstPulse, qint
                                                         qint16)
 {
     RefuseUnrunnableTest();
+    const enginedrivers::CommandChecks checks(ThreePhaseSource());
     Yield();
     enginewindow::SetVisible(QStringLiteral("lblInfo_3"), false);
     CallSource(QStringLiteral("Frequency"), {RunValueOf("FREQUENCY")});
@@ -307,10 +317,8 @@ QVariant CTavo_PowerMagnetics_Engine::ExecuteSingleStep(qint32 lFirstPulse, qint
     const double tolerance = Tolerance();
     const double lower = (100 - tolerance) * It / 100;
     const double upper = (100 + tolerance) * It / 100;
-    if (!SetCurrentlimit(5)) {
-        LogSkippedStep(It);
-        return {};
-    }
+    if (!SetCurrentlimit(5))
+        EndAtSkippedStep(It);
     ShowTargetCoilCurrent(QStringLiteral("RUN"));
     if (RunCheckFails())
         return {};
@@ -320,10 +328,8 @@ QVariant CTavo_PowerMagnetics_Engine::ExecuteSingleStep(qint32 lFirstPulse, qint
     SetVoltageRangetoCurrent(It, V);
     if (RunCheckFails())
         return {};
-    if (!SetCurrentlimit(It)) {
-        LogSkippedStep(It);
-        return {};
-    }
+    if (!SetCurrentlimit(It))
+        EndAtSkippedStep(It);
     V = V / 100 * CoilsPercent("ADJUSTMENT_FACTOR", 97);
     CallSource(QStringLiteral("ON_"), {1, 1});
     Caption(QStringLiteral("lblInfo_2"), QStringLiteral("Setting the Desired Voltage"));
@@ -434,6 +440,7 @@ CTavo_PowerMagnetics_Engine::Outcome CTavo_PowerMagnetics_Engine::Regulate(doubl
                 return Outcome::Closing;
             if (EngineWindowHooks().SetKnobValue)
                 EngineWindowHooks().SetKnobValue(Im);
+            Caption(QStringLiteral("pnlCurrent"), numtext::PlainText(Im) + QStringLiteral(" A"));
             if (timeUp())
                 return Outcome::Closing;
             Yield();
@@ -520,15 +527,18 @@ void CTavo_PowerMagnetics_Engine::Row(double elapsed, const char* timePattern, d
                          Format(voltage, QStringLiteral("#####.####")), classification);
 }
 
-// A step that the current limit refused: its row names the reason, so the
-// report shows that the step was not applied.
-void CTavo_PowerMagnetics_Engine::LogSkippedStep(double It)
+// A step that the current limit refused was not applied: its row names the
+// reason, and the run ends there with it, for a test with a step left out
+// has not passed.
+void CTavo_PowerMagnetics_Engine::EndAtSkippedStep(double It)
 {
     QString frequency, field;
     SkipOnError([&] { frequency = RunValueOf("FREQUENCY"); });
     SkipOnError([&] { field = RunValueOf("FIELD"); });
     LogResultsToTempFile(Format(TimerSeconds() - runStartTime_, QStringLiteral("#####0.#####")), frequency, field,
                          Format(It, QStringLiteral("######.#####")), QString(), QString(), limitNote_);
+    throw VbError(5, QStringLiteral("Step %1 was not applied: %2 (%3 A from the AC source).")
+                         .arg(QString::number(RunTime().CurrentRunPulseNumber()), limitNote_, numtext::PlainText(It)));
 }
 
 // ---------------------------------------------------------------- source set-up
@@ -656,7 +666,7 @@ bool CTavo_PowerMagnetics_Engine::SetCurrentlimit(double dCurrent)
     const double limit = dCurrent <= 5 ? 7 : std::floor(dCurrent + dCurrent / 100 * 30);
     const double range = CallSource(QStringLiteral("GetVRange")).toDouble();
     if (range == 0) {
-        limitNote_ = QStringLiteral("The source reports no voltage range");
+        limitNote_ = QStringLiteral("The AC source reports no voltage range");
         return !CommunicationsOpen;
     }
     const double capacity = Capacity(range);

@@ -67,7 +67,7 @@ private:
     Outcome Regulate(double T0, qint32 stepSeconds, double It, double lower, double upper, float f, double& V);
     void Row(double elapsed, const char* timePattern, double It, double current, double voltage,
              const QString& classification);
-    void LogSkippedStep(double It);
+    [[noreturn]] void EndAtSkippedStep(double It);
 
     bool headerWritten_ = false;
     bool logRefusalShown_ = false; // once a run

@@ -132,6 +132,7 @@ void ShowRunPanel(bool powerMagnetics)
     using enginewindow::SetVisible;
     SetVisible(QStringLiteral("CWAmps"), powerMagnetics);
     SetVisible(QStringLiteral("picPowerMagneticsInfo"), powerMagnetics);
+    SetVisible(QStringLiteral("pnlCurrent"), powerMagnetics);
     SetVisible(QStringLiteral("PicPulseGraph"), !powerMagnetics);
     if (!powerMagnetics) {
         for (const char* control : {"txtStepDuration", "cmbStepDurationMode", "spnStepDuration", "Label8"})

@@ -5,6 +5,7 @@
 #include "platform/automation/Automation.h"
 #include "vantor/engines/AcSwitchEngine.h"
 #include "vantor/links/CCommunications.h"
+#include "vantor/model/CTestInfo.h"
 #include "vantor/base/ShellRoutines.h"
 #include "vantor/base/Globals.h"
 
@@ -38,44 +39,116 @@ std::shared_ptr<QObject> Switch()
 
 namespace {
 
-int setUpsUnderWay = 0;
+int checksUnderWay = 0;
+int stopsUnderWay = 0;
+bool undefinedHeaderOfSourcePasses = false;
 
-QString TakeSourceRefusal()
+QString TakeRefusal(std::shared_ptr<QObject> (*driver)())
 {
     QString refused;
     SkipOnError([&] {
-        const std::shared_ptr<QObject> source = Source();
-        refused = CallByName(source.get(), QStringLiteral("TakeRefusedCommand"), CallType::Method).toString();
+        const std::shared_ptr<QObject> instrument = driver();
+        refused = CallByName(instrument.get(), QStringLiteral("TakeRefusedCommand"), CallType::Method).toString();
     });
     return refused;
 }
 
-void StopOnSourceRefusal()
+bool LinkOpen(const std::shared_ptr<QObject>& driver)
 {
-    const QString refused = TakeSourceRefusal();
-    if (!refused.isEmpty())
-        throw VbError(5, QStringLiteral("The AC source refused the command ") + refused);
+    bool found = true;
+    SkipOnError([&] { found = CallByName(driver.get(), QStringLiteral("InstrumentFound"), CallType::Get).toBool(); });
+    return found;
+}
+
+// The test's record when the checks began.
+QString statusBefore;
+QString commentsBefore;
+
+QString Status() { return CurrentTest ? CurrentTest->Status() : QString(); }
+QString Comments() { return CurrentTest ? CurrentTest->COMMENTS() : QString(); }
+
+// A stop request (the source's current-limit fault) has ended the run with
+// its own reason already.
+bool EndedByStopRequest()
+{
+    return RunState == 0 && Status() == QLatin1String("ABORTED")
+        && (statusBefore != Status() || commentsBefore != Comments());
+}
+
+// The first refusal (or lost link) of the checks under way. It stays: a
+// caller that runs its statements with errors ignored (the model's step)
+// must not let the run go on past it, so every later check raises it again.
+QString runEnd;
+
+void StopOnRefusal()
+{
+    if (runEnd.isEmpty()) {
+        QString refused = TakeRefusal(&Source);
+        if (undefinedHeaderOfSourcePasses && refused.contains(QLatin1String("\": -113,")))
+            refused.clear();
+        if (!refused.isEmpty())
+            runEnd = QStringLiteral("The AC source refused the command ") + refused;
+    }
+    if (runEnd.isEmpty()) {
+        const QString refused = TakeRefusal(&Switch);
+        if (!refused.isEmpty())
+            runEnd = QStringLiteral("The AC switch refused the command ") + refused;
+    }
+    if (!runEnd.isEmpty() && !EndedByStopRequest())
+        throw VbError(5, runEnd);
+}
+
+bool Checking() { return checksUnderWay > 0 && stopsUnderWay == 0; }
+
+// One call of a driver under the checks: what it refused, and a link that
+// was open before the call and is closed after it.
+QVariant CheckedCall(const std::shared_ptr<QObject>& driver, const QString& instrument, const QString& member,
+                     const QVariantList& args)
+{
+    const bool openBefore = Checking() && LinkOpen(driver);
+    QVariant result = CallByName(driver.get(), member, CallType::Method, args);
+    if (!Checking())
+        return result;
+    if (openBefore && !LinkOpen(driver) && runEnd.isEmpty())
+        runEnd = QStringLiteral("The %1 link was closed during the test: the %1 did not receive the rest of it.")
+                     .arg(instrument);
+    StopOnRefusal();
+    return result;
 }
 
 } // namespace
 
-SourceSetUp::SourceSetUp()
+CommandChecks::CommandChecks(bool undefinedHeaderPasses)
+    : passedBefore_(undefinedHeaderOfSourcePasses)
 {
-    if (setUpsUnderWay++ == 0)
-        TakeSourceRefusal();
+    if (checksUnderWay++ == 0) {
+        statusBefore = Status();
+        commentsBefore = Comments();
+        runEnd.clear();
+        TakeRefusal(&Source);
+        TakeRefusal(&Switch);
+    }
+    undefinedHeaderOfSourcePasses = undefinedHeaderOfSourcePasses || undefinedHeaderPasses;
 }
 
-SourceSetUp::~SourceSetUp() { --setUpsUnderWay; }
+CommandChecks::~CommandChecks()
+{
+    --checksUnderWay;
+    undefinedHeaderOfSourcePasses = passedBefore_;
+}
 
-void SourceSetUp::Finish() { StopOnSourceRefusal(); }
+void CommandChecks::Finish() const
+{
+    if (stopsUnderWay == 0)
+        StopOnRefusal();
+}
+
+StopLines::StopLines() { ++stopsUnderWay; }
+StopLines::~StopLines() { --stopsUnderWay; }
 
 QVariant CallSource(const QString& member, const QVariantList& args)
 {
-    const std::shared_ptr<QObject> source = Source();
-    QVariant result = CallByName(source.get(), member, CallType::Method, args);
-    if (setUpsUnderWay > 0)
-        StopOnSourceRefusal();
-    return result;
+    return CheckedCall(Source(), QStringLiteral("AC source"), member, args);
 }
 
 QVariant SourceProperty(const QString& name)
@@ -86,22 +159,10 @@ QVariant SourceProperty(const QString& name)
 
 QVariant CallSwitch(const QString& member, const QVariantList& args)
 {
-    const std::shared_ptr<QObject> acSwitch = Switch();
-    return CallByName(acSwitch.get(), member, CallType::Method, args);
+    return CheckedCall(Switch(), QStringLiteral("AC switch"), member, args);
 }
 
 double SourceRating() { return numtext::ToDouble(SourceProperty(QStringLiteral("MaxCurrent")).toString()); }
-
-namespace {
-
-bool LinkOpen(const std::shared_ptr<QObject>& driver)
-{
-    bool found = true;
-    SkipOnError([&] { found = CallByName(driver.get(), QStringLiteral("InstrumentFound"), CallType::Get).toBool(); });
-    return found;
-}
-
-} // namespace
 
 QString ClosedLinkOfRun(const CEngine& engine)
 {

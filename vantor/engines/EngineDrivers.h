@@ -31,20 +31,36 @@ double SourceRating();
 // test. A driver that cannot tell counts as open.
 QString ClosedLinkOfRun(const CEngine& engine);
 
-// While one lives, a command the source refuses ends the engine's call at
-// once, with error 5 naming the command and the source's reply: the set-up
-// of a run or a step goes no further than the source took it. What the
-// source refused before it began does not count. A source that keeps no
-// record of what it refused refuses nothing.
-class SourceSetUp {
+// While one lives (an engine's run, a single step), a command an
+// instrument refuses ends the engine's call at once, with error 5 naming the
+// instrument, the command and the instrument's reply; so does a link that
+// closes during a call. The first one made clears what the instruments
+// refused before it, which does not count. The one refusal let pass: an
+// undefined header from a three-phase source during a power-magnetics test,
+// which the source's stop request answers by selecting phase 1.
+class CommandChecks {
 public:
-    SourceSetUp();
-    ~SourceSetUp();
-    // The same check for what reached the source by other ways than
-    // CallSource (the nominal output of the links).
-    void Finish();
-    SourceSetUp(const SourceSetUp&) = delete;
-    SourceSetUp& operator=(const SourceSetUp&) = delete;
+    explicit CommandChecks(bool undefinedHeaderOfSourcePasses = false);
+    ~CommandChecks();
+    // The same check for what reached the instruments by other ways than
+    // CallSource and CallSwitch (the nominal output of the links, the stop
+    // request's phase selection).
+    void Finish() const;
+    CommandChecks(const CommandChecks&) = delete;
+    CommandChecks& operator=(const CommandChecks&) = delete;
+
+private:
+    bool passedBefore_ = false;
+};
+
+// While one lives, the calls send the stop lines whatever the instruments
+// answer: a refused line must not keep the next one from going out.
+class StopLines {
+public:
+    StopLines();
+    ~StopLines();
+    StopLines(const StopLines&) = delete;
+    StopLines& operator=(const StopLines&) = delete;
 };
 
 } // namespace enginedrivers

@@ -226,14 +226,12 @@ void PowerQualityEngine::Yield() { ui::DoEvents(); }
 QVariant PowerQualityEngine::Run()
 {
     RefuseUnrunnableTest();
+    const enginedrivers::CommandChecks checks;
     CEngine::Run();
     RunTime().SetUnexecutedPulses(0);
     Yield();
-    {
-        enginedrivers::SourceSetUp setUp;
-        InitializeSequence();
-        setUp.Finish();
-    }
+    InitializeSequence();
+    checks.Finish();
     RunInitialWarmup();
     Yield();
 
@@ -283,6 +281,7 @@ QVariant PowerQualityEngine::Run()
         enginewindow::DrawPulseGraph(RunTime().CurrentRunPulseNumber());
         events = EventsAfterPass(i, events, CalculateTestRepetitions(), Test().lNumberofEvents());
     }
+    checks.Finish();
     // Each step shows the number of the step to come; once the last one has
     // run, the panel keeps the number of steps run.
     if (stepRun)

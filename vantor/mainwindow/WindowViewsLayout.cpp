@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QDial>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -181,8 +182,43 @@ void PlaceRunDisplay(Pulse1Form* form, QWidget* view)
     form->lblEUTIndicator->setGeometry(TwipsRect(4260, 330, 1000, 255));
     form->cmdEUTIndicator->setGeometry(TwipsRect(5400, 270, 540, 540));
     Caption(form, display, QStringLiteral("lblCurrent"), QStringLiteral("###"), TwipsRect(3000, 690, 1200, 255));
+    // The coil current a power-magnetics step measures.
+    const bool madeCurrent = !Find<QWidget>(form, QStringLiteral("pnlCurrent"));
+    if (QLabel* current = Panel(form, display, QStringLiteral("pnlCurrent"), QFrame::Sunken,
+                                TwipsRect(4260, 660, 1100, 315));
+        current && madeCurrent)
+        current->hide();
     if (auto* status = Place<QLabel>(form, display, QStringLiteral("picStatus"), TwipsRect(6600, 240, 540, 540)))
         status->setAlignment(Qt::AlignCenter);
+}
+
+// The black panel of the power-magnetics texts: the target coil current's
+// title and value on the first line, then the engine's progress, the
+// measured current and the current-limit note, green and bold.
+void FillPowerMagneticsInfo(QFrame* panel)
+{
+    panel->setAutoFillBackground(true);
+    QPalette colours = panel->palette();
+    colours.setColor(QPalette::Window, Qt::black);
+    colours.setColor(QPalette::WindowText, QColor(0, 255, 0));
+    panel->setPalette(colours);
+    auto* grid = new QGridLayout(panel);
+    grid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    for (int index = 0; index <= 4; ++index) {
+        auto* label = new QLabel(panel);
+        label->setObjectName(QStringLiteral("lblInfo_%1").arg(index));
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(index >= 2);
+        QFont bold = label->font();
+        bold.setBold(true);
+        label->setFont(bold);
+        if (index <= 1)
+            grid->addWidget(label, 0, index);
+        else
+            grid->addWidget(label, index - 1, 0, 1, 2);
+    }
+    grid->setColumnStretch(1, 1);
+    panel->hide();
 }
 
 // The preview panel: the graph, or for power-magnetics types the coil-current
@@ -203,14 +239,10 @@ void PlacePreview(Pulse1Form* form, QWidget* view)
     }
     Place<QWidget>(form, holder, QStringLiteral("CWAmps"), TwipsRect(30, 30, 3882, 2730));
     const bool madeText = !Find<QWidget>(form, QStringLiteral("picPowerMagneticsInfo"));
-    QLabel* text =
-        Place<QLabel>(form, holder, QStringLiteral("picPowerMagneticsInfo"), TwipsRect(3982, 240, 3682, 2530));
-    if (madeText && text) {
-        text->setTextFormat(Qt::PlainText);
-        text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        text->setWordWrap(true);
-        text->hide();
-    }
+    QFrame* text =
+        Place<QFrame>(form, holder, QStringLiteral("picPowerMagneticsInfo"), TwipsRect(3982, 240, 3682, 2530));
+    if (madeText && text)
+        FillPowerMagneticsInfo(text);
 }
 
 // The sequence bar down the left of the editor view.
