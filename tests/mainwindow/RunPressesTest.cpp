@@ -207,6 +207,9 @@ TEST_F(RunPresses, StopAsksWhetherTheEutFailedAndEndsTheTestOnce)
         EXPECT_EQ(recorded->Item("PHASE")->Item(1)->FailValue(), row.phaseFail);
         EXPECT_EQ(recorded->COMMENTS(), row.comment);
         EXPECT_EQ(Caption("lblEUTIndicator"), row.status);
+        if (row.status == QLatin1String("ABORTED"))
+            window_->lblEUTIndicator->parentWidget()->grab().save(
+                testsupport::LookPath(QStringLiteral("stopped_run_verdict.png")));
     }
     EXPECT_EQ(CurrentReport->Count(), 3);
 }
