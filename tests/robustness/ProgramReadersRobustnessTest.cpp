@@ -35,6 +35,7 @@
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
 
@@ -351,10 +352,10 @@ const char* NameOf(Target kind)
     switch (kind) {
     case Target::Fifo: return "a FIFO";
     case Target::Folder: return "a folder";
-    case Target::Device: return "/dev/null";
+    case Target::Device: return "a device";
     case Target::LinkToFifo: return "a symbolic link to a FIFO";
     case Target::LinkToFolder: return "a symbolic link to a folder";
-    case Target::LinkToDevice: return "a symbolic link to /dev/null";
+    case Target::LinkToDevice: return "a symbolic link to a device";
     }
     return "";
 }
@@ -373,8 +374,8 @@ QString KindWord(Target kind)
     return QString();
 }
 
-// Puts the target at `path` (its folder or FIFO behind a link lies beside it
-// under `aside`); a folder holds a file, to see that it stays.
+// Puts the target at `path` (what a link names lies beside it under
+// `aside`); a folder holds a file, to see that it stays.
 void PutTarget(Target kind, const QString& path, const QString& aside)
 {
     const auto fifo = [](const QString& at) { ASSERT_EQ(::mkfifo(QFile::encodeName(at).constData(), 0600), 0); };
@@ -382,16 +383,22 @@ void PutTarget(Target kind, const QString& path, const QString& aside)
         ASSERT_TRUE(QDir().mkpath(at));
         testsupport::WriteBytes(QDir(at).filePath(QStringLiteral("inside.txt")), "kept");
     };
+    // A device node of the test's own (as /dev/null), never the system's:
+    // should the writer replace it, nothing outside the test is harmed.
+    const auto device = [](const QString& at) {
+        ASSERT_EQ(::mknod(QFile::encodeName(at).constData(), S_IFCHR | 0666, makedev(1, 3)), 0)
+            << "no device node can be made here";
+    };
     const auto link = [&](const QString& to) {
         ASSERT_EQ(::symlink(QFile::encodeName(to).constData(), QFile::encodeName(path).constData()), 0);
     };
     switch (kind) {
     case Target::Fifo: fifo(path); return;
     case Target::Folder: folder(path); return;
-    case Target::Device: return; // the path is /dev/null itself
+    case Target::Device: device(path); return;
     case Target::LinkToFifo: fifo(aside); link(aside); return;
     case Target::LinkToFolder: folder(aside); link(aside); return;
-    case Target::LinkToDevice: link(QStringLiteral("/dev/null")); return;
+    case Target::LinkToDevice: device(aside); link(aside); return;
     }
 }
 
@@ -520,19 +527,13 @@ TEST_F(SpecialFiles, EveryWriterRefusesWhatIsNoRegularFileAndLeavesItAsItIs)
     for (const Writer& writer : writers) {
         for (Target kind : {Target::Fifo, Target::Folder, Target::Device, Target::LinkToFifo, Target::LinkToFolder,
                             Target::LinkToDevice}) {
-            // A name the writer makes itself can only stand for the device
-            // through a link.
-            if (kind == Target::Device && writer.fixedTarget)
-                continue;
+
             SCOPED_TRACE(std::string(writer.name) + " onto " + NameOf(kind));
-            const QString path = kind == Target::Device ? QStringLiteral("/dev/null")
-                                 : writer.fixedTarget ? writer.fixedTarget()
-                                                      : Path("TARGET.OUT");
+            const QString path = writer.fixedTarget ? writer.fixedTarget() : Path("TARGET.OUT");
             const QString aside = Path("aside");
             // A file the writer's own name holds already steps aside.
-            const std::optional<QByteArray> held = QFileInfo(path).isFile() && kind != Target::Device
-                                                       ? std::optional(testsupport::ReadBytes(path))
-                                                       : std::nullopt;
+            const std::optional<QByteArray> held =
+                QFileInfo(path).isFile() ? std::optional(testsupport::ReadBytes(path)) : std::nullopt;
             if (held)
                 QFile::remove(path);
             PutTarget(kind, path, aside);
@@ -555,8 +556,7 @@ TEST_F(SpecialFiles, EveryWriterRefusesWhatIsNoRegularFileAndLeavesItAsItIs)
                       settingsEntries);
             EXPECT_EQ(responder.Pending(), 0);
             responder.Clear();
-            if (kind != Target::Device)
-                Remove(path);
+            Remove(path);
             Remove(aside);
             if (held)
                 testsupport::WriteBytes(path, *held);
