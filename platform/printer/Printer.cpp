@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 
@@ -50,7 +51,8 @@ void Printer::AdvanceLine()
     x_ = 0.0;
     y_ += LineHeight(font_);
     ForgetLineTexts();
-    LineEnded();
+    if (!measuring_)
+        LineEnded();
 }
 
 void Printer::SetPageFoot(double reserveTwips, std::function<void()> foot)
@@ -79,22 +81,61 @@ bool Printer::CrossesFoot(double lineHeight) const
     return y_ > 0.0 && y_ + lineHeight > PageHeight() - reserve;
 }
 
+bool Printer::FitsOnPage(const std::function<void()>& print)
+{
+    const double x = x_;
+    const double y = y_;
+    const double lineTextStart = lineTextStart_;
+    const double lastTextStart = lastTextStart_;
+    const double lastTextEnd = lastTextEnd_;
+    const PrintFont font = font_;
+    const bool outerMeasuring = measuring_;
+    const bool outerOverflow = overflow_;
+    measuring_ = true;
+    overflow_ = false;
+    auto restore = [&] {
+        x_ = x;
+        y_ = y;
+        lineTextStart_ = lineTextStart;
+        lastTextStart_ = lastTextStart;
+        lastTextEnd_ = lastTextEnd;
+        font_ = font;
+        measuring_ = outerMeasuring;
+        overflow_ = outerOverflow;
+    };
+    try {
+        print();
+    } catch (...) {
+        restore();
+        throw;
+    }
+    const bool fits = !overflow_;
+    restore();
+    return fits;
+}
+
 void Printer::Print(const QString& text, bool keepOnLine)
 {
-    EnsureDocument();
+    if (!measuring_)
+        EnsureDocument();
     if (!text.isEmpty()) {
         // A line that would cross the foot of the page goes to the next one.
         if (CrossesFoot(LineHeight(font_))) {
-            const double x = x_;
-            if (foot_ && !printingFoot_) {
-                const PrintFont font = font_;
-                PrintAsFoot(foot_);
-                font_ = font;
+            if (measuring_) {
+                overflow_ = true;
+            } else {
+                const double x = x_;
+                if (foot_ && !printingFoot_) {
+                    const PrintFont font = font_;
+                    PrintAsFoot(foot_);
+                    font_ = font;
+                }
+                NewPage();
+                x_ = x;
             }
-            NewPage();
-            x_ = x;
         }
-        DrawText(x_, y_, text, font_);
+        if (!measuring_)
+            DrawText(x_, y_, text, font_);
         if (lineTextStart_ < 0.0)
             lineTextStart_ = x_;
         lastTextStart_ = x_;
@@ -120,12 +161,21 @@ double Printer::ScaleHeight() const { return PageHeight(); }
 
 void Printer::DrawPicture(const QRect& deviceRect, const QImage& picture)
 {
+    if (measuring_)
+        return;
     EnsureDocument();
     DrawImage(deviceRect, picture);
 }
 
 void Printer::NewPage()
 {
+    if (measuring_) {
+        overflow_ = true;
+        x_ = 0.0;
+        y_ = 0.0;
+        ForgetLineTexts();
+        return;
+    }
     EnsureDocument();
     StartNextPage();
     ++page_;
@@ -139,7 +189,7 @@ void Printer::EndDoc()
     x_ = 0.0;
     y_ = 0.0;
     ForgetLineTexts();
-    if (!documentOpen_)
+    if (!documentOpen_ || measuring_)
         return;
     documentOpen_ = false;
     page_ = 1;
@@ -150,16 +200,26 @@ void Printer::EndDoc()
 
 namespace {
 
+// The font as the painter draws it, for the measures too. The painter fills
+// what a font leaves open from the application's font; the application's
+// kind of font (a sans serif for the windows) is not taken, so the family
+// the printout names is substituted as fontconfig has it ("Arial" by a font
+// of Arial's widths where there is one).
 QFont ToQFont(const PrintFont& font)
 {
     QFont qfont(font.name);
+    qfont.setStyleHint(QFont::AnyStyle);
     qfont.setPointSizeF(font.size);
     qfont.setBold(font.bold);
     qfont.setUnderline(font.underline);
-    return qfont;
+    return qfont.resolve(QFont());
 }
 
 } // namespace
+
+// The margin a printed page keeps on each of its four sides, in points: half
+// an inch, or more where the printer cannot print so near the edge.
+constexpr double kPageMarginPoints = 36.0;
 
 struct PagePrinter::Data {
     QPrinter printer{QPrinter::HighResolution};
@@ -167,7 +227,20 @@ struct PagePrinter::Data {
     QString pdfFile;
     QString partFile;
 
+    Data() { printer.setFullPage(true); }
+
     double DevicePerTwip() const { return printer.resolution() / 1440.0; }
+
+    // The same margin on every side: the page's body lies in the middle of
+    // the sheet, whatever the printer's own margins are.
+    double MarginTwips() const
+    {
+        QPageLayout layout = printer.pageLayout();
+        layout.setUnits(QPageLayout::Point);
+        const QMarginsF least = layout.minimumMargins();
+        return 20.0 * std::max({kPageMarginPoints, least.left(), least.top(), least.right(), least.bottom()});
+    }
+    QSizeF PaperTwips() const { return printer.paperRect(QPrinter::Point).size() * 20.0; }
 };
 
 PagePrinter::PagePrinter() : d(std::make_unique<Data>()) {}
@@ -194,6 +267,12 @@ void PagePrinter::SetPdfFile(const QString& path)
 
 QString PagePrinter::PdfFile() const { return d->pdfFile; }
 
+QMarginsF PagePrinter::PageMargins() const
+{
+    const double margin = d->MarginTwips() / 20.0;
+    return QMarginsF(margin, margin, margin, margin);
+}
+
 double PagePrinter::MeasureWidth(const PrintFont& font, const QString& text) const
 {
     QFontMetricsF metrics(ToQFont(font), &d->printer);
@@ -212,8 +291,8 @@ double PagePrinter::AverageWidth(const PrintFont& font) const
     return metrics.averageCharWidth() / d->DevicePerTwip();
 }
 
-double PagePrinter::PageWidth() const { return d->printer.width() / d->DevicePerTwip(); }
-double PagePrinter::PageHeight() const { return d->printer.height() / d->DevicePerTwip(); }
+double PagePrinter::PageWidth() const { return d->PaperTwips().width() - 2 * d->MarginTwips(); }
+double PagePrinter::PageHeight() const { return d->PaperTwips().height() - 2 * d->MarginTwips(); }
 
 QStringList PagePrinter::FontList() const { return QFontDatabase::families(); }
 
@@ -233,6 +312,8 @@ void PagePrinter::BeginDocument()
         d->printer.setOutputFormat(QPrinter::PdfFormat);
         d->printer.setOutputFileName(d->partFile);
     }
+    // The painter's origin is the sheet's corner; the margin is kept here.
+    d->printer.setFullPage(true);
     if (!d->painter.begin(&d->printer))
         throw VbError(482, QStringLiteral("Printer error"));
 }
@@ -243,12 +324,14 @@ void PagePrinter::DrawText(double x, double y, const QString& text, const PrintF
     d->painter.setFont(qfont);
     QFontMetricsF metrics(qfont, &d->printer);
     const double scale = d->DevicePerTwip();
-    d->painter.drawText(QPointF(x * scale, y * scale + metrics.ascent()), text);
+    const double margin = d->MarginTwips();
+    d->painter.drawText(QPointF((x + margin) * scale, (y + margin) * scale + metrics.ascent()), text);
 }
 
 void PagePrinter::DrawImage(const QRect& deviceRect, const QImage& picture)
 {
-    d->painter.drawImage(deviceRect, picture);
+    const int margin = static_cast<int>(std::lround(d->MarginTwips() * d->DevicePerTwip()));
+    d->painter.drawImage(deviceRect.translated(margin, margin), picture);
 }
 
 void PagePrinter::StartNextPage() { d->printer.newPage(); }

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QMarginsF>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -67,6 +68,13 @@ public:
     // and no page is started for a foot.
     void PrintAsFoot(const std::function<void()>& print);
 
+    // Whether what `print` prints from the current position fits on the rest
+    // of the page (above the foot's reserve). It is laid out in the current
+    // measures without drawing anything; the position, the font and the page
+    // are then as they were. A page that it would start, by itself or by
+    // NewPage, means it does not fit.
+    bool FitsOnPage(const std::function<void()>& print);
+
     // Measures in twips, in the current font.
     double TextWidth(const QString& text) const;
     double TextHeight(const QString& text) const;
@@ -126,6 +134,10 @@ private:
     double footReserve_ = 0.0;
     std::function<void()> foot_;
     bool printingFoot_ = false;
+    // While FitsOnPage lays out: nothing is drawn and no page is started;
+    // overflow_ tells that one would have been.
+    bool measuring_ = false;
+    bool overflow_ = false;
     int page_ = 1;
     bool documentOpen_ = false;
 };
@@ -143,6 +155,8 @@ public:
     // when the document ends); an empty path goes back to the printer.
     void SetPdfFile(const QString& path);
     QString PdfFile() const;
+    // The margins every page keeps, in points: the same on each side.
+    QMarginsF PageMargins() const;
 
 protected:
     double MeasureWidth(const PrintFont& font, const QString& text) const override;

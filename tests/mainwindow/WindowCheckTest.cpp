@@ -34,8 +34,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
-#include <QPageLayout>
-#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTabWidget>
 #include <QtTest/QTest>
@@ -188,6 +186,19 @@ TEST_F(WindowCheck, EveryOtherForm)
     EXPECT_TRUE(findings.isEmpty()) << findings.join('\n').toStdString();
 }
 
+// Draws pages in 11-point Arial with the page printer into a PDF file and
+// returns the texts drawn.
+QStringList PrintPdf(const QString& pdf, const std::function<void(platform::printer::Printer&)>& draw)
+{
+    testsupport::RecordingPagePrinter printer;
+    printer.SetPdfFile(pdf);
+    printer.SetFontName(QStringLiteral("Arial"));
+    printer.SetFontSize(11);
+    draw(printer);
+    printer.EndDoc();
+    return printer.Drawn();
+}
+
 // The printout check itself, on a page drawn with each fault once: two
 // texts over each other, two run into one, one past the right margin, a
 // table heading line without its last column and a foot with another page's
@@ -197,13 +208,11 @@ TEST(PrintoutCheckItself, FindsEachFaultOnAPage)
     QTemporaryDir folder;
     const auto print = [&](const QString& name, const std::function<void(platform::printer::Printer&)>& draw) {
         const QString pdf = folder.filePath(name);
-        testsupport::RecordingPagePrinter printer;
-        printer.SetPdfFile(pdf);
-        printer.SetFontName(QStringLiteral("Arial"));
-        printer.SetFontSize(11);
-        draw(printer);
-        printer.EndDoc();
-        const testsupport::PrintoutExpectation expected{printer.Drawn(), 10, {"PARAMETER", "OPERATION", "UNITS"}, 1};
+        testsupport::PrintoutExpectation expected;
+        expected.drawn = PrintPdf(pdf, draw);
+        expected.margins = platform::printer::PagePrinter().PageMargins();
+        expected.columns = {"PARAMETER", "OPERATION", "UNITS"};
+        expected.tables = 1;
         return testsupport::CheckPrintout(testsupport::ReadPdfPages(pdf), expected);
     };
     const QStringList faults = print(QStringLiteral("faults.pdf"), [](platform::printer::Printer& printer) {
@@ -243,113 +252,85 @@ TEST(PrintoutCheckItself, FindsEachFaultOnAPage)
     EXPECT_TRUE(sound.isEmpty()) << sound.join('\n').toStdString();
 }
 
-// The printouts as the print dialog's PDF choice prints them, read back by
-// a PDF reader.
-class PrintoutCheck : public WindowCheck {
-protected:
-    // The bench's time runs twenty times faster than real time: the report's
-    // runs end soon.
-    PrintoutCheck()
-        : WindowCheck(20)
-    {
-    }
-    void SetUp() override
-    {
-        WindowCheck::SetUp();
-        printer_ = std::make_shared<testsupport::RecordingPagePrinter>();
-        platform::printer::SetSystemPrinter(printer_);
-    }
-    void TearDown() override
-    {
-        platform::printer::SetSystemPrinter(nullptr);
-        WindowCheck::TearDown();
-    }
-    // Prints the view's document through File, Print into a PDF file, keeps
-    // pictures of its pages and returns what the check found, each line
-    // prefixed with the name.
-    QStringList PrintAndCheck(const QString& name, const QStringList& columns, int tables)
-    {
-        printer_->ClearDrawn();
-        const QString pdf = folder_.filePath(name + QStringLiteral(".pdf"));
-        ui::TestResponder::Instance().QueuePrinterSetup(true, 1, false, pdf);
-        mnuPrint_Click(0);
-        testsupport::SavePrintoutPictures(pdf, name);
-        QString error;
-        const QList<testsupport::PrintedPage> pages = testsupport::ReadPdfPages(pdf, &error);
-        if (pages.isEmpty())
-            return {name + QStringLiteral(": ") + error};
-        const QMarginsF margins = printer_->Device().pageLayout().margins(QPageLayout::Point);
-        const testsupport::PrintoutExpectation expected{
-            printer_->Drawn(), std::min({margins.left(), margins.top(), margins.right(), margins.bottom()}), columns,
-            tables};
-        QStringList findings;
-        for (const QString& finding : testsupport::CheckPrintout(pages, expected))
-            findings << name + QStringLiteral(": ") + finding;
-        return findings;
-    }
-    // A test as an operator names and describes it: saved under a long name
-    // in the settings directory, with a description of several paragraphs.
-    static void NameAndDescribe(const QString& type)
-    {
-        CurrentTest->SetTestName(QDir(platform::profile::SettingsDirectory())
-                                     .filePath(QStringLiteral("Drive unit DU-400 on the three-phase supply, ") + type +
-                                               QStringLiteral(".PLS")));
-        CurrentTest->SetDescription(
-            QStringLiteral("Supply immunity of the drive unit at its rated load, run after the firmware update of "
-                           "the week.\r\nThe unit counts as failed when it trips, resets or loses its speed "
-                           "setting; a short flicker of the display is allowed by the product standard and is not "
-                           "a failure.\r\nOperator: bench two, second shift."));
-    }
-
-    QTemporaryDir folder_;
-    std::shared_ptr<testsupport::RecordingPagePrinter> printer_;
-};
-
-const QStringList kSetupColumns = {"PARAMETER", "OPERATION", "FROM", "TO", "STEP SIZE", "UNITS"};
-const QStringList kReportColumns = {"PARAMETER", "OPERATION", "FROM", "TO", "STEP SIZE", "FAIL VALUE", "UNITS"};
-
-// The set-up of every shipped type, from the editor's view.
-TEST_F(PrintoutCheck, EveryShippedTypesSetup)
+// The printout check's page rules, on a document with each fault once: a
+// title off the centre, a block cut by a page's end though it is short, a
+// block that begins a page though the page before had room, a note not
+// printed and margins unequal left and right; and on a sound document,
+// nothing.
+TEST(PrintoutCheckItself, FindsTitlesBlocksAndTextsOutOfPlace)
 {
-    QStringList findings;
-    QComboBox* types = Pulse1->cmbPulseList;
-    ASSERT_GT(types->count(), 0);
-    Pulse1->ShowTestEditorView();
-    for (int entry = 0; entry < types->count(); ++entry) {
-        TestChanged = false;
-        types->setCurrentIndex(entry);
-        NewTestInfo(types->currentData().toInt());
-        TestChanged = false;
-        NameAndDescribe(types->currentText());
-        findings << PrintAndCheck(QStringLiteral("setup-%1").arg(entry + 1), kSetupColumns, 1);
-    }
-    EXPECT_TRUE(findings.isEmpty()) << findings.join('\n').toStdString();
-}
+    QTemporaryDir folder;
+    const auto print = [&](const QString& name, const QMarginsF& margins,
+                           const std::function<void(platform::printer::Printer&)>& draw) {
+        const QString pdf = folder.filePath(name);
+        testsupport::PrintoutExpectation expected;
+        expected.drawn = PrintPdf(pdf, draw);
+        expected.margins = margins;
+        expected.titles = {QStringLiteral("Bench report")};
+        expected.blockStart = QStringLiteral("^\\(\\d+\\)$");
+        expected.blockEnds = {QStringLiteral("Signed")};
+        expected.shown = {QStringLiteral("every note is printed")};
+        return testsupport::CheckPrintout(testsupport::ReadPdfPages(pdf), expected);
+    };
+    const auto foot = [](platform::printer::Printer& printer, int page) {
+        printer.SetCurrentY(printer.ScaleHeight() - printer.TextHeight(QStringLiteral("W")));
+        printer.Print(QStringLiteral("Page %1").arg(page));
+    };
+    const auto centred = [](platform::printer::Printer& printer, const QString& text) {
+        printer.SetCurrentX((printer.ScaleWidth() - printer.TextWidth(text)) / 2);
+        printer.Print(text);
+    };
+    platform::printer::PagePrinter page;
+    const QMarginsF margins = page.PageMargins();
 
-// A report of three runs with their results: two tests to a page, so the
-// report fills two pages.
-TEST_F(PrintoutCheck, AReportWithResults)
-{
-    // Short runs: one cycle, no delay between steps, one event at
-    // half-second intervals.
-    TestTiming->SetTestDuration(1);
-    TestTiming->SetStepDelay(0);
-    CurrentTest->Item(QStringLiteral("TINTERVAL"))->Item(1)->SetInitialValue(QStringLiteral("0.5"));
-    CurrentTest->Item(QStringLiteral("Number of Events"))->Item(1)->SetInitialValue(QStringLiteral("1"));
-    NameAndDescribe(CurrentTest->PulseType());
-    auto& responder = ui::TestResponder::Instance();
-    for (int run = 1; run <= 3; ++run) {
-        responder.Clear();
-        responder.QueueMsgBoxResult(ui::vbYes); // the report, please
-        cmdGOButton_Click();
-        ASSERT_EQ(responder.Pending(), 0);
-        ASSERT_EQ(CurrentReport->Count(), run);
-    }
-    ASSERT_EQ(CurrentReport->TestSeq().Item(1)->Status(), "PASS");
-    ShowReportView();
-    const QStringList findings = PrintAndCheck(QStringLiteral("report"), kReportColumns, 3);
-    ReportChanged = false;
-    EXPECT_TRUE(findings.isEmpty()) << findings.join('\n').toStdString();
+    const QStringList faults = print(QStringLiteral("faults.pdf"), margins - QMarginsF(0, 0, 6, 0),
+                                     [&](platform::printer::Printer& printer) {
+        printer.Print(QStringLiteral("Bench report"));
+        printer.Print(QStringLiteral("(1) TEST first"));
+        printer.Print(QStringLiteral("row one"));
+        printer.SetCurrentY(printer.ScaleHeight() - 4 * printer.TextHeight(QStringLiteral("W")));
+        printer.Print(QStringLiteral("(2) TEST second"));
+        printer.Print(QStringLiteral("row two"));
+        foot(printer, 1);
+        printer.NewPage();
+        printer.Print(QStringLiteral("row three"));
+        foot(printer, 2);
+        printer.NewPage();
+        printer.Print(QStringLiteral("(3) TEST third"));
+        printer.Print(QStringLiteral("row four"));
+        printer.Print(QStringLiteral("Signed :"));
+        foot(printer, 3);
+    });
+    const QStringList expected = {"title off the centre: page 1 \"Bench report\"",
+                                  "block cut by the end of page 1 though it fits on a page: \"(2) TEST second\"",
+                                  "block begins page 3 though it fits on page 2: \"(3) TEST third\"",
+                                  "not shown whole: \"every note is printed\"",
+                                  "the page's left and right margins differ"};
+    for (const QString& fault : expected)
+        EXPECT_FALSE(faults.filter(fault).isEmpty()) << fault.toStdString() << "\n" << faults.join('\n').toStdString();
+    EXPECT_EQ(faults.size(), expected.size()) << faults.join('\n').toStdString();
+
+    // The third block is too long for the rest of the first page: it begins
+    // the second.
+    const QStringList sound = print(QStringLiteral("sound.pdf"), margins, [&](platform::printer::Printer& printer) {
+        const double line = printer.TextHeight(QStringLiteral("W"));
+        centred(printer, QStringLiteral("Bench report"));
+        printer.Print(QStringLiteral("(1) TEST first"));
+        printer.Print(QStringLiteral("every note is"));
+        printer.Print(QStringLiteral("printed"));
+        printer.EndLine();
+        printer.Print(QStringLiteral("(2) TEST second"));
+        while (printer.CurrentY() + line <= printer.ScaleHeight() - 5 * line)
+            printer.Print(QStringLiteral("row"));
+        foot(printer, 1);
+        printer.NewPage();
+        printer.Print(QStringLiteral("(3) TEST third"));
+        for (int row = 0; row < 6; ++row)
+            printer.Print(QStringLiteral("row"));
+        printer.Print(QStringLiteral("Signed :"));
+        foot(printer, 2);
+    });
+    EXPECT_TRUE(sound.isEmpty()) << sound.join('\n').toStdString();
 }
 
 } // namespace

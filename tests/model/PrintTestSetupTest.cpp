@@ -120,7 +120,8 @@ TEST_F(PrintTestSetup, PrintedOnThePrinterAsOneDocumentInTheChosenFont)
     EXPECT_EQ(title.font.size, 13.0);
     EXPECT_TRUE(title.font.bold);
     EXPECT_TRUE(title.font.underline);
-    EXPECT_DOUBLE_EQ(title.x, 19 * 110.0); // tab 20
+    // Centred on the page: 40 characters of 130 twips.
+    EXPECT_DOUBLE_EQ(title.x, (11550 - 40 * 130.0) / 2);
     for (const auto& t : texts)
         EXPECT_EQ(t.font.name, QStringLiteral("Times New Roman"));
     // On paper the fields keep their tab columns: the parameter row reads
@@ -248,6 +249,7 @@ TEST_F(PrintTestSetup, DescriptionPrintsAtMostFiftyWrappedLines)
     EXPECT_FALSE(text.contains("row51"));
 
     CurrentTest->SetDescription(QString());
+    CurrentTest->SetCOMMENTS(QString());
     const QString empty = SetupText();
     EXPECT_TRUE(empty.contains(QStringLiteral("Comments:\r\n      \r\nDelay Between Steps : ")))
         << empty.toStdString();

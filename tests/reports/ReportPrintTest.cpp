@@ -59,20 +59,33 @@ TEST_F(ReportPrint, ReportToATextFileMatchesTheGoldenText)
     EXPECT_EQ(dateLine.indexOf(QStringLiteral("Company :")), 33);
 }
 
-// The page ended between tests carries its own footer, so each page is
-// numbered on itself.
-TEST_F(ReportPrint, TwoTestsToAPageEachPageWithItsNumber)
+// A test's block begins a new page only where it does not fit on the rest
+// of the page: on a tall page three tests share it; on a page that the
+// first two fill, the third begins the next page, which begins with two
+// empty lines, and each page carries its own number.
+TEST_F(ReportPrint, ATestBeginsANewPageOnlyWhereItDoesNotFit)
 {
     MakeTwoTestReport();
     AddFinishedTest(Fixture(QStringLiteral("model/fixtures/dips.PLS")), QStringLiteral("THIRD"),
                     QStringLiteral("Pass"), QString());
+    PrintTestDocument(1);
+    EXPECT_EQ(printer_->PagesStarted(), 0);
+    EXPECT_TRUE(AllText(1).join(QString()).contains(QStringLiteral("THIRD")));
+    const auto& tall = printer_->Texts();
+    const auto third = std::find_if(tall.begin(), tall.end(), [](const auto& t) { return t.text.startsWith("(3)"); });
+    ASSERT_NE(third, tall.end());
+    const double thirdAt = third->y;
+
+    // The third block no longer fits below the second.
+    printer_->Clear();
+    printer_->SetPageSize(11000, thirdAt + 3000);
     PrintTestDocument(1);
     EXPECT_EQ(printer_->DocumentsEnded(), 1);
     EXPECT_EQ(printer_->PagesStarted(), 1);
     EXPECT_EQ(Pages(), 2);
     const QStringList first = AllText(1);
     const QStringList second = AllText(2);
-    EXPECT_TRUE(first.contains(QStringLiteral("VANTOR Test Report : ")));
+    EXPECT_TRUE(first.contains(QStringLiteral("VANTOR Test Report :")));
     EXPECT_TRUE(first.join(QString()).contains(QStringLiteral("/bench/tests/PM.PLS")));
     EXPECT_FALSE(first.join(QString()).contains(QStringLiteral("THIRD")));
     EXPECT_TRUE(second.join(QString()).contains(QStringLiteral("THIRD")));

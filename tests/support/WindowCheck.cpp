@@ -339,6 +339,203 @@ QString Where(int page, const PrintedWord& word)
         word.box.top(), 0, 'f', 1);
 }
 
+// How far a title's line may stand off the page's centre: a PDF reader's
+// boxes take in a glyph's side bearings.
+constexpr double kCentreSlack = 3.0;
+
+QRectF BoxOf(const QList<PrintedWord>& line)
+{
+    QRectF box;
+    for (const PrintedWord& word : line)
+        box = box.isNull() ? word.box : box.united(word.box);
+    return box;
+}
+
+QString Squeezed(QString text)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return text.remove(blanks);
+}
+
+// A page's lines above its foot, and where the foot begins (the bottom
+// margin where the page has no foot).
+struct PageBody {
+    QList<QList<PrintedWord>> lines;
+    double footTop = 0.0;
+};
+
+bool IsFoot(const QList<PrintedWord>& line)
+{
+    static const QRegularExpression foot(QStringLiteral("^Page [0-9]+$"));
+    return foot.match(TextOf(line)).hasMatch();
+}
+
+QList<PageBody> BodiesOf(const QList<PrintedPage>& pages, const QMarginsF& margins)
+{
+    QList<PageBody> bodies;
+    for (const PrintedPage& page : pages) {
+        PageBody body{LinesOf(page), page.size.height() - margins.bottom()};
+        if (!body.lines.isEmpty() && IsFoot(body.lines.last()))
+            body.footTop = BoxOf(body.lines.takeLast()).top();
+        bodies << body;
+    }
+    return bodies;
+}
+
+QString Abridged(const QString& text)
+{
+    return text.size() > 50 ? text.left(47) + QStringLiteral("...") : text;
+}
+
+void CheckMargins(const QMarginsF& margins, QStringList& findings)
+{
+    if (std::abs(margins.left() - margins.right()) > kPrintSlack)
+        findings << QStringLiteral("the page's left and right margins differ: %1 and %2 points")
+                        .arg(margins.left())
+                        .arg(margins.right());
+    if (std::abs(margins.top() - margins.bottom()) > kPrintSlack)
+        findings << QStringLiteral("the page's top and bottom margins differ: %1 and %2 points")
+                        .arg(margins.top())
+                        .arg(margins.bottom());
+}
+
+// Each title: the lines that read it, one after another on a page, each
+// centred between the page's edges.
+void CheckTitles(const QList<PrintedPage>& pages, const QList<PageBody>& bodies, const QStringList& titles,
+                 QStringList& findings)
+{
+    for (const QString& title : titles) {
+        const QString wanted = Squeezed(title);
+        bool found = false;
+        for (int p = 0; p < bodies.size() && !found; ++p) {
+            const auto& lines = bodies[p].lines;
+            for (int i = 0; i < lines.size() && !found; ++i) {
+                QString rest = wanted;
+                int end = i;
+                while (end < lines.size() && !rest.isEmpty()) {
+                    const QString text = Squeezed(TextOf(lines[end]));
+                    if (text.isEmpty() || !rest.startsWith(text) || (end == i && text.size() < std::min<qsizetype>(8, wanted.size())))
+                        break;
+                    rest = rest.mid(text.size());
+                    ++end;
+                }
+                if (end == i || !rest.isEmpty())
+                    continue;
+                found = true;
+                for (int k = i; k < end; ++k) {
+                    const QRectF box = BoxOf(lines[k]);
+                    const double centre = pages[p].size.width() / 2;
+                    if (std::abs(box.center().x() - centre) > kCentreSlack)
+                        findings << QStringLiteral("title off the centre: page %1 \"%2\" centred at %3, the page at %4")
+                                        .arg(p + 1)
+                                        .arg(Abridged(TextOf(lines[k])))
+                                        .arg(box.center().x(), 0, 'f', 1)
+                                        .arg(centre, 0, 'f', 1);
+                }
+            }
+        }
+        if (!found)
+            findings << QStringLiteral("title not printed: \"%1\"").arg(Abridged(title));
+    }
+}
+
+// One page's piece of a block.
+struct BlockPart {
+    int page = 0;
+    QRectF box;
+    bool beginsPage = false;
+};
+
+struct Block {
+    QString heading;
+    double lineHeight = 0.0;
+    QList<BlockPart> parts;
+};
+
+QList<Block> BlocksOf(const QList<PageBody>& bodies, const PrintoutExpectation& expected)
+{
+    QList<Block> blocks;
+    if (expected.blockStart.isEmpty())
+        return blocks;
+    const QRegularExpression start(expected.blockStart);
+    bool open = false;
+    for (int p = 0; p < bodies.size(); ++p) {
+        for (int i = 0; i < bodies[p].lines.size(); ++i) {
+            const auto& line = bodies[p].lines[i];
+            const QRectF box = BoxOf(line);
+            if (start.match(line.first().text).hasMatch()) {
+                blocks.append(Block{TextOf(line), box.height(), {}});
+                open = true;
+            } else if (expected.blockEnds.contains(line.first().text)) {
+                open = false;
+            }
+            if (!open)
+                continue;
+            auto& parts = blocks.last().parts;
+            if (parts.isEmpty() || parts.last().page != p)
+                parts.append(BlockPart{p, box, i == 0});
+            else
+                parts.last().box = parts.last().box.united(box);
+        }
+    }
+    return blocks;
+}
+
+// The height a block takes on one page: its pieces and a line between each
+// two.
+double HeightOf(const Block& block)
+{
+    double height = 0.0;
+    for (const BlockPart& part : block.parts)
+        height += part.box.height();
+    return height + (block.parts.size() - 1) * block.lineHeight;
+}
+
+// A block is cut by a page's end only when it would not have fit where it
+// goes on; it begins a page only when it would not have fit on the rest of
+// the page before (after the blank lines between blocks).
+void CheckBlocks(const QList<PageBody>& bodies, const PrintoutExpectation& expected, QStringList& findings)
+{
+    for (const Block& block : BlocksOf(bodies, expected)) {
+        const double height = HeightOf(block);
+        if (block.parts.size() > 1) {
+            const BlockPart& next = block.parts[1];
+            if (height + 2 * block.lineHeight <= bodies[next.page].footTop - next.box.top())
+                findings << QStringLiteral("block cut by the end of page %1 though it fits on a page: \"%2\"")
+                                .arg(block.parts.first().page + 1)
+                                .arg(Abridged(block.heading));
+        }
+        const BlockPart& first = block.parts.first();
+        if (first.beginsPage && first.page > 0) {
+            const PageBody& before = bodies[first.page - 1];
+            const double used = before.lines.isEmpty() ? 0.0 : BoxOf(before.lines.last()).bottom();
+            if (used + height + 3 * block.lineHeight <= before.footTop)
+                findings << QStringLiteral("block begins page %1 though it fits on page %2: \"%3\"")
+                                .arg(first.page + 1)
+                                .arg(first.page)
+                                .arg(Abridged(block.heading));
+        }
+    }
+}
+
+void CheckShown(const QList<PageBody>& bodies, const QStringList& shown, QStringList& findings)
+{
+    QString all;
+    for (const PageBody& body : bodies)
+        for (const auto& line : body.lines)
+            all += Squeezed(TextOf(line));
+    qsizetype from = 0;
+    for (const QString& text : shown) {
+        const QString wanted = Squeezed(text);
+        const qsizetype at = all.indexOf(wanted, from);
+        if (at < 0) {
+            findings << QStringLiteral("not shown whole: \"%1\"").arg(Abridged(text));
+            continue;
+        }
+        from = at + wanted.size();
+    }
+}
+
 } // namespace
 
 QList<PrintedPage> ReadPdfPages(const QString& pdf, QString* error)
@@ -384,9 +581,10 @@ QStringList CheckPrintout(const QList<PrintedPage>& pages, const PrintoutExpecta
     for (int index = 0; index < pages.size(); ++index) {
         const PrintedPage& page = pages[index];
         const int number = index + 1;
+        const QMarginsF& margins = expected.margins;
         const QRectF inside = QRectF(QPointF(0, 0), page.size)
-                                  .adjusted(expected.margin - kPrintSlack, expected.margin - kPrintSlack,
-                                            kPrintSlack - expected.margin, kPrintSlack - expected.margin);
+                                  .adjusted(margins.left() - kPrintSlack, margins.top() - kPrintSlack,
+                                            kPrintSlack - margins.right(), kPrintSlack - margins.bottom());
         for (int i = 0; i < page.words.size(); ++i) {
             const PrintedWord& word = page.words[i];
             if (!inside.contains(word.box))
@@ -413,6 +611,11 @@ QStringList CheckPrintout(const QList<PrintedPage>& pages, const PrintoutExpecta
     }
     if (tables != expected.tables)
         findings << QStringLiteral("%1 table heading lines, not %2").arg(tables).arg(expected.tables);
+    CheckMargins(expected.margins, findings);
+    const QList<PageBody> bodies = BodiesOf(pages, expected.margins);
+    CheckTitles(pages, bodies, expected.titles, findings);
+    CheckBlocks(bodies, expected, findings);
+    CheckShown(bodies, expected.shown, findings);
     return findings;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMarginsF>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -66,21 +67,39 @@ struct PrintoutExpectation {
     // Every text the printout drew: each word on the page is one of their
     // words (two texts drawn without a gap read as one word that none is).
     QStringList drawn;
-    // Points to keep free at each edge of the page.
-    double margin = 0.0;
+    // The page's margins in points: every word lies inside them, and the
+    // left and right ones are equal, and the top and bottom ones.
+    QMarginsF margins;
     // The headings of a parameter table, in their order along one line, and
     // how many such heading lines the printout holds.
     QStringList columns;
     int tables = 0;
+    // Texts printed centred between the page's edges, in one line or more.
+    QStringList titles;
+    // A pattern for the first word of a line that begins a block that is
+    // kept on one page where it can be (empty: no blocks); and the first
+    // words of the lines after the last block that are no part of it.
+    QString blockStart;
+    QStringList blockEnds;
+    // Texts the printout shows whole and in this order, blanks and line
+    // breaks aside.
+    QStringList shown;
 };
 
 // What a reader would find wrong in a printout, one line per fault:
 // - two words whose boxes lie one over the other;
-// - a word outside the page's margins;
+// - a word outside the page's margins, or margins unequal left and right or
+//   top and bottom;
 // - a word that none of the drawn texts holds: texts run into one another;
 // - a table heading line that does not read the columns in order, or a
 //   number of them other than expected;
-// - a page whose last line is not "Page" and the page's own number.
+// - a page whose last line is not "Page" and the page's own number;
+// - a title not printed, or a line of it off the page's centre by more
+//   than a few points;
+// - a block cut by a page's end though it would have fit on the page where
+//   it goes on, or a block that begins a page though it would have fit on
+//   the rest of the page before;
+// - a text not shown whole, or out of its order.
 QStringList CheckPrintout(const QList<PrintedPage>& pages, const PrintoutExpectation& expected);
 
 // Writes each page of the PDF as a picture (60 dots to the inch) under the

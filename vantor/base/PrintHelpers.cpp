@@ -135,6 +135,25 @@ void PrintWithinPage(Printer& printer, QString text, double home)
     }
 }
 
+// The text cut into lines that each fit the page's width in the current
+// font, cut as a field is.
+QStringList LinesWithinPage(const Printer& printer, QString text)
+{
+    QStringList lines;
+    while (!text.isEmpty()) {
+        qsizetype cut = printer.TextWidth(text) <= printer.ScaleWidth() + kEpsilon
+                            ? text.size()
+                            : FittingLength(printer, text, printer.ScaleWidth());
+        if (cut == 0)
+            cut = 1;
+        lines << text.left(cut);
+        text = text.mid(cut);
+        while (text.startsWith(QLatin1Char(' ')))
+            text.remove(0, 1);
+    }
+    return lines;
+}
+
 // Where a field that follows the line's text goes on when it is cut: under
 // its own start while a third of the page is left there, else under the
 // line's first text.
@@ -201,6 +220,20 @@ void PrintField(PrinterObject* out, qint16 fileNum, const QString& text, int tab
     PrintWithinPage(printer, text, home);
     if (newLine)
         printer.EndLine();
+}
+
+void PrintCentredField(PrinterObject* out, const QString& text, int size, bool bold, bool underline)
+{
+    Printer& printer = Target(out);
+    printer.SetFontSize(size);
+    printer.SetFontBold(bold);
+    printer.SetFontUnderline(underline);
+    for (const QString& line : LinesWithinPage(printer, text)) {
+        // A cut line ends in the blank it was cut after, which takes no room.
+        const double width = printer.TextWidth(line.trimmed());
+        printer.SetCurrentX(std::max(0.0, (printer.ScaleWidth() - width) / 2));
+        printer.Print(line.trimmed());
+    }
 }
 
 double TabX(PrinterObject& out, int tab)

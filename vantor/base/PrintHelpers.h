@@ -33,6 +33,11 @@ extern qint16 PrintPageNumber;
 void PrintField(PrinterObject* out, qint16 fileNum, const QString& text, int tab, bool newLine,
                 bool bold, int size, bool underline);
 
+// On the object: the text in a size and weight, each line centred between
+// the page's edges; a text wider than the page is cut into lines that fit
+// (as a field is). The line is ended after it.
+void PrintCentredField(PrinterObject* out, const QString& text, int size, bool bold, bool underline);
+
 // On the object: the x of a tab column in the fields' grid, and the width
 // of a text in a field's size and weight (the object's font stays as it is).
 double TabX(PrinterObject& out, int tab);

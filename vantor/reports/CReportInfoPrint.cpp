@@ -11,6 +11,8 @@
 #include "vantor/base/Globals.h"
 #include "vantor/base/Texts.h"
 
+#include <functional>
+
 namespace {
 
 bool GridShown() { return !Report::View().grdFullReport->isHidden(); }
@@ -26,6 +28,29 @@ void PrintParams(PrinterObject* out, qint16 file, const CReportInfo::Params& par
     if (params.Count() == 0 || params.Item(params.Count())->Value().isEmpty())
         SkipOnError([&] { PrintNewLine(out, file); });
     SkipOnError([&] { PrintNewLine(out, file); });
+}
+
+// Starts a new page for a block that does not fit on the rest of the page
+// but fits on a new one; a block longer than a page starts where it is and
+// goes on over the page's end. The page left gets its footer, the new page
+// begins with two empty lines.
+void KeepOnOnePage(platform::printer::Printer& printer, const std::function<void()>& block)
+{
+    if (printer.FitsOnPage(block))
+        return;
+    const bool fitsOnANewPage = printer.FitsOnPage([&] {
+        printer.SetCurrentX(0);
+        printer.SetCurrentY(0);
+        printer.EndLine();
+        printer.EndLine();
+        block();
+    });
+    if (!fitsOnANewPage)
+        return;
+    SkipOnError([] { PrintPageFooter(); });
+    SkipOnError([&] { printer.NewPage(); });
+    SkipOnError([&] { printer.EndLine(); });
+    SkipOnError([&] { printer.EndLine(); });
 }
 
 } // namespace
@@ -52,7 +77,7 @@ void CReportInfo::PrintInfo(const QString& fileName) const
     // on to the next page by itself.
     if (!toFile)
         SkipOnError([] { NumberPagesOnBreaks(true); });
-    SkipOnError([&] { PrintField(out, file, repTitle_, TitleTab(out, file, repTitle_), true, true, 13, true); });
+    SkipOnError([&] { PrintTitle(out, file, repTitle_); });
     // The report's picture box never holds a picture: its copy would be an
     // empty grey box across the header lines, so nothing is printed for it.
     SkipOnError([&] { PrintNewLine(out, file); });
@@ -70,16 +95,14 @@ void CReportInfo::PrintInfo(const QString& fileName) const
     const qint32 count = Count();
     for (qint32 i = 1; i <= count; ++i) {
         // A test whose printing fails is cut short; the next one follows.
-        SkipOnError([&] { ::PrintInfo(*testSeq_.Item(i), out, file, static_cast<qint16>(i), true); });
+        const auto block = [&] { ::PrintInfo(*testSeq_.Item(i), out, file, static_cast<qint16>(i), true); };
+        if (!toFile)
+            SkipOnError([&] { KeepOnOnePage(printer, block); });
+        SkipOnError(block);
         SkipOnError([&] { PrintNewLine(out, file); });
         SkipOnError([&] { PrintNewLine(out, file); });
-        if (i % 2 == 0 && i != count) {
-            // The page ended between tests gets its footer, so that each
-            // page carries its own number.
-            if (!toFile) {
-                SkipOnError([] { PrintPageFooter(); });
-                SkipOnError([&] { printer.NewPage(); });
-            }
+        // The text file keeps the spacing of two tests to a page.
+        if (toFile && i % 2 == 0 && i != count) {
             SkipOnError([&] { PrintNewLine(out, file); });
             SkipOnError([&] { PrintNewLine(out, file); });
         }

@@ -10,8 +10,6 @@
 #include "vantor/reports/CReportInfo.h"
 #include "vantor/base/Globals.h"
 
-#include <algorithm>
-#include <cmath>
 
 QString ChoosePrintoutFont()
 {
@@ -22,17 +20,14 @@ QString ChoosePrintoutFont()
     return QStringLiteral("Arial");
 }
 
-int TitleTab(PrinterObject* printerObject, qint16 nFileNum, const QString& title)
+void PrintTitle(PrinterObject* printerObject, qint16 nFileNum, const QString& title)
 {
-    const int tab = static_cast<int>(numtext::RoundHalfEven((80.0 - title.size()) / 2));
-    if (nFileNum > 0 || !printerObject)
-        return tab;
-    PrinterObject& printer = *printerObject;
-    const double width = FieldTextWidth(printer, title, 13, true);
-    if (TabX(printer, tab) + width <= printer.ScaleWidth())
-        return tab;
-    const double x = std::max(0.0, (printer.ScaleWidth() - width) / 2);
-    return 1 + static_cast<int>(std::floor(x / TabX(printer, 2)));
+    if (nFileNum > 0 || title.isEmpty()) {
+        const int tab = static_cast<int>(numtext::RoundHalfEven((80.0 - title.size()) / 2));
+        PrintField(printerObject, nFileNum, title, tab, true, true, 13, true);
+        return;
+    }
+    PrintCentredField(printerObject, title, 13, true, true);
 }
 
 void PrintTestSetup(PrinterObject* printerObject, qint16 nFileNum)
@@ -40,7 +35,7 @@ void PrintTestSetup(PrinterObject* printerObject, qint16 nFileNum)
     if (!CurrentTest || !TestTiming)
         throw VbError(91, QStringLiteral("Object variable or With block variable not set"));
     const QString title = ProductName + QStringLiteral(" Test Setup  ") + CurrentTest->TestName();
-    PrintField(printerObject, nFileNum, title, TitleTab(printerObject, nFileNum, title), true, true, 13, true);
+    PrintTitle(printerObject, nFileNum, title);
     PrintNewLine(printerObject, nFileNum);
     PrintNewLine(printerObject, nFileNum);
     PrintInfo(*CurrentTest, printerObject, nFileNum, 1, false);

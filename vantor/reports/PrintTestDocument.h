@@ -20,10 +20,10 @@ void PrintTestSetup(PrinterObject* printerObject, qint16 nFileNum);
 // anew, replaced whole). Returns false with the reason when it failed.
 bool PrintTestSetupToFile(const QString& path, QString* error = nullptr);
 
-// The tab of a printout's title: centred on 80 columns; on the object, where
-// the title in its 13-point bold type would then cross the right edge of the
-// page, the tab that centres it as measured.
-int TitleTab(PrinterObject* printerObject, qint16 nFileNum, const QString& title);
+// A printout's title, 13-point bold and underlined, and the line ended: in a
+// text file centred on 80 columns; on the object centred on the page as
+// measured, in as many lines as it needs.
+void PrintTitle(PrinterObject* printerObject, qint16 nFileNum, const QString& title);
 
 // The font of a printout: "Times New Roman" when the printer offers it,
 // else "MS SAN SERIF" when it offers "Ms San Serif", else "Arial".

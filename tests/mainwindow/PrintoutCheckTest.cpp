@@ -1,0 +1,209 @@
+#include "ProgramOnTheBench.h"
+
+#include "platform/printer/Printer.h"
+#include "platform/profile/Profile.h"
+#include "platform/ui/Dialogs.h"
+#include "tests/support/RecordingPagePrinter.h"
+#include "tests/support/WindowCheck.h"
+#include "vantor/editor/NewTestInfo.h"
+#include "vantor/mainwindow/RunControl.h"
+#include "vantor/mainwindow/TestFiles.h"
+#include "vantor/model/CGenParam.h"
+#include "vantor/model/CMultiVariations.h"
+#include "vantor/model/CTime.h"
+#include "vantor/model/CVariation.h"
+#include "vantor/reports/CReportInfo.h"
+#include "vantor/reports/Pulse1ReportView.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFontInfo>
+#include <QPageSize>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <memory>
+
+// The printouts as the print dialog's PDF choice prints them, read back by a
+// PDF reader, on A4 and Letter. The test runs once with the fonts of a bare
+// install (DejaVu alone) and once with fonts of Arial's widths (URW or
+// Liberation): each run's fontconfig file names the set (tests/CMakeLists.txt).
+namespace {
+
+// The font set the run sees: the name of its fontconfig file ("dejavu",
+// "arial-metric"), or "system".
+QString FontSet()
+{
+    const QString file = qEnvironmentVariable("FONTCONFIG_FILE");
+    return file.isEmpty() ? QStringLiteral("system") : QFileInfo(file).completeBaseName();
+}
+
+// The families fontconfig gives for "Arial" in each font set.
+const QStringList kDejaVu = {"DejaVu Sans"};
+const QStringList kArialMetric = {"Nimbus Sans", "Liberation Sans", "Arimo"};
+
+class PrintoutCheck : public benchtest::ProgramOnTheBench, public ::testing::WithParamInterface<QPageSize::PageSizeId> {
+protected:
+    // The bench's time runs twenty times faster than real time: the report's
+    // runs end soon.
+    PrintoutCheck()
+        : ProgramOnTheBench(20)
+    {
+    }
+    void SetUp() override
+    {
+        ProgramOnTheBench::SetUp();
+        printer_ = std::make_shared<testsupport::RecordingPagePrinter>();
+        printer_->Device().setPageSize(QPageSize(GetParam()));
+        platform::printer::SetSystemPrinter(printer_);
+    }
+    void TearDown() override
+    {
+        platform::printer::SetSystemPrinter(nullptr);
+        ProgramOnTheBench::TearDown();
+    }
+
+    // The font set this run was started with, proved by the family the
+    // printer's font resolves to.
+    static void ExpectFontSet()
+    {
+        const QString set = FontSet();
+        // A family held twice (two kinds of file) reads "Family [foundry]".
+        const QString arial = QFontInfo(QFont(QStringLiteral("Arial"))).family().section(QStringLiteral(" ["), 0, 0);
+        if (set == QLatin1String("dejavu")) {
+            EXPECT_TRUE(kDejaVu.contains(arial)) << arial.toStdString();
+        } else if (set == QLatin1String("arial-metric")) {
+            EXPECT_TRUE(kArialMetric.contains(arial))
+                << "\"Arial\" gives " << arial.toStdString() << ": tools/setup.sh installs fonts-urw-base35";
+        }
+    }
+
+    QString PageName() const { return GetParam() == QPageSize::A4 ? QStringLiteral("a4") : QStringLiteral("letter"); }
+
+    // Prints the view's document through File, Print into a PDF file, keeps
+    // pictures of its pages and returns what the check found, each line
+    // prefixed with the name.
+    QStringList PrintAndCheck(const QString& name, testsupport::PrintoutExpectation expected)
+    {
+        const QString shown = QStringLiteral("%1-%2-%3")
+                                  .arg(name, PageName(), FontSet());
+        printer_->ClearDrawn();
+        const QString pdf = folder_.filePath(shown + QStringLiteral(".pdf"));
+        ui::TestResponder::Instance().QueuePrinterSetup(true, 1, false, pdf);
+        mnuPrint_Click(0);
+        testsupport::SavePrintoutPictures(pdf, shown);
+        QString error;
+        const QList<testsupport::PrintedPage> pages = testsupport::ReadPdfPages(pdf, &error);
+        if (pages.isEmpty())
+            return {shown + QStringLiteral(": ") + error};
+        QStringList findings;
+        // The sheet is the one chosen.
+        const QSizeF sheet = QPageSize(GetParam()).size(QPageSize::Point);
+        if (std::abs(pages.first().size.width() - sheet.width()) > 1 ||
+            std::abs(pages.first().size.height() - sheet.height()) > 1)
+            findings << QStringLiteral("%1: printed on a sheet of %2 x %3 points").arg(shown).arg(pages.first().size.width()).arg(pages.first().size.height());
+        expected.drawn = printer_->Drawn();
+        expected.margins = printer_->PageMargins();
+        for (const QString& finding : testsupport::CheckPrintout(pages, expected))
+            findings << shown + QStringLiteral(": ") + finding;
+        return findings;
+    }
+
+    // A test as an operator names and describes it: saved under a long name
+    // in the settings directory, with a description of several paragraphs.
+    static void NameAndDescribe(const QString& type)
+    {
+        CurrentTest->SetTestName(QDir(platform::profile::SettingsDirectory())
+                                     .filePath(QStringLiteral("Drive unit DU-400 on the three-phase supply, ") + type +
+                                               QStringLiteral(".PLS")));
+        CurrentTest->SetDescription(kDescription);
+    }
+
+    static inline const QString kDescription = QStringLiteral(
+        "Supply immunity of the drive unit at its rated load, run after the firmware update of the week.\r\nThe "
+        "unit counts as failed when it trips, resets or loses its speed setting; a short flicker of the display "
+        "is allowed by the product standard and is not a failure.\r\nOperator: bench two, second shift.");
+
+    QTemporaryDir folder_;
+    std::shared_ptr<testsupport::RecordingPagePrinter> printer_;
+};
+
+const QStringList kSetupColumns = {"PARAMETER", "OPERATION", "FROM", "TO", "STEP SIZE", "UNITS"};
+const QStringList kReportColumns = {"PARAMETER", "OPERATION", "FROM", "TO", "STEP SIZE", "FAIL VALUE", "UNITS"};
+
+// The set-up of every shipped type, from the editor's view.
+TEST_P(PrintoutCheck, EveryShippedTypesSetup)
+{
+    ExpectFontSet();
+    QStringList findings;
+    QComboBox* types = Pulse1->cmbPulseList;
+    ASSERT_GT(types->count(), 0);
+    Pulse1->ShowTestEditorView();
+    for (int entry = 0; entry < types->count(); ++entry) {
+        TestChanged = false;
+        types->setCurrentIndex(entry);
+        NewTestInfo(types->currentData().toInt());
+        TestChanged = false;
+        NameAndDescribe(types->currentText());
+        testsupport::PrintoutExpectation expected;
+        expected.columns = kSetupColumns;
+        expected.tables = 1;
+        expected.titles = {QStringLiteral("Vantor Test Setup  ") + CurrentTest->TestName()};
+        expected.shown = {kDescription};
+        findings << PrintAndCheck(QStringLiteral("setup-%1").arg(entry + 1), expected);
+    }
+    EXPECT_TRUE(findings.isEmpty()) << findings.join('\n').toStdString();
+}
+
+// A report of three runs, each described in its own words, and each with
+// the note the run left: each test's block stays on one page where it fits,
+// and every note the report holds is printed, in the report's order.
+TEST_P(PrintoutCheck, AReportOfThreeRunsWithComments)
+{
+    ExpectFontSet();
+    // Short runs: one cycle, no delay between steps, one event at
+    // half-second intervals, which are no whole number of mains periods:
+    // each run leaves a note on it.
+    TestTiming->SetTestDuration(1);
+    TestTiming->SetStepDelay(0);
+    CurrentTest->Item(QStringLiteral("TINTERVAL"))->Item(1)->SetInitialValue(QStringLiteral("0.5"));
+    CurrentTest->Item(QStringLiteral("Number of Events"))->Item(1)->SetInitialValue(QStringLiteral("1"));
+    NameAndDescribe(CurrentTest->PulseType());
+    auto& responder = ui::TestResponder::Instance();
+    for (int run = 1; run <= 3; ++run) {
+        CurrentTest->SetDescription(kDescription + QStringLiteral("\r\nRun %1 of the day.").arg(run));
+        responder.Clear();
+        responder.QueueMsgBoxResult(ui::vbYes); // the report, please
+        cmdGOButton_Click();
+        ASSERT_EQ(responder.Pending(), 0);
+        ASSERT_EQ(CurrentReport->Count(), run);
+    }
+    // The notes of the tests the report has not shown are kept apart from
+    // their descriptions.
+    ASSERT_FALSE(CurrentReport->TestSeq().Item(2)->COMMENTS().isEmpty());
+    ASSERT_FALSE(CurrentReport->TestSeq().Item(3)->COMMENTS().isEmpty());
+    ASSERT_EQ(CurrentReport->TestSeq().Item(1)->Status(), "PASS");
+    ShowReportView();
+
+    testsupport::PrintoutExpectation expected;
+    expected.columns = kReportColumns;
+    expected.tables = 3;
+    expected.titles = {CurrentReport->RepTitle()};
+    expected.blockStart = QStringLiteral("^\\(\\d+\\)$");
+    expected.blockEnds = {QStringLiteral("Signed")};
+    for (const auto& footer : CurrentReport->ReportFooters())
+        expected.blockEnds << (footer->Name() + QLatin1Char(':')).split(QLatin1Char(' ')).first();
+    for (const auto& test : CurrentReport->TestSeq())
+        for (const QString& note : {test->Description(), test->COMMENTS()})
+            if (!note.isEmpty())
+                expected.shown << note;
+    const QStringList findings = PrintAndCheck(QStringLiteral("report"), expected);
+    ReportChanged = false;
+    EXPECT_TRUE(findings.isEmpty()) << findings.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Page, PrintoutCheck, ::testing::Values(QPageSize::A4, QPageSize::Letter),
+                         [](const ::testing::TestParamInfo<QPageSize::PageSizeId>& info) {
+                             return info.param == QPageSize::A4 ? std::string("A4") : std::string("Letter");
+                         });
+
+} // namespace
