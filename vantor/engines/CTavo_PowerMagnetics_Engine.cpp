@@ -2,6 +2,7 @@
 
 #include "platform/profile/IniRoutines.h"
 #include "common/NumberText.h"
+#include "common/RegularFile.h"
 #include "common/VbError.h"
 #include "platform/printer/PrintFile.h"
 #include "platform/ui/Dialogs.h"
@@ -475,21 +476,28 @@ QVariant CTavo_PowerMagnetics_Engine::LogResultsToTempFile(const QString& sTime,
 {
     if (!OptionSet("GENERATE_FULL_TEST_REPORT"))
         return {};
-    // Appended and closed row by row, so a crash loses at most this row.
-    QFile file(TemporaryResultsLogPath());
+    // Appended and closed row by row, so a crash loses at most this row. A
+    // row that cannot be logged ends the run: its report would lack results
+    // without a word.
+    const QString path = TemporaryResultsLogPath();
+    QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return {};
+        throw VbError(75, QStringLiteral("The results log %1 cannot be written: %2.").arg(path, file.errorString()));
     QByteArray text;
     if (!headerWritten_) {
         for (const QString& line : ResultsLogHeader())
             text += line.toUtf8() + "\r\n";
-        headerWritten_ = true;
     }
     text += QStringList{sTime, sFrequency, sTargetField, sTargetCurrent, sActualCurrent, sActualVoltage, sFaulttype}
                 .join(QLatin1Char(';'))
                 .toUtf8() +
             "\r\n";
-    file.write(text);
+    if (file.size() + text.size() > kMaxResultsLogBytes)
+        throw VbError(75, QStringLiteral("The results log %1 is full: a report reads at most %2 of it.")
+                              .arg(path, regularfile::SizeText(kMaxResultsLogBytes)));
+    if (file.write(text) != text.size() || !file.flush())
+        throw VbError(75, QStringLiteral("The results log %1 cannot be written: %2.").arg(path, file.errorString()));
+    headerWritten_ = true;
     return {};
 }
 
