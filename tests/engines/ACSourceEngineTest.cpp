@@ -78,6 +78,11 @@ TEST_F(ACSourceEngine, DipsVoltageTexts)
         {"AC VOLTAGE DIPS", "%", "0", "0,230"},
         {"AC VOLTAGE DIPS", "V", "115.5", "115.5,230"},
         {"VOLTAGE DIPS (STANDARD STEP)", "V", "70", "161,230"},
+        // The DC dips go to the voltage set, as the AC dips do; 0 is the
+        // interruption.
+        {"DC VOLTAGE DIPS/SHORT INTERRUPTIONS", "%", "40", "92,230"},
+        {"DC VOLTAGE DIPS/SHORT INTERRUPTIONS", "V", "100", "100,230"},
+        {"DC VOLTAGE DIPS/SHORT INTERRUPTIONS", "%", "0", "0,230"},
     };
     for (const Case& c : cases) {
         MakeDipsTest(c.type, c.value, c.units);
@@ -94,7 +99,7 @@ TEST_F(ACSourceEngine, DipsVoltageTexts)
 
 TEST_F(ACSourceEngine, ShortInterruptionsHaveNoVoltageAndNoRange)
 {
-    MakeDipsTest("DC VOLTAGE DIPS/SHORT INTERRUPTIONS", "100", "V");
+    MakeDipsTest("AC VOLTAGE SHORT INTERRUPTIONS", "100", "V");
     Step();
     const QStringList src = SourceLines();
     EXPECT_TRUE(Value(src, "LIST:VOLT").startsWith("0,")) << src.join(" | ").toStdString();
@@ -109,10 +114,13 @@ TEST_F(ACSourceEngine, EventTimeByTheTimeRule)
         float mains;
         const char* dwell;
     };
+    // Milliseconds are converted, never read as seconds.
     const Case cases[] = {
         {"Periods", "10", 50, "0.2,1"},
         {"Periods", "10", 0, "0.2,1"},
-        {"msec", "0.01", 0, "0.01,1"},
+        {"msec", "10", 0, "0.01,1"},
+        {"ms", "10", 0, "0.01,1"},
+        {"sec", "0.5", 0, "0.5,1"},
     };
     for (const Case& c : cases) {
         MainsFrequency = c.mains;
@@ -120,14 +128,14 @@ TEST_F(ACSourceEngine, EventTimeByTheTimeRule)
         Step();
         EXPECT_EQ(Value(SourceLines(), "LIST:DWELL"), QString::fromLatin1(c.dwell)) << c.units << " " << c.value;
     }
-    // Units the rule knows neither as periods nor as seconds give an event
-    // of 0 s: a list of no dip, refused before anything is sent.
-    MakeDipsTest("AC VOLTAGE DIPS", "40", "%", "ms", "10");
+    // Units the rule cannot convert are refused before anything is sent.
+    MakeDipsTest("AC VOLTAGE DIPS", "40", "%", "min", "10");
     try {
         Step();
-        ADD_FAILURE() << "a dip of 0 s was not refused";
+        ADD_FAILURE() << "an event in minutes was not refused";
     } catch (const RunRefusal& refusal) {
-        EXPECT_EQ(refusal.Description(), "The test cannot run: its TEVENT time \"10\" comes out as 0 seconds.");
+        EXPECT_EQ(refusal.Description(),
+                  "The test cannot run: its TEVENT units \"min\" are not periods, milliseconds or seconds.");
     }
     EXPECT_EQ(SourceLines(), QStringList());
 }

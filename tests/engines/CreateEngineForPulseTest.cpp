@@ -141,19 +141,22 @@ TEST_F(CreateEngineForPulseTest, EveryTestTypeByTable)
     }
 }
 
-TEST_F(CreateEngineForPulseTest, UnknownTypesKeepTheEngineAndChangeNothing)
+// A type no engine runs gets none: the engine of the type chosen before it
+// would run the test as that type. Nothing else changes.
+TEST_F(CreateEngineForPulseTest, UnknownTypesGetNoEngineAndChangeNothingElse)
 {
-    const auto engine = std::make_shared<NamedEngine>("kept");
-    ActiveEngine = engine;
+    const auto engine = std::make_shared<NamedEngine>("before");
     TestRunTime->SetSpecialTimeDelay(7);
     for (int id : {13, 18, 19, 9, 3, 0, 22}) {
+        ActiveEngine = engine;
         Select(id);
         CreateEngineForPulse();
-        EXPECT_EQ(ActiveEngine, engine) << id;
+        EXPECT_EQ(ActiveEngine, nullptr) << id;
     }
+    ActiveEngine = engine;
     Pulse1->cmbPulseList->setCurrentIndex(-1);
     CreateEngineForPulse();
-    EXPECT_EQ(ActiveEngine, engine);
+    EXPECT_EQ(ActiveEngine, nullptr);
     EXPECT_TRUE(Lines().isEmpty());
     EXPECT_TRUE(SwitchLines().isEmpty());
     EXPECT_TRUE(window.calls.isEmpty());

@@ -139,7 +139,7 @@ TEST_F(DipsEngine, EventDurationFromTheTeventUnits)
         const char* units;
         const char* expected;
     };
-    for (const Case& c : {Case{"Periods", ":TEVENT  .2"}, Case{"sec", ":TEVENT  10"}, Case{"ms", ":TEVENT  0"}}) {
+    for (const Case& c : {Case{"Periods", ":TEVENT  .2"}, Case{"sec", ":TEVENT  10"}, Case{"ms", ":TEVENT  .01"}, Case{"msec", ":TEVENT  .01"}}) {
         MakeDipsTest("AC VOLTAGE SOMETHING", "50", "%", "90", "PHASE A", true, c.units);
         engine.InterpretVariationstoCommands("TEVENT", "10");
         EXPECT_EQ(SwitchLines().filter(":TEVENT").value(0), QString::fromLatin1(c.expected)) << c.units;

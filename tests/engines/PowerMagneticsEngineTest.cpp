@@ -1,8 +1,12 @@
 #include "PowerMagneticsBench.h"
 
 #include "platform/printer/PrintFile.h"
+#include "common/VbError.h"
 #include "vantor/model/CheckTestState.h"
+#include "vantor/model/TemporaryResultsLog.h"
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CVariation.h"
 
@@ -129,6 +133,38 @@ TEST_F(PowerMagneticsEngineTest, TheResultsLogHeaderAndTheSampleRow)
                                        "Status\r\n"
                                        "0.5312;50;10;10.;9.8765;20.1234;OK\r\n"
                                        "1.25;50;10;10.;10.;20.;OK\r\n"));
+}
+
+// A row the results log cannot take (the log is at the limit the report
+// reads, or cannot be written) is an error of the run, with the log's name
+// and the reason, and the log stays as it was.
+TEST_F(PowerMagneticsEngineTest, ARowTheLogCannotTakeIsAnErrorNamingTheLog)
+{
+    const QString log = SettingsPath("TTTT.RRR");
+    engine.LogResultsToTempFile("0.5", "50", "10", "10.", "10.", "20.", "OK");
+    {
+        QFile file(log);
+        ASSERT_TRUE(file.resize(kMaxResultsLogBytes - 10));
+    }
+    try {
+        engine.LogResultsToTempFile("1.25", "50", "10", "10.", "10.", "20.", "OK");
+        ADD_FAILURE() << "a row beyond the limit was taken";
+    } catch (const VbError& e) {
+        EXPECT_EQ(e.Description(),
+                  QStringLiteral("The results log %1 is full: a report reads at most 32 MB of it.").arg(log));
+    }
+    EXPECT_EQ(QFileInfo(log).size(), kMaxResultsLogBytes - 10);
+
+    ASSERT_TRUE(QFile::remove(log));
+    ASSERT_TRUE(QDir().mkdir(log));
+    try {
+        engine.LogResultsToTempFile("1.25", "50", "10", "10.", "10.", "20.", "OK");
+        ADD_FAILURE() << "a row was taken by a folder";
+    } catch (const VbError& e) {
+        EXPECT_TRUE(e.Description().startsWith(QStringLiteral("The results log %1 cannot be written: ").arg(log)))
+            << e.Description().toStdString();
+    }
+    ASSERT_TRUE(QDir().rmdir(log));
 }
 
 TEST_F(PowerMagneticsEngineTest, WithoutTheOptionNoLogIsWrittenButTheHeaderStillIs)

@@ -155,7 +155,8 @@ TEST_F(PowerQualityRuns, ShortInterruptionsWithOpenCircuit)
 TEST_F(PowerQualityRuns, PhaseToPhase)
 {
     WriteSettingsFile("TavoPtoP.INI", {"[40%_PHASES A-B]", "VoltageA=60.8", "VoltageB=60.8", "VoltageC=100",
-                                       "AngleA=25.3", "AngleB=94.7", "AngleC=240"});
+                                       "AngleA=25.3", "AngleB=94.7", "AngleC=240", "[40%_PHASE C]", "VoltageA=100",
+                                       "VoltageB=100", "VoltageC=40", "AngleA=0", "AngleB=120", "AngleC=240"});
     Select(17, "AC VOLTAGE DIPS (PHASE TO PHASE)");
     NewTest("AC VOLTAGE DIPS (PHASE TO PHASE)", 17);
     AddStates("VOLTAGE", {"40%"});
@@ -169,10 +170,10 @@ TEST_F(PowerQualityRuns, PhaseToPhase)
     EXPECT_EQ(CurrentTest->Status(), "PASS");
     EXPECT_EQ(acSwitch.Starts(), 2);
     const QStringList lines = Lines();
-    // Step 1 from the table, step 2 from a missing section (0 V, output on).
+    // Each step's phase voltages from its own section of the table.
     EXPECT_EQ(lines.filter("SRC :SOUR:VOLT").join(","),
               "SRC :SOUR:VOLT 140.0,SRC :SOUR:VOLT 140.0,SRC :SOUR:VOLT 230.0,"
-              "SRC :SOUR:VOLT 0.0,SRC :SOUR:VOLT 0.0,SRC :SOUR:VOLT 0.0");
+              "SRC :SOUR:VOLT 230.0,SRC :SOUR:VOLT 230.0,SRC :SOUR:VOLT 92.0");
     EXPECT_EQ(lines.filter("SW :TPHASE").join(","), "SW :TPHASE  90,SW :TPHASE  210");
     // On in the set-up (a type text with "DIP") and in each step.
     EXPECT_EQ(lines.filter("SRC :OUTP 1").size(), 3);
@@ -191,7 +192,7 @@ TEST_F(PowerQualityRuns, SourceListsForAcDipsDcInterruptionsAndVariations)
     };
     const Case cases[] = {
         {12, "AC VOLTAGE DIPS", 2, "LIST:VOLT 92,230", nullptr},
-        {12, "DC VOLTAGE DIPS/SHORT INTERRUPTIONS", 2, "LIST:VOLT 0,230", "SourceDcInterruptionsRun.txt"},
+        {12, "DC VOLTAGE DIPS/SHORT INTERRUPTIONS", 2, "LIST:VOLT 92,230", "SourceDcInterruptionsRun.txt"},
         {20, "AC VOLTAGE VARIATIONS", 2, "LIST:VOLT 230,230,92,92,230,230", "SourceVariationsRun.txt"},
     };
     for (const Case& c : cases) {

@@ -378,10 +378,11 @@ void ShippedTypesOnTheBench::ExpectSourceSteps(Family family, const QString& id,
         const std::string at = where + " step " + std::to_string(k + 1);
         QStringList dwell;
         if (family == Family::SourceDips) {
-            // The short-interruption list: to 0 V for TEVENT, back for TINTERVAL.
+            // The dips list: to VOLTAGE for TEVENT, back for TINTERVAL.
             dwell = {id == QLatin1String("TEVENT") ? v : fixed("TEVENT"),
                      id == QLatin1String("TINTERVAL") ? v : fixed("TINTERVAL")};
-            EXPECT_EQ(Last(step, "LIST:VOLT "), "0,230") << at;
+            const QString volts = id == QLatin1String("VOLTAGE") ? v : fixed("VOLTAGE");
+            EXPECT_EQ(Last(step, "LIST:VOLT "), (volts + QStringLiteral(",230")).toLatin1()) << at;
         } else {
             dwell = {"0.005", "0.005"};
             for (const char* time : {"T1", "T2", "T3", "TINTERVAL"})
@@ -513,15 +514,15 @@ TEST_P(ShippedTypesOnTheBench, ChosenFrequencyReachesTheSource)
 
 // The DC types run on DC: their only frequency, 0, makes the source's
 // output DC, no frequency goes out, and the source gets the operator's
-// voltage where the type reads one (the DC dips are interruptions to 0 V
-// from the nominal voltage); the DC dips' list starts at angle 0.
+// voltage (the DC dips go from the nominal voltage to it); the DC dips'
+// list starts at angle 0.
 TEST_P(ShippedTypesOnTheBench, DcTypesRunOnDc)
 {
     const struct {
         const char* text;
         Family family;
         QByteArray voltages; // the source's list of levels
-    } cases[] = {{"DC VOLTAGE DIPS/SHORT INTERRUPTIONS", Family::SourceDips, "0,110"},
+    } cases[] = {{"DC VOLTAGE DIPS/SHORT INTERRUPTIONS", Family::SourceDips, "75,110"},
                  {"DC VOLTAGE VARIATIONS", Family::SourceVariations, "110,110,75,75,110,110"}};
     for (const auto& c : cases) {
         type_ = QString::fromLatin1(c.text);
@@ -539,8 +540,7 @@ TEST_P(ShippedTypesOnTheBench, DcTypesRunOnDc)
         EXPECT_EQ(CurrentTest->GenParamItem(QStringLiteral("FREQUENCY"))->Value(), "0") << c.text;
         Type(GeneralBox(QStringLiteral("UNOM")), QStringLiteral("110"));
         ASSERT_EQ(CurrentTest->GenParamItem(QStringLiteral("UNOM"))->Value(), "110") << c.text;
-        if (c.family == Family::SourceVariations)
-            SetFixed(QStringLiteral("VOLTAGE"), 75);
+        SetFixed(QStringLiteral("VOLTAGE"), 75);
         for (int run = 1; run <= 2; ++run) {
             const Traffic t = Go();
             const std::string where = std::string(c.text) + " run " + std::to_string(run);

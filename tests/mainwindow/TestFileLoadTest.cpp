@@ -1,6 +1,7 @@
 #include "TestFileFixture.h"
 #include "vantor/model/MainWindowHooks.h"
 
+#include "platform/profile/Profile.h"
 #include "vantor/model/CVariation.h"
 
 #include <QFile>
@@ -49,6 +50,13 @@ TEST_F(LoadRefused, EachRefusalShowsItsMessageAndChangesNothing)
          0,
          {{QStringLiteral("An Application error has occurred"), 0, nullptr}, {kNotAvailable.arg(QString()), 64, "Test Generator"}}},
         {"UNKNOWNTYPE.PLS", "", true, 0, {{kNotAvailable.arg(QStringLiteral("SURGE IMMUNITY")), 64, "Test Generator"}}},
+        // A part of a type's name is no type of the list.
+        {"PARTIALTYPE.PLS", "", true, 0, {{kNotAvailable.arg(QStringLiteral("ac voltage")), 64, "Test Generator"}}},
+        {"VARIATIONSTYPE.PLS",
+         "",
+         true,
+         0,
+         {{kNotAvailable.arg(QStringLiteral("VOLTAGE VARIATIONS")), 64, "Test Generator"}}},
         {"DIPS.PLS", "", false, 1, {{running, 64, "Loading File Error"}}},
         {"DIPS.PLS", "", false, 4, {{running, 64, "Loading File Error"}}},
     };
@@ -203,21 +211,24 @@ TEST_F(LoadAccepted, UnknownTypeLoadsIntoSelectedTypeWithoutLink)
     EXPECT_EQ(ModelHooks().SelectedTestTypeText(), Pulse1->cmbPulseList->currentText());
 }
 
-// The file's type text is looked for inside the descriptions and the list
-// texts, without regard to case; the first listed match wins.
-TEST_F(LoadAccepted, TypeTextSelectsFirstListedEntryContainingIt)
+// The file's type text is matched whole against the descriptions, without
+// regard to case: it selects the entry of that type (a part of a name is
+// refused, see above).
+TEST_F(LoadAccepted, TypeTextSelectsTheEntryOfThatWholeType)
 {
     struct Case {
-        const char* file;
+        const char* type;
         const char* from;
         const char* selected;
     };
-    for (const Case& c : {Case{"PARTIALTYPE.PLS", "AC VOLTAGE VARIATIONS", "AC VOLTAGE DIPS"},
-                          Case{"VARIATIONSTYPE.PLS", "AC VOLTAGE DIPS", "AC VOLTAGE VARIATIONS"}}) {
-        SCOPED_TRACE(c.file);
+    for (const Case& c : {Case{"ac voltage dips", "AC VOLTAGE VARIATIONS", "AC VOLTAGE DIPS"},
+                          Case{"Ac Voltage Variations", "AC VOLTAGE DIPS", "AC VOLTAGE VARIATIONS"}}) {
+        SCOPED_TRACE(c.type);
         Build(QString::fromLatin1(c.from));
         TestChanged = false;
-        QString file = Copy(QString::fromLatin1(c.file));
+        QString file = Copy(QStringLiteral("PARTIALTYPE.PLS"));
+        ASSERT_TRUE(platform::profile::WriteString(QStringLiteral("Test1 Test Information"), QStringLiteral("Pulse Type"),
+                                                   QString::fromLatin1(c.type), file));
         EXPECT_TRUE(LoadFile(file));
         EXPECT_EQ(Pulse1->cmbPulseList->currentText(), QString::fromLatin1(c.selected));
         EXPECT_EQ(CurrentTest->TestName(), file);

@@ -287,8 +287,9 @@ TEST_F(TimeComputationTest, VariationsFamilyStepTimesAndCountedDelay)
     TestTiming->SetStepDelayMode(7);
     EXPECT_EQ(StepDelaySeconds(), 0);
 
-    // An interval in milliseconds is turned into seconds.
+    // An interval in milliseconds is turned into seconds, and only the
+    // interval: the other times stay in seconds, (1 + 2 + 3 + 0.01) x 3.
     CurrentTest->Item("TINTERVAL")->Item(1)->SetUnits("ms");
     EXPECT_NEAR(VariationTimeSeconds("TINTERVAL"), 0.03, 1e-12);
-    EXPECT_NEAR(*GetStepDuration(), 0.048, 1e-12);
+    EXPECT_NEAR(*GetStepDuration(), 18.03, 1e-9);
 }

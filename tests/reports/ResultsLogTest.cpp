@@ -2,7 +2,9 @@
 
 #include "vantor/reports/ReportFile.h"
 #include "vantor/reports/ResultsLog.h"
+#include "vantor/reports/ReportView.h"
 
+#include <functional>
 #include <sys/stat.h>
 
 using namespace reporttest;
@@ -148,6 +150,72 @@ TEST_F(ResultsLog, SavedLogHasTheTablesHeaderThenEveryRowButTheLast)
     ASSERT_TRUE(SaveFullReportLog(report));
     EXPECT_EQ(ReadAll(InHome(QStringLiteral("d.ir/REP1.RPL"))),
               QByteArray("3\r\n8;10;11\r\n[Time];Frequency;Status\r\n0.5;50;OK;\r\n1.0;50;OK;\r\n"));
+}
+
+// A run's log the report cannot read (over its limit, or no file) is not
+// dropped without a word: the report says which log and why.
+TEST_F(ResultsLog, ARunsLogTheReportCannotReadIsNamed)
+{
+    SetSetting(QStringLiteral("GENERATE_FULL_TEST_REPORT"), QStringLiteral("YES"));
+    const QString log = TemporaryResultsLogPath();
+    // No log of a run: nothing to say.
+    QFile::remove(log);
+    BuildReportView();
+    EXPECT_TRUE(Shown().isEmpty());
+    EXPECT_FALSE(FullReportAvailable);
+
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        const char* why;
+    } cases[] = {
+        {"over the limit",
+         [&] {
+             QFile file(log);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("7 \r\n8;10;11;11;11;11;10\r\n[Time];Frequency;Target Field;Target Current;Actual "
+                        "Current;Actual Voltage;Status\r\n");
+             ASSERT_TRUE(file.resize(kMaxResultsLogBytes + 1));
+         },
+         "it is larger than"},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkdir(log)); }, "it is a folder, not a file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(log);
+        QDir().rmdir(log);
+        c.make();
+        ui::TestResponder::Instance().Clear();
+        ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
+        BuildReportView();
+        ASSERT_EQ(Shown().size(), 1);
+        const QString prompt = Shown().first().prompt;
+        EXPECT_TRUE(prompt.startsWith(QStringLiteral("The report shows no full test report: the results log ") + log +
+                                      QStringLiteral(" cannot be read: ")))
+            << prompt.toStdString();
+        EXPECT_TRUE(prompt.contains(QLatin1String(c.why))) << prompt.toStdString();
+        EXPECT_FALSE(FullReportAvailable);
+        EXPECT_TRUE(Grid().isHidden());
+    }
+    QDir().rmdir(log);
+}
+
+// A report's log is never written larger than the report reads back: the
+// save fails naming the log, and leaves no log.
+TEST_F(ResultsLog, AReportLogOverTheLimitIsNotWritten)
+{
+    ASSERT_TRUE(LoadResultsGrid(Log("2\r\n8;10\r\n[Time];Status\r\n0.5;OK\r\n")));
+    Grid().SetTextAt(1, 1, QString(kMaxResultsLogBytes, QLatin1Char('x')));
+    const QString report = InHome(QStringLiteral("BIG.rpf"));
+    QString error;
+    EXPECT_FALSE(SaveFullReportLog(report, &error));
+    EXPECT_EQ(error, QStringLiteral("the results log %1 would be larger than the 32 MB a report reads back")
+                         .arg(InHome(QStringLiteral("BIG.RPL"))));
+    EXPECT_FALSE(QFile::exists(InHome(QStringLiteral("BIG.RPL"))));
+    // Within the limit it is written.
+    Grid().SetTextAt(1, 1, QStringLiteral("OK"));
+    EXPECT_TRUE(SaveFullReportLog(report, &error)) << error.toStdString();
+    EXPECT_TRUE(QFile::exists(InHome(QStringLiteral("BIG.RPL"))));
 }
 
 TEST_F(ResultsLog, AReportLoadsItsOwnLogOnly)

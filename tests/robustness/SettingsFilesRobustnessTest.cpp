@@ -17,6 +17,7 @@
 #include "vantor/config/CTavoSYSTEM.h"
 #include "vantor/config/configureTavo.h"
 #include "vantor/editor/GeneralParameters.h"
+#include "vantor/engines/CTavo_PtoP_Engine.h"
 #include "vantor/model/CCoils.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CoilDatabase.h"
@@ -183,6 +184,38 @@ void IdentifySource(bool shipped)
     }
 }
 
+// TavoPtoP.INI as the phase-to-phase engine checks it before a run's first
+// command, for every pair of levels and phases the shipped editor offers,
+// on a three-phase source at 230 V: either every value a step reads is a
+// number, or the refusal names the file. The shipped table is whole.
+void CheckPhaseToPhaseTable(bool shipped)
+{
+    const auto states = [](const char* key) {
+        return ReadIniString(DefinitionsFileName, QStringLiteral("PHASE TO PHASE"), QString::fromLatin1(key))
+            .split(QLatin1Char(','))
+            .mid(2);
+    };
+    const QStringList voltages = states("VOLTAGE_STATE");
+    const QStringList phases = states("PHASE SELECTION_THREE");
+    ASSERT_FALSE(voltages.isEmpty());
+    ASSERT_FALSE(phases.isEmpty());
+    const QString fault = CTavo_PtoP_Engine::TableFault(voltages, phases, true, 230);
+    if (shipped) {
+        EXPECT_EQ(fault.toStdString(), "");
+        return;
+    }
+    if (!fault.isEmpty()) {
+        EXPECT_TRUE(fault.contains(PhaseToPhaseFileName)) << fault.toStdString();
+        return;
+    }
+    for (const QString& voltage : voltages)
+        for (const QString& phase : phases)
+            for (const char* key : {"VoltageA", "VoltageB", "VoltageC", "AngleA", "AngleB", "AngleC"})
+                EXPECT_TRUE(numtext::IsNumeric(
+                    ReadIniString(PhaseToPhaseFileName, voltage + QLatin1Char('_') + phase, QString::fromLatin1(key))))
+                    << key;
+}
+
 class SettingsFileRobustness : public ::testing::Test {
 protected:
     void SetUp() override
@@ -211,8 +244,7 @@ TEST_F(SettingsFileRobustness, DamagedSettingsAndDefinitionFiles)
         {"VANTOR.INI", [] { LoadOptions(); }},
         {"CONFTAVO.INI", [] { LoadEverySystem(false); }},
         {"SOURCES.INI", [] { IdentifySource(false); }},
-        // Read by the phase-to-phase engine during a run, by its keys alone.
-        {"TavoPtoP.INI", {}},
+        {"TavoPtoP.INI", [] { CheckPhaseToPhaseTable(false); }},
         {"COILS.INI",
          [] {
              // A file that is there and cannot be read is named.
@@ -241,6 +273,7 @@ TEST_F(SettingsFileRobustness, DamagedSettingsAndDefinitionFiles)
     LoadOptions();
     LoadEverySystem(true);
     IdentifySource(true);
+    CheckPhaseToPhaseTable(true);
 
     quint32 seed = 2704;
     for (const SettingsFile& file : files) {

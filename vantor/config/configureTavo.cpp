@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QLabel>
 
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -57,6 +58,25 @@ void ReportUnusableType(const QString& name, const QString& key, const QString& 
 const QString kBadSetup =
     QStringLiteral("is missing, incomplete or holds a count that is not a whole number from -32768 to 32767");
 const QString kBadModeIndex = QStringLiteral("holds a mode index that is not a whole number from -32768 to 32767");
+const QString kUnknownId = QStringLiteral("gives it the IDNumber \"%1\", which names no test this program runs");
+
+// An offered type (IDNumber 10 on) must be one an engine runs: another
+// would keep the engine of the type chosen before it and run as that one.
+std::optional<QString> UnknownIdNumber(QObject* item)
+{
+    const auto& known = TestTypeIdKnown();
+    if (!known)
+        return std::nullopt;
+    const QString text = GetMember(item, QStringLiteral("IDNumber")).toString().trimmed();
+    if (!numtext::IsNumeric(text))
+        return text;
+    const double id = numtext::Val(text);
+    if (id < 10)
+        return std::nullopt;
+    if (id > 32767 || id != std::floor(id) || !known(static_cast<qint16>(id)))
+        return text;
+    return std::nullopt;
+}
 
 // A line of a test type's definition that the model cannot hold: the type
 // is left out.
@@ -291,6 +311,12 @@ void LoadStandardTypes(const QString& key)
     LoadInstrumentSetups();
 }
 
+std::function<bool(qint16 idNumber)>& TestTypeIdKnown()
+{
+    static std::function<bool(qint16)> known;
+    return known;
+}
+
 void LoadInstrumentSetups()
 {
     QObject* system = ConfiguredSystemObject();
@@ -300,7 +326,9 @@ void LoadInstrumentSetups()
         const QString setupKey = GetMember(item, QStringLiteral("InstrumentId")).toString() + QStringLiteral("_SETUP");
         const QString line = ReadIniString(DefinitionsFile(), kInstrumentConfiguration, setupKey);
         std::optional<UnusableLine> unusable;
-        if (!LoadSetupFields(item, line)) {
+        if (const std::optional<QString> id = UnknownIdNumber(item)) {
+            unusable = UnusableLine{QStringLiteral("STANDARD_TYPES"), kUnknownId.arg(*id)};
+        } else if (!LoadSetupFields(item, line)) {
             unusable = UnusableLine{setupKey, kBadSetup};
         } else {
             try {

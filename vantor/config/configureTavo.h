@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 // Detection of the live instruments and loading of the configured system
 // from the instrument definitions (CONFTAVO.INI).
@@ -37,7 +38,12 @@ int ReadSystemConfiguration(int mode);
 // or whose general-parameter counts are out of range or pass the values
 // their lines give, is left out with one message naming the file and the
 // line, and loading goes on.
+// A test type offered (IDNumber from 10 on) whose IDNumber the program has
+// no engine for, or whose IDNumber is no number, is left out the same way.
 void LoadStandardTypes(const QString& key);
+// Whether the program runs test types of an IDNumber; the program sets it
+// at start-up. Unset, no IDNumber is checked.
+std::function<bool(qint16 idNumber)>& TestTypeIdKnown();
 void LoadInstrumentSetups();
 void LoadInstrumentParameters(int index);
 void LoadParameterModes(int index, const QString& parameter);

@@ -14,11 +14,37 @@
 #include "vantor/forms/Pulse1.h"
 #include "vantor/editor/TestEditorControls.h"
 #include "vantor/model/CTestInfo.h"
+#include "vantor/model/DcTestType.h"
+#include "platform/ui/Dialogs.h"
 #include "vantor/model/CTime.h"
 #include "vantor/base/Globals.h"
 #include "vantor/base/ShellRoutines.h"
 
 #include <QComboBox>
+#include <QSet>
+
+namespace {
+
+// A DC type's definition from an earlier CONFTAVO.INI may give it a mains
+// frequency: the test runs at 0 Hz all the same, and the operator hears of
+// the definition once.
+void TellUnusedDcFrequency(int type)
+{
+    const std::optional<QString> unused = PutDcFrequency(*CurrentTest);
+    if (!unused)
+        return;
+    static QSet<QString> told;
+    const QString section = SystemItemText(type, QStringLiteral("InstrumentName"));
+    if (told.contains(section.toUpper()))
+        return;
+    told.insert(section.toUpper());
+    ui::MsgBox(QStringLiteral("The DC test type \"%1\" runs on DC, at 0 Hz: the FREQUENCY \"%2\" that its line "
+                              "GENERAL_PARAMETERS_FREQUENCY of section [%3] in %4 gives is not used.")
+                   .arg(CurrentTest->PulseType(), *unused, section, DefinitionsFileName),
+               ui::vbOKOnly | ui::vbInformation, ProductName);
+}
+
+} // namespace
 
 void NewTestInfo(int reset)
 {
@@ -54,6 +80,7 @@ void LoadPulseTypeDefinition()
     LoadInstrumentVariations(type);
     LoadTimeModes(type);
     LoadGeneralParameters(type);
+    TellUnusedDcFrequency(type);
     ApplyDefaultTimes();
     if (GetMember(SystemItem(type), QStringLiteral("NumberOfSpecials")).toInt() > 0) {
         CreateCoilSpecialObject();

@@ -13,6 +13,7 @@
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
 #include "vantor/model/CVariation.h"
+#include "vantor/model/DcTestType.h"
 #include "vantor/model/PulseEdFunctions.h"
 #include "vantor/base/Globals.h"
 #include "vantor/base/ShellRoutines.h"
@@ -38,12 +39,25 @@ bool IsDips(const QString& type)
                               "DC VOLTAGE DIPS/SHORT INTERRUPTIONS", "VOLTAGE DIPS (STANDARD STEP)"});
 }
 
+// The dips whose list goes to the test's VOLTAGE (the DC dips too: 0 is
+// their interruption); the other dips types interrupt, to 0 V.
+bool IsDipsToTheVoltage(const QString& type)
+{
+    return ContainsAny(type, {"AC VOLTAGE DIPS", "DC VOLTAGE DIPS/SHORT INTERRUPTIONS"});
+}
+
 bool IsVariations(const QString& type) { return ContainsAny(type, {"AC VOLTAGE VARIATIONS", "DC VOLTAGE VARIATIONS"}); }
 
 const QString kUnom = QStringLiteral("UNOM");
 const QString kFrequency = QStringLiteral("FREQUENCY");
 
 QString Nominal() { return pqtest::GeneralValue(kUnom); }
+
+// The frequency of the lists: a DC type's is 0 whatever its FREQUENCY holds.
+QString ListFrequency()
+{
+    return IsDcTestType(pqtest::SelectedTypeText()) ? QStringLiteral("0") : pqtest::GeneralValue(kFrequency);
+}
 
 // A percentage of the nominal voltage (0 for 0 without reading it).
 double PercentOfNominal(const QString& value)
@@ -92,7 +106,9 @@ void CTavo_ACSource_Dash11_Engine::RefuseUnrunnableStep() const
     // The times, the voltage and the angle the source's list is built from.
     if (variations) {
         RefuseUnlessDurations({"T1", "T3", "TINTERVAL"});
-        for (const QString& value : NumericRunValues(QStringLiteral("T2")))
+        const QStringList t2 = NumericRunValues(QStringLiteral("T2"));
+        RefuseUnlessTimeUnits(QStringLiteral("T2"));
+        for (const QString& value : t2)
             if (pqtest::TimeOfValue(QStringLiteral("T2"), value) < 0)
                 Refuse(QStringLiteral("its T2 time \"%1\" is below 0 seconds.").arg(value.trimmed()));
     } else {
@@ -101,7 +117,7 @@ void CTavo_ACSource_Dash11_Engine::RefuseUnrunnableStep() const
             NumericRunValues(QStringLiteral("ANGLE"));
     }
     const bool standardStep = type.contains(QLatin1String("VOLTAGE DIPS (STANDARD STEP)"));
-    if (!variations && !standardStep && !type.contains(QLatin1String("AC VOLTAGE DIPS")))
+    if (!variations && !standardStep && !IsDipsToTheVoltage(type))
         return;
     const QString id = QStringLiteral("VOLTAGE");
     const QStringList values = NumericRunValues(id);
@@ -186,10 +202,11 @@ void CTavo_ACSource_Dash11_Engine::RunVoltageDips()
 {
     const QString type = pqtest::SelectedTypeText();
     QString sVoltage = QStringLiteral("0");
-    const bool acDips = type.contains(QLatin1String("AC VOLTAGE DIPS"));
-    if (acDips || type.contains(QLatin1String("VOLTAGE DIPS (STANDARD STEP)"))) {
-        const double voltage =
-            acDips ? TestVoltage() : PercentOfNominal(CurrentTest->Item(QStringLiteral("VOLTAGE"))->Item(1)->RunValue());
+    const bool toTheVoltage = IsDipsToTheVoltage(type);
+    if (toTheVoltage || type.contains(QLatin1String("VOLTAGE DIPS (STANDARD STEP)"))) {
+        const double voltage = toTheVoltage
+                                   ? TestVoltage()
+                                   : PercentOfNominal(CurrentTest->Item(QStringLiteral("VOLTAGE"))->Item(1)->RunValue());
         CallSource(QStringLiteral("SetVRange"), {QStringLiteral("300")});
         sVoltage = PlainText(voltage);
     }
@@ -200,7 +217,7 @@ void CTavo_ACSource_Dash11_Engine::RunVoltageDips()
     const QString sTEvent = SecondsText("TEVENT");
     const QString sTInterval = SecondsText("TINTERVAL");
     const QString sNumEvents = pqtest::RunValue(QStringLiteral("Number of Events"));
-    const QString sFrequency = pqtest::GeneralValue(kFrequency);
+    const QString sFrequency = ListFrequency();
     // The angle goes out as the model writes a run value, with the blank the
     // source's command needs after its header: a run value read from a file
     // or set as typed has none. The DC dips types have no ANGLE: their lists
@@ -241,7 +258,7 @@ void CTavo_ACSource_Dash11_Engine::RunVoltageVariations()
     const QString fixedRamp = QStringLiteral("0.005");
     CallSource(QStringLiteral("VoltageVariations"),
                {unom, V2, unom, fixedRamp, fixedRamp, T3, T4, T5, T6,
-                pqtest::RunValue(QStringLiteral("Number of Events")), pqtest::GeneralValue(kFrequency)});
+                pqtest::RunValue(QStringLiteral("Number of Events")), ListFrequency()});
 }
 
 // ---------------------------------------------------------------- small members

@@ -196,7 +196,6 @@ QVariant CTavo_PowerMagnetics_Engine::Run()
     RunTime().SetUnexecutedPulses(0);
     Yield();
     headerWritten_ = false;
-    logRefusalShown_ = false;
     Yield();
 
     const LoopSizes s = Sizes();
@@ -486,33 +485,33 @@ QVariant CTavo_PowerMagnetics_Engine::LogResultsToTempFile(const QString& sTime,
 {
     if (!OptionSet("GENERATE_FULL_TEST_REPORT"))
         return {};
-    // Opening a FIFO for writing would wait for a reader; a device or folder
-    // of that name is no log either.
+    // Appended and closed row by row, so a crash loses at most this row. A
+    // row that cannot be logged ends the run: its report would lack results
+    // without a word. Opening a FIFO for writing would wait for a reader; a
+    // device or folder of that name is no log either.
     const QString path = TemporaryResultsLogPath();
     QString notAFile;
-    if (!regularfile::MayWriteFile(path, &notAFile)) {
-        if (!logRefusalShown_)
-            ui::MsgBox(QStringLiteral("The results log %1 cannot be written: %2.\nThe rows of this run are not logged.")
-                           .arg(QDir::toNativeSeparators(path), notAFile),
-                       ui::vbExclamation | ui::vbOKOnly, ProductName);
-        logRefusalShown_ = true;
-        return {};
-    }
-    // Appended and closed row by row, so a crash loses at most this row.
+    if (!regularfile::MayWriteFile(path, &notAFile))
+        throw VbError(75, QStringLiteral("The results log %1 cannot be written: %2.")
+                              .arg(QDir::toNativeSeparators(path), notAFile));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return {};
+        throw VbError(75, QStringLiteral("The results log %1 cannot be written: %2.").arg(path, file.errorString()));
     QByteArray text;
     if (!headerWritten_) {
         for (const QString& line : ResultsLogHeader())
             text += line.toUtf8() + "\r\n";
-        headerWritten_ = true;
     }
     text += QStringList{sTime, sFrequency, sTargetField, sTargetCurrent, sActualCurrent, sActualVoltage, sFaulttype}
                 .join(QLatin1Char(';'))
                 .toUtf8() +
             "\r\n";
-    file.write(text);
+    if (file.size() + text.size() > kMaxResultsLogBytes)
+        throw VbError(75, QStringLiteral("The results log %1 is full: a report reads at most %2 of it.")
+                              .arg(path, regularfile::SizeText(kMaxResultsLogBytes)));
+    if (file.write(text) != text.size() || !file.flush())
+        throw VbError(75, QStringLiteral("The results log %1 cannot be written: %2.").arg(path, file.errorString()));
+    headerWritten_ = true;
     return {};
 }
 

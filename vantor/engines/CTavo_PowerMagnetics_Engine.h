@@ -70,7 +70,6 @@ private:
     [[noreturn]] void EndAtSkippedStep(double It);
 
     bool headerWritten_ = false;
-    bool logRefusalShown_ = false; // once a run
     double runStartTime_ = 0;
     QString limitNote_;
 };

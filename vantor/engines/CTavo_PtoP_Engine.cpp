@@ -1,6 +1,7 @@
 #include "vantor/engines/CTavo_PtoP_Engine.h"
 
 #include "platform/profile/IniRoutines.h"
+#include "platform/profile/Profile.h"
 #include "common/NumberText.h"
 #include "common/VbError.h"
 #include "vantor/engines/CreateEngineForPulse.h"
@@ -9,6 +10,10 @@
 #include "vantor/base/Globals.h"
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CTestInfo.h"
+#include "vantor/model/CVariation.h"
+
+#include <algorithm>
+#include <cmath>
 
 using enginedrivers::CallSource;
 using enginedrivers::CallSwitch;
@@ -44,7 +49,58 @@ void Disable(const char* phase) { CallSwitch(QStringLiteral("SelectPhaseToDisabl
 void StaticMains() { CallSwitch(QStringLiteral("SetStaticConds"), {1, QStringLiteral("MAINS")}); }
 void SwitchAngle(qint16 angle) { CallSwitch(QStringLiteral("SetPhaseAngle"), {1, angle}); }
 
+QStringList StateNames(const CMultiVariations& states)
+{
+    QStringList names;
+    for (int k = 1; k <= states.Count(); ++k)
+        names << states.Item(k)->Name();
+    return names;
+}
+
 } // namespace
+
+QString CTavo_PtoP_Engine::TableFault(const QStringList& voltageStates, const QStringList& phaseStates,
+                                      bool threePhase, double nominal)
+{
+    const QString file = PhaseToPhaseFileName;
+    platform::profile::ProfileDocument table;
+    QString refusal;
+    if (!table.Load(file, &refusal))
+        return refusal.isEmpty() ? QStringLiteral("the phase-to-phase table %1 is missing.").arg(file)
+                                 : QStringLiteral("the phase-to-phase table %1 cannot be read: %2.").arg(file, refusal);
+    const QStringList keys = threePhase ? QStringList{"VoltageA", "VoltageB", "VoltageC", "AngleA", "AngleB", "AngleC"}
+                                        : QStringList{"VoltageA", "AngleA"};
+    const QStringList sections = table.SectionNames();
+    for (const QString& voltage : voltageStates)
+        for (const QString& phase : phaseStates) {
+            const QString section = voltage + QLatin1Char('_') + phase;
+            const auto named = [&](const QString& name) {
+                return name.trimmed().compare(section.trimmed(), Qt::CaseInsensitive) == 0;
+            };
+            if (std::none_of(sections.cbegin(), sections.cend(), named))
+                return QStringLiteral("the phase-to-phase table %1 has no section [%2].").arg(file, section);
+            for (const QString& key : keys) {
+                if (!table.Contains(section, key))
+                    return QStringLiteral("the phase-to-phase table %1 has no key %2 in section [%3].")
+                        .arg(file, key, section);
+                // The value a step reads.
+                const QString value = ReadIniString(file, section, key);
+                if (!numtext::IsNumeric(value))
+                    return QStringLiteral("the key %1 of section [%2] in %3 holds \"%4\", not a number.")
+                        .arg(key, section, file, value);
+                const double number = numtext::Val(value);
+                const bool angle = key.startsWith(QLatin1String("Angle"));
+                const double volts = nominal / 100 * number;
+                if (angle ? std::abs(number) > 32767 : !(volts >= 0 && volts <= 300))
+                    return QStringLiteral("the key %1 of section [%2] in %3 holds %4, %5.")
+                        .arg(key, section, file, value,
+                             angle ? QStringLiteral("beyond the -32767 to 32767 degrees a step can send")
+                                   : QStringLiteral("which makes %1 V at %2 V, outside the source's 0 to 300 V")
+                                         .arg(numtext::PlainText(volts), numtext::PlainText(nominal)));
+            }
+        }
+    return {};
+}
 
 void CTavo_PtoP_Engine::RefuseUnsendableVoltages() const
 {
@@ -53,6 +109,11 @@ void CTavo_PtoP_Engine::RefuseUnsendableVoltages() const
                              : nullptr;
     if (!voltage || voltage->VariationType() != QLatin1String("STATE"))
         Refuse(QStringLiteral("its \"VOLTAGE\" is not a list of levels."));
+    const QString fault =
+        TableFault(StateNames(*voltage), StateNames(*pqtest::Test().Item(QStringLiteral("PHASE SELECTION"))),
+                   ThreePhaseSource(), numtext::ToDouble(pqtest::GeneralValue(QStringLiteral("Unom"))));
+    if (!fault.isEmpty())
+        Refuse(fault);
 }
 
 QString CTavo_PtoP_Engine::Section() { return VoltageState() + QLatin1Char('_') + PhaseState(); }

@@ -14,6 +14,7 @@
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CVariation.h"
+#include "vantor/model/DcTestType.h"
 #include "vantor/model/PulseEdFunctions.h"
 #include "vantor/base/Globals.h"
 #include "vantor/base/ShellRoutines.h"
@@ -79,16 +80,11 @@ void SetSourceCurrentLimit()
     CallSource(QStringLiteral("SetCurrentLimit"), {limit});
 }
 
-// A type whose output frequency is 0 is a DC type: choosing it must not
-// switch a DC output over to AC, not even until its first run.
+// Choosing a DC type must not switch a DC output over to AC, not even
+// until its first run, whatever frequency the test holds.
 QString OutputMode()
 {
-    if (CurrentTest && CurrentTest->IsGenParam(QStringLiteral("FREQUENCY"))) {
-        const QString frequency = CurrentTest->GenParamItem(QStringLiteral("FREQUENCY"))->Value().trimmed();
-        if (!frequency.isEmpty() && numtext::Val(frequency) == 0)
-            return QStringLiteral("DC");
-    }
-    return QStringLiteral("AC");
+    return CurrentTest && IsDcTestType(CurrentTest->PulseType()) ? QStringLiteral("DC") : QStringLiteral("AC");
 }
 
 void PrepareSource(Preparation preparation)
@@ -159,7 +155,10 @@ std::shared_ptr<CEngine> CreateEngineByClassName(const QString& className)
 QString EngineClassForPulseId(qint16 id)
 {
     EngineKind kind{};
-    return KindOf(id, kind) ? QString::fromLatin1(kind.className) : QString();
+    // A class not built into the program runs nothing.
+    return KindOf(id, kind) && Creators().contains(QString::fromLatin1(kind.className))
+               ? QString::fromLatin1(kind.className)
+               : QString();
 }
 
 void CreateEngineForPulse()
@@ -167,13 +166,14 @@ void CreateEngineForPulse()
     const QVariant selected = SelectedPulseId();
     const qint16 id = selected.isValid() ? numtext::ToInteger(numtext::Val(selected.toString())) : 0;
     EngineKind kind{};
-    if (!KindOf(id, kind))
+    // A type no engine here runs gets none: the engine of the type chosen
+    // before it would run it as that type.
+    std::shared_ptr<CEngine> engine =
+        KindOf(id, kind) ? CreateEngineByClassName(QString::fromLatin1(kind.className)) : nullptr;
+    if (!engine) {
+        ActiveEngine.reset();
         return;
-    // A test type whose engine class is not built into the program is
-    // handled like an unknown one: the current engine stays.
-    std::shared_ptr<CEngine> engine = CreateEngineByClassName(QString::fromLatin1(kind.className));
-    if (!engine)
-        return;
+    }
     ActiveEngine = std::move(engine);
     PrepareSource(kind.preparation);
     if (kind.preparation == Preparation::MainsSynchronised)

@@ -12,8 +12,8 @@ class CEngine;
 // main window's test-type list, primes the AC source for that kind of test,
 // measures the mains frequency for the types that follow the mains, and
 // switches the run panel between the voltage-test and the power-magnetics
-// layout. A test type it does not know keeps the current engine, and
-// nothing else changes.
+// layout. A test type it has no engine for leaves no engine (the current
+// one would run the test as another type), and nothing else changes.
 void CreateEngineForPulse();
 
 // The engine classes the factory creates, by class name. Each engine

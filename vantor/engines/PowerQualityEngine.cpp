@@ -130,10 +130,12 @@ double TimeOf(const QString& id) { return TimeOfValue(id, RunValue(id)); }
 
 double TimeOfValue(const QString& id, const QString& value)
 {
-    const QString units = Units(id).toUpper();
-    if (units.contains(QLatin1String("PERIOD")))
+    const QString units = Units(id);
+    if (IsPeriods(units))
         return ConvertPeriodsToTime(id, value);
-    if (units.contains(QLatin1String("SEC")))
+    if (IsMilliseconds(units))
+        return numtext::ToDouble(value) / 1000;
+    if (IsSeconds(units))
         return numtext::ToDouble(value);
     return 0;
 }
@@ -166,11 +168,22 @@ QStringList PowerQualityEngine::NumericRunValues(const QString& id)
     return values;
 }
 
+void PowerQualityEngine::RefuseUnlessTimeUnits(const QString& id)
+{
+    const QString units = pqtest::Units(id);
+    if (!IsTimeUnit(units))
+        Refuse(QStringLiteral("its %1 units \"%2\" are not periods, milliseconds or seconds.").arg(id, units.trimmed()));
+}
+
 void PowerQualityEngine::RefuseUnlessDurations(std::initializer_list<const char*> ids, SecondsRule seconds)
 {
     for (const char* name : ids) {
         const QString id = QString::fromLatin1(name);
-        for (const QString& value : NumericRunValues(id))
+        const QStringList values = NumericRunValues(id);
+        // The time rule knows its units; another rule takes what it is given.
+        if (seconds == pqtest::TimeOfValue)
+            RefuseUnlessTimeUnits(id);
+        for (const QString& value : values)
             if (!(seconds(id, value) > 0))
                 Refuse(QStringLiteral("its %1 time \"%2\" comes out as %3 seconds.")
                            .arg(id, value.trimmed(), numtext::PlainText(seconds(id, value))));

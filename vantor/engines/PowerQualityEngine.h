@@ -53,6 +53,9 @@ protected:
     // when the test has no such parameter, when it is a list of states, or
     // when one of the values is not a number.
     static QStringList NumericRunValues(const QString& id);
+    // A time the engine cannot turn into seconds (units that are no
+    // periods, milliseconds or seconds) would run as 0 or as another time.
+    static void RefuseUnlessTimeUnits(const QString& id);
     // Every value of each parameter, as seconds by the engine's rule (the
     // time rule unless given), must be above 0: a time of 0 would run
     // nothing and still pass.
@@ -87,8 +90,8 @@ QString CurrentStateName(const QString& id);
 QString GeneralValue(const QString& name);
 // The selected test type's text, upper-cased.
 QString SelectedTypeText();
-// Seconds of a time variation: periods through the mains period, seconds as
-// a number, anything else 0.
+// Seconds of a time variation: periods (or cycles) through the mains period,
+// milliseconds and seconds as numbers, anything else 0.
 double TimeOf(const QString& id);
 // The same for a value text of that variation.
 double TimeOfValue(const QString& id, const QString& value);

@@ -9,6 +9,7 @@
 #include "vantor/links/InstrumentErrors.h"
 #include "vantor/model/CGenParam.h"
 #include "vantor/model/CTestInfo.h"
+#include "vantor/model/DcTestType.h"
 #include "vantor/base/Globals.h"
 
 #include <QStringList>
@@ -68,10 +69,12 @@ bool SetSourceNominalOutput()
     const int type = numtext::ToInteger(numtext::Val(numtext::ValueText(SelectedPulseId())));
     if (type != 12 && type != 20 && type != 21)
         return true;
-    QString frequency;
+    // A DC type's output is DC whatever its FREQUENCY holds.
+    const bool dc = CurrentTest && IsDcTestType(CurrentTest->PulseType());
+    QString frequency = QStringLiteral("0");
     QString nominal;
     if (!NominalValue(QStringLiteral("UNOM"), QStringLiteral("nominal voltage"), nominal) ||
-        !NominalValue(QStringLiteral("FREQUENCY"), QStringLiteral("mains frequency"), frequency))
+        (!dc && !NominalValue(QStringLiteral("FREQUENCY"), QStringLiteral("mains frequency"), frequency)))
         return false;
     const std::shared_ptr<QObject> source = Source();
     // A frequency of 0 is a DC output: the source's frequency member sets DC

@@ -13,7 +13,8 @@ qint16 SelectSourceVoltageRange(float voltage);
 
 // For test types 12, 20 and 21: AC mode (not for a FREQUENCY of 0, which
 // the source's frequency rule makes DC), 300 V range, the test's UNOM as the
-// output voltage and its FREQUENCY. Both values are checked before anything
+// output voltage and its FREQUENCY; a DC type gets the frequency 0, whatever
+// its FREQUENCY holds. Both values are checked before anything
 // is sent: a missing or non-numeric one is reported and nothing is sent, and
 // the result is false so that the caller leaves the output off. True when
 // the output was set up, or when the selected test type needs nothing.

@@ -19,6 +19,7 @@
 #include "vantor/mainwindow/WindowViews.h"
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CTestInfo.h"
+#include "vantor/model/DcTestType.h"
 #include "vantor/model/CTime.h"
 #include "vantor/model/CVariation.h"
 #include "vantor/model/PulseEdFunctions.h"
@@ -246,17 +247,19 @@ std::optional<bool> SelectTestTypeOfFile(const QString& fileName, int n, QString
         ui::MsgBox(QStringLiteral("An Application error has occurred"), ui::vbOKOnly);
         return std::nullopt;
     }
-    const QString wanted = pulseType.toUpper();
+    // The type is matched whole: "AC VOLTAGE DIPS" is not the standard-step
+    // type whose name holds it, and a type left out is not another's.
+    const QString wanted = pulseType.trimmed();
     const int count = SystemCount();
     for (int i = 1; i <= count; ++i) {
         QObject* type = SystemItem(i);
         if (GetMember(type, QStringLiteral("IDNumber")).toInt() < 10)
             continue;
-        if (!GetMember(type, QStringLiteral("PulseDescription")).toString().toUpper().contains(wanted))
+        if (GetMember(type, QStringLiteral("PulseDescription")).toString().trimmed().compare(wanted, Qt::CaseInsensitive))
             continue;
         QComboBox* list = Pulse1->cmbPulseList;
         for (int entry = 0; entry < list->count(); ++entry) {
-            if (list->itemText(entry).toUpper().contains(wanted)) {
+            if (list->itemData(entry).toInt() == i) {
                 SelectPulseListEntry(entry);
                 return true;
             }
@@ -506,8 +509,14 @@ bool LoadFile(QString& fileName)
         test->SetTestName(fileName);
         // Choosing the file's type measured the mains anew.
         test->FollowMeasuredMains();
+        const std::optional<QString> unusedFrequency = PutDcFrequency(*test);
         CurrentTest = test;
         TestTiming = timing;
+        if (unusedFrequency)
+            ui::MsgBox(QStringLiteral("The test file %1 is a test of the DC type \"%2\": its FREQUENCY \"%3\" was not "
+                                      "used.\rThe test runs on DC, at 0 Hz.")
+                           .arg(ui::ShownName(fileName), test->PulseType(), *unusedFrequency),
+                       ui::vbOKOnly | ui::vbInformation, QStringLiteral("Test Generator"), ui::FullNames({fileName}));
     }
     return true;
 }

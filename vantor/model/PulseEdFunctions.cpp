@@ -182,11 +182,26 @@ double MainsPeriod()
 double ConvertPeriodsToTime(const QString& X, const QString& value)
 {
     const double x = Val(value);
-    const QString units = EntryOf(X)->Units().toUpper();
-    if (units.contains(QLatin1String("PERIOD")) || units.contains(QLatin1String("CYCLES")))
+    if (IsPeriods(EntryOf(X)->Units()))
         return x * MainsPeriod();
     return x;
 }
+
+bool IsPeriods(const QString& units)
+{
+    const QString u = units.toUpper();
+    return u.contains(QLatin1String("PERIOD")) || u.contains(QLatin1String("CYCLES"));
+}
+
+bool IsMilliseconds(const QString& units) { return units.toUpper().contains(QLatin1String("MS")); }
+
+bool IsSeconds(const QString& units)
+{
+    const QString u = units.toUpper();
+    return u.contains(QLatin1String("SEC")) || u.trimmed() == QLatin1String("S");
+}
+
+bool IsTimeUnit(const QString& units) { return IsPeriods(units) || IsMilliseconds(units) || IsSeconds(units); }
 
 double ConvertTimeToPeriods(const QString& X, const QString& value)
 {
@@ -237,9 +252,7 @@ double VariationTimeSeconds(const QString& X)
     const auto entry = EntryOf(X);
     double v = entry->Mode() == 0 ? entry->InitialValue() : SumVariationSteps(X);
     v = ConvertPeriodsToTime(X, numtext::PlainText(v));
-    if (entry->Units().toUpper().contains(QLatin1String("MS")))
-        return v / 1000;
-    return v;
+    return IsMilliseconds(entry->Units()) ? v / 1000 : v;
 }
 
 qint32 InitialWarmupSeconds()
@@ -306,7 +319,12 @@ std::optional<double> GetStepDuration()
     const QString I = IntervalVariationId();
     if (std::optional<double> fixed; FixedStepTime(I, fixed))
         return fixed;
-    auto C = [](const QString& X) { return ConvertPeriodsToTime(X, EntryOf(X)->RunValue()); };
+    // Each time in its own units: an event in milliseconds beside an
+    // interval in seconds is not read as seconds.
+    auto C = [](const QString& X) {
+        const double t = ConvertPeriodsToTime(X, EntryOf(X)->RunValue());
+        return IsMilliseconds(EntryOf(X)->Units()) ? t / 1000 : t;
+    };
     const QString type = TypeText();
     double result;
     if (IsDipsForStepTime(type)) {
@@ -318,8 +336,6 @@ std::optional<double> GetStepDuration()
     } else {
         result = C(I);
     }
-    if (EntryOf(I)->Units().toUpper().contains(QLatin1String("MS")))
-        result /= 1000;
     return result;
 }
 

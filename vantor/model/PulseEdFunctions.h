@@ -12,6 +12,15 @@
 // Seconds of one mains cycle: 1 / MainsFrequency, or 0.02 while unknown.
 double MainsPeriod();
 double ConvertPeriodsToTime(const QString& X, const QString& value);
+// The kinds of time units (letter case ignored): mains periods ("periods",
+// "cycles"), milliseconds ("ms", "msec": they hold "MS") and seconds ("sec",
+// "s"). Milliseconds are asked for before seconds: "MSEC" holds "SEC".
+bool IsPeriods(const QString& units);
+bool IsMilliseconds(const QString& units);
+bool IsSeconds(const QString& units);
+// Whether a run can turn a time in these units into seconds: one of the
+// three kinds.
+bool IsTimeUnit(const QString& units);
 double ConvertTimeToPeriods(const QString& X, const QString& value);
 // 1-based position of the parameter (letter case ignored), or no value.
 std::optional<int> FindVariationIndex(const QString& identifier);

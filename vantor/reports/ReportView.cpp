@@ -3,6 +3,7 @@
 #include "platform/profile/IniRoutines.h"
 #include "common/NumberText.h"
 #include "common/VbError.h"
+#include "platform/ui/Dialogs.h"
 #include "vantor/base/CSetupParameters.h"
 #include "vantor/model/CCoil.h"
 #include "vantor/forms/Pulse1.h"
@@ -450,7 +451,14 @@ void BuildReportView()
     v.Page->show();
     ShowReportPage();
     if (SettingSaysYes(QStringLiteral("GENERATE_FULL_TEST_REPORT"))) {
-        if (!LoadResultsGrid(TemporaryResultsLogPath())) {
+        QString fault;
+        if (!LoadResultsGrid(TemporaryResultsLogPath(), &fault)) {
+            // A log that is there and refused would leave the report without
+            // the run's results and without a word.
+            if (!fault.isEmpty())
+                ui::MsgBox(QStringLiteral("The report shows no full test report: the results log %1 cannot be read: %2.")
+                               .arg(TemporaryResultsLogPath(), fault),
+                           ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Report"));
             v.lblFullTestReport->hide();
             v.lblLabel9->hide();
             v.grdFullReport->hide();

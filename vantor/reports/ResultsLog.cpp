@@ -20,9 +20,6 @@
 namespace {
 
 constexpr int kTwipsPerCharacter = 120;
-// A run logs a row of some hundred bytes a step; this holds runs of days, and
-// the grid still fits in memory.
-constexpr qint64 kMaxLogBytes = 32 * 1024 * 1024;
 // The field routine counts positions in 16 bits: a field longer than this,
 // with another after it, cannot be taken.
 constexpr qsizetype kMaxFieldLength = std::numeric_limits<qint16>::max() - 1;
@@ -152,7 +149,7 @@ bool LoadResultsGrid(const QString& fileName, QString* fault)
     if (fault)
         fault->clear();
     QByteArray bytes;
-    if (regularfile::ReadFile(fileName, kMaxLogBytes, bytes, fault) != regularfile::Check::Regular)
+    if (regularfile::ReadFile(fileName, kMaxResultsLogBytes, bytes, fault) != regularfile::Check::Regular)
         return false;
     if (const qsizetype line = LineWithOverlongField(bytes)) {
         if (fault)
@@ -225,21 +222,33 @@ bool SaveFullReportLog(const QString& reportFile, QString* error)
             widths << QString::number(qRound(grid.ColWidth(c) / double(kTwipsPerCharacter)));
             titles << (grid.Rows() > 0 ? grid.TextAt(0, c) : QString());
         }
-        WriteText(number, QString::number(cols));
-        WriteLineEnd(number);
-        WriteText(number, widths.join(QLatin1Char(';')));
-        WriteLineEnd(number);
-        WriteText(number, titles.join(QLatin1Char(';')));
-        WriteLineEnd(number);
+        // A log the report could not read back would lose its results.
+        qint64 bytes = 0;
+        const auto writeLine = [&](const QString& line) {
+            bytes += line.toUtf8().size() + 2;
+            if (bytes > kMaxResultsLogBytes)
+                return false;
+            WriteText(number, line);
+            WriteLineEnd(number);
+            return true;
+        };
+        bool within = writeLine(QString::number(cols)) && writeLine(widths.join(QLatin1Char(';'))) &&
+                      writeLine(titles.join(QLatin1Char(';')));
         QString line;
-        for (int r = 1; r <= grid.Rows() - 2; ++r) {
+        for (int r = 1; within && r <= grid.Rows() - 2; ++r) {
             line.clear();
             for (int c = 0; c < cols; ++c) {
                 line += grid.TextAt(r, c);
                 line += QLatin1Char(';');
             }
-            WriteText(number, line);
-            WriteLineEnd(number);
+            within = writeLine(line);
+        }
+        if (!within) {
+            DiscardFile(number);
+            if (error)
+                *error = QStringLiteral("the results log %1 would be larger than the %2 a report reads back")
+                             .arg(path, regularfile::SizeText(kMaxResultsLogBytes));
+            return false;
         }
     } catch (...) {
         DiscardFile(number);

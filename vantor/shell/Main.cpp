@@ -6,8 +6,10 @@
 #include "vantor/base/CSetupParameters.h"
 #include "vantor/config/CTavoSYSTEM.h"
 #include "vantor/config/ReconfigureSystem.h"
+#include "vantor/config/configureTavo.h"
 #include "vantor/model/CRunTime.h"
 #include "vantor/engines/CTavo_Dash11_Engine.h"
+#include "vantor/engines/CreateEngineForPulse.h"
 #include "vantor/links/InstrumentErrors.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/automation/RemotecontrolServer.h"
@@ -192,6 +194,9 @@ void InitialiseApplicationConstants()
 {
     VersionNumber = QStringLiteral("6.00");
     ConfiguredSystem = std::make_shared<CTavoSYSTEM>();
+    // The configuration offers only the test types an engine of the program
+    // runs.
+    TestTypeIdKnown() = [](qint16 id) { return !EngineClassForPulseId(id).isEmpty(); };
 }
 
 void LoadSoftwareLanguage()
