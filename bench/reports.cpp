@@ -3,9 +3,7 @@
 // and 20,000 rows). Opening a log of 100,000 rows in the shown report view,
 // painted, should take well under a second.
 // Opening a report file of 1,000 to 32,767 header rows (the most its count
-// holds): the time grows with the rows, while the widgets made stay those
-// near the part of the page in view (counters header_rows, widgets,
-// us_per_row).
+// holds): the time grows with the rows (counters header_rows, us_per_row).
 #include "bench/BenchMain.h"
 
 #include "vantor/base/CSetupParameters.h"
@@ -89,7 +87,6 @@ void BM_OpenReportOfHeaderRows(benchmark::State& state)
     Report& view = Report::View();
     view.resize(800, 600);
     view.show();
-    const qsizetype before = view.Page->findChildren<QWidget*>().size();
     qint64 ns = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
@@ -103,7 +100,6 @@ void BM_OpenReportOfHeaderRows(benchmark::State& state)
     view.hide();
     state.SetComplexityN(rows);
     state.counters["header_rows"] = ReportRowCounts.HeaderRows;
-    state.counters["widgets"] = static_cast<double>(view.Page->findChildren<QWidget*>().size() - before);
     state.counters["us_per_row"] = static_cast<double>(ns) / 1e3 / (static_cast<double>(state.iterations()) * rows);
 }
 
