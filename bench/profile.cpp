@@ -1,7 +1,14 @@
 // Reading an INI file key by key must cost the same per key whatever the
 // size of the file: compare the time per key at 1,000 and 5,000 keys, and
 // against one whole parse of the file.
+// Loading a whole document costs time and memory in proportion to the file:
+// files of sections of one key (the most sections a size can hold), from
+// 10,000 to 1,000,000 sections, and of fifty keys, up to the size limit.
+// Counters: the file's bytes and sections, the most memory held during the
+// load (counted allocations) per byte of the file, what is still held once
+// the document is gone, and the load's time per byte.
 #include "bench/BenchMain.h"
+#include "tests/support/counted/CountedAllocations.h"
 
 #include "platform/profile/IniRoutines.h"
 #include "platform/profile/Profile.h"
@@ -65,6 +72,79 @@ void LoadWholeFile(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * keys);
 }
 BENCHMARK(LoadWholeFile)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// `sections` sections of `keys` keys each, with names and values as short
+// as they come, so that the most sections fit under the size limit.
+QByteArray DocumentBytes(int sections, int keys)
+{
+    QByteArray bytes;
+    for (int s = 0; s < sections; ++s) {
+        bytes += "[S" + QByteArray::number(s) + "]\r\n";
+        for (int k = 0; k < keys; ++k)
+            bytes += (k == 0 ? QByteArray("K") : "K" + QByteArray::number(k)) + "=1\r\n";
+    }
+    return bytes;
+}
+
+void LoadDocument(benchmark::State& state, int sections, int keys)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.PLS"));
+    const QByteArray bytes = DocumentBytes(sections, keys);
+    if (bytes.size() > platform::profile::ProfileDocument::kMaxFileBytes) {
+        state.SkipWithError("the file is over the size limit");
+        return;
+    }
+    {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+    }
+    // One load counted, then the timed ones.
+    const long long before = countedalloc::HeldBytes();
+    countedalloc::ResetPeak();
+    {
+        platform::profile::ProfileDocument document;
+        if (!document.Load(path) || document.SectionCount() != sections) {
+            state.SkipWithError("the file did not load whole");
+            return;
+        }
+    }
+    const double peak = static_cast<double>(countedalloc::PeakBytes() - before);
+    const double kept = static_cast<double>(countedalloc::HeldBytes() - before);
+    for (auto _ : state) {
+        platform::profile::ProfileDocument document;
+        benchmark::DoNotOptimize(document.Load(path));
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+    state.SetComplexityN(bytes.size());
+    state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
+    state.counters["sections"] = sections;
+    if (countedalloc::Available()) {
+        state.counters["peak_MB"] = peak / 1e6;
+        state.counters["peak_per_byte"] = peak / static_cast<double>(bytes.size());
+        state.counters["kept_after_kB"] = kept / 1e3;
+    }
+    state.counters["ns_per_byte"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * static_cast<double>(bytes.size()),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Sections of one key: a million of them is 15.9 MB, just under the limit.
+void LoadSectionsOfOneKey(benchmark::State& state)
+{
+    LoadDocument(state, static_cast<int>(state.range(0)), 1);
+}
+BENCHMARK(LoadSectionsOfOneKey)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// Sections of fifty keys, by the file's size.
+void LoadSectionsOfFiftyKeys(benchmark::State& state)
+{
+    LoadDocument(state, static_cast<int>(state.range(0)), 50);
+}
+BENCHMARK(LoadSectionsOfFiftyKeys)->Arg(400)->Arg(4000)->Arg(40000)->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 } // namespace
 

@@ -2,12 +2,21 @@
 // both are expected to grow linearly with the number of rows (compare 5,000
 // and 20,000 rows). Opening a log of 100,000 rows in the shown report view,
 // painted, should take well under a second.
+// Opening a report file of 1,000 to 32,767 header rows (the most its count
+// holds): the time grows with the rows (counters header_rows, us_per_row).
 #include "bench/BenchMain.h"
 
+#include "vantor/base/CSetupParameters.h"
+#include "vantor/base/Globals.h"
+#include "vantor/reports/CReportInfo.h"
+#include "vantor/reports/InitReportInfo.h"
 #include "vantor/reports/Report.h"
+#include "vantor/reports/ReportFile.h"
+#include "vantor/reports/ReportView.h"
 #include "vantor/reports/ResultsLog.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -60,8 +69,44 @@ void BM_OpenLogInShownView(benchmark::State& state)
     view.hide();
 }
 
+void BM_OpenReportOfHeaderRows(benchmark::State& state)
+{
+    const int rows = static_cast<int>(state.range(0));
+    QTemporaryDir dir;
+    SetupParameters = std::make_shared<CSetupParameters>();
+    InitReportInfo();
+    for (int i = CurrentReport->ReportHeaders().Count() + 1; i <= rows; ++i) {
+        CurrentReport->AddHeaderParam(QStringLiteral("Header %1").arg(i));
+        CurrentReport->ReportHeaders().Item(i)->SetValue(QStringLiteral("value %1").arg(i));
+    }
+    const QString path = dir.filePath(QStringLiteral("rows%1.rpf").arg(rows));
+    if (!WriteReportFile(path)) {
+        state.SkipWithError("the report could not be written");
+        return;
+    }
+    Report& view = Report::View();
+    view.resize(800, 600);
+    view.show();
+    qint64 ns = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!LoadReportFile(path)) {
+            state.SkipWithError("the report did not open");
+            return;
+        }
+        ns += timer.nsecsElapsed();
+    }
+    view.hide();
+    state.SetComplexityN(rows);
+    state.counters["header_rows"] = ReportRowCounts.HeaderRows;
+    state.counters["us_per_row"] = static_cast<double>(ns) / 1e3 / (static_cast<double>(state.iterations()) * rows);
+}
+
 } // namespace
 
+BENCHMARK(BM_OpenReportOfHeaderRows)->Arg(1000)->Arg(8000)->Arg(32767)->Unit(benchmark::kMillisecond)
+    ->UseRealTime()->Complexity(benchmark::oN);
 BENCHMARK(BM_OpenLogInShownView)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadResultsGrid)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_SaveFullReportLog)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);

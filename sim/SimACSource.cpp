@@ -67,6 +67,7 @@ void SimACSource::SetModel(const Model& model)
 SimACSource::Model SimACSource::CurrentModel() const { SIM_LOCKED; return model_; }
 void SimACSource::SetIdentity(const QByteArray& identity) { SIM_LOCKED; identity_ = identity; }
 void SimACSource::SetTimeScale(double scale) { SIM_LOCKED; timeScale_ = scale; }
+void SimACSource::SetMeasurementTime(int milliseconds) { SIM_LOCKED; measurementMs_ = milliseconds; }
 void SimACSource::SetArmDelay(int milliseconds) { SIM_LOCKED; armDelay_ = milliseconds; }
 
 void SimACSource::SetLoadResistance(double ohms, int phase)
@@ -216,6 +217,14 @@ void SimACSource::ApplyLoad()
     DriveCoil();
 }
 
+// A measurement keeps the source busy for its measurement time: the answer
+// comes when it ends, and a measurement asked for meanwhile starts then.
+void SimACSource::Measure()
+{
+    measuringUntil_ = std::max(ClockNow(), measuringUntil_) + measurementMs_;
+    ReplyNotBefore(measuringUntil_);
+}
+
 QList<int> SimACSource::AddressedPhases() const
 {
     if (model_.phases == 1)
@@ -358,8 +367,10 @@ std::optional<QByteArray> SimACSource::Handle(const QByteArray& header, const QB
             }
         }
     } else if (header == "MEAS:VOLT?") {
+        Measure();
         return Number(output_ ? voltage_.at(AddressedPhases().first() - 1) : 0, 2);
     } else if (header == "MEAS:CURR?" || header == "MEAS:CURR:DC?") {
+        Measure();
         const int phase = AddressedPhases().first();
         if (coil_ && phase == 1)
             return Number(coil_->Measure(ClockNow(), output_ ? voltage_.at(0) : 0, frequency_,
@@ -367,6 +378,7 @@ std::optional<QByteArray> SimACSource::Handle(const QByteArray& header, const QB
                           4);
         return Number(MeasuredCurrent(phase), 3);
     } else if (header == "MEAS:FREQ?") {
+        Measure();
         return Number(mode_ == QLatin1String("AC") ? frequency_ : 0, 2);
     } else if (header == "MODE?") {
         return mode_.toLatin1();

@@ -18,9 +18,18 @@ class SimCoil;
 // phases, current limit and protection, measures the current of a simulated
 // resistive load, runs its voltage/frequency list on the current clock, and
 // reports faults through its error queue. A header it does not know is an
-// undefined header (-113), as a real source reports it.
+// undefined header (-113), as a real source reports it. Given a measurement
+// time, a measurement query is answered when it has passed on the current
+// clock.
 class SimACSource : public SimInstrument {
 public:
+    // A source measures over a window of several mains periods before it
+    // answers a measurement query; five periods at 50 Hz is typical of
+    // programmable AC sources (the sources' data gives no figure of its own).
+    // The simulated bench measures so; a test that scripts exact traffic may
+    // leave its source answering at once.
+    static constexpr int kMeasurementMs = 100;
+
     // A model as SOURCES.INI lists it, with what the simulation needs.
     struct Model {
         QByteArray name;        // the model field of the identity reply
@@ -46,6 +55,8 @@ public:
     void SetCoil(std::shared_ptr<SimCoil> coil);
     // List durations are multiplied by this (default 1).
     void SetTimeScale(double scale);
+    // How long one measurement takes (default 0: answered at once).
+    void SetMeasurementTime(int milliseconds);
     // Time from the list start to the phase the list waits for (default 20 ms).
     void SetArmDelay(int milliseconds);
     // The next command with this header (as sent, without value) queues
@@ -101,11 +112,14 @@ private:
     double LoadCurrent(int index) const;
     void DriveCoil();
     QList<int> AddressedPhases() const;
+    void Measure();
     QByteArray Number(double value, int decimals) const;
 
     Model model_;
     QByteArray identity_;
     double timeScale_ = 1.0;
+    int measurementMs_ = 0;
+    qint64 measuringUntil_ = 0;
     int armDelay_ = 20;
     QList<QPair<QByteArray, QPair<int, QString>>> injected_;
 

@@ -2,6 +2,8 @@
 
 #include "platform/clock/Clock.h"
 
+#include <algorithm>
+
 namespace sim {
 namespace {
 
@@ -323,12 +325,18 @@ void SimInstrument::HandleMessage(const QByteArray& message)
     if (StrikeFault(message))
         return;
     Record(message);
+    replyNotBefore_ = 0;
     const std::optional<QByteArray> reply = Respond(message);
     if (silent_)
         return;
     if (lineLog_ && reply)
         lineLog_(true, garbage_.isEmpty() ? *reply : garbage_);
     QueueReply(reply ? *reply + replyTerminator_ : QByteArray(), reply.has_value());
+}
+
+void SimInstrument::ReplyNotBefore(qint64 clockMs)
+{
+    replyNotBefore_ = std::max(replyNotBefore_, clockMs);
 }
 
 void SimInstrument::Queue(const QByteArray& bytes, qint64 availableAt, bool separateRead)
@@ -340,7 +348,7 @@ void SimInstrument::Queue(const QByteArray& bytes, qint64 availableAt, bool sepa
 
 void SimInstrument::QueueReply(const QByteArray& replyIn, bool hasReply)
 {
-    const qint64 at = Now() + replyDelay_;
+    const qint64 at = std::max(Now(), replyNotBefore_) + replyDelay_;
     if (!hasReply) {
         if (xonXoff_) {
             Queue(QByteArray(1, kXoff), at);

@@ -180,6 +180,11 @@ protected:
     // Lock for subclasses that keep their own state.
     std::recursive_mutex& Mutex() const { return mutex_; }
 
+    // Called from Respond: the reply to the message being handled is not
+    // available before this clock time (work the instrument does before it
+    // answers, such as a measurement).
+    void ReplyNotBefore(qint64 clockMs);
+
 private:
     struct Chunk {
         QByteArray bytes;
@@ -215,6 +220,7 @@ private:
 
     bool silent_ = false;
     int replyDelay_ = 0;
+    qint64 replyNotBefore_ = 0;
     QByteArray garbage_;
     int splitFirst_ = 0;
     int splitGap_ = 0;

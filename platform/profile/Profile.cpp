@@ -28,12 +28,6 @@ namespace {
 // ---------------------------------------------------------------------------
 // Names and texts
 
-// Sections and keys are compared without regard to case and outer blanks.
-QString Fold(const QString& name)
-{
-    return name.trimmed().toCaseFolded();
-}
-
 // Replaces every character of `bad` in `text` by a blank; no copy when the
 // text holds none.
 QString Blanked(const QString& text, QStringView bad)
@@ -141,128 +135,316 @@ QHash<QString, QString>& CaseMatches()
 
 // ---------------------------------------------------------------------------
 // The parsed document
+//
+// A file within the size limit may hold a million sections of one key, so
+// the document keeps no object of its own per line or section: the lines'
+// texts lie one after another in one string, a line is a place in it, a
+// section a run of lines, and one table finds sections and keys by their
+// folded names. What a document holds is a small multiple of its text.
 
 namespace {
 
 struct Line {
-    QString raw;     // the line as it stands in the file (no line end)
-    QString key;     // trimmed key name, when isKey
-    QString value;   // trimmed value, when isKey
-    bool isKey = false;
+    qsizetype at = 0;   // where the line starts in the document's text
+    qint32 size = 0;    // its length, without the line end
+    qint32 equals = -1; // where its key ends (the "="); -1 for a line without key
 };
 
 struct Section {
-    QString name;          // trimmed, as in the file; "" for the lines before the first header
+    qint32 first = 0;       // its first line, the header when it has one
+    qint32 count = 0;       // its lines, the header included
     bool hasHeader = false;
-    QString header;        // the header line as it stands
-    std::vector<Line> lines;
-    QHash<QString, int> keyIndex;  // folded key -> first line holding it
-
-    void Reindex()
-    {
-        keyIndex.clear();
-        for (int i = 0; i < int(lines.size()); ++i) {
-            if (lines[i].isKey) {
-                const QString folded = Fold(lines[i].key);
-                if (!keyIndex.contains(folded))
-                    keyIndex.insert(folded, i);
-            }
-        }
-    }
 };
 
-Line ParseLine(const QString& raw)
-{
-    Line line;
-    line.raw = raw;
-    const QString trimmed = raw.trimmed();
-    if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')))
-        return line;
-    const qsizetype eq = raw.indexOf(QLatin1Char('='));
-    if (eq < 0)
-        return line;
-    line.isKey = true;
-    line.key = raw.left(eq).trimmed();
-    line.value = raw.mid(eq + 1).trimmed();
-    return line;
-}
-
 // "[name]" -> name; false when the line is no section header.
-bool ParseHeader(const QString& raw, QString& name)
+bool HeaderName(QStringView line, QStringView& name)
 {
-    const QString trimmed = raw.trimmed();
+    const QStringView trimmed = line.trimmed();
     if (!trimmed.startsWith(QLatin1Char('[')))
         return false;
     const qsizetype close = trimmed.indexOf(QLatin1Char(']'));
     if (close < 0)
         return false;
-    name = trimmed.mid(1, close - 1).trimmed();
+    name = trimmed.sliced(1, close - 1).trimmed();
     return true;
 }
+
+// Where the key of a line ends, or -1 for a blank line, a comment or a line
+// without "=".
+qint32 KeyEnd(QStringView line)
+{
+    const QStringView trimmed = line.trimmed();
+    if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')))
+        return -1;
+    return qint32(line.indexOf(QLatin1Char('=')));
+}
+
+// Sections and keys are compared without regard to case and outer blanks.
+QString Fold(QStringView name)
+{
+    return name.trimmed().toString().toCaseFolded();
+}
+
+quint32 SectionHash(const QString& folded)
+{
+    return quint32(qHash(folded, 0));
+}
+
+quint32 KeyHash(int section, const QString& folded)
+{
+    return quint32(qHashMulti(0, section, folded));
+}
+
+// Sections and keys by the hash of their folded names. A slot keeps only
+// the hash and where the name lies; a match is confirmed by folding the name
+// found, so the table holds no strings of its own.
+class NameTable {
+public:
+    struct Slot {
+        quint32 hash = 0;
+        qint32 section = -1; // -1: an empty slot
+        qint32 line = -1;    // the key's line counted from the section's first; -1: the section itself
+    };
+
+    void Reset(size_t expected)
+    {
+        slots_.assign(std::max<size_t>(16, expected + expected / 2 + 1), Slot{});
+        used_ = 0;
+    }
+
+    // The first slot of this hash that `matches` accepts.
+    template <typename Matches>
+    const Slot* Find(quint32 hash, Matches&& matches) const
+    {
+        if (slots_.empty())
+            return nullptr;
+        for (size_t i = Start(hash);; i = Next(i)) {
+            const Slot& slot = slots_[i];
+            if (slot.section < 0)
+                return nullptr;
+            if (slot.hash == hash && matches(slot))
+                return &slot;
+        }
+    }
+
+    void Insert(const Slot& slot)
+    {
+        if ((used_ + 1) * 3 > slots_.size() * 2)
+            Grow();
+        size_t i = Start(slot.hash);
+        while (slots_[i].section >= 0)
+            i = Next(i);
+        slots_[i] = slot;
+        ++used_;
+    }
+
+    // Drops the slots `drop` accepts and renumbers the rest; the hashes are
+    // kept, so no name is folded again.
+    template <typename Drop, typename Renumber>
+    void Rebuild(Drop&& drop, Renumber&& renumber)
+    {
+        std::vector<Slot> old;
+        old.swap(slots_);
+        Reset(used_);
+        for (Slot slot : old) {
+            if (slot.section < 0 || drop(slot))
+                continue;
+            renumber(slot);
+            Insert(slot);
+        }
+    }
+
+private:
+    size_t Start(quint32 hash) const { return size_t((quint64(hash) * slots_.size()) >> 32); }
+    size_t Next(size_t i) const { return i + 1 == slots_.size() ? 0 : i + 1; }
+
+    void Grow()
+    {
+        std::vector<Slot> old;
+        old.swap(slots_);
+        slots_.assign(std::max<size_t>(16, old.size() * 2), Slot{});
+        used_ = 0;
+        for (const Slot& slot : old) {
+            if (slot.section >= 0)
+                Insert(slot);
+        }
+    }
+
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
+};
 
 } // namespace
 
 struct ProfileDocument::Data {
-    std::vector<Section> sections;          // [0]: the lines before the first header
-    QHash<QString, int> sectionIndex;       // folded name -> first section of that name
+    QString text;                  // the lines' texts; a line set anew is appended
+    qsizetype unusedChars = 0;     // texts of lines replaced or removed since
+    std::vector<Line> lines;       // in file order
+    std::vector<Section> sections; // [0]: the lines before the first header
+    NameTable names;
 
-    Data() { sections.emplace_back(); }
+    Data() { Clear(); }
 
-    void Reindex()
+    void Clear()
     {
-        sectionIndex.clear();
-        for (int i = 0; i < int(sections.size()); ++i) {
-            const QString folded = Fold(sections[i].name);
-            if (!sectionIndex.contains(folded))
-                sectionIndex.insert(folded, i);
-        }
+        text.clear();
+        unusedChars = 0;
+        lines.clear();
+        sections.assign(1, Section{});
+        names.Reset(0);
+        IndexSection(0);
+    }
+
+    QStringView TextOf(const Line& line) const { return QStringView(text).sliced(line.at, line.size); }
+    QStringView KeyOf(const Line& line) const { return TextOf(line).first(line.equals).trimmed(); }
+    QStringView ValueOf(const Line& line) const { return TextOf(line).sliced(line.equals + 1).trimmed(); }
+    const Line& LineOf(int section, int line) const { return lines[size_t(sections[section].first + line)]; }
+
+    QStringView NameOf(int section) const
+    {
+        QStringView name;
+        if (sections[section].hasHeader)
+            HeaderName(TextOf(lines[size_t(sections[section].first)]), name);
+        return name;
+    }
+
+    // The section of that folded name that comes first, or -1.
+    int SectionAt(const QString& folded) const
+    {
+        const NameTable::Slot* slot = names.Find(SectionHash(folded), [&](const NameTable::Slot& s) {
+            return s.line < 0 && Fold(NameOf(s.section)) == folded;
+        });
+        return slot ? slot->section : -1;
+    }
+
+    // The first line of the section holding that folded key (counted from
+    // the section's first line), or -1.
+    int KeyAt(int section, const QString& folded) const
+    {
+        const NameTable::Slot* slot = names.Find(KeyHash(section, folded), [&](const NameTable::Slot& s) {
+            return s.line >= 0 && s.section == section && Fold(KeyOf(LineOf(section, s.line))) == folded;
+        });
+        return slot ? slot->line : -1;
     }
 
     // Names are looked up as they would have been written, so a name
     // holding a line break finds the key written under it.
-    const Section* FindSection(const QString& name) const
-    {
-        const int i = sectionIndex.value(Fold(CleanSectionName(name)), -1);
-        return i < 0 ? nullptr : &sections[i];
-    }
+    int FindSection(const QString& name) const { return SectionAt(Fold(CleanSectionName(name))); }
 
     const Line* FindKey(const QString& section, const QString& key) const
     {
-        const Section* s = FindSection(section);
-        if (!s)
+        const int s = FindSection(section);
+        if (s < 0)
             return nullptr;
-        const int i = s->keyIndex.value(Fold(CleanKeyOrValue(key)), -1);
-        return i < 0 ? nullptr : &s->lines[i];
+        const int line = KeyAt(s, Fold(CleanKeyOrValue(key)));
+        return line < 0 ? nullptr : &LineOf(s, line);
     }
 
-    void Parse(const QString& text)
+    void IndexSection(int section)
     {
-        sections.clear();
-        sections.emplace_back();
-        if (text.isEmpty()) {
-            Reindex();
-            return;
+        const QString folded = Fold(NameOf(section));
+        if (SectionAt(folded) < 0)
+            names.Insert({SectionHash(folded), section, -1});
+    }
+
+    void IndexKey(int section, int line)
+    {
+        const QString folded = Fold(KeyOf(LineOf(section, line)));
+        if (KeyAt(section, folded) < 0)
+            names.Insert({KeyHash(section, folded), section, line});
+    }
+
+    void IndexKeysOf(int section)
+    {
+        for (int line = 0; line < sections[section].count; ++line) {
+            if (LineOf(section, line).equals >= 0)
+                IndexKey(section, line);
         }
-        const QStringList rawLines = text.split(QLatin1Char('\n'));
-        const int count = text.endsWith(QLatin1Char('\n')) ? int(rawLines.size()) - 1 : int(rawLines.size());
-        for (int i = 0; i < count; ++i) {
-            QString raw = rawLines[i];
-            if (raw.endsWith(QLatin1Char('\r')))
-                raw.chop(1);
-            QString name;
-            if (ParseHeader(raw, name)) {
-                Section s;
-                s.name = name;
-                s.hasHeader = true;
-                s.header = raw;
-                sections.push_back(std::move(s));
-                continue;
+    }
+
+    void Reindex()
+    {
+        names.Reset(sections.size()
+                    + size_t(std::count_if(lines.begin(), lines.end(), [](const Line& l) { return l.equals >= 0; })));
+        for (int s = 0; s < int(sections.size()); ++s) {
+            IndexSection(s);
+            IndexKeysOf(s);
+        }
+    }
+
+    void Parse(QString&& content)
+    {
+        text = std::move(content);
+        unusedChars = 0;
+        lines.clear();
+        lines.reserve(size_t(text.count(QLatin1Char('\n'))) + 1);
+        sections.assign(1, Section{});
+        const QStringView all(text);
+        qsizetype at = 0;
+        while (at < all.size()) {
+            qsizetype end = all.indexOf(QLatin1Char('\n'), at);
+            const qsizetype next = end < 0 ? all.size() : end + 1;
+            if (end < 0)
+                end = all.size();
+            if (end > at && all.at(end - 1) == QLatin1Char('\r'))
+                --end;
+            const QStringView line = all.sliced(at, end - at);
+            QStringView name;
+            if (HeaderName(line, name)) {
+                sections.push_back({qint32(lines.size()), 0, true});
+                lines.push_back({at, qint32(line.size()), -1});
+            } else {
+                lines.push_back({at, qint32(line.size()), KeyEnd(line)});
             }
-            sections.back().lines.push_back(ParseLine(raw));
+            ++sections.back().count;
+            at = next;
         }
-        for (Section& s : sections)
-            s.Reindex();
         Reindex();
+    }
+
+    // Appends a line's new text; returns where it starts.
+    qsizetype Append(const QString& lineText)
+    {
+        const qsizetype at = text.size();
+        text += lineText;
+        return at;
+    }
+
+    // The texts of lines set anew pile up behind the live ones; once they
+    // outweigh them the text is written afresh.
+    void Forget(const Line& line)
+    {
+        unusedChars += line.size;
+        if (unusedChars <= 4096 || unusedChars <= text.size() / 2)
+            return;
+        QString fresh;
+        fresh.reserve(text.size() - unusedChars);
+        for (Line& l : lines) {
+            const qsizetype at = fresh.size();
+            fresh += TextOf(l);
+            l.at = at;
+        }
+        text = std::move(fresh);
+        unusedChars = 0;
+    }
+
+    void InsertLine(int section, int line, const Line& value)
+    {
+        lines.insert(lines.begin() + sections[section].first + line, value);
+        ++sections[section].count;
+        for (size_t s = size_t(section) + 1; s < sections.size(); ++s)
+            ++sections[s].first;
+    }
+
+    void EraseLines(int section, int line, int count)
+    {
+        const auto from = lines.begin() + sections[section].first + line;
+        for (auto it = from; it != from + count; ++it)
+            Forget(*it);
+        lines.erase(from, from + count);
+        sections[section].count -= count;
+        for (size_t s = size_t(section) + 1; s < sections.size(); ++s)
+            sections[s].first -= count;
     }
 };
 
@@ -279,14 +461,16 @@ ProfileDocument& ProfileDocument::operator=(const ProfileDocument& other)
 
 bool ProfileDocument::Load(const QString& fileName, QString* refusal)
 {
-    d->Parse(QString());
+    d->Clear();
     if (refusal)
         refusal->clear();
     const QString path = ResolvePath(fileName);
     QByteArray bytes;
     if (regularfile::ReadFile(path, kMaxFileBytes, bytes, refusal) != regularfile::Check::Regular)
         return false;
-    d->Parse(DecodeFileBytes(bytes));
+    QString text = DecodeFileBytes(bytes);
+    bytes = QByteArray(); // the file's bytes are not held while the text is parsed
+    d->Parse(std::move(text));
     return true;
 }
 
@@ -294,7 +478,7 @@ QString ProfileDocument::Value(const QString& section, const QString& key,
                                const QString& defaultValue, int bufferSize) const
 {
     const Line* line = d->FindKey(section, key);
-    const QString& value = line ? line->value : defaultValue;
+    const QString value = line ? d->ValueOf(*line).toString() : defaultValue;
     return bufferSize > 0 ? CutTo(value, bufferSize - 1) : value;
 }
 
@@ -309,75 +493,78 @@ void ProfileDocument::SetValue(const QString& section, const QString& key, const
     const QString keyName = CleanKeyOrValue(key).trimmed();
     const QString cleanValue = CleanKeyOrValue(value);
 
-    int si = d->sectionIndex.value(Fold(sectionName), -1);
+    int si = d->SectionAt(Fold(sectionName));
     if (si < 0) {
-        Section s;
-        s.name = sectionName;
-        s.hasHeader = true;
-        s.header = QLatin1Char('[') + sectionName + QLatin1Char(']');
-        d->sections.push_back(std::move(s));
-        si = int(d->sections.size()) - 1;
-        d->sectionIndex.insert(Fold(sectionName), si);
+        const QString header = QLatin1Char('[') + sectionName + QLatin1Char(']');
+        si = int(d->sections.size());
+        d->sections.push_back({qint32(d->lines.size()), 1, true});
+        d->lines.push_back({d->Append(header), qint32(header.size()), -1});
+        d->IndexSection(si);
     }
-    Section& s = d->sections[si];
-    const int li = s.keyIndex.value(Fold(keyName), -1);
+    const int li = d->KeyAt(si, Fold(keyName));
     if (li >= 0) {
         // The key keeps the spelling it has in the file.
-        Line& line = s.lines[li];
-        line.raw = line.key + QLatin1Char('=') + cleanValue;
-        line.value = cleanValue.trimmed();
+        Line& line = d->lines[size_t(d->sections[si].first + li)];
+        const QString kept = d->KeyOf(line).toString();
+        const QString lineText = kept + QLatin1Char('=') + cleanValue;
+        d->Forget(line);
+        line = {d->Append(lineText), qint32(lineText.size()), qint32(kept.size())};
         return;
     }
-    Line line;
-    line.isKey = true;
-    line.key = keyName;
-    line.value = cleanValue.trimmed();
-    line.raw = keyName + QLatin1Char('=') + cleanValue;
+    const QString lineText = keyName + QLatin1Char('=') + cleanValue;
     // After the section's last non-blank line, so that blank lines that
     // separate it from the next section stay behind the new key. Only blank
     // lines follow, so no indexed key moves.
-    int at = int(s.lines.size());
-    while (at > 0 && s.lines[at - 1].raw.trimmed().isEmpty())
+    int at = d->sections[si].count;
+    while (at > 0 && d->TextOf(d->LineOf(si, at - 1)).trimmed().isEmpty())
         --at;
-    s.lines.insert(s.lines.begin() + at, std::move(line));
-    s.keyIndex.insert(Fold(keyName), at);
+    d->InsertLine(si, at, {d->Append(lineText), qint32(lineText.size()), qint32(keyName.size())});
+    d->IndexKey(si, at);
 }
 
 void ProfileDocument::RemoveKey(const QString& section, const QString& key)
 {
-    const int si = d->sectionIndex.value(Fold(CleanSectionName(section)), -1);
+    const int si = d->FindSection(section);
     if (si < 0)
         return;
-    Section& s = d->sections[si];
-    const int li = s.keyIndex.value(Fold(CleanKeyOrValue(key)), -1);
+    const int li = d->KeyAt(si, Fold(CleanKeyOrValue(key)));
     if (li < 0)
         return;
-    s.lines.erase(s.lines.begin() + li);
-    s.Reindex();
+    d->EraseLines(si, li, 1);
+    // The section's later keys move up a line, and a second line of the
+    // same key comes to light.
+    d->names.Rebuild([&](const NameTable::Slot& s) { return s.section == si && s.line >= 0; },
+                     [](NameTable::Slot&) {});
+    d->IndexKeysOf(si);
 }
 
 void ProfileDocument::RemoveSection(const QString& section)
 {
-    const int si = d->sectionIndex.value(Fold(CleanSectionName(section)), -1);
+    const int si = d->FindSection(section);
     if (si < 0)
         return;
     if (si == 0 && !d->sections[0].hasHeader) {
         // The lines before the first header: drop their keys, keep comments.
-        auto& lines = d->sections[0].lines;
-        std::erase_if(lines, [](const Line& l) { return l.isKey; });
-        d->sections[0].Reindex();
+        for (int line = d->sections[0].count - 1; line >= 0; --line) {
+            if (d->LineOf(0, line).equals >= 0)
+                d->EraseLines(0, line, 1);
+        }
+        d->names.Rebuild([](const NameTable::Slot& s) { return s.section == 0 && s.line >= 0; },
+                         [](NameTable::Slot&) {});
         return;
     }
+    d->EraseLines(si, 0, d->sections[si].count);
     d->sections.erase(d->sections.begin() + si);
+    // A later section of the same name comes to light.
     d->Reindex();
 }
 
 QStringList ProfileDocument::SectionNames() const
 {
     QStringList names;
-    for (const Section& s : d->sections) {
-        if (s.hasHeader)
-            names << s.name;
+    for (int s = 0; s < int(d->sections.size()); ++s) {
+        if (d->sections[s].hasHeader)
+            names << d->NameOf(s).toString();
     }
     return names;
 }
@@ -385,12 +572,13 @@ QStringList ProfileDocument::SectionNames() const
 QStringList ProfileDocument::KeyNames(const QString& section) const
 {
     QStringList names;
-    const Section* s = d->FindSection(section);
-    if (!s)
+    const int s = d->FindSection(section);
+    if (s < 0)
         return names;
-    for (const Line& line : s->lines) {
-        if (line.isKey)
-            names << line.key;
+    for (int line = 0; line < d->sections[s].count; ++line) {
+        const Line& l = d->LineOf(s, line);
+        if (l.equals >= 0)
+            names << d->KeyOf(l).toString();
     }
     return names;
 }
@@ -398,27 +586,29 @@ QStringList ProfileDocument::KeyNames(const QString& section) const
 int ProfileDocument::SectionCount() const
 {
     // Only the lines before the first header, always first, have no header.
-    // Asked once for each test and parameter a file holds: no walk.
-    return int(d->sections.size()) - (d->sections.empty() || d->sections.front().hasHeader ? 0 : 1);
+    return int(d->sections.size()) - 1;
 }
 
 int ProfileDocument::KeyCount(const QString& section) const
 {
-    const Section* s = d->FindSection(section);
-    return s ? int(std::count_if(s->lines.begin(), s->lines.end(), [](const Line& l) { return l.isKey; })) : 0;
+    const int s = d->FindSection(section);
+    if (s < 0)
+        return 0;
+    int count = 0;
+    for (int line = 0; line < d->sections[s].count; ++line)
+        count += d->LineOf(s, line).equals >= 0 ? 1 : 0;
+    return count;
 }
 
 QByteArray ProfileDocument::ToBytes() const
 {
-    QString text;
-    const QLatin1String crlf("\r\n");
-    for (const Section& s : d->sections) {
-        if (s.hasHeader)
-            text += s.header + crlf;
-        for (const Line& line : s.lines)
-            text += line.raw + crlf;
+    QByteArray bytes;
+    bytes.reserve(d->text.size() - d->unusedChars + 2 * qsizetype(d->lines.size()));
+    for (const Line& line : d->lines) {
+        bytes += d->TextOf(line).toUtf8();
+        bytes += "\r\n";
     }
-    return text.toUtf8();
+    return bytes;
 }
 
 // ---------------------------------------------------------------------------

@@ -112,6 +112,7 @@ int main(int argc, char* argv[])
     sim::SimACSwitch acSwitch;
     sim::SimACSource acSource;
     acSource.SetCoil(sim::SimCoil::BenchCoil());
+    acSource.SetMeasurementTime(sim::SimACSource::kMeasurementMs);
     sim::PtyLink switchLink(acSwitch);
     sim::PtyLink sourceLink(acSource);
     const struct {

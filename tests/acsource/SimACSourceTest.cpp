@@ -6,11 +6,16 @@
 
 namespace {
 
-// Sends one line the way a link hands it to the instrument; returns the
-// reply without its terminator (empty: none).
+// Sends one line the way a link hands it to the instrument and waits, as a
+// link does, until the reply is there (a measurement takes its time);
+// returns the reply without its terminator (empty: none).
 QByteArray Ask(sim::SimACSource& source, const QByteArray& line)
 {
     source.Feed(line + "\n");
+    const qint64 at = source.NextOutputAt();
+    const qint64 now = platform::CurrentClock().NowMilliseconds();
+    if (at > now)
+        platform::CurrentClock().Idle(int(at - now));
     QByteArray reply = source.TakeOutput(4096);
     if (reply.endsWith('\n'))
         reply.chop(1);
@@ -95,6 +100,43 @@ TEST(SimACSource, LoadCurrentLimitAndProtection)
     EXPECT_DOUBLE_EQ(source.ProtectionDelay(), 0.2);
     EXPECT_EQ(NextError(source), QByteArray("2"));
     EXPECT_DOUBLE_EQ(numtext::Val(QString::fromLatin1(Ask(source, ":MEAS:CURR:DC?"))), 0.0);
+}
+
+// A measurement is answered once its measurement time has passed on the
+// clock, and one asked for meanwhile starts when the first has ended: the
+// program reads the source no faster than the instrument measures.
+TEST(SimACSource, MeasurementsTakeTheSourcesMeasurementTime)
+{
+    platform::ScopedVirtualClock clock;
+    platform::VirtualClock& time = clock.clock();
+    sim::SimACSource source;
+    constexpr int kMeasure = sim::SimACSource::kMeasurementMs;
+    static_assert(kMeasure >= 50, "a source measures over several mains periods");
+    source.SetMeasurementTime(kMeasure);
+    Ask(source, ":SOUR:VOLT 230.0");
+    Ask(source, ":OUTP 1");
+    source.SetLoadResistance(115); // 2 A
+
+    source.Feed(":MEAS:CURR?;*WAI\n");
+    time.Advance(kMeasure - 1);
+    EXPECT_FALSE(source.HasOutput());
+    time.Advance(1);
+    EXPECT_EQ(source.TakeOutput(4096), QByteArray("2.000\n"));
+
+    const qint64 start = time.NowMilliseconds();
+    source.Feed(":MEAS:VOLT?\n:MEAS:FREQ?\n*IDN?\n");
+    time.Advance(kMeasure);
+    EXPECT_EQ(source.TakeOutput(4096), QByteArray("230.00\n"));
+    EXPECT_EQ(source.NextOutputAt(), start + 2 * kMeasure);
+    time.Advance(kMeasure);
+    EXPECT_EQ(source.TakeOutput(4096), QByteArray("50.00\nHarlund,AC SOURCE 3000,SN2001,FW2.10\n"));
+
+    // A query that measures nothing is answered at once.
+    source.Feed(":OUTP?\n");
+    EXPECT_EQ(source.TakeOutput(4096), QByteArray("1\n"));
+    source.SetMeasurementTime(0);
+    source.Feed(":MEAS:CURR?\n");
+    EXPECT_EQ(source.TakeOutput(4096), QByteArray("2.000\n"));
 }
 
 TEST(SimACSource, ListRunsArmBusyIdleOnVirtualTime)

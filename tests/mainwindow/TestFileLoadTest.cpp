@@ -1,10 +1,13 @@
 #include "TestFileFixture.h"
+#include "tests/support/FileBytes.h"
 #include "vantor/model/MainWindowHooks.h"
 
 #include "platform/profile/Profile.h"
 #include "vantor/model/CVariation.h"
 
 #include <QFile>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -244,6 +247,72 @@ TEST_F(LoadAccepted, StaleSavePromptCancelIsIgnored)
     QString file = Copy(QStringLiteral("DIPS.PLS"));
     EXPECT_TRUE(LoadFile(file));
     EXPECT_EQ(CurrentTest->TestName(), file);
+}
+
+// Counts the opens of one file of a folder, as the system reports them: a
+// file replaced by a rename is still the same name.
+class OpensOf {
+public:
+    OpensOf(const QString& folder, const QString& name) : name_(QFile::encodeName(name))
+    {
+        fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (fd_ >= 0 && inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_OPEN) < 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~OpensOf()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool Watching() const { return fd_ >= 0; }
+    // The opens since the last call.
+    int Count()
+    {
+        int opens = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0 && name_ == event->name)
+                    ++opens;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return opens;
+    }
+
+private:
+    QByteArray name_;
+    int fd_ = -1;
+};
+
+// A load reads its file once, also when it brings an old file up to date:
+// the test comes from the document the upgrade wrote.
+TEST_F(LoadAccepted, EachLoadReadsTheFileOnce)
+{
+    QByteArray legacy = testsupport::ReadBytes(QStringLiteral(VANTOR_TEST_FIXTURES "/model/fixtures/legacy_powermagnetics.PLS"));
+    legacy.replace("Version=Vantor Ver 5.10", "Version=Vantor Ver 6.00");
+    struct Case {
+        const char* file;
+        QByteArray bytes;
+        int parameters;
+    };
+    const Case cases[] = {{"DIPS.PLS", testsupport::ReadBytes(testfiletest::FixturePath(QStringLiteral("DIPS.PLS"))), 4},
+                          {"LEGACY.PLS", legacy, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        QString file = Path(QString::fromLatin1(c.file));
+        testsupport::WriteBytes(file, c.bytes);
+        OpensOf opens(dir_.path(), QString::fromLatin1(c.file));
+        ASSERT_TRUE(opens.Watching());
+        EXPECT_TRUE(LoadFile(file));
+        EXPECT_EQ(opens.Count(), 1);
+        EXPECT_EQ(CurrentTest->TestName(), file);
+        EXPECT_EQ(CurrentTest->Count(), c.parameters);
+    }
+    EXPECT_EQ(CurrentTest->Item(2)->VariationID(), "Frequency");
 }
 
 } // namespace

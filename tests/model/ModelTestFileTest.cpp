@@ -21,6 +21,14 @@ QString Fixture(const QString& name) { return QStringLiteral(VANTOR_TEST_FIXTURE
 using testsupport::ReadBytes;
 using testsupport::WriteBytes;
 
+// Upgrades the file as a load does: from the document it read.
+bool Upgrade(const QString& path)
+{
+    platform::profile::ProfileDocument document;
+    document.Load(path);
+    return UpgradePowerMagneticsTestFile(path, document);
+}
+
 class TestFileTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -331,7 +339,7 @@ TEST_F(TestFileTest, UpgradeTurnsALegacyFileIntoTheTwoParameterLayout)
     QByteArray legacy = ReadBytes(Fixture("legacy_powermagnetics.PLS"));
     legacy.replace("Version=Vantor Ver 5.10", "Version=Vantor Ver 6.00");
     WriteBytes(path, legacy);
-    ASSERT_TRUE(UpgradePowerMagneticsTestFile(path));
+    ASSERT_TRUE(Upgrade(path));
 
     CTestInfo test;
     CTime timing;
@@ -357,14 +365,14 @@ TEST_F(TestFileTest, UpgradeTurnsALegacyFileIntoTheTwoParameterLayout)
 
     // Upgraded once, the file is left alone afterwards.
     const QByteArray upgraded = ReadBytes(path);
-    ASSERT_TRUE(UpgradePowerMagneticsTestFile(path));
+    ASSERT_TRUE(Upgrade(path));
     EXPECT_EQ(ReadBytes(path), upgraded);
 
     // A burst file with a short list repeats its last field; "Hz"-less flag.
     QByteArray burst = legacy;
     burst.replace("Pulse Type=Power Magnetics Continuous", "Pulse Type=POWER MAGNETICS BURST");
     WriteBytes(path, burst);
-    ASSERT_TRUE(UpgradePowerMagneticsTestFile(path));
+    ASSERT_TRUE(Upgrade(path));
     ASSERT_TRUE(ReadTestFile(path, test, timing));
     f = test.Item(2)->Item(1);
     EXPECT_EQ(f->FinalValue(), "65");
@@ -390,7 +398,7 @@ TEST_F(TestFileTest, UpgradeLeavesFilesThatDoNotQualify)
     for (const Case& c : cases) {
         const QString path = Path("keep.PLS");
         WriteBytes(path, c.bytes);
-        EXPECT_TRUE(UpgradePowerMagneticsTestFile(path)) << c.why;
+        EXPECT_TRUE(Upgrade(path)) << c.why;
         EXPECT_EQ(ReadBytes(path), c.bytes) << c.why;
     }
 }

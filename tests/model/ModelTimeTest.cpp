@@ -158,6 +158,20 @@ TEST_F(TimeComputationTest, SumVariationStepsInBothDirections)
     EXPECT_DOUBLE_EQ(SumVariationSteps("UP"), 400);
 }
 
+// The editor sums the steps on every refresh, whatever their count: the
+// largest count gives the sum of its steps exactly, where adding them one by
+// one in single precision was off by hundreds of millions (and took a minute).
+TEST_F(TimeComputationTest, SumVariationStepsOfTheLargestCountIsExact)
+{
+    Ramp("UP", 1, "0", "100", "1", "0");
+    Ramp("DOWN", 1, "100", "0", "0.5", "0");
+    for (const char* id : {"UP", "DOWN"})
+        CurrentTest->Item(id)->Item(1)->SetNumSteps(QStringLiteral("2147483647"));
+    // 0 + 1 + ... + (2^31 - 2), and half of it taken away.
+    EXPECT_NEAR(SumVariationSteps("UP"), 2305843005992468481.0, 1e6);
+    EXPECT_NEAR(SumVariationSteps("DOWN"), -1152921502996234240.5, 1e6);
+}
+
 TEST_F(TimeComputationTest, TestRepetitionsExamples)
 {
     States("S", 12);

@@ -1,5 +1,6 @@
 #include "platform/profile/Profile.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/counted/CountedAllocations.h"
 
 #include <QDir>
 #include <QFile>
@@ -329,6 +330,63 @@ TEST_F(ProfileTest, DocumentsBuildAndSaveWholeFiles)
     EXPECT_EQ(loaded.Value("Variation 1", "Name"), "Voltage");
     loaded = copy;
     EXPECT_EQ(loaded.Value("Variation 1", "Name"), "Current");
+}
+
+// Of two sections or keys of one name the first is read; once it is
+// removed, the next one of that name is.
+TEST_F(ProfileTest, TheFirstOfEqualNamesIsReadAndTheNextOnceItIsRemoved)
+{
+    WriteBytes(Path("dup.ini"), "k=0\r\n[A]\r\nk=1\r\n K =9\r\n[a ]\r\nk=2\r\nm=3\r\n[ A]\r\nK=4\r\nk=5\r\n");
+    ProfileDocument document;
+    ASSERT_TRUE(document.Load(Path("dup.ini")));
+    const auto read = [&](const char* section, const char* key) { return document.Value(section, key, "-"); };
+    EXPECT_EQ(read("", "K"), "0");
+    EXPECT_EQ(read("a", "K"), "1");
+    EXPECT_EQ(read("A", "m"), "-");
+    EXPECT_EQ(document.SectionNames(), QStringList({"A", "a", "A"}));
+    EXPECT_EQ(document.KeyCount("A"), 2);
+
+    document.RemoveKey("A", "k");
+    EXPECT_EQ(read("A", "k"), "9");
+    document.SetValue("A", "k", "10");
+    EXPECT_EQ(document.KeyNames("a"), QStringList({"K"}));
+    document.RemoveSection("a");
+    EXPECT_EQ(read("A", "k"), "2");
+    EXPECT_EQ(read("A", "M"), "3");
+    document.RemoveSection("A");
+    EXPECT_EQ(read("a", "k"), "4");
+    document.RemoveKey("a", "K");
+    EXPECT_EQ(read("a", "k"), "5");
+    document.RemoveSection("");
+    EXPECT_EQ(read("", "k"), "-");
+    EXPECT_EQ(document.ToBytes(), "[ A]\r\nk=5\r\n");
+}
+
+// A file of many small sections costs a small multiple of its size while it
+// is read, and nothing once the document is gone: the memory the allocator
+// hands out is counted, so no other work on the machine changes the figure.
+TEST_F(ProfileTest, AFileOfManySmallSectionsCostsWhatItsSizeSays)
+{
+    if (!countedalloc::Available())
+        GTEST_SKIP() << "the sanitizer owns the allocator: nothing is counted";
+    constexpr int kSections = 100000;
+    QByteArray bytes;
+    for (int i = 0; i < kSections; ++i)
+        bytes += "[S" + QByteArray::number(i) + "]\r\nK=" + QByteArray::number(i) + "\r\n";
+    WriteBytes(Path("many.PLS"), bytes);
+
+    const long long before = countedalloc::HeldBytes();
+    countedalloc::ResetPeak();
+    {
+        ProfileDocument document;
+        ASSERT_TRUE(document.Load(Path("many.PLS")));
+        EXPECT_EQ(document.SectionCount(), kSections);
+        EXPECT_EQ(document.Value("s99999", "k"), "99999");
+        EXPECT_EQ(document.Value("S0", "K"), "0");
+    }
+    const long long peak = countedalloc::PeakBytes() - before;
+    EXPECT_LT(peak, 10 * bytes.size()) << "peak " << peak << " for a file of " << bytes.size() << " bytes";
+    EXPECT_LT(countedalloc::HeldBytes() - before, 64 * 1024);
 }
 
 } // namespace

@@ -259,6 +259,78 @@ void ExpectWholePage(const Report& v, int lines, double h)
     EXPECT_GE((v.VertScroll->maximum() + std::round(v.height() * 15.0 / h)) * h, v.Page->height() * 15.0 - h);
 }
 
+// A report of the most header rows the file can count opens with widgets
+// for the rows near the part of the page in view only; the others are made
+// where the operator scrolls to, at their places, and take edits as before.
+// What the file holds is what is saved again.
+TEST_F(ReportViewTest, ManyHeaderRowsOpenWithTheRowsInViewOnly)
+{
+    constexpr int kRows = 32767;
+    for (int i = CurrentReport->ReportHeaders().Count() + 1; i <= kRows; ++i) {
+        CurrentReport->AddHeaderParam(QStringLiteral("Header %1").arg(i));
+        CurrentReport->ReportHeaders().Item(i)->SetValue(QStringLiteral("value %1").arg(i));
+    }
+    const QString path = InHome(QStringLiteral("many.rpf"));
+    ASSERT_TRUE(WriteReportFile(path));
+    CurrentReport = std::make_shared<CReportInfo>();
+    InitReportInfo();
+
+    Pulse1Form* window = LoadPulse1();
+    window->resize(14040 / 15, 8115 / 15);
+    ShowReportView();
+    window->show();
+    Report& v = View();
+    const auto widgets = [&] { return v.Page->findChildren<QWidget*>().size(); };
+    const qsizetype before = widgets();
+    ASSERT_TRUE(LoadReportFile(path));
+    ReportChanged = false; // as the open command leaves it
+    // The report as read, saved before the operator does anything.
+    ASSERT_TRUE(WriteReportFile(path));
+    const QByteArray written = ReadAll(path);
+    EXPECT_EQ(ReportRowCounts.HeaderRows, kRows);
+    EXPECT_LT(widgets() - before, 400);
+    EXPECT_EQ(v.RepHeaderText(5)->text(), QStringLiteral("value 5"));
+
+    v.VertScroll->setValue(v.VertScroll->maximum());
+    QApplication::processEvents();
+    ASSERT_TRUE(v.RepHeaderText.Exists(kRows));
+    EXPECT_FALSE(v.RepHeaderText.Exists(1));
+    EXPECT_LT(widgets() - before, 400);
+    TextBox* last = v.RepHeaderText(kRows);
+    EXPECT_EQ(last->text(), QStringLiteral("value %1").arg(kRows));
+    EXPECT_EQ(v.RepHeader(kRows)->text(), QStringLiteral("Header %1").arg(kRows));
+    EXPECT_EQ(Top(last), 1350 + 400.0 * (kRows - 1));
+    const int shownAt = last->mapTo(&v, QPoint(0, 0)).y();
+    EXPECT_GE(shownAt, 0);
+    EXPECT_LE(shownAt + last->height(), v.height());
+    window->grab().save(testsupport::LookPath(QStringLiteral("report_last_header_row.png")));
+    EXPECT_FALSE(ReportChanged);
+
+    last->setText(QStringLiteral("edited"));
+    EXPECT_EQ(CurrentReport->ReportHeaders().Item(kRows)->Value(), QStringLiteral("edited"));
+    EXPECT_TRUE(ReportChanged);
+    v.VertScroll->setValue(0);
+    EXPECT_EQ(v.RepHeaderText(1)->text(), CurrentReport->ReportHeaders().Item(1)->Value());
+    ASSERT_TRUE(WriteReportFile(path));
+    QByteArray expected = written;
+    expected.replace(QByteArray("Value#32767=value 32767"), QByteArray("Value#32767=edited"));
+    EXPECT_EQ(ReadAll(path), expected);
+    window->hide();
+}
+
+// A value longer than a line edit holds by default (32767 characters) is
+// shown and saved whole.
+TEST_F(ReportViewTest, AStoredValueLongerThanALineEditsDefaultIsShownAndSavedWhole)
+{
+    const QString longValue(40000, QLatin1Char('v'));
+    CurrentReport->ReportHeaders().Item(1)->SetValue(longValue);
+    ShowReportPage();
+    EXPECT_EQ(View().RepHeaderText(1)->text(), longValue);
+    const QString path = InHome(QStringLiteral("long.rpf"));
+    ASSERT_TRUE(WriteReportFile(path));
+    EXPECT_TRUE(ReadAll(path).contains("Value#1=" + longValue.toLatin1() + "\r\n"));
+}
+
 TEST_F(ReportViewTest, ShowReportViewWithAndWithoutTheFullTestReport)
 {
     AddRowsTest();

@@ -10,8 +10,8 @@
 namespace testsupport {
 
 // The simulated bench of the program's start-up, as vantor-simbench serves
-// it: the AC switch and the AC source, loaded with the bench's field coil, on
-// pseudo-terminals. The drivers' fixed waits cost nothing; every
+// it: the AC switch and the AC source, loaded with the bench's field coil and
+// taking its measurement time, on pseudo-terminals. The drivers' fixed waits cost nothing; every
 // reply keeps its whole read timeout in real time, so a busy machine cannot
 // make a link time out.
 // A fixture takes it as a base after its own, so the links and the clock live
@@ -25,6 +25,7 @@ struct SimulatedBench {
         , useClock(pace > 0 ? static_cast<platform::Clock&>(fast) : static_cast<platform::Clock&>(skipping))
     {
         acSource.SetCoil(coil);
+        acSource.SetMeasurementTime(sim::SimACSource::kMeasurementMs);
     }
 
     // Maps the ports the default settings name (switch 2, source 1) to the

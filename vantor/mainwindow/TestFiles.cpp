@@ -238,10 +238,8 @@ bool PhaseStatesRefused(const platform::profile::ProfileDocument& file)
 // Selects the list entry of the file's test type, which makes a new test
 // of that type. True when selected, false when the system lists no such
 // type, nothing when the file names no type.
-std::optional<bool> SelectTestTypeOfFile(const QString& fileName, int n, QString& pulseType)
+std::optional<bool> SelectTestTypeOfFile(const platform::profile::ProfileDocument& file, int n, QString& pulseType)
 {
-    platform::profile::ProfileDocument file;
-    file.Load(fileName);
     pulseType = FileKey(file, n, QStringLiteral("Test Information"), QStringLiteral("Pulse Type"));
     if (pulseType.isEmpty()) {
         ui::MsgBox(QStringLiteral("An Application error has occurred"), ui::vbOKOnly);
@@ -481,7 +479,9 @@ bool LoadFile(QString& fileName)
                    ui::vbOKOnly | ui::vbInformation, QStringLiteral("Loading File Error"));
         return false;
     }
-    if (!UpgradePowerMagneticsTestFile(fileName))
+    // The file is read once: the upgrade brings the document read up to
+    // date with the file it writes, and the test comes from that document.
+    if (!UpgradePowerMagneticsTestFile(fileName, file))
         return false;
 
     // The whole file is read before anything of the window changes: a file
@@ -489,13 +489,13 @@ bool LoadFile(QString& fileName)
     auto test = std::make_shared<CTestInfo>();
     auto timing = std::make_shared<CTime>();
     QString error;
-    if (!ReadTestFile(fileName, *test, *timing, &error)) {
+    if (!ReadTestFile(file, *test, *timing, &error)) {
         ShowNotValid(fileName, error);
         return false;
     }
 
     QString pulseType;
-    const std::optional<bool> found = SelectTestTypeOfFile(fileName, 1, pulseType);
+    const std::optional<bool> found = SelectTestTypeOfFile(file, 1, pulseType);
     if (found != true && CommunicationsOpen) {
         ui::MsgBox(QStringLiteral("This file uses the Test type (") + ui::ShownName(pulseType) +
                        QStringLiteral(")\rThis Test is not available.\rUnable to load the file."),

@@ -17,6 +17,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -239,12 +240,12 @@ double SumVariationSteps(const QString& X)
     const float s = static_cast<float>(Val(entry->StepValue()));
     const float a = static_cast<float>(entry->InitialValue());
     const float b = static_cast<float>(Val(entry->FinalValue()));
-    double sum = c;
-    for (qint64 i = 1; i <= static_cast<qint64>(k) - 1; ++i) {
-        const float step = static_cast<float>(i) * s;
-        sum += (a > b) ? static_cast<float>(c - step) : static_cast<float>(c + step);
-    }
-    return sum;
+    // The values c, c +- s, c +- 2s, ... of the k steps, summed in closed
+    // form: the editor refreshes this on every change, and a count may be as
+    // large as 2^31 - 1.
+    const double further = std::max(0.0, std::trunc(k) - 1);
+    const double rise = double(s) * further * (further + 1) / 2;
+    return double(c) * (further + 1) + (a > b ? -rise : rise);
 }
 
 double VariationTimeSeconds(const QString& X)

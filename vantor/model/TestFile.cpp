@@ -77,6 +77,11 @@ bool ReadTestFile(const QString& path, CTestInfo& test, CTime& timing, QString* 
                                        : QStringLiteral("The file cannot be read: %1.").arg(refusal);
         return false;
     }
+    return ReadTestFile(document, test, timing, error);
+}
+
+bool ReadTestFile(const platform::profile::ProfileDocument& document, CTestInfo& test, CTime& timing, QString* error)
+{
     try {
         test.LoadIni(document, 1);
         timing.LoadIni(document, 1);

@@ -5,6 +5,10 @@
 class CTestInfo;
 class CTime;
 
+namespace platform::profile {
+class ProfileDocument;
+}
+
 // Whole test files (.PLS): test block 1 and its time section.
 
 // Writes the test and its timing as a fresh file, replacing any old one
@@ -15,6 +19,10 @@ bool WriteTestFile(const QString& path, const CTestInfo& test, const CTime& timi
 // Reads a test file into the given (fresh) objects. Returns false with the
 // reason when the file is missing or not a valid test file.
 bool ReadTestFile(const QString& path, CTestInfo& test, CTime& timing, QString* error = nullptr);
+// The same from a file already read, so that a load that looks at the file
+// first reads it only once.
+bool ReadTestFile(const platform::profile::ProfileDocument& document, CTestInfo& test, CTime& timing,
+                  QString* error = nullptr);
 
 // Saves CurrentTest and TestTiming; a failure is shown to the operator and
 // leaves the old file.

@@ -39,12 +39,8 @@ Definition SplitDefinition(QString rest)
 
 } // namespace
 
-bool UpgradePowerMagneticsTestFile(const QString& fileName)
+bool UpgradePowerMagneticsTestFile(const QString& fileName, platform::profile::ProfileDocument& document)
 {
-    using platform::profile::ProfileDocument;
-    ProfileDocument document;
-    if (!document.Load(fileName))
-        return true;
     const QString info = QStringLiteral("Test1 Test Information");
     if (!document.Value(info, QStringLiteral("Version")).contains(ProductName))
         return true;

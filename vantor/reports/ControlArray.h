@@ -60,6 +60,17 @@ public:
         delete elements_.take(index).data();
     }
 
+    // The indices of the elements loaded besides the template, in order.
+    QList<int> LoadedIndices() const
+    {
+        QList<int> indices;
+        for (auto it = elements_.constBegin(); it != elements_.constEnd(); ++it) {
+            if (it.key() != 0 && !it.value().isNull())
+                indices << it.key();
+        }
+        return indices;
+    }
+
     // Elements loaded besides the template.
     int Loaded() const
     {

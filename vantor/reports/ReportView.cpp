@@ -56,6 +56,11 @@ void SetLeftTwips(QWidget* control, double twips) { control->move(Report::Pixels
 double HeightTwips(const QWidget* control) { return Report::Twips(control->height()); }
 double WidthTwips(const QWidget* control) { return Report::Twips(control->width()); }
 
+// The header and footer rows (below): how far they reach, and making those
+// near the part of the page in view.
+QSizeF ReportRowsExtentTwips();
+void MakeReportRowsInView();
+
 void SetScrollMax(QScrollBar* bar, int max)
 {
     // A page shorter than the area gives a maximum below the minimum: the
@@ -72,7 +77,7 @@ QSizeF ContentExtentTwips(const Report& v)
     for (const QWidget* control : v.Page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (control->isVisibleTo(v.Page))
             extent = extent.expandedTo(QSize(control->geometry().right() + 1, control->geometry().bottom() + 1));
-    return QSizeF(Report::Twips(extent.width()), Report::Twips(extent.height()));
+    return QSizeF(Report::Twips(extent.width()), Report::Twips(extent.height())).expandedTo(ReportRowsExtentTwips());
 }
 
 // The lines of the page: the design's count, more when the controls reach
@@ -160,52 +165,160 @@ double TextHeightT() { return Report::Twips(QFontMetrics(MainWindowFont()).heigh
 
 double TextWidthT() { return Report::Twips(QFontMetrics(MainWindowFont()).horizontalAdvance(QLatin1Char('T'))); }
 
-void ShowReportHeader()
+namespace {
+
+// The header and footer rows: a label with the parameter's name and a box
+// with its value, one under the other. A report may hold 32767 of each, so
+// only the rows where the page is in view, and a view's height above and
+// below it, have their widgets; the others are made when the page is
+// scrolled to them and unmade once it has left them behind. Every row lies
+// where it would lie if all were made.
+enum class Rows { Header, Footer };
+
+struct RowArrays {
+    ControlArray<QLabel>& names;
+    ControlArray<TextBox>& values;
+    double step; // twips from one row to the next
+};
+
+RowArrays ArraysOf(Rows rows)
 {
     Report& v = View();
-    for (int i = 1; i <= ReportRowCounts.HeaderRows; ++i) {
-        Step([&] { v.RepHeader.Unload(i); });
-        Step([&] { v.RepHeaderText.Unload(i); });
+    if (rows == Rows::Header)
+        return {v.RepHeader, v.RepHeaderText, 400};
+    return {v.RepFooter, v.RepFooterText, 420};
+}
+
+CReportInfo::Params& ParamsOf(Rows rows)
+{
+    return rows == Rows::Header ? CurrentReport->ReportHeaders() : CurrentReport->ReportFooters();
+}
+
+// The rows shown: those of the report when the page was filled (none of a
+// report that has lost some since).
+int RowCount(Rows rows)
+{
+    if (!CurrentReport)
+        return 0;
+    const int shown = rows == Rows::Header ? ReportRowCounts.HeaderRows : ReportRowCounts.FooterRows;
+    return std::min(shown, ParamsOf(rows).Count());
+}
+
+// Where row i of an array lies: its template's place is the first row's.
+double RowTop(const QWidget* templ, double step, int i)
+{
+    return TopTwips(templ) + step * (i - 1);
+}
+
+void MakeRow(Rows rows, int i)
+{
+    const RowArrays a = ArraysOf(rows);
+    const auto item = ParamsOf(rows).Item(i);
+    Step([&] { a.names.Load(i); });
+    Step([&] { a.values.Load(i); });
+    Step([&] { a.names(i)->show(); });
+    Step([&] { a.values(i)->show(); });
+    if (rows == Rows::Footer)
+        Step([&] { SetWidthTwips(a.values(i), item->Width()); });
+    Step([&] { a.names(i)->setText(item->Name()); });
+    Step([&] { a.values(i)->setText(item->Value()); });
+    if (i > 1) {
+        Step([&] { SetTopTwips(a.names(i), RowTop(a.names(0), a.step, i)); });
+        Step([&] { SetTopTwips(a.values(i), RowTop(a.values(0), a.step, i)); });
     }
-    ReportRowCounts.HeaderRows = static_cast<qint16>(CurrentReport->ReportHeaders().Count());
-    for (int i = 1; i <= ReportRowCounts.HeaderRows; ++i) {
-        Step([&] { v.RepHeader.Load(i); });
-        Step([&] { ConnectHeaderText(v.RepHeaderText.Load(i), i); });
-        Step([&] { v.RepHeader(i)->show(); });
-        Step([&] { v.RepHeaderText(i)->show(); });
-        Step([&] { v.RepHeader(i)->setText(CurrentReport->ReportHeaders().Item(i)->Name()); });
-        Step([&] { v.RepHeaderText(i)->setText(CurrentReport->ReportHeaders().Item(i)->Value()); });
-        if (i > 1) {
-            Step([&] { SetTopTwips(v.RepHeader(i), TopTwips(v.RepHeader(i - 1)) + 400); });
-            Step([&] { SetTopTwips(v.RepHeaderText(i), TopTwips(v.RepHeaderText(i - 1)) + 400); });
+    // Connected once the stored value is shown: showing it is no edit.
+    Step([&] {
+        if (rows == Rows::Header)
+            ConnectHeaderText(a.values(i), i);
+        else
+            ConnectFooterText(a.values(i), i);
+    });
+}
+
+void UnmakeRows(Rows rows)
+{
+    const RowArrays a = ArraysOf(rows);
+    for (int i : a.names.LoadedIndices())
+        Step([&] { a.names.Unload(i); });
+    for (int i : a.values.LoadedIndices())
+        Step([&] { a.values.Unload(i); });
+}
+
+// Makes the rows near the part of the page in view and unmakes the others.
+void MakeRowsInView(Rows rows)
+{
+    Report& v = View();
+    const RowArrays a = ArraysOf(rows);
+    const double shown = std::max<double>(Report::Twips(v.height()), 7005);
+    const double top = Report::Twips(-v.Page->y()) - shown;
+    const double bottom = top + 3 * shown;
+    const double first = std::min(TopTwips(a.names(0)), TopTwips(a.values(0)));
+    const double height = std::max(HeightTwips(a.names(0)), HeightTwips(a.values(0))) + 30;
+    const int from = std::max(1, static_cast<int>(std::floor((top - height - first) / a.step)) + 1);
+    const int to = std::min(RowCount(rows), static_cast<int>(std::floor((bottom - first) / a.step)) + 1);
+    for (int i : a.names.LoadedIndices()) {
+        if (i < from || i > to) {
+            Step([&] { a.names.Unload(i); });
+            Step([&] { a.values.Unload(i); });
         }
     }
+    for (int i = from; i <= to; ++i) {
+        if (!a.names.Exists(i))
+            MakeRow(rows, i);
+    }
+}
+
+// How far right and down (twips) the rows reach, made or not.
+QSizeF RowsExtentTwips(Rows rows)
+{
+    const RowArrays a = ArraysOf(rows);
+    const int count = RowCount(rows);
+    if (count < 1)
+        return QSizeF(0, 0);
+    double right = std::max(a.names(0)->geometry().right() + 1, a.values(0)->geometry().right() + 1);
+    if (rows == Rows::Footer) {
+        for (int i = 1; i <= count; ++i)
+            right = std::max<double>(right, a.values(0)->x() + Report::Pixels(ParamsOf(rows).Item(i)->Width()));
+    }
+    const double bottom = std::max(RowTop(a.names(0), a.step, count) + HeightTwips(a.names(0)),
+                                   RowTop(a.values(0), a.step, count) + HeightTwips(a.values(0)));
+    return QSizeF(Report::Twips(static_cast<int>(right)), bottom);
+}
+
+void ShowRows(Rows rows)
+{
+    UnmakeRows(rows);
+    const qint16 count = static_cast<qint16>(ParamsOf(rows).Count());
+    (rows == Rows::Header ? ReportRowCounts.HeaderRows : ReportRowCounts.FooterRows) = count;
+    MakeRowsInView(rows);
+}
+
+QSizeF ReportRowsExtentTwips()
+{
+    return RowsExtentTwips(Rows::Header).expandedTo(RowsExtentTwips(Rows::Footer));
+}
+
+void MakeReportRowsInView()
+{
+    MakeRowsInView(Rows::Header);
+    MakeRowsInView(Rows::Footer);
+}
+
+} // namespace
+
+void ShowReportHeader()
+{
+    ShowRows(Rows::Header);
 }
 
 void ShowReportFooter()
 {
     Report& v = View();
-    for (int i = 1; i <= ReportRowCounts.FooterRows; ++i) {
-        Step([&] { v.RepFooter.Unload(i); });
-        Step([&] { v.RepFooterText.Unload(i); });
-    }
-    ReportRowCounts.FooterRows = static_cast<qint16>(CurrentReport->ReportFooters().Count());
-    const int n = ReportRowCounts.FooterRows;
-    for (int i = 1; i <= n; ++i) {
-        Step([&] { v.RepFooter.Load(i); });
-        Step([&] { ConnectFooterText(v.RepFooterText.Load(i), i); });
-        Step([&] { v.RepFooter(i)->show(); });
-        Step([&] { v.RepFooterText(i)->show(); });
-        Step([&] { SetWidthTwips(v.RepFooterText(i), CurrentReport->ReportFooters().Item(i)->Width()); });
-        Step([&] { v.RepFooter(i)->setText(CurrentReport->ReportFooters().Item(i)->Name()); });
-        Step([&] { v.RepFooterText(i)->setText(CurrentReport->ReportFooters().Item(i)->Value()); });
-        if (i > 1) {
-            Step([&] { SetTopTwips(v.RepFooter(i), TopTwips(v.RepFooter(i - 1)) + 420); });
-            Step([&] { SetTopTwips(v.RepFooterText(i), TopTwips(v.RepFooterText(i - 1)) + 420); });
-        }
-    }
+    ShowRows(Rows::Footer);
     Step([&] {
-        const double top = TopTwips(v.RepFooter(n)) + 420;
+        // Under the last row, as if all were made (under the template when
+        // there is none).
+        const double top = TopTwips(v.RepFooter(0)) + 420.0 * std::max<int>(ReportRowCounts.FooterRows, 1);
         SetTopTwips(v.SignedLabel, top);
         SetTopTwips(v.Signed, top);
     });
@@ -514,6 +627,7 @@ void ResizeReportView()
     SetTopTwips(v.HorScroll, reportHeight - HeightTwips(v.HorScroll) - 90);
     SetTopTwips(v.VertScroll, 0);
     SetHeightTwips(v.VertScroll, reportHeight - 100);
+    MakeReportRowsInView();
 }
 
 void RefreshTestScrollBar()
@@ -530,6 +644,7 @@ void ConnectReportHandlers(Report& report)
     Report* v = &report;
     QObject::connect(v->VertScroll, &QScrollBar::valueChanged, v, [v](int value) {
         v->Page->move(v->Page->x(), Report::Pixels(-(TextHeightT() * value)));
+        MakeReportRowsInView();
     });
     QObject::connect(v->HorScroll, &QScrollBar::valueChanged, v, [v](int value) {
         v->Page->move(Report::Pixels(-(TextWidthT() * value)), v->Page->y());

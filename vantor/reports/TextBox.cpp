@@ -1,6 +1,7 @@
 #include "vantor/reports/TextBox.h"
 
 #include <QValidator>
+#include <limits>
 
 namespace {
 
@@ -22,6 +23,9 @@ private:
 
 TextBox::TextBox(QWidget* parent) : QLineEdit(parent)
 {
+    // The line edit's own limit (32767) would cut a longer stored value as
+    // it is shown; only the validator limits typing.
+    QLineEdit::setMaxLength(std::numeric_limits<int>::max());
     setValidator(new LengthValidator(&maxLength_, this));
     connect(this, &QLineEdit::textChanged, this, [this] { emit Change(); });
 }

@@ -1,0 +1,164 @@
+// A power-magnetics step on the simulated bench in real time: the program's
+// Main in process, the AC switch and the AC source (driving the bench's
+// field coil) on pseudo-terminals, as vantor-simbench serves them. One pass
+// of one step of 10 s (3 s in smoke mode) started with GO. While the engine
+// holds the current (from the coil's third reading, the first at the set
+// voltage, for the step's time less a second):
+//  - cpu_share_%: the processor time of the program's thread, as a share of
+//    that time;
+//  - process_cpu_share_%: the same for the whole process, the simulated
+//    instruments' links included;
+//  - readings_per_s: the current measurements the source answered a second.
+#include "bench/BenchMain.h"
+
+#include "platform/profile/Profile.h"
+#include "platform/ui/Dialogs.h"
+#include "sim/PtyLink.h"
+#include "sim/SimACSource.h"
+#include "sim/SimACSwitch.h"
+#include "sim/SimCoil.h"
+#include "vantor/base/Globals.h"
+#include "vantor/forms/Pulse1.h"
+#include "vantor/mainwindow/RunControl.h"
+#include "vantor/model/CTestInfo.h"
+#include "vantor/model/CTime.h"
+#include "vantor/shell/Main.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <atomic>
+#include <ctime>
+#include <memory>
+
+namespace {
+
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+double ProcessCpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+// The simulated bench and the program started on it once for all runs.
+struct Bench {
+    sim::SimACSwitch acSwitch;
+    sim::SimACSource acSource;
+    std::shared_ptr<sim::SimCoil> coil = sim::SimCoil::BenchCoil();
+    sim::PtyLink switchLink{acSwitch};
+    sim::PtyLink sourceLink{acSource};
+    std::atomic<int> readings{0};
+    bool ready = false;
+
+    Bench()
+    {
+        acSource.SetCoil(coil);
+        acSource.SetMeasurementTime(sim::SimACSource::kMeasurementMs);
+        acSource.SetLineLog([this](bool sent, const QByteArray& line) {
+            if (!sent && line.toUpper().contains("MEAS:CURR"))
+                ++readings;
+        });
+        platform::profile::WriteString(QStringLiteral("PORTS"), QStringLiteral("COM2"), switchLink.SlavePath(),
+                                       QStringLiteral("SERIAL.INI"));
+        platform::profile::WriteString(QStringLiteral("PORTS"), QStringLiteral("COM1"), sourceLink.SlavePath(),
+                                       QStringLiteral("SERIAL.INI"));
+        ready = Main() == 0 && Pulse1 && CommunicationsOpen;
+    }
+};
+
+Bench& TheBench()
+{
+    static Bench bench;
+    return bench;
+}
+
+bool SelectType(const QString& text)
+{
+    const int entry = Pulse1->cmbPulseList->findText(text);
+    if (entry < 0)
+        return false;
+    TestChanged = false;
+    Pulse1->cmbPulseList->setCurrentIndex(entry);
+    emit Pulse1->cmbPulseList->activated(entry);
+    return CurrentTest && CurrentTest->PulseType() == text;
+}
+
+void BM_PowerMagneticsStep(benchmark::State& state)
+{
+    Bench& bench = TheBench();
+    if (!bench.ready) {
+        state.SkipWithError("the program did not start on the simulated bench");
+        return;
+    }
+    const int stepSeconds = benchmain::Smoke() ? 3 : 10;
+    double thread = 0, process = 0, wall = 0;
+    int readings = 0;
+    for (auto _ : state) {
+        if (!SelectType(QStringLiteral("POWER MAGNETICS CONTINUOUS"))) {
+            state.SkipWithError("no power-magnetics test type");
+            return;
+        }
+        TestTiming->SetTestDurationMode(3); // a count of passes
+        TestTiming->SetTestDuration(1);
+        TestTiming->SetStepDurationMode(0); // seconds
+        TestTiming->SetStepDuration(stepSeconds);
+        TestTiming->SetStepDelay(0);
+        ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK); // the coil's switch position is set
+        ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbNo); // no report of the test
+
+        // Looked at from the run's own event loop: the holding starts with
+        // the coil's third reading (the regression's two and the first at
+        // the set voltage).
+        QElapsedTimer holding;
+        double threadAt = 0, processAt = 0;
+        int readingsAt = 0;
+        bool measured = false;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (!holding.isValid()) {
+                if (bench.coil->Readings() < 3)
+                    return;
+                holding.start();
+                threadAt = ThreadCpuSeconds();
+                processAt = ProcessCpuSeconds();
+                readingsAt = bench.readings.load();
+                look.setInterval(250);
+                return;
+            }
+            if (measured || holding.elapsed() < (stepSeconds - 1) * 1000LL)
+                return;
+            measured = true;
+            thread += ThreadCpuSeconds() - threadAt;
+            process += ProcessCpuSeconds() - processAt;
+            readings += bench.readings.load() - readingsAt;
+            wall += static_cast<double>(holding.nsecsElapsed()) / 1e9;
+        });
+        look.start(20);
+        cmdGOButton_Click();
+        look.stop();
+        if (!measured) {
+            state.SkipWithError("the step ended before its current was held");
+            return;
+        }
+    }
+    state.counters["cpu_share_%"] = 100.0 * thread / wall;
+    state.counters["process_cpu_share_%"] = 100.0 * process / wall;
+    state.counters["readings_per_s"] = readings / wall;
+    state.counters["held_s"] = wall / static_cast<double>(state.iterations());
+}
+
+} // namespace
+
+BENCHMARK(BM_PowerMagneticsStep)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    // A box that nobody can answer must not stop the run.
+    return benchmain::Run(argc, argv, {.beforeRun = [] { ui::TestResponder::Instance().Install(); },
+                                       .afterRun = [] {
+                                           if (Pulse1)
+                                               Pulse1->close();
+                                       }});
+}
