@@ -1,6 +1,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include "platform/ui/PrinterChoiceDialog.h"
+#include "platform/ui/RememberedFolder.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -366,8 +367,12 @@ bool PrinterSetupDialog(QPrinter* printer, const QString& title)
         choice.printerName = dialog.PrinterName();
         choice.pdfFile.clear();
         if (dialog.PdfChosen()) {
-            QString pdf = GetSaveFile(QStringLiteral("Print to PDF File"),
-                                      QStringLiteral("PDF Document (*.pdf)|*.pdf"), LastChoice().pdfFile);
+            // The printouts' own folder: a report or test file chosen
+            // meanwhile does not move it.
+            const QString last = LastChoice().pdfFile;
+            QString pdf = GetSaveFile(QStringLiteral("Print to PDF File"), QStringLiteral("PDF Document (*.pdf)|*.pdf"),
+                                      PrintoutFolder().StartName(last.isEmpty() ? QStringLiteral("*.pdf")
+                                                                                : QFileInfo(last).fileName()));
             if (pdf.isEmpty())
                 return false;
             if (QFileInfo(pdf).suffix().isEmpty())
@@ -376,6 +381,7 @@ bool PrinterSetupDialog(QPrinter* printer, const QString& title)
         }
     }
     LastChoice() = choice;
+    PrintoutFolder().Remember(choice.pdfFile);
     if (printer) {
         // The caller repeats the printout for each copy.
         printer->setCopyCount(1);
