@@ -4,34 +4,16 @@
 // links sleep until the program writes or a reply is due, so the share
 // should be next to nothing.
 #include "BenchMain.h"
+#include "ProcessCpu.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <unistd.h>
 
 namespace {
 
-// The processor time of a process so far, in seconds: the time its threads
-// (the main thread and the links' pumps) spent on a processor, to the
-// nanosecond, from the scheduler's statistics. Negative when it cannot be
-// read.
-double ProcessCpuSeconds(qint64 pid)
-{
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    const QStringList threads = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    if (threads.isEmpty())
-        return -1;
-    double seconds = 0;
-    for (const QString& thread : threads) {
-        QFile schedstat(tasks.filePath(thread + QStringLiteral("/schedstat")));
-        if (!schedstat.open(QIODevice::ReadOnly))
-            return -1;
-        seconds += schedstat.readAll().split(' ').value(0).toDouble() / 1e9;
-    }
-    return seconds;
-}
+using benchmain::ProcessCpuSeconds;
 
 void BM_IdleSimulatedBench(benchmark::State& state)
 {

@@ -2,6 +2,7 @@
 
 #include "platform/ui/NoOneToAnswer.h"
 #include "platform/ui/PrinterChoiceDialog.h"
+#include "platform/ui/RememberedFolder.h"
 #include "platform/ui/ShownName.h"
 
 #include "common/RegularFile.h"
@@ -406,8 +407,12 @@ bool PrinterSetupDialog(QPrinter* printer, const QString& title)
         choice.printerName = dialog.PrinterName();
         choice.pdfFile.clear();
         if (dialog.PdfChosen()) {
-            QString pdf = GetSaveFile(QStringLiteral("Print to PDF File"),
-                                      QStringLiteral("PDF Document (*.pdf)|*.pdf"), LastChoice().pdfFile);
+            // The printouts' own folder: a report or test file chosen
+            // meanwhile does not move it.
+            const QString last = LastChoice().pdfFile;
+            QString pdf = GetSaveFile(QStringLiteral("Print to PDF File"), QStringLiteral("PDF Document (*.pdf)|*.pdf"),
+                                      PrintoutFolder().StartName(last.isEmpty() ? QStringLiteral("*.pdf")
+                                                                                : QFileInfo(last).fileName()));
             if (pdf.isEmpty())
                 return false;
             if (QFileInfo(pdf).suffix().isEmpty())
@@ -424,6 +429,7 @@ bool PrinterSetupDialog(QPrinter* printer, const QString& title)
         return false;
     }
     LastChoice() = choice;
+    PrintoutFolder().Remember(choice.pdfFile);
     if (printer) {
         // The caller repeats the printout for each copy.
         printer->setCopyCount(1);

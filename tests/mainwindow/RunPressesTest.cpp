@@ -30,7 +30,7 @@ struct RunningLook {
     int goPicture = -1;
     int statusPicture = -1;
     int holderTop = -1;
-    int holderHeight = -1;
+    int holderBottom = -1;
     QString verdict;
     int verdictPicture = -1;
     bool stopHasFocus = false;
@@ -104,7 +104,7 @@ TEST_F(RunPresses, GoRunsTheTestLockedAndEndsItUnlocked)
         look.goPicture = Picture("cmdGOButton");
         look.statusPicture = Picture("picStatus");
         look.holderTop = Control("pnlPictureHolder")->y();
-        look.holderHeight = Control("pnlPictureHolder")->height();
+        look.holderBottom = Control("pnlPictureHolder")->geometry().bottom() + 1;
         look.verdict = Caption("lblEUTIndicator");
         look.verdictPicture = Picture("cmdEUTIndicator");
         look.stopHasFocus = Control("cmdStopButton")->hasFocus() || window_->focusWidget() == Control("cmdStopButton");
@@ -124,8 +124,11 @@ TEST_F(RunPresses, GoRunsTheTestLockedAndEndsItUnlocked)
     EXPECT_EQ(look.statusInterval, 50);
     EXPECT_EQ(look.goPicture, 1111);
     EXPECT_EQ(look.statusPicture, 4);
+    // The preview moves up over the hidden pages and reaches down to the
+    // run-time control frame, whatever the window's size.
+    const int frameTop = Control("fraRunTimeControl")->y();
     EXPECT_EQ(look.holderTop, 1000 / 15);
-    EXPECT_EQ(look.holderHeight, 2955 / 15);
+    EXPECT_EQ(look.holderBottom, frameTop);
     EXPECT_EQ(look.verdict, QStringLiteral("PASS"));
     EXPECT_EQ(look.verdictPicture, 1122);
     EXPECT_TRUE(look.stopHasFocus);
@@ -148,7 +151,7 @@ TEST_F(RunPresses, GoRunsTheTestLockedAndEndsItUnlocked)
     EXPECT_EQ(Picture("cmdStopButton"), 1112);
     EXPECT_EQ(Picture("picStatus"), 6);
     EXPECT_EQ(Control("pnlPictureHolder")->y(), 2205 / 15);
-    EXPECT_EQ(Control("pnlPictureHolder")->height(), 1890 / 15);
+    EXPECT_EQ(Control("pnlPictureHolder")->geometry().bottom() + 1, frameTop);
     EXPECT_EQ(Caption("lblEUTIndicator"), QStringLiteral("PASS"));
     EXPECT_EQ(CurrentTest->COMMENTS(), QString());
     EXPECT_EQ(TestRunTime->CurrentRunPulseNumber(), 0);

@@ -6,6 +6,7 @@
 #include "platform/printer/Printer.h"
 #include "platform/profile/Profile.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/RememberedFolder.h"
 #include "vantor/base/CSetupParameters.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/base/Globals.h"
@@ -149,29 +150,17 @@ namespace {
 
 // The folder the test-file dialogs open in: the settings directory, where
 // tests are kept, until the operator picks a file elsewhere.
-QString& TestFileFolder()
+ui::RememberedFolder& TestFileFolder()
 {
-    static QString folder;
+    static ui::RememberedFolder folder([] { return platform::profile::SettingsDirectory(); });
     return folder;
-}
-
-QString TestFileStartName(const QString& pattern)
-{
-    const QString folder = TestFileFolder().isEmpty() ? platform::profile::SettingsDirectory() : TestFileFolder();
-    return QDir(folder).filePath(pattern);
-}
-
-void RememberTestFileFolder(const QString& chosen)
-{
-    if (!chosen.isEmpty())
-        TestFileFolder() = QFileInfo(chosen).absolutePath();
 }
 
 } // namespace
 
 void ForgetTestFileFolder()
 {
-    TestFileFolder().clear();
+    TestFileFolder().Forget();
 }
 
 QString SetupTestFileDialog(const QString& title, int action, const QString& pattern)
@@ -181,14 +170,14 @@ QString SetupTestFileDialog(const QString& title, int action, const QString& pat
     bool accepted = false;
     switch (action) {
     case 1:
-        chosen = ui::GetOpenFile(title, filter, TestFileStartName(pattern));
+        chosen = ui::GetOpenFile(title, filter, TestFileFolder().StartName(pattern));
         accepted = !chosen.isEmpty();
-        RememberTestFileFolder(chosen);
+        TestFileFolder().Remember(chosen);
         break;
     case 2:
-        chosen = ui::GetSaveFile(title, filter, TestFileStartName(pattern));
+        chosen = ui::GetSaveFile(title, filter, TestFileFolder().StartName(pattern));
         accepted = !chosen.isEmpty();
-        RememberTestFileFolder(chosen);
+        TestFileFolder().Remember(chosen);
         break;
     case 5: {
         auto* pagePrinter = dynamic_cast<platform::printer::PagePrinter*>(&platform::printer::SystemPrinter());

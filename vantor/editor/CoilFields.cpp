@@ -34,8 +34,10 @@ void SelectCoilEntry(int entry)
 
 void SetField(const char* name, const QString& text)
 {
-    if (auto* field = Pulse1 ? NamedControl<QLineEdit>(Pulse1, QString::fromLatin1(name)) : nullptr)
+    if (auto* field = Pulse1 ? NamedControl<QLineEdit>(Pulse1, QString::fromLatin1(name)) : nullptr) {
         field->setText(text);
+        field->setCursorPosition(0);
+    }
 }
 
 // The source's maximum current while its link is open; nothing when the
@@ -53,6 +55,13 @@ std::optional<double> SourceMaxCurrent()
 }
 
 } // namespace
+
+void ShowCoilFields(const CCoil& coil)
+{
+    SetField("txtDescription", coil.Description());
+    SetField("txtCoilFactor", coil.CoilFactor());
+    SetField("txtSwitchSetting", coil.SwitchSetting());
+}
 
 void DisplaySpecialObject()
 {
@@ -80,9 +89,7 @@ void DisplaySpecialObject()
     ShowCoilError(1, name);
     const std::shared_ptr<CCoil> first = CoilList->Item(1);
     CurrentTest->SpecialObject = first;
-    SetField("txtDescription", first->Description());
-    SetField("txtCoilFactor", first->CoilFactor());
-    SetField("txtSwitchSetting", first->SwitchSetting());
+    ShowCoilFields(*first);
     ChecktheFieldData(1);
     if (SelectedTypeName().contains(QLatin1String("POWER")))
         ShowTargetCoilCurrent(QStringLiteral("CURR"));

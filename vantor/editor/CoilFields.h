@@ -2,6 +2,13 @@
 
 // The coil fields of power-magnetics tests.
 
+class CCoil;
+
+// Shows the coil's description, coil factor and switch setting on the Coils
+// page, each from its start: a description longer than its field reads
+// from its first word, not scrolled to its end.
+void ShowCoilFields(const CCoil& coil);
+
 // After a test was loaded: finds the test's coil in CoilList by name (exact
 // case), reports a missing coil (the first coil is used instead) or a coil
 // factor changed since the test was saved (the current one is taken), fits

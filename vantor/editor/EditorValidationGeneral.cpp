@@ -74,6 +74,25 @@ void SetControlText(QWidget* control, const QString& text)
         box->setText(text);
 }
 
+// A parameter whose offered values are words ("Table-top", "Floor-standing")
+// holds text: it takes the keys as typed and has no range to keep to.
+bool HoldsText(const CGenParam& parameter)
+{
+    for (int j = 1; j <= parameter.Count(); ++j) {
+        const QString value = parameter.Item(j)->Value().trimmed();
+        if (!value.isEmpty() && !numtext::IsNumeric(value))
+            return true;
+    }
+    return false;
+}
+
+// The parameter the control's Tag names when it holds a number, else nullptr.
+std::shared_ptr<CGenParam> TaggedNumber(const QWidget* control)
+{
+    std::shared_ptr<CGenParam> parameter = TaggedParameter(control);
+    return parameter && !HoldsText(*parameter) ? parameter : nullptr;
+}
+
 float Minimum(const CGenParam& parameter) { return float(Val(parameter.MinValue())); }
 float Maximum(const CGenParam& parameter) { return float(Val(parameter.MaxValue())); }
 bool DecimalAllowed(const CGenParam& parameter) { return numtext::RoundHalfEven(Val(parameter.IsFloat())) != 0; }
@@ -209,7 +228,7 @@ void cmbListGeneral_Click(int index) { StoreComboText(kListCombo, index); }
 
 void General_GotFocus(const QString& array, int index)
 {
-    const std::shared_ptr<CGenParam> parameter = TaggedParameter(GeneralControl(array, index));
+    const std::shared_ptr<CGenParam> parameter = TaggedNumber(GeneralControl(array, index));
     const bool displayOnly = parameter && parameter->InputType().toUpper().contains(QLatin1String("_DISP"));
     if (array == kListCombo || !parameter || displayOnly)
         UpdateStatusMessage(QString());
@@ -220,7 +239,7 @@ void General_GotFocus(const QString& array, int index)
 void General_KeyPress(const QString& array, int index, int& keyAscii)
 {
     QWidget* control = GeneralControl(array, index);
-    const std::shared_ptr<CGenParam> parameter = TaggedParameter(control);
+    const std::shared_ptr<CGenParam> parameter = TaggedNumber(control);
     if (array == kListCombo || !parameter)
         return;
     ui::DoEventsExceptInput();
@@ -232,7 +251,7 @@ void General_KeyPress(const QString& array, int index, int& keyAscii)
 void General_KeyUp(const QString& array, int index)
 {
     QWidget* control = GeneralControl(array, index);
-    const std::shared_ptr<CGenParam> parameter = TaggedParameter(control);
+    const std::shared_ptr<CGenParam> parameter = TaggedNumber(control);
     if (array == kListCombo || !parameter)
         return;
     ui::DoEventsExceptInput();
@@ -245,7 +264,7 @@ void General_LostFocus(const QString& array, int index)
     if (array == kListCombo)
         return;
     QWidget* control = GeneralControl(array, index);
-    if (const std::shared_ptr<CGenParam> parameter = TaggedParameter(control)) {
+    if (const std::shared_ptr<CGenParam> parameter = TaggedNumber(control)) {
         if (Val(ControlText(control)) > Maximum(*parameter))
             SetControlText(control, parameter->MaxValue());
         if (Val(ControlText(control)) < Minimum(*parameter))
@@ -292,15 +311,7 @@ void CoilChosen(int n)
     // Without the window the test's coil is all there is to choose.
     if (!Pulse1)
         return;
-    const struct {
-        const char* name;
-        QString text;
-    } fields[] = {{"txtDescription", coil->Description()},
-                  {"txtCoilFactor", coil->CoilFactor()},
-                  {"txtSwitchSetting", coil->SwitchSetting()}};
-    for (const auto& field : fields)
-        if (auto* box = NamedControl<QLineEdit>(Pulse1, QString::fromLatin1(field.name)))
-            box->setText(field.text);
+    ShowCoilFields(*coil);
     ChecktheFieldData(n);
     if (NamesPowerType())
         ShowTargetCoilCurrent(QStringLiteral("CURR"));

@@ -2,9 +2,10 @@
 
 #include "vantor/forms/Pictures.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QResizeEvent>
+#include <algorithm>
 
 StatusBarPanel::StatusBarPanel(int index, const QString& key, const QString& text, int widthPixels,
                                QWidget* parent)
@@ -12,23 +13,40 @@ StatusBarPanel::StatusBarPanel(int index, const QString& key, const QString& tex
       text_label_(new QLabel(this))
 {
     setObjectName(key.isEmpty() ? QStringLiteral("sbStatusBar_Panel_%1").arg(index) : key);
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(3, 1, 3, 1);
-    layout->setSpacing(4);
-    layout->addWidget(picture_label_);
-    layout->addWidget(text_label_, 1);
     picture_label_->hide();
     text_label_->setTextFormat(Qt::PlainText);
     text_label_->setText(text);
-    if (widthPixels > 0) {
+    if (widthPixels > 0)
         setFixedWidth(widthPixels);
-    } else {
-        // The spring panel takes what the others leave: a long hint is cut at
-        // the window's edge instead of widening the window.
-        text_label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
+    // The spring panel (no width of its own) takes what the others leave: a
+    // long hint is cut at the window's edge instead of widening the window.
+    setSizePolicy(widthPixels > 0 ? QSizePolicy::Fixed : QSizePolicy::Ignored, QSizePolicy::Preferred);
     setFrameShape(QFrame::Panel);
     SetBevel(1);
+    PlaceContents();
+}
+
+void StatusBarPanel::PlaceContents()
+{
+    constexpr int kMarginX = 3;
+    constexpr int kMarginY = 1;
+    constexpr int kSpacing = 4;
+    const QRect inside = contentsRect().adjusted(kMarginX, kMarginY, -kMarginX, -kMarginY);
+    int left = inside.left();
+    if (!picture_label_->isHidden()) {
+        const QSize picture = picture_label_->pixmap().size().boundedTo(inside.size());
+        picture_label_->setFixedSize(picture);
+        picture_label_->move(left, inside.top() + (inside.height() - picture.height()) / 2);
+        left += picture.width() + kSpacing;
+    }
+    text_label_->setFixedSize(std::max(0, inside.right() + 1 - left), std::max(0, inside.height()));
+    text_label_->move(left, inside.top());
+}
+
+void StatusBarPanel::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    PlaceContents();
 }
 
 QString StatusBarPanel::Text() const
@@ -47,6 +65,7 @@ void StatusBarPanel::SetPicture(int number)
     const QPixmap picture = number ? LoadResPicture(number) : QPixmap();
     picture_label_->setPixmap(picture);
     picture_label_->setVisible(!picture.isNull());
+    PlaceContents();
 }
 
 void StatusBarPanel::SetBevel(int bevel)
@@ -54,6 +73,7 @@ void StatusBarPanel::SetBevel(int bevel)
     bevel_ = bevel;
     setFrameShadow(bevel == 2 ? QFrame::Raised : QFrame::Sunken);
     setFrameShape(bevel == 0 ? QFrame::NoFrame : QFrame::Panel);
+    PlaceContents();
 }
 
 void StatusBarPanel::mousePressEvent(QMouseEvent* event)

@@ -34,8 +34,15 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Places the picture and the text inside the bevel. Each gets a fixed
+    // size, so a new text (the clock's, every second) repaints the text
+    // alone and lays nothing out: neither the panel nor the status bar nor
+    // the window.
+    void PlaceContents();
+
     int index_;
     QString key_;
     int picture_ = 0;

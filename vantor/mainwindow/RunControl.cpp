@@ -4,6 +4,7 @@
 // the engine's Run returns only when the test has ended, and every other
 // press, tick and automation call is served nested inside it.
 #include "vantor/mainwindow/RunControl.h"
+#include "vantor/mainwindow/WindowViews.h"
 
 #include "common/NumberText.h"
 #include "common/VbError.h"
@@ -566,6 +567,9 @@ void StartTest()
     PlaceVertically(QStringLiteral("pnlPictureHolder"), 1000, 2955);
     PlaceVertically(QStringLiteral("PicPulseGraph"), 30, 2880);
     PlaceVertically(QStringLiteral("lblWarning"), 30, 2880);
+    // The design's heights are those of the design's window: in a larger
+    // one the preview (and the power-magnetics gauge) fills its room.
+    FitPreviewToItsRoom();
     EnableTestControls(false);
     if (QWidget* stop = Control(QStringLiteral("cmdStopButton")))
         stop->setFocus();

@@ -2,6 +2,7 @@
 // editing and the run display reset; the lock of the window around a run;
 // the deletion of the temporary results log.
 #include "vantor/mainwindow/RunControl.h"
+#include "vantor/mainwindow/WindowViews.h"
 
 #include "common/VbError.h"
 #include "platform/ui/Dialogs.h"
@@ -119,6 +120,9 @@ void FinishTest()
     PlaceVertically(QStringLiteral("pnlPictureHolder"), 2205, 1890);
     PlaceVertically(QStringLiteral("PicPulseGraph"), 30, 1830);
     PlaceVertically(QStringLiteral("lblWarning"), 30, 1830);
+    // The design's heights are those of the design's window: in a larger
+    // one the preview (and the power-magnetics gauge) fills its room.
+    FitPreviewToItsRoom();
     SkipOnError([] { DrawPulseGraph(true, true, 0, true); });
 }
 

@@ -107,9 +107,13 @@ void SelectPulseListEntry(int position)
     list->setCurrentIndex(position);
 }
 
+// A report counts as changed when the operator edited it or it holds
+// results of a run that no file holds yet.
 bool StillChanged(bool reportView)
 {
-    return reportView ? ReportChanged : TestChanged;
+    if (!reportView)
+        return TestChanged;
+    return ReportChanged || (CurrentReport && CurrentReport->HasUnsavedResults());
 }
 
 // True while the Open command reads a file after the operator answered its

@@ -119,7 +119,7 @@ void mnuPrint_Click(int index)
     QString name;
     SkipOnError([&] {
         name = ShowFileDialog(QStringLiteral("Print Report to File"), QStringLiteral("Report Text File"),
-                              QStringLiteral("txt"), 2, Pulse1);
+                              QStringLiteral("txt"), 2, Pulse1, ui::PrintoutFolder());
     });
     if (name.isEmpty() || !CurrentReport)
         return;

@@ -17,6 +17,11 @@ void LoadResourceInformation();
 void SetupMenuTestEditor();
 void ResizeMainView();
 void ResizePulseView();
+// The preview panel reaches down to the run-time control frame, and the
+// graph, the coil-current gauge and its text follow the panel's height:
+// after the panel was moved for a run or after one, it fills the room the
+// window gives it, whatever the window's size.
+void FitPreviewToItsRoom();
 void ResizeReportView();
 void mnuExit_Click();
 

@@ -380,19 +380,7 @@ void ResizePulseView()
         SetTop(Control(QStringLiteral("lblTotalSteps")), top);
         SetTop(Control(QStringLiteral("pnlNumSurges")), top);
     });
-    SkipOnError([] {
-        QWidget* holder = Control(QStringLiteral("pnlPictureHolder"));
-        SetHeight(holder, TopOf(Control(QStringLiteral("fraRunTimeControl"))) - TopOf(holder));
-        SetHeight(Control(QStringLiteral("PicPulseGraph")), HeightOf(holder) - 100);
-    });
-    SkipOnError([] {
-        QWidget* holder = Control(QStringLiteral("pnlPictureHolder"));
-        QWidget* knob = Control(QStringLiteral("CWAmps"));
-        QWidget* text = Control(QStringLiteral("picPowerMagneticsInfo"));
-        SetTop(text, TopOf(knob) + 210);
-        SetHeight(text, HeightOf(holder) - 350);
-        SetHeight(knob, HeightOf(holder) - 150);
-    });
+    FitPreviewToItsRoom();
     SkipOnError([holdAll] {
         QWidget* holder = Control(QStringLiteral("pnlPictureHolder"));
         SetWidth(holder, ScaleWidthOf(holdAll) - WidthOf(Control(QStringLiteral("VariationHolder"))) - 100);
@@ -420,6 +408,23 @@ void ResizePulseView()
     SkipOnError([] {
         if (CurrentTest)
             OrderActiveVariations();
+    });
+}
+
+void FitPreviewToItsRoom()
+{
+    SkipOnError([] {
+        QWidget* holder = Control(QStringLiteral("pnlPictureHolder"));
+        SetHeight(holder, TopOf(Control(QStringLiteral("fraRunTimeControl"))) - TopOf(holder));
+        SetHeight(Control(QStringLiteral("PicPulseGraph")), HeightOf(holder) - 100);
+    });
+    SkipOnError([] {
+        QWidget* holder = Control(QStringLiteral("pnlPictureHolder"));
+        QWidget* knob = Control(QStringLiteral("CWAmps"));
+        QWidget* text = Control(QStringLiteral("picPowerMagneticsInfo"));
+        SetTop(text, TopOf(knob) + 210);
+        SetHeight(text, HeightOf(holder) - 350);
+        SetHeight(knob, HeightOf(holder) - 150);
     });
 }
 

@@ -3,6 +3,7 @@
 #include "platform/profile/Profile.h"
 #include "vantor/model/CCoil.h"
 #include "vantor/model/TestFileValues.h"
+#include "vantor/base/Globals.h"
 
 #include <algorithm>
 
@@ -83,6 +84,8 @@ void CReportInfo::Flush()
     repTitle_.clear();
     reportName_ = QStringLiteral("Untitled");
     unsavedResults_ = false;
+    // Nothing is left of the report that anybody edited.
+    ReportChanged = false;
 }
 
 void CReportInfo::SaveIni(platform::profile::ProfileDocument& document) const

@@ -176,6 +176,16 @@ QString NewDocumentPath(int attempt)
     }
 }
 
+// Where no program is set to open the document, the operator learns where it
+// was written: the status bar's note is cut at the window's edge.
+void ShowDocumentNotOpened(const QString& path)
+{
+    ui::MsgBox(QStringLiteral("The report document was written to\r%1\r\rNo program on this computer is set to open "
+                              ".docx documents: open it with a word processor.")
+                   .arg(ui::ShownName(QDir::toNativeSeparators(path))),
+               ui::vbInformation, QStringLiteral("View Report in Word"), ui::FullNames({path}));
+}
+
 void SaveAndOpen(const Document& document)
 {
     QString path;
@@ -185,7 +195,8 @@ void SaveAndOpen(const Document& document)
         if (document.SaveAsNew(path, &error)) {
             if (ModelHooks().ShowStatusText)
                 ModelHooks().ShowStatusText(QStringLiteral("Report exported to %1").arg(QDir::toNativeSeparators(path)));
-            wordproc::OpenWithDesktop(path);
+            if (!wordproc::OpenWithDesktop(path))
+                ShowDocumentNotOpened(path);
             return;
         }
         if (QFileInfo::exists(path))

@@ -58,7 +58,9 @@ bool WriteReportFile(const QString& fileName, QString* error)
     }
     if (!document.Save(path, error))
         return false;
+    // The file now holds what the report holds: nothing is left to ask about.
     CurrentReport->MarkSaved();
+    ReportChanged = false;
     return true;
 }
 
@@ -105,7 +107,7 @@ void SaveReportAs()
     QString name;
     SkipOnError([&] {
         name = ShowFileDialog(QStringLiteral("Save Report"), QStringLiteral("Report Files"), QStringLiteral("rpf"), 2,
-                              Pulse1);
+                              Pulse1, ReportFolder());
     });
     if (name.isEmpty())
         return;
@@ -131,7 +133,7 @@ bool SaveReport()
 void OpenReport()
 {
     const QString name = ShowFileDialog(QStringLiteral("Load Report"), QStringLiteral("Report Files"),
-                                        QStringLiteral("rpf"), 1, Pulse1);
+                                        QStringLiteral("rpf"), 1, Pulse1, ReportFolder());
     if (name.isEmpty())
         return;
     if (name.right(4).toUpper() == QLatin1String(".RPF")) {
@@ -193,15 +195,23 @@ bool LoadReportFile(const QString& fileName)
     return true;
 }
 
+ui::RememberedFolder& ReportFolder()
+{
+    static ui::RememberedFolder folder([] { return platform::profile::SettingsDirectory(); });
+    return folder;
+}
+
 QString ShowFileDialog(const QString& title, const QString& filterName, const QString& extension, int kind,
-                       QWidget* form)
+                       QWidget* form, ui::RememberedFolder& folder)
 {
     QString name;
     const QString pattern = QStringLiteral("*.") + extension;
     const QString filter = filterName + QStringLiteral(" (") + pattern + QStringLiteral(")|") + pattern;
+    const QString start = folder.StartName(pattern);
     SkipOnError([&] {
-        name = kind == 2 ? ui::GetSaveFile(title, filter, pattern) : ui::GetOpenFile(title, filter, pattern);
+        name = kind == 2 ? ui::GetSaveFile(title, filter, start) : ui::GetOpenFile(title, filter, start);
     });
+    folder.Remember(name);
     if (form)
         form->repaint();
     return name;

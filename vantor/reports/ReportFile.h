@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/RememberedFolder.h"
+
 #include <QString>
 
 class QWidget;
@@ -31,10 +33,14 @@ void OpenReport();
 // loaded before is then kept.
 bool LoadReportFile(const QString& fileName);
 
-// The file dialog of the report commands: kind 1 Open, 2 Save As. Returns
+// The file dialog of the report commands: kind 1 Open, 2 Save As. It opens
+// in the folder given and remembers the folder of the file chosen. Returns
 // the chosen path as the operator typed it (its case kept), or empty text.
 QString ShowFileDialog(const QString& title, const QString& filterName, const QString& extension, int kind,
-                       QWidget* form);
+                       QWidget* form, ui::RememberedFolder& folder);
+// The folder of the report files: first the settings directory, where a
+// report saved under a bare name lies.
+ui::RememberedFolder& ReportFolder();
 
 // The report file name with a wrong extension repaired on the file's own
 // name: another extension becomes ".rpf" (after message 465), none gets

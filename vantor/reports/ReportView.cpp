@@ -129,13 +129,25 @@ void ColourFailValue(QLabel* label)
     label->setPalette(p);
 }
 
+// Writes a shown text into the report. Only a text that differs from what
+// the report holds changes it: the page's own filling shows what the report
+// holds, and a report nobody edited is not called changed.
+template <typename Get, typename Set>
+void StoreShownText(const QString& shown, Get held, Set store)
+{
+    if (shown == held())
+        return;
+    store(shown);
+    ReportChanged = true;
+}
+
 void ConnectHeaderText(TextBox* box, int i)
 {
     QObject::connect(box, &TextBox::Change, box, [box, i] {
         if (!CurrentReport)
             return;
-        CurrentReport->ReportHeaders().Item(i)->SetValue(box->text());
-        ReportChanged = true;
+        const auto item = CurrentReport->ReportHeaders().Item(i);
+        StoreShownText(box->text(), [&] { return item->Value(); }, [&](const QString& t) { item->SetValue(t); });
     });
 }
 
@@ -144,9 +156,29 @@ void ConnectFooterText(TextBox* box, int i)
     QObject::connect(box, &TextBox::Change, box, [box, i] {
         if (!CurrentReport)
             return;
-        CurrentReport->ReportFooters().Item(i)->SetValue(box->text());
-        ReportChanged = true;
+        const auto item = CurrentReport->ReportFooters().Item(i);
+        StoreShownText(box->text(), [&] { return item->Value(); }, [&](const QString& t) { item->SetValue(t); });
     });
+}
+
+// The row of date, time and company. A value wider than its room (a time
+// with its zone, "17:16:28 UTC", in a wide font) widens to its text; what
+// follows moves right only as far as that needs, never left of its place on
+// the page's design, and gives back the room it had to spare.
+void FitDateTimeRow(Report& v)
+{
+    QLabel* const row[] = {v.DateLabel, v.ReportDate, v.TimeLabel, v.ReportTime, v.CompanyLabel, v.Company};
+    const int gap = Report::Pixels(60);
+    int end = 0;
+    for (QLabel* label : row) {
+        if (!label->property("designPlace").isValid())
+            label->setProperty("designPlace", label->geometry());
+        const QRect design = label->property("designPlace").toRect();
+        const int left = std::max(design.left(), end == 0 ? design.left() : end + gap);
+        const int width = std::max(design.right() + 1 - left, label->sizeHint().width());
+        label->setGeometry(left, design.top(), width, design.height());
+        end = left + width;
+    }
 }
 
 void ConnectFailValue(ChangeLabel* label)
@@ -334,6 +366,7 @@ void ShowReportPage()
     v.Header->setText(CurrentReport->RepTitle());
     v.ReportDate->setText(CurrentReport->RepDate());
     v.ReportTime->setText(CurrentReport->RepTime());
+    FitDateTimeRow(v);
     v.VertScroll->setValue(v.VertScroll->minimum());
     v.vsbTestScroll->setValue(v.vsbTestScroll->minimum());
     const qint32 count = CurrentReport->Count();
@@ -651,22 +684,19 @@ void ConnectReportHandlers(Report& report)
     });
     QObject::connect(v->vsbTestScroll, &QScrollBar::valueChanged, v, [](int value) { ShowReportTest(value + 1); });
     QObject::connect(v->Header, &TextBox::Change, v, [v] {
-        if (!CurrentReport)
-            return;
-        CurrentReport->SetRepTitle(v->Header->text());
-        ReportChanged = true;
+        if (const auto report = CurrentReport)
+            StoreShownText(v->Header->text(), [&] { return report->RepTitle(); },
+                           [&](const QString& t) { report->SetRepTitle(t); });
     });
     QObject::connect(v->ReportComment, &MultiLineTextBox::Change, v, [v] {
-        if (const auto t = ShownTest()) {
-            t->SetDescription(v->ReportComment->Text());
-            ReportChanged = true;
-        }
+        if (const auto t = ShownTest())
+            StoreShownText(v->ReportComment->Text(), [&] { return t->Description(); },
+                           [&](const QString& text) { t->SetDescription(text); });
     });
     QObject::connect(v->Status, &TextBox::Change, v, [v] {
-        if (const auto t = ShownTest()) {
-            t->SetStatus(v->Status->text());
-            ReportChanged = true;
-        }
+        if (const auto t = ShownTest())
+            StoreShownText(v->Status->text(), [&] { return t->Status(); },
+                           [&](const QString& text) { t->SetStatus(text); });
     });
     QObject::connect(v->Company, &ChangeLabel::Change, v, [v] {
         if (CurrentReport)

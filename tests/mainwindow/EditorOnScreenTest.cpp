@@ -1,0 +1,197 @@
+// The test editor and the main window as the operator meets them on the
+// simulated bench: the preview of a large window, the power-magnetics gauge,
+// the Coils page, the EUT position and a change in System Configuration.
+#include "ProgramOnTheBench.h"
+
+#include "tests/support/LookPath.h"
+#include "tests/support/WindowCheck.h"
+#include "vantor/forms/Pulse1.h"
+#include "vantor/model/CCoil.h"
+#include "vantor/model/CGenParam.h"
+#include "vantor/model/CTestInfo.h"
+#include "vantor/model/CMultiVariations.h"
+#include "vantor/model/CTime.h"
+#include "vantor/model/CVariation.h"
+#include "vantor/mainwindow/RunControl.h"
+#include <QTimer>
+#include <functional>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QtTest/QTest>
+
+namespace {
+
+class EditorOnScreen : public benchtest::ProgramOnTheBench {
+protected:
+    // The bench's time runs twenty times faster than real time: runs end soon.
+    explicit EditorOnScreen(int pace = 20)
+        : ProgramOnTheBench(pace)
+    {
+    }
+    static void Picture(const QString& name)
+    {
+        QApplication::processEvents();
+        Pulse1->grab().save(testsupport::LookPath(name));
+    }
+    template <typename T = QWidget>
+    static T* Find(const char* name)
+    {
+        return Pulse1->findChild<T*>(QString::fromLatin1(name));
+    }
+    static void ShowPage(const QString& caption)
+    {
+        QTabWidget* pages = Pulse1->Tab1;
+        for (int page = 0; page < pages->count(); ++page)
+            if (pages->tabText(page) == caption)
+                pages->setCurrentIndex(page);
+        QApplication::processEvents();
+    }
+    // The editor page that holds the control, made current.
+    static void ShowPageOf(QWidget* control)
+    {
+        QTabWidget* pages = Pulse1->Tab1;
+        for (int page = 0; page < pages->count(); ++page)
+            if (pages->widget(page)->isAncestorOf(control))
+                pages->setCurrentIndex(page);
+        QApplication::processEvents();
+    }
+    // One pass of the current test at its shortest: one cycle, no delay and
+    // no warm-up, steps of a second.
+    static void ShortestRun()
+    {
+        TestTiming->SetTestDuration(1);
+        TestTiming->SetStepDelay(0);
+        const auto shortest = [](const char* box, const char* modeList, const char* unit, const char* value) {
+            auto* list = Find<QComboBox>(modeList);
+            auto* field = Find<QLineEdit>(box);
+            if (!list || !field || !field->isVisible())
+                return;
+            list->setCurrentIndex(list->findText(QString::fromLatin1(unit)));
+            field->clear();
+            QTest::keyClicks(field, QString::fromLatin1(value));
+        };
+        shortest("txtDuration", "cmbTestDurationMode", "Count", "1");
+        shortest("txtStepDuration", "cmbStepDurationMode", "s", "1");
+        shortest("txtStepDelay", "DelayMode", "s", "0");
+        shortest("txtInitialWarmup", "cmbInitialWarmup", "s", "0");
+        if (CurrentTest->IsMultiParam(QStringLiteral("Number of Events")))
+            CurrentTest->Item(QStringLiteral("Number of Events"))->Item(1)->SetInitialValue(QStringLiteral("1"));
+    }
+    // Runs the test with GO; `look` runs once while the test runs, after a
+    // picture of the window. No report is wanted.
+    static void RunOnce(const std::function<void()>& look, const QString& picture)
+    {
+        bool looked = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (RunState != 1 || looked)
+                return;
+            looked = true;
+            Picture(picture);
+            look();
+        });
+        poll.start(20);
+        ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbNo); // no report of the test
+        cmdGOButton_Click();
+        poll.stop();
+        QApplication::processEvents();
+        EXPECT_TRUE(looked);
+        EXPECT_EQ(ui::TestResponder::Instance().Pending(), 0);
+    }
+    // The general parameter's field, found by the parameter it stands for.
+    static QWidget* GeneralField(const QString& parameter)
+    {
+        for (QWidget* field : Pulse1->findChildren<QWidget*>())
+            if (field->property("Tag").toString() == parameter && field->isVisibleTo(Pulse1) &&
+                (qobject_cast<QLineEdit*>(field) || qobject_cast<QComboBox*>(field)))
+                return field;
+        return nullptr;
+    }
+};
+
+// The Coils page shows each coil's description from its first word: when
+// the type is chosen, and when another coil is chosen.
+TEST_F(EditorOnScreen, TheCoilsPageShowsTheDescriptionFromItsStart)
+{
+    Pulse1->resize(14040 / 15, 8115 / 15);
+    SelectType(QStringLiteral("POWER MAGNETICS CONTINUOUS"));
+    ShowPage(QStringLiteral("Coils"));
+    auto* description = Find<QLineEdit>("txtDescription");
+    auto* coils = Find<QComboBox>("cmbName");
+    ASSERT_TRUE(description && coils);
+    ASSERT_TRUE(description->isVisible());
+    for (int entry : {0, 1, 2}) {
+        SCOPED_TRACE(entry);
+        coils->setCurrentIndex(entry);
+        QApplication::processEvents();
+        ASSERT_EQ(description->text(), CurrentTest->SpecialObject->Description());
+        // Longer than its field: only its start or its end can show.
+        EXPECT_GT(description->fontMetrics().horizontalAdvance(description->text()), description->width());
+        // The field keeps its cursor in view: at the start, it shows the start.
+        EXPECT_EQ(description->cursorPosition(), 0);
+        Picture(QStringLiteral("coils_%1.png").arg(entry + 1));
+    }
+}
+
+// The EUT position is a text ("Table-top", "Floor-standing" or what the
+// operator types) and takes every key; the tolerance beside it still takes
+// only a number in its range.
+TEST_F(EditorOnScreen, TheEutPositionTakesTextTheToleranceANumber)
+{
+    Pulse1->resize(14040 / 15, 8115 / 15);
+    SelectType(QStringLiteral("POWER MAGNETICS CONTINUOUS"));
+    const struct {
+        const char* parameter;
+        const char* typed;
+        const char* kept;
+    } cases[] = {{"EUT POSITION", "Floor-standing, 10 cm support", "Floor-standing, 10 cm support"},
+                 {"TOLERANCE", "12x", "12"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.parameter);
+        QWidget* field = GeneralField(QString::fromLatin1(c.parameter));
+        ASSERT_NE(field, nullptr);
+        ShowPageOf(field);
+        auto* combo = qobject_cast<QComboBox*>(field);
+        QLineEdit* typing = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(field);
+        ASSERT_NE(typing, nullptr);
+        typing->setFocus();
+        typing->selectAll();
+        QTest::keyClicks(typing, QString::fromLatin1(c.typed));
+        QApplication::processEvents();
+        EXPECT_EQ(typing->text(), QString::fromLatin1(c.kept));
+        EXPECT_EQ(CurrentTest->GenParamItem(QString::fromLatin1(c.parameter))->Value(), QString::fromLatin1(c.kept));
+        Picture(QStringLiteral("%1.png").arg(QString::fromLatin1(c.parameter).replace(' ', '_')));
+    }
+}
+
+// In a window far larger than the design's, the preview fills the room
+// between the editor's pages and the run-time control frame while the test
+// is edited, through a run and after it.
+TEST_F(EditorOnScreen, ThePreviewOfALargeWindowKeepsItsHeightThroughARun)
+{
+    Pulse1->resize(1900, 1000);
+    QApplication::processEvents();
+    ShortestRun();
+    QWidget* holder = Find("pnlPictureHolder");
+    QWidget* graph = Find("PicPulseGraph");
+    QWidget* frame = Find("fraRunTimeControl");
+    ASSERT_TRUE(holder && graph && frame);
+    ASSERT_TRUE(graph->isVisible());
+    const int editing = graph->height();
+    EXPECT_GT(editing, 500);
+    int running = -1;
+    RunOnce([&] { running = graph->height(); }, QStringLiteral("running.png"));
+    EXPECT_GE(running, editing);
+    EXPECT_EQ(holder->geometry().bottom() + 1, frame->y());
+    EXPECT_EQ(graph->height(), editing);
+    // The power-magnetics gauge and its text, which share the panel, fit in
+    // it too.
+    for (const char* name : {"CWAmps", "picPowerMagneticsInfo"})
+        EXPECT_TRUE(holder->contentsRect().contains(Find(name)->geometry())) << name;
+    Picture(QStringLiteral("after_the_run.png"));
+}
+
+} // namespace
