@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -315,13 +316,17 @@ protected:
 TEST_F(SetupTestFileDialogTest, OpenAndSaveShowTheTestFilterAndReturnThePathAsChosen)
 {
     ForgetTestFileFolder();
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("Tests")));
+    const QString tests = home.filePath(QStringLiteral("Tests"));
     auto& responder = ui::TestResponder::Instance();
-    responder.QueueFileName(QStringLiteral("/home/op/Tests/Dips.pls"));
+    responder.QueueFileName(tests + QStringLiteral("/Dips.pls"));
     EXPECT_EQ(SetupTestFileDialog(QStringLiteral("Load Test"), 1, QStringLiteral("*.PLS")),
-              QStringLiteral("/home/op/Tests/Dips.pls"));
-    responder.QueueFileName(QStringLiteral("/home/op/New.PLS"));
+              tests + QStringLiteral("/Dips.pls"));
+    responder.QueueFileName(home.filePath(QStringLiteral("New.PLS")));
     EXPECT_EQ(SetupTestFileDialog(QStringLiteral("Save Test"), 2, QStringLiteral("*.PLS")),
-              QStringLiteral("/home/op/New.PLS"));
+              home.filePath(QStringLiteral("New.PLS")));
     responder.QueueFileName(QString());
     EXPECT_THROW(SetupTestFileDialog(QStringLiteral("Load Test"), 1, QStringLiteral("*.PLS")), VbError);
     responder.QueueFileName(QString());
@@ -333,9 +338,9 @@ TEST_F(SetupTestFileDialogTest, OpenAndSaveShowTheTestFilterAndReturnThePathAsCh
     EXPECT_EQ(shown[0].prompt, QStringLiteral("Test Files (*.PLS)|*.PLS"));
     EXPECT_EQ(shown[0].fileName, QDir(platform::profile::SettingsDirectory()).filePath(QStringLiteral("*.PLS")));
     EXPECT_EQ(shown[1].kind, QStringLiteral("SaveFile"));
-    EXPECT_EQ(shown[1].fileName, QStringLiteral("/home/op/Tests/*.PLS"));
-    EXPECT_EQ(shown[2].fileName, QStringLiteral("/home/op/*.PLS"));
-    EXPECT_EQ(shown[3].fileName, QStringLiteral("/home/op/*.PLS"));
+    EXPECT_EQ(shown[1].fileName, tests + QStringLiteral("/*.PLS"));
+    EXPECT_EQ(shown[2].fileName, home.filePath(QStringLiteral("*.PLS")));
+    EXPECT_EQ(shown[3].fileName, home.filePath(QStringLiteral("*.PLS")));
     ForgetTestFileFolder();
 }
 
