@@ -175,6 +175,12 @@ QString DriverFrame::TakeRefusedCommand()
     return std::exchange(refusedCommand_, QString());
 }
 
+QString DriverFrame::TakeUnansweredQuery()
+{
+    const auto query = CallTransport(QStringLiteral("TakeUnansweredQuery"));
+    return query ? query->toString() : QString();
+}
+
 void DriverFrame::NoteRefusal(const QString& checked, const QString& reply)
 {
     if (refusedCommand_.isEmpty() && numtext::Val(reply.left(4)) != 0)

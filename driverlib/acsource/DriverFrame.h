@@ -85,6 +85,10 @@ public:
     // their translation does with the error, so that a client that set the
     // instrument up can tell whether it took every command.
     Q_INVOKABLE QString TakeRefusedCommand();
+    // The first query since the last call that the instrument did not
+    // answer within its read timeout (the transport's resend aside), or an
+    // empty text; the call forgets it.
+    Q_INVOKABLE QString TakeUnansweredQuery();
 
 signals:
     void ReflectCommsState(int nState);

@@ -7,6 +7,7 @@
 #include "platform/serial/SerialPortControl.h"
 
 #include <QCoreApplication>
+#include <utility>
 
 namespace {
 
@@ -138,6 +139,8 @@ QVariant CRS232::Send(QString& sString, const QString& sInstrument, const QVaria
 
     if (query) {
         result = Read(index, reply);
+        if (reply.isEmpty() && unansweredQuery_.isEmpty())
+            unansweredQuery_ = sString.trimmed();
         for (int retry = 0; retry < kRetries && reply.isEmpty(); ++retry) {
             SkipOnError([&] {
                 auto& port = serialtx::Port(index);
@@ -253,6 +256,11 @@ void CRS232::LogTheCommands(const QString& sSendString, const QString& sInstrume
 void CRS232::WaitForCTS(int nIndex)
 {
     serialtx::WaitForCTS(nIndex);
+}
+
+QString CRS232::TakeUnansweredQuery()
+{
+    return std::exchange(unansweredQuery_, QString());
 }
 
 QVariant CRS232::GetSlowdown()

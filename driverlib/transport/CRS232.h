@@ -47,6 +47,10 @@ public:
                                     const QString& sInstrumentName, const QString& sDirection);
     Q_INVOKABLE void WaitForCTS(int nIndex);
     Q_INVOKABLE QVariant GetSlowdown();
+    // The first query since the last call that the instrument left
+    // unanswered within the read timeout, even when a resend got its
+    // reply; the call forgets it.
+    Q_INVOKABLE QString TakeUnansweredQuery();
     Q_INVOKABLE int VISADownload(QByteArray& byteSending, QString& sInstrument, QVariant& sesn,
                                  QString& sBuffer, const QString& sInstrumentName = QString());
     Q_INVOKABLE bool ReadByte(int nIndex, int code, QString& sReturnStr);
@@ -59,6 +63,7 @@ private:
     void Write(int index, const QString& text, int* result);
 
     double timeout_ = 0;
+    QString unansweredQuery_;
     bool logOn_ = false;
     int slowdown_ = 0;
 };

@@ -43,14 +43,28 @@ int checksUnderWay = 0;
 int stopsUnderWay = 0;
 bool undefinedHeaderOfSourcePasses = false;
 
-QString TakeRefusal(std::shared_ptr<QObject> (*driver)())
+QString Take(std::shared_ptr<QObject> (*driver)(), const QString& member)
 {
-    QString refused;
+    QString taken;
     SkipOnError([&] {
         const std::shared_ptr<QObject> instrument = driver();
-        refused = CallByName(instrument.get(), QStringLiteral("TakeRefusedCommand"), CallType::Method).toString();
+        taken = CallByName(instrument.get(), member, CallType::Method).toString();
     });
-    return refused;
+    return taken;
+}
+
+QString TakeRefusal(std::shared_ptr<QObject> (*driver)())
+{
+    return Take(driver, QStringLiteral("TakeRefusedCommand"));
+}
+
+// A query the instrument left unanswered within its timeout failed, even
+// when the transport's resend got a reply: the run cannot tell what the
+// instrument made of the first one.
+QString TakeUnanswered(std::shared_ptr<QObject> (*driver)())
+{
+    const QString query = Take(driver, QStringLiteral("TakeUnansweredQuery"));
+    return query.isEmpty() ? query : QLatin1Char('"') + query + QLatin1Char('"');
 }
 
 bool LinkOpen(const std::shared_ptr<QObject>& driver)
@@ -94,6 +108,17 @@ void StopOnRefusal()
         if (!refused.isEmpty())
             runEnd = QStringLiteral("The AC switch refused the command ") + refused;
     }
+    const struct {
+        std::shared_ptr<QObject> (*driver)();
+        const char* text;
+    } unansweredBy[] = {{&Source, "The AC source did not answer "}, {&Switch, "The AC switch did not answer "}};
+    for (const auto& instrument : unansweredBy) {
+        if (!runEnd.isEmpty())
+            break;
+        const QString unanswered = TakeUnanswered(instrument.driver);
+        if (!unanswered.isEmpty())
+            runEnd = QLatin1String(instrument.text) + unanswered;
+    }
     if (!runEnd.isEmpty() && !EndedByStopRequest())
         throw VbError(5, runEnd);
 }
@@ -127,6 +152,8 @@ CommandChecks::CommandChecks(bool undefinedHeaderPasses)
         runEnd.clear();
         TakeRefusal(&Source);
         TakeRefusal(&Switch);
+        TakeUnanswered(&Source);
+        TakeUnanswered(&Switch);
     }
     undefinedHeaderOfSourcePasses = undefinedHeaderOfSourcePasses || undefinedHeaderPasses;
 }
