@@ -6,7 +6,10 @@
 // 10,000 to 1,000,000 sections, and of fifty keys, up to the size limit.
 // Counters: the file's bytes and sections, the most memory held during the
 // load (counted allocations) per byte of the file, what is still held once
-// the document is gone, and the load's time per byte.
+// the document is gone, and the load's time per byte. The times include
+// fresh memory from the kernel: the C library maps the large files' blocks
+// anew at each load while the small ones reuse the heap, so the large files
+// also pay their page faults; bench/README.md shows how to run without.
 #include "bench/BenchMain.h"
 #include "tests/support/counted/CountedAllocations.h"
 

@@ -180,19 +180,51 @@ qint32 KeyEnd(QStringView line)
 }
 
 // Sections and keys are compared without regard to case and outer blanks.
-QString Fold(QStringView name)
+// A name of plain ASCII, as nearly all are, is folded on the stack: indexing
+// a file of a million names allocates nothing per name.
+class FoldedName {
+public:
+    explicit FoldedName(QStringView name)
+    {
+        name = name.trimmed();
+        if (name.size() <= kOnStack && IsAscii(name)) {
+            for (qsizetype i = 0; i < name.size(); ++i) {
+                const char16_t c = name[i].unicode();
+                onStack_[i] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+            }
+            view_ = QStringView(onStack_, name.size());
+        } else {
+            onHeap_ = name.toString().toCaseFolded();
+            view_ = onHeap_;
+        }
+    }
+    FoldedName(const FoldedName&) = delete;
+    FoldedName& operator=(const FoldedName&) = delete;
+
+    QStringView View() const { return view_; }
+    bool operator==(const FoldedName& other) const { return view_ == other.view_; }
+
+private:
+    static constexpr qsizetype kOnStack = 64;
+
+    static bool IsAscii(QStringView name)
+    {
+        return std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; });
+    }
+
+    char16_t onStack_[kOnStack];
+    QString onHeap_;
+    QStringView view_;
+};
+
+quint32 SectionHash(const FoldedName& folded)
 {
-    return name.trimmed().toString().toCaseFolded();
+    return quint32(qHash(folded.View(), 0));
 }
 
-quint32 SectionHash(const QString& folded)
+quint32 KeyHash(int section, const FoldedName& folded)
 {
-    return quint32(qHash(folded, 0));
-}
-
-quint32 KeyHash(int section, const QString& folded)
-{
-    return quint32(qHashMulti(0, section, folded));
+    return quint32(qHashMulti(0, section, folded.View()));
 }
 
 // Sections and keys by the hash of their folded names. A slot keeps only
@@ -237,6 +269,10 @@ public:
         slots_[i] = slot;
         ++used_;
     }
+
+    // Asks the processor to fetch the slot where a search for `hash` starts
+    // (a fetch never faults, also not on an empty table).
+    void Prefetch(quint32 hash) const { __builtin_prefetch(slots_.data() + Start(hash)); }
 
     // Drops the slots `drop` accepts and renumbers the rest; the hashes are
     // kept, so no name is folded again.
@@ -309,50 +345,63 @@ struct ProfileDocument::Data {
     }
 
     // The section of that folded name that comes first, or -1.
-    int SectionAt(const QString& folded) const
+    int SectionAt(const FoldedName& folded) const
     {
         const NameTable::Slot* slot = names.Find(SectionHash(folded), [&](const NameTable::Slot& s) {
-            return s.line < 0 && Fold(NameOf(s.section)) == folded;
+            return s.line < 0 && FoldedName(NameOf(s.section)) == folded;
         });
         return slot ? slot->section : -1;
     }
 
     // The first line of the section holding that folded key (counted from
     // the section's first line), or -1.
-    int KeyAt(int section, const QString& folded) const
+    int KeyAt(int section, const FoldedName& folded) const
     {
         const NameTable::Slot* slot = names.Find(KeyHash(section, folded), [&](const NameTable::Slot& s) {
-            return s.line >= 0 && s.section == section && Fold(KeyOf(LineOf(section, s.line))) == folded;
+            return s.line >= 0 && s.section == section && FoldedName(KeyOf(LineOf(section, s.line))) == folded;
         });
         return slot ? slot->line : -1;
     }
 
     // Names are looked up as they would have been written, so a name
     // holding a line break finds the key written under it.
-    int FindSection(const QString& name) const { return SectionAt(Fold(CleanSectionName(name))); }
+    int FindSection(const QString& name) const { return SectionAt(FoldedName(CleanSectionName(name))); }
 
     const Line* FindKey(const QString& section, const QString& key) const
     {
         const int s = FindSection(section);
         if (s < 0)
             return nullptr;
-        const int line = KeyAt(s, Fold(CleanKeyOrValue(key)));
+        const int line = KeyAt(s, FoldedName(CleanKeyOrValue(key)));
         return line < 0 ? nullptr : &LineOf(s, line);
     }
 
-    void IndexSection(int section)
+    // Whether two slots stand for the same folded name: of a section, or of a
+    // key of the same section.
+    bool SameName(const NameTable::Slot& a, const NameTable::Slot& b) const
     {
-        const QString folded = Fold(NameOf(section));
-        if (SectionAt(folded) < 0)
-            names.Insert({SectionHash(folded), section, -1});
+        if (a.line < 0 || b.line < 0)
+            return a.line < 0 && b.line < 0 && FoldedName(NameOf(a.section)) == FoldedName(NameOf(b.section));
+        return a.section == b.section
+               && FoldedName(KeyOf(LineOf(a.section, a.line))) == FoldedName(KeyOf(LineOf(b.section, b.line)));
     }
 
-    void IndexKey(int section, int line)
+    NameTable::Slot SectionEntry(int section) const { return {SectionHash(FoldedName(NameOf(section))), section, -1}; }
+
+    NameTable::Slot KeyEntry(int section, int line) const
     {
-        const QString folded = Fold(KeyOf(LineOf(section, line)));
-        if (KeyAt(section, folded) < 0)
-            names.Insert({KeyHash(section, folded), section, line});
+        return {KeyHash(section, FoldedName(KeyOf(LineOf(section, line)))), section, line};
     }
+
+    // Indexes a name unless an earlier one of the same folded name holds it.
+    void Enter(const NameTable::Slot& entry)
+    {
+        if (!names.Find(entry.hash, [&](const NameTable::Slot& s) { return SameName(s, entry); }))
+            names.Insert(entry);
+    }
+
+    void IndexSection(int section) { Enter(SectionEntry(section)); }
+    void IndexKey(int section, int line) { Enter(KeyEntry(section, line)); }
 
     void IndexKeysOf(int section)
     {
@@ -362,14 +411,34 @@ struct ProfileDocument::Data {
         }
     }
 
+    // A large file's table is far larger than the processor's caches and
+    // every name lands in a slot of its own at random: each would wait for
+    // memory in turn. The names are entered in file order a few behind
+    // their hashing, and the slots of those in between are fetched
+    // meanwhile, so the waits overlap.
     void Reindex()
     {
         names.Reset(sections.size()
                     + size_t(std::count_if(lines.begin(), lines.end(), [](const Line& l) { return l.equals >= 0; })));
+        constexpr size_t kAhead = 16;
+        NameTable::Slot ahead[kAhead];
+        size_t taken = 0;
+        const auto take = [&](const NameTable::Slot& entry) {
+            names.Prefetch(entry.hash);
+            NameTable::Slot& place = ahead[taken++ % kAhead];
+            if (taken > kAhead)
+                Enter(place);
+            place = entry;
+        };
         for (int s = 0; s < int(sections.size()); ++s) {
-            IndexSection(s);
-            IndexKeysOf(s);
+            take(SectionEntry(s));
+            for (int line = 0; line < sections[s].count; ++line) {
+                if (LineOf(s, line).equals >= 0)
+                    take(KeyEntry(s, line));
+            }
         }
+        for (size_t i = taken > kAhead ? taken - kAhead : 0; i < taken; ++i)
+            Enter(ahead[i % kAhead]);
     }
 
     void Parse(QString&& content)
@@ -493,7 +562,7 @@ void ProfileDocument::SetValue(const QString& section, const QString& key, const
     const QString keyName = CleanKeyOrValue(key).trimmed();
     const QString cleanValue = CleanKeyOrValue(value);
 
-    int si = d->SectionAt(Fold(sectionName));
+    int si = d->SectionAt(FoldedName(sectionName));
     if (si < 0) {
         const QString header = QLatin1Char('[') + sectionName + QLatin1Char(']');
         si = int(d->sections.size());
@@ -501,7 +570,7 @@ void ProfileDocument::SetValue(const QString& section, const QString& key, const
         d->lines.push_back({d->Append(header), qint32(header.size()), -1});
         d->IndexSection(si);
     }
-    const int li = d->KeyAt(si, Fold(keyName));
+    const int li = d->KeyAt(si, FoldedName(keyName));
     if (li >= 0) {
         // The key keeps the spelling it has in the file.
         Line& line = d->lines[size_t(d->sections[si].first + li)];
@@ -527,7 +596,7 @@ void ProfileDocument::RemoveKey(const QString& section, const QString& key)
     const int si = d->FindSection(section);
     if (si < 0)
         return;
-    const int li = d->KeyAt(si, Fold(CleanKeyOrValue(key)));
+    const int li = d->KeyAt(si, FoldedName(CleanKeyOrValue(key)));
     if (li < 0)
         return;
     d->EraseLines(si, li, 1);

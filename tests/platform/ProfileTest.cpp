@@ -362,6 +362,37 @@ TEST_F(ProfileTest, TheFirstOfEqualNamesIsReadAndTheNextOnceItIsRemoved)
     EXPECT_EQ(document.ToBytes(), "[ A]\r\nk=5\r\n");
 }
 
+// Names match without regard to case and outer blanks whatever their length
+// and alphabet: short ASCII names are folded on the stack, others on the
+// heap, and a name of one kind must find the same name of the other.
+TEST_F(ProfileTest, NamesOfAnyLengthAndAlphabetMatchWithoutRegardToCase)
+{
+    const QString longName = QString(70, QLatin1Char('N')) + QStringLiteral("ame");
+    const QString longestOnStack = QString(63, QLatin1Char('n')) + QLatin1Char('X');
+    const QString kelvin = QString(QChar(0x212A)) + QStringLiteral("ey"); // KELVIN SIGN folds to "k"
+    struct Case {
+        QString written;
+        QString asked;
+    };
+    const Case cases[] = {
+        {longName, longName.toLower()},
+        {QStringLiteral(" ") + longName + QStringLiteral("\t"), longName.toUpper()},
+        {longestOnStack, longestOnStack.toUpper()},
+        {longestOnStack.toUpper(), QStringLiteral("\t") + longestOnStack},
+        {QString::fromUtf8("M\xC3\xBCller"), QString::fromUtf8("M\xC3\x9CLLER")},
+        {kelvin, QStringLiteral("KEY")},
+        {QStringLiteral("key"), kelvin},
+    };
+    for (const Case& c : cases) {
+        const QString file = Path("names.ini");
+        WriteBytes(file, "[" + c.written.toUtf8() + "]\r\n" + c.written.toUtf8() + "=found\r\n");
+        ProfileDocument document;
+        ASSERT_TRUE(document.Load(file));
+        EXPECT_EQ(document.Value(c.asked, c.asked, "-"), "found") << c.written.toStdString() << " / " << c.asked.toStdString();
+        EXPECT_EQ(document.Value(c.asked, c.asked + QLatin1Char('x'), "-"), "-") << c.written.toStdString();
+    }
+}
+
 // A file of many small sections costs a small multiple of its size while it
 // is read, and nothing once the document is gone: the memory the allocator
 // hands out is counted, so no other work on the machine changes the figure.
