@@ -192,7 +192,7 @@ QVariant CIEEE::SendText(QString& sString, QString& sInstrument, QVariant& sesn,
     QString reply;
     if (sString.contains(QLatin1Char('?'))) {
         const auto read = [&](QString& text) { return Read(ud, text); };
-        if (read(reply) != 0 || !RetryEmptyReply(sString, sInstrument, label, ud, read, reply)) {
+        if (FirstRead(sString, read, reply) != 0 || !RetryEmptyReply(sString, sInstrument, label, ud, read, reply)) {
             sBuffer.clear();
             return kFailed;
         }
@@ -233,7 +233,8 @@ QVariant CIEEE::Send488(QString& sString, QString& sInstrument, QVariant& sesn, 
     QString reply;
     if (sString.contains(QLatin1Char('?'))) {
         const auto read = [&](QString& text) { return Read488(address, text); };
-        if (read(reply) != 0 || !RetryEmptyReply(sString, sInstrument, label, Descriptor(sesn), read, reply)) {
+        if (FirstRead(sString, read, reply) != 0
+            || !RetryEmptyReply(sString, sInstrument, label, Descriptor(sesn), read, reply)) {
             sBuffer.clear();
             return kFailed;
         }
@@ -281,8 +282,10 @@ QVariant CIEEE::SendLength(QString& sString, QString& sInstrument, QVariant& ses
         return 0;
     }
     QString reply;
-    const int code = readLength > 0 ? ReadLength(ud, reply, readLength) : Read(ud, reply);
-    if (code != 0) {
+    const auto firstRead = [&](QString& text) {
+        return readLength > 0 ? ReadLength(ud, text, readLength) : Read(ud, text);
+    };
+    if (FirstRead(sString, firstRead, reply) != 0) {
         sBuffer.clear();
         return kFailed;
     }
@@ -293,6 +296,21 @@ QVariant CIEEE::SendLength(QString& sString, QString& sInstrument, QVariant& ses
     }
     sBuffer = reply;
     return 0;
+}
+
+// The first read of a query's reply. A query whose reply did not come, or
+// came empty and is asked for again, is kept as unanswered.
+int CIEEE::FirstRead(const QString& sString, const std::function<int(QString&)>& read, QString& reply)
+{
+    const int code = read(reply);
+    if (code != 0 || reply.isEmpty())
+        unanswered_.Note(sString);
+    return code;
+}
+
+QString CIEEE::TakeUnansweredQuery()
+{
+    return unanswered_.Take();
 }
 
 // An empty reply to a query is asked for again, at most twice; the reply is

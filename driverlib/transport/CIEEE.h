@@ -1,5 +1,7 @@
 #pragma once
 
+#include "driverlib/transport/UnansweredQuery.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QSet>
@@ -67,6 +69,10 @@ public:
     Q_INVOKABLE void SetTimeout(QVariant& sesn, qint32 milliseconds);
     Q_INVOKABLE void SetTimeout(QVariant& sesn, qint32 milliseconds, QString& sInstrument);
     Q_INVOKABLE void Timeout(QVariant& sesn, qint32 milliseconds);
+    // The first query since the last call whose reply did not come within
+    // the read timeout or came empty, even when a resend got its reply; the
+    // call forgets it (see UnansweredQuery).
+    Q_INVOKABLE QString TakeUnansweredQuery();
 
     // The NI-488.2 timeout code for a read timeout in milliseconds.
     static int GetTimeoutConstant(double milliseconds);
@@ -85,6 +91,7 @@ private:
     using ChunkReader = std::function<void(QByteArray&)>;
     int ReadLine(const ChunkReader& readChunk, QString& text);
     bool ReadUntilByte(const ChunkReader& readChunk, int code, QString& sReturnStr);
+    int FirstRead(const QString& sString, const std::function<int(QString&)>& read, QString& reply);
     bool RetryEmptyReply(const QString& sString, const QString& sInstrument, const QString& label, int ud,
                          const std::function<int(QString&)>& read, QString& reply);
     QVariant SendText(QString& sString, QString& sInstrument, QVariant& sesn, QString& sBuffer,
@@ -102,4 +109,5 @@ private:
     qint16 slowdown_ = 0;
     bool logOn_ = false;
     QSet<int> opened_; // unit descriptors this object opened
+    UnansweredQuery unanswered_;
 };

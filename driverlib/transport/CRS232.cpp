@@ -7,7 +7,6 @@
 #include "platform/serial/SerialPortControl.h"
 
 #include <QCoreApplication>
-#include <utility>
 
 namespace {
 
@@ -139,8 +138,8 @@ QVariant CRS232::Send(QString& sString, const QString& sInstrument, const QVaria
 
     if (query) {
         result = Read(index, reply);
-        if (reply.isEmpty() && unansweredQuery_.isEmpty())
-            unansweredQuery_ = sString.trimmed();
+        if (reply.isEmpty())
+            unanswered_.Note(sString);
         for (int retry = 0; retry < kRetries && reply.isEmpty(); ++retry) {
             SkipOnError([&] {
                 auto& port = serialtx::Port(index);
@@ -260,7 +259,7 @@ void CRS232::WaitForCTS(int nIndex)
 
 QString CRS232::TakeUnansweredQuery()
 {
-    return std::exchange(unansweredQuery_, QString());
+    return unanswered_.Take();
 }
 
 QVariant CRS232::GetSlowdown()

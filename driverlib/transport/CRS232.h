@@ -1,5 +1,7 @@
 #pragma once
 
+#include "driverlib/transport/UnansweredQuery.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -49,7 +51,7 @@ public:
     Q_INVOKABLE QVariant GetSlowdown();
     // The first query since the last call that the instrument left
     // unanswered within the read timeout, even when a resend got its
-    // reply; the call forgets it.
+    // reply; the call forgets it (see UnansweredQuery).
     Q_INVOKABLE QString TakeUnansweredQuery();
     Q_INVOKABLE int VISADownload(QByteArray& byteSending, QString& sInstrument, QVariant& sesn,
                                  QString& sBuffer, const QString& sInstrumentName = QString());
@@ -63,7 +65,7 @@ private:
     void Write(int index, const QString& text, int* result);
 
     double timeout_ = 0;
-    QString unansweredQuery_;
+    UnansweredQuery unanswered_;
     bool logOn_ = false;
     int slowdown_ = 0;
 };

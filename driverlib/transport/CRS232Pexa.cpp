@@ -56,20 +56,25 @@ void SleepWhenNothingCame(int index, const QString& character, const SecondCount
 
 // Characters until `terminator` comes or the count of seconds passes
 // `limit`; the terminator is dropped when it came within the limit.
-QString CollectUntil(int index, int terminator, double limit)
+// `came`, when given, tells whether the terminator came at all.
+QString CollectUntil(int index, int terminator, double limit, bool* came = nullptr)
 {
     QString text;
     const QChar end(static_cast<char16_t>(terminator));
     SecondCounter seconds;
     int counter = 0;
+    bool ended = false;
     for (;;) {
         counter = seconds.Step();
         const QString character = TakeOneCharacter(index);
         text += character;
-        if ((character.size() == 1 && character.at(0) == end) || counter > limit)
+        ended = character.size() == 1 && character.at(0) == end;
+        if (ended || counter > limit)
             break;
         SleepWhenNothingCame(index, character, seconds);
     }
+    if (came)
+        *came = ended;
     if (counter < limit)
         text.chop(1);
     return text;
@@ -202,16 +207,19 @@ QVariant CRS232Pexa::Send(QString& sString, const QString& sInstrument, const QV
     sBuffer.clear();
 
     const bool query = sString.contains(QLatin1Char('?'));
-    if (!WaitForChar(index, serialtx::kXoff))
+    if (!WaitForChar(index, serialtx::kXoff)) {
+        if (query)
+            unanswered_.Note(sString);
         return 2;
+    }
     if (exchange == Exchange::Diagnose) {
-        const int status = CommRead(index, sBuffer);
+        const int status = ReadReply(index, sString, sBuffer);
         LogTheCommands(sBuffer, sInstrument, sInstrumentName, QStringLiteral("IN"));
         return status;
     }
     int status = 0;
     if (query) {
-        status = CommRead(index, sBuffer);
+        status = ReadReply(index, sString, sBuffer);
         LogTheCommands(sBuffer, sInstrument, sInstrumentName, QStringLiteral("IN"));
     }
     if (!WaitForChar(index, serialtx::kXon))
@@ -238,23 +246,34 @@ bool CRS232Pexa::WaitForChar(int nIndex, int nCode)
     return counter < 4;
 }
 
-int CRS232Pexa::CommRead(int index, QString& text)
+// The reply line of `line`; a reply whose line end did not come in time
+// leaves `line` as unanswered.
+int CRS232Pexa::ReadReply(int index, const QString& line, QString& text)
+{
+    bool came = true;
+    const int status = CommRead(index, text, &came);
+    if (!came)
+        unanswered_.Note(line);
+    return status;
+}
+
+int CRS232Pexa::CommRead(int index, QString& text, bool* lineCame)
 {
     if (index == kClosedLink)
         return 0;
     if (PortClosed(index, text))
         return 1;
-    text = GetString(index, kCr);
+    text = GetString(index, kCr, lineCame);
     if (text == TimeOutText() || text.contains(QLatin1Char('-')))
         return 2;
     return 0;
 }
 
-QString CRS232Pexa::GetString(int index, int terminator)
+QString CRS232Pexa::GetString(int index, int terminator, bool* came)
 {
     if (index == kClosedLink)
         return QString();
-    return CollectUntil(index, terminator, 4);
+    return CollectUntil(index, terminator, 4, came);
 }
 
 void CRS232Pexa::ReadString(int index, int terminator, double limit, QString& text)
@@ -312,6 +331,11 @@ void CRS232Pexa::LogTheCommands(const QString& sSendString, const QString& sInst
 void CRS232Pexa::WaitForCTS(int nIndex)
 {
     serialtx::WaitForCTS(nIndex);
+}
+
+QString CRS232Pexa::TakeUnansweredQuery()
+{
+    return unanswered_.Take();
 }
 
 QVariant CRS232Pexa::GetSlowdown()

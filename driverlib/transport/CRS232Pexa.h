@@ -1,5 +1,7 @@
 #pragma once
 
+#include "driverlib/transport/UnansweredQuery.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -45,6 +47,9 @@ public:
                                     const QString& sInstrumentName, const QString& sDirection);
     Q_INVOKABLE void WaitForCTS(int nIndex);
     Q_INVOKABLE QVariant GetSlowdown();
+    // The first query since the last call whose acknowledge or reply line
+    // did not come in time; the call forgets it (see UnansweredQuery).
+    Q_INVOKABLE QString TakeUnansweredQuery();
     Q_INVOKABLE int VISADownload(QByteArray& byteSending, QString& sInstrument, QVariant& sesn,
                                  QString& sBuffer, const QString& sInstrumentName = QString());
     Q_INVOKABLE int VISADownloadNew(QString& byteSending, QString& sInstrument, QVariant& sesn,
@@ -62,10 +67,13 @@ private:
     enum class Exchange { Normal, NormalWithoutEvents, Diagnose };
     QVariant Send(QString& sString, const QString& sInstrument, const QVariant& sesn, QString& sBuffer,
                   const QString& sInstrumentName, Exchange exchange);
-    int CommRead(int index, QString& text);
-    QString GetString(int index, int terminator);
+    int ReadReply(int index, const QString& line, QString& text);
+    // `lineCame`, when given, tells whether the reply's line end came.
+    int CommRead(int index, QString& text, bool* lineCame = nullptr);
+    QString GetString(int index, int terminator, bool* came = nullptr);
     void ReadString(int index, int terminator, double limit, QString& text);
 
     double timeout_ = 0;
     bool logOn_ = false;
+    UnansweredQuery unanswered_;
 };

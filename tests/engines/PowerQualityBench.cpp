@@ -39,8 +39,7 @@ void PowerQualityBench::SetUp()
     sourceLink = std::make_unique<sim::GpibAttachment>(bus.bus(), kSourceAddress, source);
     switchLink = std::make_unique<sim::GpibAttachment>(bus.bus(), kSwitchAddress, acSwitch);
     Communications = std::make_shared<CCommunications>();
-    Open(Communications->mACSource(), kSourceAddress);
-    Open(Communications->mAcSwitch(), kSwitchAddress);
+    OpenLinks();
     ASSERT_TRUE(CommunicationsOpen);
     source.SetTranscript(transcript, QStringLiteral("SRC"));
     acSwitch.SetTranscript(transcript, QStringLiteral("SW"));
@@ -54,6 +53,12 @@ void PowerQualityBench::SetUp()
     TestFailed = false;
     start_ = Now();
     Mark();
+}
+
+void PowerQualityBench::OpenLinks()
+{
+    Open(Communications->mACSource(), kSourceAddress);
+    Open(Communications->mAcSwitch(), kSwitchAddress);
 }
 
 void PowerQualityBench::TearDown()

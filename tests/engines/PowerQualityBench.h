@@ -27,6 +27,8 @@ protected:
 
     void SetUp() override;
     void TearDown() override;
+    // Opens both drivers' links to the instruments, as the set-up does.
+    void OpenLinks();
 
     // The selected test type's text (what the main window's list shows).
     void SelectType(const QString& text);

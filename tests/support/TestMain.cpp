@@ -1,5 +1,6 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/DesignFonts.h"
+#include "tests/support/UnexpectedBoxes.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -26,9 +27,6 @@ int main(int argc, char** argv)
 
     auto& responder = ui::TestResponder::Instance();
     responder.Install();
-    responder.SetUnexpectedHandler([](const ui::DialogRecord& record) {
-        ADD_FAILURE() << "Unexpected " << record.kind.toStdString() << ": \""
-                      << record.title.toStdString() << "\" / \"" << record.prompt.toStdString() << "\"";
-    });
+    testsupport::FailOnUnexpectedBoxes();
     return RUN_ALL_TESTS();
 }

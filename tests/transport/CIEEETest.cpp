@@ -474,3 +474,69 @@ TEST_F(CIEEETest, SlowDownAlsoPrecedesTheBoardLevelAndLengthSends)
     ASSERT_EQ(arrivals.size(), 2);
     EXPECT_EQ(arrivals[1] - start, 100);
 }
+
+// A query the instrument leaves unanswered is kept for the caller, whichever
+// exchange it went by and wherever it stood; a command it does not answer is
+// no unanswered query. The record is taken once.
+TEST_F(CIEEETest, UnansweredQueryIsKeptUntilTaken)
+{
+    using Exchange = std::function<int(QString line)>;
+    QString resource = kResource;
+    QString label = QStringLiteral("AC Source");
+    QString reply;
+    const struct {
+        const char* member;
+        Exchange send;
+    } exchanges[] = {
+        {"VISASend", [&](QString line) { return transport.VISASend(line, resource, session, reply, label).toInt(); }},
+        // The board-level send ends the line itself.
+        {"VISASend488",
+         [&](QString line) {
+             line = line.trimmed();
+             return transport.VISASend488(line, resource, session, reply, label).toInt();
+         }},
+        {"VISASendLength",
+         [&](QString line) { return transport.VISASendLength(line, resource, session, reply, label).toInt(); }},
+    };
+    const QStringList lines{QStringLiteral("VOLT?\n"), QStringLiteral("*RST\n"), QStringLiteral("FREQ?\n")};
+    Open();
+    instrument.SetReply("VOLT?", "230");
+    instrument.SetReply("FREQ?", "50");
+    for (const auto& exchange : exchanges) {
+        for (int ignored = 1; ignored <= lines.size(); ++ignored) {
+            SCOPED_TRACE(std::string(exchange.member) + ", line " + std::to_string(ignored) + " ignored");
+            instrument.SetFaultAt(ignored, sim::SimInstrument::Fault::Ignore);
+            QList<int> results;
+            for (const QString& line : lines)
+                results << exchange.send(line);
+            const bool query = lines.at(ignored - 1).contains(QLatin1Char('?'));
+            EXPECT_EQ(results, QList<int>({query && ignored == 1 ? -32768 : 0, 0, query && ignored == 3 ? -32768 : 0}));
+            EXPECT_EQ(transport.TakeUnansweredQuery(), query ? lines.at(ignored - 1).trimmed() : QString());
+            EXPECT_EQ(transport.TakeUnansweredQuery(), QString());
+        }
+    }
+}
+
+// An empty reply is asked for again; the query stays unanswered even when the
+// repeat gets its reply, and only the first of several is kept.
+TEST_F(CIEEETest, EmptyReplyAnsweredOnTheRepeatStillCountsAsUnanswered)
+{
+    Open();
+    int asked = 0;
+    instrument.SetHandler([&asked](const QByteArray& line) -> std::optional<QByteArray> {
+        if (line == "TRIG:STAT?")
+            return ++asked == 1 ? QByteArray() : QByteArray("IDLE");
+        return line == "OUTP?" ? std::optional<QByteArray>(QByteArray()) : std::nullopt;
+    });
+    QString reply;
+    EXPECT_EQ(Send(QStringLiteral("TRIG:STAT?\n"), reply), 0);
+    EXPECT_EQ(reply, QStringLiteral("IDLE"));
+    EXPECT_EQ(instrument.Received(), QList<QByteArray>({"TRIG:STAT?", "TRIG:STAT?"}));
+    EXPECT_EQ(Send(QStringLiteral("OUTP?\n"), reply), 0);
+    EXPECT_EQ(transport.TakeUnansweredQuery(), QStringLiteral("TRIG:STAT?"));
+    EXPECT_EQ(transport.TakeUnansweredQuery(), QString());
+    // A query answered at once leaves nothing.
+    instrument.SetHandler([](const QByteArray&) -> std::optional<QByteArray> { return QByteArray("1"); });
+    EXPECT_EQ(Send(QStringLiteral("OUTP?\n"), reply), 0);
+    EXPECT_EQ(transport.TakeUnansweredQuery(), QString());
+}

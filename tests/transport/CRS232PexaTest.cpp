@@ -129,6 +129,42 @@ TEST_F(CRS232PexaTest, StaleReplyIsDroppedByTheWaitForXoff)
     EXPECT_EQ(reply, QStringLiteral("12"));
 }
 
+// A query the generator does not acknowledge fails and is kept for the
+// caller, wherever it stood; a command it does not acknowledge fails but is
+// no unanswered query. The record is taken once.
+TEST_F(CRS232PexaTest, IgnoredQueryIsKeptUntilTaken)
+{
+    instrument.SetReply("VOLT?", "12");
+    instrument.SetReply("FREQ?", "50");
+    const QStringList lines{QStringLiteral("VOLT?\r\n"), QStringLiteral("*RST\r\n"), QStringLiteral("FREQ?\r\n")};
+    for (int ignored = 1; ignored <= lines.size(); ++ignored) {
+        SCOPED_TRACE("line " + std::to_string(ignored) + " ignored");
+        instrument.SetFaultAt(ignored, sim::SimInstrument::Fault::Ignore);
+        QList<int> results;
+        for (const QString& line : lines) {
+            QString reply;
+            results << Send(line, reply);
+        }
+        EXPECT_EQ(results, QList<int>({ignored == 1 ? 2 : 0, ignored == 2 ? 2 : 0, ignored == 3 ? 2 : 0}));
+        const bool query = lines.at(ignored - 1).contains(QLatin1Char('?'));
+        EXPECT_EQ(transport.TakeUnansweredQuery(), query ? lines.at(ignored - 1).trimmed() : QString());
+        EXPECT_EQ(transport.TakeUnansweredQuery(), QString());
+    }
+}
+
+// The generator takes the query (XOFF) but its reply line never comes: the
+// query is unanswered, and only the first of two is kept.
+TEST_F(CRS232PexaTest, AcknowledgedQueryWithoutReplyLineIsUnanswered)
+{
+    instrument.SetReply("VOLT?", "12");
+    QString reply;
+    EXPECT_EQ(Send(QStringLiteral("LIST:VOLT?\r\n"), reply), 2);
+    EXPECT_EQ(Send(QStringLiteral("LIST:DWELL?\r\n"), reply), 2);
+    EXPECT_EQ(Send(QStringLiteral("VOLT?\r\n"), reply), 0);
+    EXPECT_EQ(transport.TakeUnansweredQuery(), QStringLiteral("LIST:VOLT?"));
+    EXPECT_EQ(transport.TakeUnansweredQuery(), QString());
+}
+
 TEST_F(CRS232PexaTest, DiagnosticExchangeReadsLineByLine)
 {
     instrument.SetReplyTerminator("");

@@ -168,6 +168,34 @@ TEST_F(CRS232Test, UnansweredQueryIsSentThreeTimesAndReportsTwo)
     EXPECT_TRUE(serialtx::Port(1).PortOpen()); // reopened for each repeat
 }
 
+// Whichever query the instrument ignores, the transport asks again and gets
+// the reply, and still keeps the ignored query for the caller; a command the
+// instrument does not answer is no unanswered query. The record is taken
+// once.
+TEST_F(CRS232Test, IgnoredQueryIsKeptEvenWhenTheRepeatIsAnswered)
+{
+    FastClock fast(10, FastClock::Replies::RealTime);
+    ScopedClock useFast(fast);
+    Open(1000);
+    instrument.SetReply("VOLT?", "230");
+    instrument.SetReply("FREQ?", "50");
+    const QStringList lines{QStringLiteral("VOLT?\r\n"), QStringLiteral("*RST\r\n"), QStringLiteral("FREQ?\r\n")};
+    for (int ignored = 1; ignored <= lines.size(); ++ignored) {
+        SCOPED_TRACE("line " + std::to_string(ignored) + " ignored");
+        instrument.SetFaultAt(ignored, sim::SimInstrument::Fault::Ignore);
+        QStringList replies;
+        for (const QString& line : lines) {
+            QString reply;
+            EXPECT_EQ(Send(line, reply), 0);
+            replies << reply;
+        }
+        EXPECT_EQ(replies, QStringList({"230\r\n", "", "50\r\n"}));
+        const bool query = lines.at(ignored - 1).contains(QLatin1Char('?'));
+        EXPECT_EQ(transport.TakeUnansweredQuery(), query ? lines.at(ignored - 1).trimmed() : QString());
+        EXPECT_EQ(transport.TakeUnansweredQuery(), QString());
+    }
+}
+
 TEST_F(CRS232Test, LateReplyWithinTheTimeoutIsTaken)
 {
     // 1.5 s late against a 10 s timeout: most of a real second to spare on

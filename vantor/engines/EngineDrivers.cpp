@@ -94,7 +94,10 @@ bool EndedByStopRequest()
 // must not let the run go on past it, so every later check raises it again.
 QString runEnd;
 
-void StopOnRefusal()
+// `closedLink`: the reason when a link closed during the call, which
+// counts after what the instruments refused or left unanswered (a driver
+// closes its link after a query that was not answered: the query says more).
+void StopOnRefusal(const QString& closedLink = QString())
 {
     if (runEnd.isEmpty()) {
         QString refused = TakeRefusal(&Source);
@@ -119,6 +122,8 @@ void StopOnRefusal()
         if (!unanswered.isEmpty())
             runEnd = QLatin1String(instrument.text) + unanswered;
     }
+    if (runEnd.isEmpty())
+        runEnd = closedLink;
     if (!runEnd.isEmpty() && !EndedByStopRequest())
         throw VbError(5, runEnd);
 }
@@ -134,10 +139,11 @@ QVariant CheckedCall(const std::shared_ptr<QObject>& driver, const QString& inst
     QVariant result = CallByName(driver.get(), member, CallType::Method, args);
     if (!Checking())
         return result;
-    if (openBefore && !LinkOpen(driver) && runEnd.isEmpty())
-        runEnd = QStringLiteral("The %1 link was closed during the test: the %1 did not receive the rest of it.")
+    QString closed;
+    if (openBefore && !LinkOpen(driver))
+        closed = QStringLiteral("The %1 link was closed during the test: the %1 did not receive the rest of it.")
                      .arg(instrument);
-    StopOnRefusal();
+    StopOnRefusal(closed);
     return result;
 }
 
