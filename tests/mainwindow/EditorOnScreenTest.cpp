@@ -227,7 +227,9 @@ TEST_F(EditorOnScreen, ALanguageChangeInSystemConfigurationKeepsTheReport)
     // The test's own changes are not the subject: as if saved.
     TestChanged = false;
 
-    // The operator opens System Configuration, chooses German and presses OK.
+    // The operator opens System Configuration and presses OK with German
+    // chosen. The Language tab is closed to him, so the test chooses it in
+    // the tab's option group; OK writes it as any other option.
     QString chosen;
     QTimer operatorHand;
     QObject::connect(&operatorHand, &QTimer::timeout, [&] {
