@@ -13,12 +13,19 @@
 #include "vantor/model/CTime.h"
 #include "vantor/model/CVariation.h"
 #include "vantor/mainwindow/RunControl.h"
+#include "vantor/base/OptionRules.h"
+#include "vantor/mainwindow/WindowViews.h"
+#include "vantor/reports/Report.h"
+#include "vantor/shell/frmSystemSetup.h"
 #include <QTimer>
 #include <functional>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QtTest/QTest>
 
@@ -192,6 +199,132 @@ TEST_F(EditorOnScreen, ThePreviewOfALargeWindowKeepsItsHeightThroughARun)
     for (const char* name : {"CWAmps", "picPowerMagneticsInfo"})
         EXPECT_TRUE(holder->contentsRect().contains(Find(name)->geometry())) << name;
     Picture(QStringLiteral("after_the_run.png"));
+}
+
+// OK in System Configuration with another language chosen keeps the report
+// the operator works on: the results of a run that no file holds yet, an
+// edit made in the view, and the view showing them. Nothing is asked.
+TEST_F(EditorOnScreen, ALanguageChangeInSystemConfigurationKeepsTheReport)
+{
+    Pulse1->resize(14040 / 15, 8115 / 15);
+    ShortestRun();
+    ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbYes); // a report of the test
+    cmdGOButton_Click();
+    ASSERT_EQ(ui::TestResponder::Instance().Pending(), 0);
+    Report& view = *Pulse1->Report;
+    ASSERT_TRUE(view.isVisible());
+    const auto report = CurrentReport;
+    ASSERT_EQ(report->Count(), 1);
+    ASSERT_TRUE(report->HasUnsavedResults());
+    TextBox* box = view.RepHeaderText(1);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("Drive unit 7"));
+    ASSERT_EQ(report->ReportHeaders().Item(1)->Value(), QStringLiteral("Drive unit 7"));
+    ASSERT_TRUE(ReportChanged);
+    const QString language = OptionValue(QStringLiteral("INSTRUMENT_LANGUAGE"));
+    ui::TestResponder::Instance().Clear();
+    // The test's own changes are not the subject: as if saved.
+    TestChanged = false;
+
+    // The operator opens System Configuration and presses OK with German
+    // chosen. The Language tab is closed to him, so the test chooses it in
+    // the tab's option group; OK writes it as any other option.
+    QString chosen;
+    QTimer operatorHand;
+    QObject::connect(&operatorHand, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<frmSystemSetup*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        operatorHand.stop();
+        QRadioButton* german = dialog->optInstrumentLanguage.value(3);
+        german->setChecked(true);
+        chosen = german->isChecked() ? QStringLiteral("German") : QString();
+        dialog->grab().save(testsupport::LookPath(QStringLiteral("system_configuration.png")));
+        dialog->Command1->click();
+    });
+    operatorHand.start(20);
+    ListBarItemClick(QStringLiteral("SYSTEMSETUP"));
+    operatorHand.stop();
+    QApplication::processEvents();
+    ASSERT_EQ(chosen, QStringLiteral("German"));
+    EXPECT_NE(OptionValue(QStringLiteral("INSTRUMENT_LANGUAGE")), language);
+
+    EXPECT_TRUE(ui::TestResponder::Instance().Shown().isEmpty())
+        << ui::TestResponder::Instance().Shown().constFirst().prompt.toStdString();
+    EXPECT_EQ(CurrentReport, report);
+    EXPECT_EQ(CurrentReport->Count(), 1);
+    EXPECT_TRUE(CurrentReport->HasUnsavedResults());
+    EXPECT_TRUE(ReportChanged);
+    EXPECT_EQ(CurrentReport->ReportHeaders().Item(1)->Value(), QStringLiteral("Drive unit 7"));
+    EXPECT_TRUE(view.isVisible());
+    EXPECT_EQ(view.RepHeaderText(1)->text(), QStringLiteral("Drive unit 7"));
+    EXPECT_FALSE(view.Pulse1Frame->isHidden());
+    Picture(QStringLiteral("report_after_system_configuration.png"));
+}
+
+// The power-magnetics gauge and its text lie whole inside the preview's
+// panel: when the type is first chosen, while the run holds the coil current
+// (the gauge then shows it) and after the run.
+TEST_F(EditorOnScreen, ThePowerMagneticsGaugeLiesWholeInItsPanelThroughARun)
+{
+    Pulse1->resize(14040 / 15, 8115 / 15);
+    QApplication::processEvents();
+    SelectType(QStringLiteral("POWER MAGNETICS CONTINUOUS"));
+    if (HasFatalFailure())
+        return;
+    QApplication::processEvents();
+    QWidget* holder = Find("pnlPictureHolder");
+    ASSERT_NE(holder, nullptr);
+    const auto expectWhole = [holder](const char* moment) {
+        for (const char* name : {"CWAmps", "picPowerMagneticsInfo"}) {
+            QWidget* part = Find(name);
+            ASSERT_NE(part, nullptr) << name;
+            EXPECT_TRUE(part->isVisible()) << moment << ": " << name;
+            const QRect at = part->geometry();
+            EXPECT_TRUE(holder->contentsRect().contains(at))
+                << moment << ": " << name << " at " << at.x() << "," << at.y() << " " << at.width() << "x"
+                << at.height() << " in a panel of " << holder->width() << "x" << holder->height();
+            EXPECT_GE(at.height(), holder->contentsRect().height() / 2) << moment << ": " << name;
+        }
+    };
+    expectWhole("first shown");
+    Picture(QStringLiteral("gauge_first_shown.png"));
+
+    // One pass of one step of a second.
+    for (const auto& row : {std::pair{"txtDuration", "cmbTestDurationMode"}, std::pair{"txtStepDuration", "cmbStepDurationMode"}}) {
+        auto* list = Find<QComboBox>(row.second);
+        auto* field = Find<QLineEdit>(row.first);
+        ASSERT_TRUE(list && field) << row.first;
+        list->setCurrentIndex(list->findText(row.first == std::string("txtDuration") ? QStringLiteral("Count") : QStringLiteral("s")));
+        field->clear();
+        QTest::keyClicks(field, QStringLiteral("1"));
+        ASSERT_EQ(field->text(), QStringLiteral("1"));
+    }
+    bool looked = false;
+    QString held;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* measured = Find<QLabel>("lblInfo_3");
+        if (looked || !measured || !measured->isVisible() || measured->text().isEmpty())
+            return;
+        looked = true;
+        held = Find<QLabel>("pnlCurrent")->text();
+        expectWhole("holding the current");
+        Picture(QStringLiteral("gauge_holding_the_current.png"));
+    });
+    poll.start(5);
+    ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK); // the coil's switch position is set
+    ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbNo); // no report of the test
+    cmdGOButton_Click();
+    poll.stop();
+    QApplication::processEvents();
+    EXPECT_EQ(ui::TestResponder::Instance().Pending(), 0);
+    EXPECT_EQ(CurrentTest->Status(), QStringLiteral("PASS"));
+    ASSERT_TRUE(looked) << "the run never showed the current it held";
+    EXPECT_TRUE(held.endsWith(QStringLiteral(" A"))) << held.toStdString();
+    expectWhole("after the run");
+    Picture(QStringLiteral("gauge_after_the_run.png"));
 }
 
 } // namespace

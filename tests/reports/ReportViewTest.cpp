@@ -201,6 +201,60 @@ TEST_F(ReportViewTest, CommentsAreFoldedIntoTheDescriptionAndNeverLost)
     EXPECT_TRUE(CurrentReport->TestSeq().Item(1)->COMMENTS().isEmpty());
 }
 
+// A test shown again (scrolled away and back, the page filled anew, the
+// report saved and opened) keeps its notes as they were: the description
+// and its run's comments once, with nothing added at each show.
+TEST_F(ReportViewTest, ShowingATestAgainLeavesItsNotesAsTheyWere)
+{
+    for (const char* name : {"T1", "T2"})
+        AddFinishedTest(Fixture(QStringLiteral("model/fixtures/dips.PLS")), QString::fromLatin1(name),
+                        QStringLiteral("Pass"), QString());
+    CTestInfo& first = *CurrentReport->TestSeq().Item(1);
+    CTestInfo& second = *CurrentReport->TestSeq().Item(2);
+    first.SetDescription(QStringLiteral("Drive unit, mains input"));
+    first.SetCOMMENTS(QStringLiteral("Stopped once by the operator"));
+    second.SetDescription(QStringLiteral("Second unit"));
+    second.SetCOMMENTS(QString());
+    const QString firstNotes = QStringLiteral("Drive unit, mains input\r\nStopped once by the operator");
+    Report& v = View();
+    ShowReportPage();
+    v.vsbTestScroll->setValue(1);
+    v.vsbTestScroll->setValue(0);
+    ShowReportPage();
+    EXPECT_EQ(first.Description(), firstNotes);
+    EXPECT_EQ(v.ReportComment->Text(), firstNotes);
+    v.vsbTestScroll->setValue(1);
+    EXPECT_EQ(second.Description(), QStringLiteral("Second unit"));
+    EXPECT_EQ(v.ReportComment->Text(), QStringLiteral("Second unit"));
+    EXPECT_FALSE(ReportChanged);
+
+    // What is saved holds the notes once. Read back, shown again and saved
+    // again, round after round, the file holds no more than the round before.
+    const QString path = InHome(QStringLiteral("shown twice.rpf"));
+    ASSERT_TRUE(WriteReportFile(path));
+    const auto descriptions = [&] {
+        QList<QByteArray> lines;
+        for (const QByteArray& line : ReadAll(path).split('\n'))
+            if (line.startsWith("Description="))
+                lines << line;
+        return lines;
+    };
+    EXPECT_EQ(descriptions(), (QList<QByteArray>{"Description=Drive unit, mains input\\n\\rStopped once by the operator\r",
+                                                "Description=Second unit\r"}));
+    QList<QList<QByteArray>> rounds;
+    for (int round = 1; round <= 3; ++round) {
+        ASSERT_TRUE(LoadReportFile(path));
+        v.vsbTestScroll->setValue(1);
+        v.vsbTestScroll->setValue(0);
+        ShowReportPage();
+        EXPECT_TRUE(CurrentReport->TestSeq().Item(1)->Description().startsWith(firstNotes));
+        ASSERT_TRUE(WriteReportFile(path));
+        rounds << descriptions();
+    }
+    EXPECT_EQ(rounds.at(1), rounds.at(0));
+    EXPECT_EQ(rounds.at(2), rounds.at(0));
+}
+
 TEST_F(ReportViewTest, EditsGoBackIntoTheReportByPosition)
 {
     AddRowsTest();

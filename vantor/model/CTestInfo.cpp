@@ -382,3 +382,14 @@ void CTestInfo::ClampStateIndexes()
     for (const auto& p : MultiCollection)
         p->ClampStateIndexes();
 }
+
+QString TestNotes(const CTestInfo& test)
+{
+    // Comments read back from a file end with a line break even when the
+    // run left none: line breaks alone are no note.
+    if (test.COMMENTS().trimmed().isEmpty())
+        return test.Description();
+    if (test.Description().isEmpty())
+        return test.COMMENTS();
+    return test.Description() + QStringLiteral("\r\n") + test.COMMENTS();
+}

@@ -110,3 +110,7 @@ private:
     QString timeElapsed_;
     QString description_;
 };
+
+// All the notes a finished test holds: its description, and the comments of
+// its run on the lines after it. The report shows and prints these.
+QString TestNotes(const CTestInfo& test);

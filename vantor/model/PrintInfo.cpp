@@ -65,17 +65,6 @@ void TimeLine(PrinterObject* out, qint16 file, const QString& caption, qint32 va
     PrintNewLine(out, file);
 }
 
-// All the notes a finished test holds: its description, and the comments of
-// its run on the lines after it.
-QString Notes(const CTestInfo& test)
-{
-    if (test.COMMENTS().isEmpty())
-        return test.Description();
-    if (test.Description().isEmpty())
-        return test.COMMENTS();
-    return test.Description() + QStringLiteral("\r\n") + test.COMMENTS();
-}
-
 } // namespace
 
 void PrintInfo(const CTestInfo& test, PrinterObject* out, qint16 file, qint16 testNumber, bool full)
@@ -112,7 +101,7 @@ void PrintInfo(const CTestInfo& test, PrinterObject* out, qint16 file, qint16 te
     // Each line is placed at column 7 without ending its line: the next one,
     // placed after text that has passed column 7, starts a new line.
     QStringList lines(51);
-    const int count = WrapTextForField(out, file, Notes(test), 100, lines, 7);
+    const int count = WrapTextForField(out, file, TestNotes(test), 100, lines, 7);
     for (int i = 0; i <= count && count >= 0; ++i)
         Field(out, file, lines[i], 7, false, false);
     PrintNewLine(out, file);

@@ -4,10 +4,15 @@
 #include "common/NumberText.h"
 #include "vantor/reports/ReportView.h"
 
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFont>
 #include <QPalette>
 #include <QPointer>
+#include <QWheelEvent>
+
+#include <cstdlib>
 
 namespace {
 
@@ -99,14 +104,69 @@ Report::Report(QWidget* parent) : QFrame(parent)
     ConnectReportHandlers(*this);
     hide();
     lastMade = this;
+    WatchWheel(this);
     if (parent)
         parent->installEventFilter(this);
 }
 
+void Report::WatchWheel(QObject* object)
+{
+    if (!object->isWidgetType())
+        return;
+    object->installEventFilter(this);
+    for (QObject* child : object->children())
+        WatchWheel(child);
+}
+
+namespace {
+
+// True when a box or grid with a scroll bar of its own, at or above the
+// widget under the mouse, can still scroll the way the wheel turns: it
+// scrolls first, the page once it is at its end.
+bool AreaScrollsFurther(QWidget* under, const QWheelEvent& wheel, const QWidget* view)
+{
+    const QPoint delta = wheel.angleDelta();
+    const bool across = std::abs(delta.x()) > std::abs(delta.y());
+    const int turn = across ? delta.x() : delta.y();
+    for (QWidget* w = under; w && w != view; w = w->parentWidget()) {
+        auto* area = qobject_cast<QAbstractScrollArea*>(w);
+        if (!area)
+            continue;
+        const QScrollBar* bar = across ? area->horizontalScrollBar() : area->verticalScrollBar();
+        if (turn > 0 ? bar->value() > bar->minimum() : bar->value() < bar->maximum())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool Report::ScrollPageByWheel(QWidget* under, QWheelEvent* wheel)
+{
+    // The page's scroll bars and the test block's own bar take the wheel
+    // as scroll bars do.
+    if (qobject_cast<QScrollBar*>(under) || AreaScrollsFurther(under, *wheel, this))
+        return false;
+    const QPoint delta = wheel->angleDelta();
+    QScrollBar* bar = std::abs(delta.x()) > std::abs(delta.y()) ? HorScroll : VertScroll;
+    QWheelEvent toBar(bar->mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(), wheel->pixelDelta(),
+                      delta, wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted(),
+                      wheel->source(), wheel->pointingDevice());
+    QCoreApplication::sendEvent(bar, &toBar);
+    wheel->accept();
+    return true;
+}
+
 bool Report::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize && lastMade == this)
-        ResizeReportView();
+    if (watched == parentWidget()) {
+        if (event->type() == QEvent::Resize && lastMade == this)
+            ResizeReportView();
+    } else if (event->type() == QEvent::ChildAdded) {
+        WatchWheel(static_cast<QChildEvent*>(event)->child());
+    } else if (event->type() == QEvent::Wheel) {
+        return ScrollPageByWheel(static_cast<QWidget*>(watched), static_cast<QWheelEvent*>(event));
+    }
     return QFrame::eventFilter(watched, event);
 }
 

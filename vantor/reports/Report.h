@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QScrollBar>
 
+class QWheelEvent;
+
 // The report view of the main window: a frame holding the page scroll bars
 // and the page, on which lie the report's title, date, time and company,
 // the header rows, the test block (Pulse1Frame) with its rows, the footer
@@ -95,10 +97,17 @@ public:
 
 protected:
     // The area that holds the view changed size (the window or its
-    // splitter moved): the view lays itself out again.
+    // splitter moved): the view lays itself out again. A wheel turned over
+    // any part of the view scrolls the page (see WatchWheel).
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Watches the wheel over the widget and all it holds, made now or later:
+    // the page's rows are made and unmade as it scrolls. The wheel reaches
+    // the widget under the mouse first, and a box or label there would keep
+    // it from the page.
+    void WatchWheel(QObject* object);
+    bool ScrollPageByWheel(QWidget* under, QWheelEvent* wheel);
     void BuildPage();
     void BuildTestBlock();
 };

@@ -516,16 +516,16 @@ void ShowReportTest(qint32 p)
     v.TestType->setText(t->PulseType());
     v.Status->setText(t->Status());
 
-    // The comments are folded into the description the first time the test
-    // is shown. The folded text is stored here directly, so the comments are
-    // kept even when the box already shows that text (its handler then does
-    // not run).
-    const QString folded = t->Description().isEmpty()
-                               ? t->COMMENTS()
-                               : t->Description() + QStringLiteral("\r\n") + t->COMMENTS();
-    t->SetDescription(folded);
-    v.ReportComment->SetText(folded);
-    t->SetCOMMENTS(QString());
+    // The comments of a run are folded into the description the first time
+    // the test is shown. The folded text is stored here directly, so the
+    // comments are kept even when the box already shows that text (its
+    // handler then does not run); a test with no comments left (or only the
+    // line break a file read gives them) is shown as it is.
+    if (!t->COMMENTS().isEmpty()) {
+        t->SetDescription(TestNotes(*t));
+        t->SetCOMMENTS(QString());
+    }
+    v.ReportComment->SetText(t->Description());
     v.TimeElapsed->setText(t->TimeElapsed());
 
     const int count = t->Count();
