@@ -211,6 +211,17 @@ void RecordStop(RunStopOrigin origin)
         CurrentTest->SetCOMMENTS(comments + QStringLiteral("\r\n") + reason);
 }
 
+// The operator is told of the stop and, unless the EUT has failed already,
+// asked whether it failed.
+void AskAboutTheStop()
+{
+    ui::MsgBox(QStringLiteral("Test stopped by User"), ui::vbOKOnly + ui::vbInformation, kTitle);
+    if (CurrentTest && CurrentTest->Status() == LoadResString(353))
+        return;
+    if (ui::MsgBox(QStringLiteral("Has the EUT Failed?"), ui::vbYesNo + ui::vbQuestion, kTitle) == ui::vbYes && Pulse1)
+        Pulse1->FailTest();
+}
+
 // What every run starts from, whatever ended the run before: the first
 // step with the values the operator set, no count of an earlier run, and
 // no reason of an earlier end.
@@ -520,12 +531,11 @@ void StopPress(RunStopOrigin origin)
         if (ActiveEngine)
             ActiveEngine->StopTest();
         RunState = 0;
-        ui::MsgBox(QStringLiteral("Test stopped by User"), ui::vbOKOnly + ui::vbInformation, kTitle);
-        if (!CurrentTest || CurrentTest->Status() != LoadResString(353)) {
-            if (ui::MsgBox(QStringLiteral("Has the EUT Failed?"), ui::vbYesNo + ui::vbQuestion, kTitle) == ui::vbYes &&
-                Pulse1)
-                Pulse1->FailTest();
-        }
+        // No one sits at the window for a client's stop: a box would hold the
+        // end of the run, and the client's TestRun, until someone came. The
+        // client says nothing of the EUT, so the run is recorded as stopped.
+        if (origin != RunStopOrigin::Client)
+            AskAboutTheStop();
         RecordStop(origin);
         FinishTest();
         SetCaption(QStringLiteral("lblWarning"), QStringLiteral(" "));
