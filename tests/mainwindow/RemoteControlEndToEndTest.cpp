@@ -15,6 +15,7 @@
 #include "vantor/model/CEngine.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
+#include "vantor/mainwindow/RunControl.h"
 #include "vantor/mainwindow/UserAccess.h"
 #include "platform/automation/Automation.h"
 #include "vantor/automation/RemotecontrolServer.h"
@@ -204,8 +205,6 @@ private:
         if (!stopSent && sawRunning && pulsesSeen >= 2 && floodSeen > 0 && timesSeen.size() >= 2) {
             stopSent = true;
             startsWhenStopped = switchStarts();
-            ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
-            ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbNo);
             stop_ = std::make_unique<Gdbus>(QStringList{Member("TestStop")});
         }
     }
@@ -248,7 +247,8 @@ TEST_F(RemoteControlEndToEnd, AClientStopsADipsTestRunningThroughTheSwitch)
     }
     EXPECT_EQ(Property("TestState").toStdString(), "(<'3'>,)");
     EXPECT_EQ(Property("TestStatus").toStdString(), "(<'ABORTED'>,)");
-    EXPECT_EQ(ui::TestResponder::Instance().Pending(), 0);
+    // No one sits at the window of a client's run: its stop asks nothing.
+    EXPECT_TRUE(ui::TestResponder::Instance().Shown().isEmpty());
 
     QuitLeavesTheSwitchOnTheSourceAndTheBus(acSwitch);
 }
@@ -426,20 +426,19 @@ TEST_F(RemoteControlOnAFastBench, ASequencerRunOfAValidFileAccumulatesItsReport)
     qputenv("VANTOR_SERVER_PATH", savedPath);
 }
 
-// A run of the client stopped by the operator, who says the EUT failed.
+// A run of the client stopped by the operator at the window, who says the
+// EUT failed.
 void RunStoppedAsFailed(remotetest::Client& client, const sim::SimACSwitch& acSwitch)
 {
     const int startsBefore = acSwitch.Starts();
-    std::unique_ptr<Gdbus> stop;
     ClientScript stopper({
         [&] { return RunState == 1 && acSwitch.Starts() > startsBefore; },
         [&] {
             ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);  // "Test stopped by User"
             ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbYes); // "Has the EUT Failed?"
-            stop = std::make_unique<Gdbus>(QStringList{Member("TestStop")});
+            cmdStopButton_Click();
             return true;
         },
-        [&] { return stop->Finished(); },
     });
     QDBusPendingCall run = client.AsyncCall(QStringLiteral("TestRun"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return run.isFinished() && stopper.Done(); }, 120000));
@@ -608,14 +607,12 @@ TEST_F(RemoteControlOnAFastBench, ATestRunWhileAStopIsAnsweredIsRefused)
         refusal = run.reply();
         responder.QueueMsgBoxResult(ui::vbYes); // "Has the EUT Failed?"
     });
-    std::unique_ptr<Gdbus> stop;
     ClientScript stopper({
         [&] { return RunState == 1 && acSwitch.Starts() > startsBefore; },
         [&] {
-            stop = std::make_unique<Gdbus>(QStringList{Member("TestStop")});
+            cmdStopButton_Click();
             return true;
         },
-        [&] { return stop->Finished(); },
     });
     QDBusPendingCall run = first.AsyncCall(QStringLiteral("TestRun"));
     ASSERT_TRUE(Until([&] { return run.isFinished() && stopper.Done(); }, 120000));

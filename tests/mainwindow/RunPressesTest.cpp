@@ -1,5 +1,7 @@
 #include "RunTestSupport.h"
 
+#include "vantor/automation/Remotecontrol.h"
+
 #include "vantor/model/CGenParam.h"
 #include "vantor/reports/Report.h"
 
@@ -215,6 +217,45 @@ TEST_F(RunPresses, StopAsksWhetherTheEutFailedAndEndsTheTestOnce)
                 testsupport::LookPath(QStringLiteral("stopped_run_verdict.png")));
     }
     EXPECT_EQ(CurrentReport->Count(), 3);
+}
+
+// The client's TestStop has no one at the window to ask: it shows no box,
+// a test cut short is ABORTED by the client and its TestRun says so, and a
+// continuous test stopped after whole steps has ended as it should.
+TEST_F(RunPresses, AClientsStopAsksNothingAndTellsItsTestRunHowTheRunEnded)
+{
+    const struct {
+        int durationMode;
+        const char* status;
+        const char* answer;
+    } rows[] = {{3, "ABORTED", "Error 5: The test was aborted: Stopped after step 2 of 3 by the automation client."},
+                {4, "PASS", "success"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.durationMode);
+        TestTiming->SetTestDurationMode(row.durationMode);
+        TestTiming->SetTestDuration(1);
+        engine_->calls.clear();
+        engine_->stepsRun = 0;
+        ui::TestResponder::Instance().Clear();
+        Remotecontrol client;
+        engine_->duringStep = [&client](int step) {
+            if (step == 2)
+                Later([&client] { client.TestStop(); });
+        };
+        QString answer = QStringLiteral("success");
+        try {
+            client.TestRun();
+        } catch (const VbError& error) {
+            answer = QStringLiteral("Error %1: %2").arg(error.Number()).arg(error.Description());
+        }
+        EXPECT_EQ(answer, QLatin1String(row.answer));
+        EXPECT_EQ(client.TestStatus(), QLatin1String(row.status));
+        EXPECT_EQ(engine_->stepsRun, 2);
+        EXPECT_EQ(engine_->calls.count(QStringLiteral("StopTest")), 1);
+        EXPECT_EQ(RunState, 3);
+        for (const ui::DialogRecord& box : Shown())
+            ADD_FAILURE() << "a box for a client's stop: " << box.prompt.toStdString();
+    }
 }
 
 TEST_F(RunPresses, StopOfAFailedTestDoesNotAskAgainAndStopWhileIdleDoesNothing)

@@ -142,7 +142,8 @@ protected:
 // The operator's Stop (answered No: the EUT did not fail) and the client's
 // TestStop, at every step and in every delay: no run is PASS, the client's
 // TestRun answers error 5 with the reason, and the run after it sends what
-// a fresh run sends.
+// a fresh run sends. No one sits at the window of a client's run: its stop
+// shows no box, and its TestRun answers with nothing answered.
 TEST_F(RunStopsOnTheBench, AStoppedRunIsAbortedAndTheNextRunStartsAfresh)
 {
     auto& responder = ui::TestResponder::Instance();
@@ -154,8 +155,6 @@ TEST_F(RunStopsOnTheBench, AStoppedRunIsAbortedAndTheNextRunStartsAfresh)
         for (const StopPoint& point : kPoints) {
             SCOPED_TRACE(std::string(byClient ? "TestStop in " : "Stop in ") + point.name);
             responder.Clear();
-            responder.QueueMsgBoxResult(ui::vbOK); // "Test stopped by User"
-            responder.QueueMsgBoxResult(ui::vbNo); // "Has the EUT Failed?"
             const QString reason = QStringLiteral("Stopped after step %1 of 3 %2.")
                                        .arg(point.stepsDone)
                                        .arg(byClient ? "by the automation client" : "by the operator");
@@ -172,7 +171,11 @@ TEST_F(RunStopsOnTheBench, AStoppedRunIsAbortedAndTheNextRunStartsAfresh)
                 }
                 EXPECT_EQ(answer, QStringLiteral("Error 5: The test was aborted: ") + reason);
                 EXPECT_EQ(client.TestStatus(), QStringLiteral("ABORTED"));
+                for (const ui::DialogRecord& box : responder.Shown())
+                    ADD_FAILURE() << "a box during a client's run: " << box.prompt.toStdString();
             } else {
+                responder.QueueMsgBoxResult(ui::vbOK); // "Test stopped by User"
+                responder.QueueMsgBoxResult(ui::vbNo); // "Has the EUT Failed?"
                 responder.QueueMsgBoxResult(ui::vbNo); // no report
                 StopAt(point, watch, switchFrom, [] { cmdStopButton_Click(); });
                 cmdGOButton_Click();

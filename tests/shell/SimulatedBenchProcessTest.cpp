@@ -1,4 +1,5 @@
 #include "platform/profile/Profile.h"
+#include "tests/mainwindow/RemoteBus.h"
 #include "tests/mainwindow/RemoteSessionBus.h"
 
 #include <QCoreApplication>
@@ -432,6 +433,35 @@ TEST_F(ProgramProcessOnTheBench, ASecondSignalDuringTheCloseDownStillLeavesTheSw
     EXPECT_TRUE(LockFree());
     ::kill(static_cast<pid_t>(simbench_.processId()), SIGCONT);
     ExpectSafeLines(from);
+}
+
+// The system's signal during a client's run: the run is recorded ABORTED
+// by the signal in the report the client asked for, the client's TestRun
+// is told so before the program ends, and the switch is left safe.
+TEST_F(ProgramProcessOnTheBench, ASignalDuringAClientsRunIsToldToTheClientAndRecordedAborted)
+{
+    remotetest::Client client(QStringLiteral("client"));
+    ASSERT_TRUE(client.Connected());
+    const QString report = QDir(home_.path()).filePath(QStringLiteral("SIGNALLED.RPF"));
+    EXPECT_EQ(client.Set(QStringLiteral("ReportSaveAfterTest"), true).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(client.Set(QStringLiteral("ReportName"), report).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(client.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}).toBool());
+    const qsizetype from = Served().size();
+    QDBusPendingCall run = client.AsyncCall(QStringLiteral("TestRun"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SwitchLines(from).contains(":INIT"); }, 60000));
+    const qsizetype stopFrom = Served().size();
+    ASSERT_TRUE(EndedBy(SIGTERM));
+    EXPECT_EQ(program_.exitCode(), 128 + SIGTERM);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.isFinished(); }, 30000));
+    const QString reason = QStringLiteral("Stopped after step 0 of 12 by the system's signal to end the program.");
+    EXPECT_EQ(run.reply().errorMessage().toStdString(), ("Error 5: The test was aborted: " + reason).toStdString());
+    ExpectSafeLines(stopFrom);
+    QFile saved(report);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << report.toStdString();
+    const QByteArray entry = saved.readAll();
+    EXPECT_TRUE(entry.contains("ABORTED")) << entry.toStdString();
+    EXPECT_TRUE(entry.contains(reason.toUtf8())) << entry.toStdString();
+    EXPECT_TRUE(LockFree());
 }
 
 } // namespace

@@ -363,8 +363,7 @@ QVariant Remotecontrol::TestStepByStep()
     Window();
     // The press that lets a step-by-step run go on to its next step starts
     // nothing; the first press starts the run, and returns when it ended.
-    const bool continuing = RunMode == 2 && RunState == 4 && RunUnderWay();
-    const QString refusal = continuing ? StepPress() : ClientStart(this, [] { return StepPress(); });
+    const QString refusal = StepByStepRunWaits() ? StepPress() : ClientStart(this, [] { return StepPress(); });
     if (!refusal.isEmpty())
         throw VbError(kStartRefused, refusal);
     return QVariant();

@@ -509,4 +509,17 @@ bool RemoteControlServerRegistered()
     return registered;
 }
 
+void DeliverRemoteControlAnswers()
+{
+    if (!registered)
+        return;
+    // An answer is only handed to the bus library's thread when its member
+    // returns; the bus keeps a connection's messages in order, so once it
+    // has answered this ping every answer sent before it has left.
+    const QDBusMessage ping =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
+    QDBusConnection::sessionBus().call(ping, QDBus::Block, 1000);
+}
+
 #include "RemotecontrolServer.moc"

@@ -21,6 +21,9 @@ bool RegisterRemoteControlServer();
 void UnregisterRemoteControlServer();
 // True while the server holds the bus name.
 bool RemoteControlServerRegistered();
+// Waits (a second at most) until the answers the server has given have left
+// for the bus, for a program about to end at once.
+void DeliverRemoteControlAnswers();
 
 extern const QString RemoteControlServiceName; // "Vantor.Remotecontrol"
 extern const QString RemoteControlObjectPath;  // "/Remotecontrol"

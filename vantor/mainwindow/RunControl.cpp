@@ -211,6 +211,17 @@ void RecordStop(RunStopOrigin origin)
         CurrentTest->SetCOMMENTS(comments + QStringLiteral("\r\n") + reason);
 }
 
+// The operator is told of the stop and, unless the EUT has failed already,
+// asked whether it failed.
+void AskAboutTheStop()
+{
+    ui::MsgBox(QStringLiteral("Test stopped by User"), ui::vbOKOnly + ui::vbInformation, kTitle);
+    if (CurrentTest && CurrentTest->Status() == LoadResString(353))
+        return;
+    if (ui::MsgBox(QStringLiteral("Has the EUT Failed?"), ui::vbYesNo + ui::vbQuestion, kTitle) == ui::vbYes && Pulse1)
+        Pulse1->FailTest();
+}
+
 // What every run starts from, whatever ended the run before: the first
 // step with the values the operator set, no count of an earlier run, and
 // no reason of an earlier end.
@@ -309,16 +320,39 @@ namespace {
 
 const QString kNotStarted = QStringLiteral("The test was not started: ");
 
-// What a start asks of the window and the operator's settings before it
-// takes the run: the rights, the validation, the engine.
-QString StartChecks(bool validate)
+// How a press comes to a run: it starts one, or it lets the run under way
+// go on (GO on a paused run, the step-by-step press on a step-by-step run
+// waiting after a step).
+enum class Press { Go, Single, StepByStep, Resume, NextStep };
+
+// What every press that starts a run, or lets one go on, must pass before
+// it touches the run: no other run under way (a start only), the rights,
+// the validation and an engine (not for the next step of a run under way),
+// and the interlock. Why the press may not go ahead, as its caller is told;
+// empty when it may.
+QString PressRefusal(Press press)
 {
+    const bool starts = press != Press::Resume && press != Press::NextStep;
+    if (starts) {
+        // A refused start leaves the run under way as it is, the reason
+        // its end will give included.
+        if (const QString refusal = RunStartRefusal(); !refusal.isEmpty())
+            return refusal;
+        abortedRunReason.clear();
+    }
     if (!CheckRunRights())
         return kNotStarted + QStringLiteral("the user logged on has no right to run tests.");
-    if (validate && !ValidateAllInformation())
-        return kNotStarted + QStringLiteral("its settings did not pass the validation.");
-    if (!ActiveEngine || !CurrentTest)
-        return kNotStarted + QStringLiteral("the selected test type has no engine.");
+    if (press != Press::NextStep) {
+        if (!ValidateAllInformation())
+            return kNotStarted + QStringLiteral("its settings did not pass the validation.");
+        if (!ActiveEngine || !CurrentTest)
+            return kNotStarted + QStringLiteral("the selected test type has no engine.");
+    }
+    // GO has the engine check the test too; what it finds does not stop GO.
+    if (press == Press::Go || press == Press::Resume)
+        SkipOnError([] { ActiveEngine->Validate(); });
+    if (InterlockOpen())
+        return kNotStarted + QStringLiteral("the interlock is open.");
     return QString();
 }
 
@@ -326,13 +360,10 @@ QString StartChecks(bool validate)
 // on as a whole run: its step button has no more steps to give.
 QString ResumePress()
 {
-    if (const QString refusal = StartChecks(true); !refusal.isEmpty())
+    if (const QString refusal = PressRefusal(Press::Resume); !refusal.isEmpty())
         return refusal;
-    SkipOnError([] { ActiveEngine->Validate(); });
     const bool wasStepByStep = RunMode == 2;
     RunMode = 1;
-    if (InterlockOpen())
-        return kNotStarted + QStringLiteral("the interlock is open.");
     cmdPauseButton_MouseDown(1, 1, 0, 0);
     if (wasStepByStep)
         SetEnabled(QStringLiteral("cmdStepPulse"), false);
@@ -363,18 +394,17 @@ void NextStepPress()
 
 } // namespace
 
+bool StepByStepRunWaits()
+{
+    return RunMode == 2 && RunState == 4 && RunUnderWay();
+}
+
 QString GoPress()
 {
     if (RunState == 4 && RunUnderWay())
         return ResumePress();
-    abortedRunReason.clear();
-    if (const QString refusal = RunStartRefusal(); !refusal.isEmpty())
+    if (const QString refusal = PressRefusal(Press::Go); !refusal.isEmpty())
         return refusal;
-    if (const QString refusal = StartChecks(true); !refusal.isEmpty())
-        return refusal;
-    SkipOnError([] { ActiveEngine->Validate(); });
-    if (InterlockOpen())
-        return kNotStarted + QStringLiteral("the interlock is open.");
     const RunUnderWayMark mark;
     RunMode = 1;
     BeginRun();
@@ -391,13 +421,8 @@ void cmdGOButton_Click()
 
 QString SinglePress()
 {
-    abortedRunReason.clear();
-    if (const QString refusal = RunStartRefusal(); !refusal.isEmpty())
+    if (const QString refusal = PressRefusal(Press::Single); !refusal.isEmpty())
         return refusal;
-    if (const QString refusal = StartChecks(true); !refusal.isEmpty())
-        return refusal;
-    if (InterlockOpen())
-        return kNotStarted + QStringLiteral("the interlock is open.");
     const RunUnderWayMark mark;
     RunMode = 0;
     BeginRun();
@@ -438,21 +463,14 @@ void cmdSinglePulse_Click()
 QString StepPress()
 {
     // A step-by-step run waiting after a step is continued, not started.
-    if (RunMode == 2 && RunState == 4 && RunUnderWay()) {
-        if (!CheckRunRights())
-            return kNotStarted + QStringLiteral("the user logged on has no right to run tests.");
-        if (InterlockOpen())
-            return kNotStarted + QStringLiteral("the interlock is open.");
+    if (StepByStepRunWaits()) {
+        if (const QString refusal = PressRefusal(Press::NextStep); !refusal.isEmpty())
+            return refusal;
         NextStepPress();
         return QString();
     }
-    abortedRunReason.clear();
-    if (const QString refusal = RunStartRefusal(); !refusal.isEmpty())
+    if (const QString refusal = PressRefusal(Press::StepByStep); !refusal.isEmpty())
         return refusal;
-    if (const QString refusal = StartChecks(true); !refusal.isEmpty())
-        return refusal;
-    if (InterlockOpen())
-        return kNotStarted + QStringLiteral("the interlock is open.");
     const RunUnderWayMark mark;
     BeginRun();
     SetPicture(QStringLiteral("cmdStepPulse"), kStepRunning);
@@ -513,12 +531,11 @@ void StopPress(RunStopOrigin origin)
         if (ActiveEngine)
             ActiveEngine->StopTest();
         RunState = 0;
-        ui::MsgBox(QStringLiteral("Test stopped by User"), ui::vbOKOnly + ui::vbInformation, kTitle);
-        if (!CurrentTest || CurrentTest->Status() != LoadResString(353)) {
-            if (ui::MsgBox(QStringLiteral("Has the EUT Failed?"), ui::vbYesNo + ui::vbQuestion, kTitle) == ui::vbYes &&
-                Pulse1)
-                Pulse1->FailTest();
-        }
+        // No one sits at the window for a client's stop: a box would hold the
+        // end of the run, and the client's TestRun, until someone came. The
+        // client says nothing of the EUT, so the run is recorded as stopped.
+        if (origin != RunStopOrigin::Client)
+            AskAboutTheStop();
         RecordStop(origin);
         FinishTest();
         SetCaption(QStringLiteral("lblWarning"), QStringLiteral(" "));

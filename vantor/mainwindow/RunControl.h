@@ -73,6 +73,9 @@ QString AbortedRunReason();
 // Whether a test is running or paused, or a press's run has not yet
 // returned (its stop or failure still being answered).
 bool RunUnderWay();
+// Whether a step-by-step run waits after a step for the press that lets it
+// go on (a press that starts nothing).
+bool StepByStepRunWaits();
 
 // The ticks of the status timer (50 ms while a test runs) and of the pause
 // timer (700 ms while a test is paused).

@@ -218,6 +218,9 @@ void EndProgram(int exitCode)
 {
     ProgramEnded = true;
     ReleaseInstanceLock();
+    // A client told how its call ended (a TestRun whose run the close
+    // stopped) hears it before the program is gone.
+    DeliverRemoteControlAnswers();
     if (EndProgramHook)
         EndProgramHook(exitCode);
 }
