@@ -25,6 +25,18 @@ QString WithoutLineEnd(QString text)
     return text;
 }
 
+// Whether the identity's model field names a source (a switch or another
+// instrument answering at the source's address is reported as such).
+bool NamesASource(const QString& model)
+{
+    const QString upper = model.toUpper();
+    for (const char* word : {"AC SOURCE", "SOURCE", "KYVULVI", "CALIFORNIA"}) {
+        if (upper.contains(QLatin1String(word)))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString ACSRC::MaxCurrent() const
@@ -64,22 +76,34 @@ void ACSRC::TakeIdentity(const QString& reply)
     FirmwareVersion_ = Field(fields, 3).trimmed();
     if (Instrumentname_.isEmpty())
         return;
-    // Without the file the model's rating and phases would be those of an
+    // Without the model's entry its rating and phases would be those of an
     // earlier source or none: no run may use a source taken for what it is not.
-    const QString refusal = platform::profile::ReadRefusal(kSourcesFile);
-    if (!refusal.isEmpty()) {
+    const auto notUsed = [this](const QString& why) {
         maxCurrent_ = 0;
         SourceType_.clear();
         setInstrumentFound(false);
-        ui::MsgBox(QStringLiteral("%1 (%2) cannot be read: %3.\nThe rating and the phases of the AC source %4 are "
-                                  "not known, so the source is not used.")
-                       .arg(kSourcesFile, platform::profile::ResolvePath(kSourcesFile), refusal, Instrumentname_),
+        ui::MsgBox(QStringLiteral("%1.\nThe rating and the phases of the AC source %2 are not known, so the source "
+                                  "is not used.")
+                       .arg(why, Instrumentname_),
                    ui::vbExclamation | ui::vbOKOnly, QStringLiteral("AC Source"));
+    };
+    const QString refusal = platform::profile::ReadRefusal(kSourcesFile);
+    if (!refusal.isEmpty()) {
+        notUsed(QStringLiteral("%1 (%2) cannot be read: %3")
+                    .arg(kSourcesFile, platform::profile::ResolvePath(kSourcesFile), refusal));
         return;
     }
     const QString entry = GetIniString(kSourcesFile, QStringLiteral("SOURCES"), Instrumentname_);
-    if (entry.isEmpty())
+    if (entry.isEmpty() && !NamesASource(Instrumentname_)) {
+        maxCurrent_ = 0;
+        SourceType_.clear();
         return;
+    }
+    if (entry.isEmpty()) {
+        notUsed(QStringLiteral("The model %1 has no entry in [SOURCES] of %2 (%3)")
+                    .arg(Instrumentname_, kSourcesFile, platform::profile::ResolvePath(kSourcesFile)));
+        return;
+    }
     const QStringList parts = entry.split(QLatin1Char(','));
     // A rating that is not a number keeps the rating the driver had; the
     // source type, the range query and the checks still follow.
@@ -102,11 +126,8 @@ void ACSRC::ReportBadRating(const QString& entry)
 
 bool ACSRC::CheckForTheCorrectInstrument()
 {
-    const QString model = Instrumentname_.toUpper();
-    for (const char* word : {"AC SOURCE", "SOURCE", "KYVULVI", "CALIFORNIA"}) {
-        if (model.contains(QLatin1String(word)))
-            return true;
-    }
+    if (NamesASource(Instrumentname_))
+        return true;
     setInstrumentFound(false);
     if (!Instrumentname_.isEmpty())
         SkipOnError([&] { ErrCommunicationErrors(5, Instrumentname_, QStringLiteral("AC Source")); });

@@ -12,7 +12,7 @@ struct IdentityCase {
     QString maxCurrent, sourceType;
     bool found;
     bool wrongInstrumentBox;
-    bool badRatingBox;
+    bool sourcesBox; // a box naming the model and SOURCES.INI
 };
 
 } // namespace
@@ -36,10 +36,11 @@ TEST_F(SourceBench, NameTakesTheIdentityAndTheSourcesEntry)
          "4.5", "SINGLE", true, false, false},
         {"listed three-phase, firmware blanks", "Kyv,KYVULVI-135, 77 ,  3.1  ", "13.5,THREE", "Kyv",
          "KYVULVI-135", " 77 ", "3.1", "13.5", "THREE", true, false, false},
-        {"two fields", "Maker,California 1251", nullptr, "Maker", "California 1251", "", "", "0", "", true,
-         false, false},
-        {"not listed", "Maker,Big Source 9,1,2", nullptr, "Maker", "Big Source 9", "1", "2", "0", "", true,
-         false, false},
+        // A model with no entry is not used: its rating and phases are not known.
+        {"two fields", "Maker,California 1251", nullptr, "Maker", "California 1251", "", "", "0", "", false,
+         false, true},
+        {"not listed", "Maker,Big Source 9,1,2", nullptr, "Maker", "Big Source 9", "1", "2", "0", "", false,
+         false, true},
         {"entry without comma", "Maker,Test SOURCE A,1,2", "6.5", "Maker", "Test SOURCE A", "1", "2", "6.5", "",
          true, false, false},
         {"rating not a number (kept, type still set)", "Maker,Test SOURCE B,1,2", "lots,THREE", "Maker",
@@ -58,7 +59,7 @@ TEST_F(SourceBench, NameTakesTheIdentityAndTheSourcesEntry)
         source.SetIdentity(c.identity);
         ACSRC driver;
         Open(driver, false);
-        if (c.wrongInstrumentBox || c.badRatingBox)
+        if (c.wrongInstrumentBox || c.sourcesBox)
             ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
         driver.NAME(1);
         EXPECT_EQ(driver.Manufacturer(), c.manufacturer);
@@ -75,7 +76,7 @@ TEST_F(SourceBench, NameTakesTheIdentityAndTheSourcesEntry)
             EXPECT_EQ(Shown().at(0).title, QStringLiteral("Communications Error"));
             EXPECT_TRUE(Shown().at(0).prompt.contains(QStringLiteral("Incorrect Instrument")));
             EXPECT_TRUE(Shown().at(0).prompt.contains(QStringLiteral("AC Switch 3")));
-        } else if (c.badRatingBox) {
+        } else if (c.sourcesBox) {
             ASSERT_EQ(Shown().size(), 1);
             EXPECT_TRUE(Shown().at(0).prompt.contains(model));
             EXPECT_TRUE(Shown().at(0).prompt.contains(QStringLiteral("SOURCES.INI")));

@@ -101,7 +101,12 @@ void OpenOn(Driver& driver, RecordingTransport& transport, const QString& resour
 
 class TransportCalls : public ::testing::Test {
 protected:
-    void SetUp() override { ui::TestResponder::Instance().Clear(); }
+    // The source identifies as a model the shipped SOURCES.INI lists.
+    void SetUp() override
+    {
+        ui::TestResponder::Instance().Clear();
+        ASSERT_TRUE(platform::profile::WriteString("SOURCES", "AC SOURCE 3000", "3,SINGLE", "SOURCES.INI"));
+    }
     void TearDown() override
     {
         EXPECT_TRUE(ui::TestResponder::Instance().Shown().isEmpty());

@@ -1,9 +1,14 @@
 #include "ProgramOnTheBench.h"
 
+#include "platform/automation/Automation.h"
+#include "platform/clock/Clock.h"
 #include "platform/ui/NoOneToAnswer.h"
 #include "vantor/automation/Remotecontrol.h"
+#include "vantor/base/frmProgress.h"
 #include "vantor/base/Texts.h"
+#include "vantor/links/CCommunications.h"
 #include "vantor/mainwindow/RunControl.h"
+#include "vantor/model/CheckTestState.h"
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CTime.h"
 #include "vantor/model/CVariation.h"
@@ -16,10 +21,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <atomic>
 #include <csignal>
 #include <unistd.h>
 
@@ -225,6 +232,158 @@ const CloseCase kCloseCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Closing, ClosePaths, ::testing::ValuesIn(kCloseCases),
                          [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+
+// The switch stops answering as the close puts the bench safe, from the
+// first safe line on: whichever way the program is closed, both safe lines
+// reach the switch's link, in order, and the links are closed.
+class ClosingWithASilentSwitch : public ClosePaths {};
+
+TEST_P(ClosingWithASilentSwitch, BothSafeLinesReachTheSwitch)
+{
+    const ClosePath path = GetParam().path;
+    auto& responder = ui::TestResponder::Instance();
+    responder.Clear();
+    const auto closing = std::make_shared<std::atomic<bool>>(false);
+    acSwitch.SetLineLog([this, closing](bool sent, const QByteArray& line) {
+        if (!sent && *closing && line == ":PHASE:ENABLE ALLPH")
+            acSwitch.SetSilent(true);
+    });
+    qsizetype switchFrom = acSwitch.Received().size();
+    const auto closeFromHere = [&] {
+        switchFrom = acSwitch.Received().size();
+        *closing = true;
+    };
+    switch (path) {
+    case ClosePath::Window:
+        closeFromHere();
+        Pulse1->close();
+        break;
+    case ClosePath::StopAndExit:
+        responder.QueueMsgBoxResult(ui::vbYes); // stop it and exit
+        responder.QueueMsgBoxResult(ui::vbNo);  // no report
+        CloseDuringAPausedRun([&] {
+            closeFromHere();
+            Pulse1->close();
+        });
+        break;
+    case ClosePath::Quit:
+        closeFromHere();
+        client_ = std::make_unique<Remotecontrol>();
+        client_->Quit();
+        break;
+    case ClosePath::Signal:
+        closeFromHere();
+        CloseDownOnSystemSignals();
+        ::kill(::getpid(), SIGTERM);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return endedWith >= 0; }, 20000));
+        break;
+    }
+    EXPECT_TRUE(QTest::qWaitFor([] { return !Pulse1 || !Pulse1->isVisible(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return acSwitch.Received().mid(switchFrom).contains(":OUTPUT:POWER ACSOURCE"); },
+                                5000));
+    acSwitch.SetLineLog({});
+    QList<QByteArray> safeLines;
+    for (const QByteArray& line : acSwitch.Received().mid(switchFrom))
+        if (line == ":PHASE:ENABLE ALLPH" || line == ":OUTPUT:POWER ACSOURCE")
+            safeLines << line;
+    EXPECT_EQ(safeLines, (QList<QByteArray>{":PHASE:ENABLE ALLPH", ":OUTPUT:POWER ACSOURCE"}))
+        << acSwitch.Received().mid(switchFrom).join(' ').toStdString();
+    EXPECT_FALSE(Communications);
+}
+
+const CloseCase kSilentSwitchCases[] = {
+    {ClosePath::Window, Unsaved::Nothing, "Window"},
+    {ClosePath::StopAndExit, Unsaved::Nothing, "StopAndExit"},
+    {ClosePath::Quit, Unsaved::Nothing, "Quit"},
+    {ClosePath::Signal, Unsaved::Nothing, "Signal"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Closing, ClosingWithASilentSwitch, ::testing::ValuesIn(kSilentSwitchCases),
+                         [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+
+// A signal comes while the operator has paused the run in the delay
+// between its steps, and the run does not return once it is stopped: it
+// waits on, serving window events, as a run held by what it waits for. Until the program's clock has passed the close-down's limit
+// nothing is cut; past it, the wait and any question are cut, yet both safe
+// lines reach the switch, the links are closed, and the program ends with
+// the signal's status.
+TEST_F(ClosePaths, PastTheCloseDownLimitTheSafeLinesStillGoOutAndTheLinksClose)
+{
+    constexpr qint64 kLimitMs = 10000;
+    TestTiming->SetTestDuration(2);
+    CurrentTest->Item(QStringLiteral("TINTERVAL"))->Item(QStringLiteral("TINTERVAL"))->SetCurrValue(QStringLiteral("1"));
+    TestTiming->SetStepDelayMode(0);
+    TestTiming->SetStepDelay(600);
+    struct HandlerBack {
+        ~HandlerBack() { SetPauseTestHandler([] { PauseTest(); }); }
+    } handlerBack;
+    bool held = false;
+    int endedBeforeTheLimit = -2;
+    int endedAtTheLimit = -2;
+    QList<QByteArray> switchAtTheEnd;
+    bool switchLinkOpen = true;
+    bool sourceLinkOpen = true;
+    qsizetype switchFrom = 0;
+    const auto found = [](const std::shared_ptr<QObject>& driver) {
+        return driver && automation::CallByName(driver.get(), QStringLiteral("InstrumentFound"),
+                                                automation::CallType::Get)
+                             .toBool();
+    };
+    SetPauseTestHandler([&] {
+        if (held)
+            return;
+        held = true;
+        switchFrom = acSwitch.Received().size();
+        CloseDownOnSystemSignals();
+        ::kill(::getpid(), SIGTERM);
+        QElapsedTimer sinceTheSignal;
+        sinceTheSignal.start();
+        QElapsedTimer sinceTheLimit;
+        // Far less real time than the limit, after the clock has passed it.
+        while (endedWith < 0 && !(sinceTheLimit.isValid() && sinceTheLimit.hasExpired(3000))) {
+            platform::SleepUntil(platform::CurrentClock().NowMilliseconds() + 20, platform::WakeOn::Events());
+            // Seconds of real time into the close-down, the clock still
+            // short of the limit: the program waits on.
+            if (!sinceTheLimit.isValid() && sinceTheSignal.hasExpired(2000)) {
+                endedBeforeTheLimit = endedWith;
+                skipping.Skip(kLimitMs);
+                sinceTheLimit.start();
+            }
+        }
+        endedAtTheLimit = endedWith;
+        switchAtTheEnd = acSwitch.Received().mid(switchFrom);
+        if (Communications) {
+            switchLinkOpen = found(Communications->mAcSwitch());
+            sourceLinkOpen = found(Communications->mACSource());
+        }
+    });
+    // Pause, pressed once the delay window shows.
+    QTimer hand;
+    QObject::connect(&hand, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* delay = qobject_cast<frmProgress*>(top);
+            if (RunState == 1 && delay && delay->isVisible()) {
+                hand.stop();
+                cmdPauseButton_Click();
+                return;
+            }
+        }
+    });
+    hand.start(5);
+    cmdGOButton_Click();
+    hand.stop();
+    ASSERT_TRUE(held) << "the run was not paused in the delay between its steps";
+    EXPECT_EQ(endedBeforeTheLimit, -1) << "the close-down was cut before its limit";
+    EXPECT_EQ(endedAtTheLimit, 128 + SIGTERM) << "the close-down went on past its limit";
+    EXPECT_TRUE(ui::NoOneToAnswer());
+    QList<QByteArray> safeLines;
+    for (const QByteArray& line : switchAtTheEnd)
+        if (line == ":PHASE:ENABLE ALLPH" || line == ":OUTPUT:POWER ACSOURCE")
+            safeLines << line;
+    EXPECT_EQ(safeLines, (QList<QByteArray>{":PHASE:ENABLE ALLPH", ":OUTPUT:POWER ACSOURCE"}));
+    EXPECT_FALSE(switchLinkOpen);
+    EXPECT_FALSE(sourceLinkOpen);
+}
 
 // Cancel in the question about the report's results keeps the program open
 // with the report as it was; after "Stop it and exit" too, where the report

@@ -467,6 +467,70 @@ TEST_F(WindowOnAFastBench, QuestionsDuringTheStepDelayComeAboveTheDelayWindowAnd
     EXPECT_EQ(ShownDelayWindow(), nullptr);
 }
 
+// The operator pauses the run while it waits out the delay between its
+// steps, then closes the window and answers Yes: the delay ends at once
+// (it does not wait out the ten minutes left), the run returns with its end
+// handled, and the window closes with the bench put safe.
+TEST_F(WindowOnTheBench, ClosingWhilePausedInTheStepDelayStopsTheRunAndCloses)
+{
+    constexpr qint64 kDelayMs = 600 * 1000;
+    TestTiming->SetTestDuration(2);
+    CurrentTest->Item(QStringLiteral("TINTERVAL"))->Item(QStringLiteral("TINTERVAL"))->SetCurrValue(QStringLiteral("1"));
+    TestTiming->SetStepDelayMode(0);
+    TestTiming->SetStepDelay(kDelayMs / 1000);
+    auto& responder = ui::TestResponder::Instance();
+    responder.Clear();
+    responder.QueueMsgBoxResult(ui::vbYes); // stop it and exit
+    responder.QueueMsgBoxResult(ui::vbNo);  // no report
+    qsizetype switchAtClose = -1;
+    bool stuckInTheDelay = false;
+    QElapsedTimer sincePause;
+    QElapsedTimer sinceClose;
+    QTimer operatorHand;
+    QObject::connect(&operatorHand, &QTimer::timeout, [&] {
+        if (!sincePause.isValid()) {
+            if (!ShownDelayWindow() || RunState != 1)
+                return;
+            cmdPauseButton_Click();
+            sincePause.start();
+            return;
+        }
+        // The delay looks at the run once a second: by now it is held in
+        // the pause.
+        if (!sinceClose.isValid()) {
+            if (sincePause.elapsed() < 1500)
+                return;
+            EXPECT_EQ(RunState, 4);
+            switchAtClose = acSwitch.Received().size();
+            sinceClose.start();
+            QTimer::singleShot(0, Pulse1.data(), [] { Pulse1->close(); });
+            return;
+        }
+        if (sinceClose.elapsed() < 5000 || !ShownDelayWindow())
+            return;
+        // Still waiting out the delay: its time is moved on, so the run
+        // ends and the test can say so.
+        operatorHand.stop();
+        stuckInTheDelay = true;
+        skipping.Skip(kDelayMs);
+    });
+    operatorHand.start(5);
+    cmdGOButton_Click();
+    operatorHand.stop();
+    ASSERT_GE(switchAtClose, 0) << "the run was not paused in the delay between its steps";
+    EXPECT_FALSE(stuckInTheDelay) << "the delay went on after the close stopped the run";
+    EXPECT_EQ(RunState, 3);
+    EXPECT_EQ(acSwitch.Received().mid(switchAtClose).count(":INIT"), 0);
+    QStringList asked;
+    for (const ui::DialogRecord& shown : responder.Shown())
+        asked << shown.prompt;
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("A test is running. Stop it and exit?"), LoadResString(461)}));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !Pulse1 || !Pulse1->isVisible(); }, 10000));
+    const QList<QByteArray> afterClose = Without(Lines(acSwitch, switchAtClose, ":OUTPUT:POWER ACSOURCE"), ":SYST:ERR?");
+    EXPECT_EQ(afterClose, (QList<QByteArray>{":ABORT", ":PHASE:ENABLE ALLPH", ":OUTPUT:POWER ACSOURCE"}));
+    EXPECT_FALSE(Communications);
+}
+
 // A click on an entry of the list bar, as the operator makes it.
 void ClickListBar(const char* key)
 {

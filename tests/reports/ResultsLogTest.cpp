@@ -1,9 +1,12 @@
 #include "ReportTestSupport.h"
 
+#include "vantor/model/TemporaryResultsLog.h"
 #include "vantor/reports/ReportFile.h"
 #include "vantor/reports/ResultsLog.h"
 #include "vantor/reports/ReportView.h"
 
+#include <QDir>
+#include <QFile>
 #include <functional>
 #include <sys/stat.h>
 
@@ -132,6 +135,62 @@ TEST_F(ResultsLog, MissingFilesFoldersAndFifosAreNotOpened)
     for (const QString& path : {InHome(QStringLiteral("none.RRR")), Home(), fifo, QString()}) {
         EXPECT_FALSE(LoadResultsGrid(path)) << path.toStdString();
         EXPECT_EQ(Grid().TextAt(0, 0), QStringLiteral("KEEP"));
+    }
+}
+
+// What may stand at the temporary results log when a run or a report
+// throws it away: only a file (or the link to one) goes, never what the
+// link names, and a folder, FIFO or device is left as it stands.
+TEST_F(ResultsLog, ThrowingTheRunsLogAwayRemovesOnlyAFile)
+{
+    const QString log = TemporaryResultsLogPath();
+    const QString target = InHome(QStringLiteral("elsewhere"));
+    const auto fifo = [](const QString& at) { ASSERT_EQ(mkfifo(QFile::encodeName(at).constData(), 0600), 0); };
+    const auto link = [&log](const QString& to) { ASSERT_TRUE(QFile::link(to, log)); };
+    // The kind of entry at `path` itself (a link is not followed).
+    const auto kind = [](const QString& path) -> QString {
+        struct stat entry {};
+        if (lstat(QFile::encodeName(path).constData(), &entry) != 0)
+            return QStringLiteral("nothing");
+        if (S_ISLNK(entry.st_mode))
+            return QStringLiteral("link");
+        if (S_ISFIFO(entry.st_mode))
+            return QStringLiteral("FIFO");
+        if (S_ISDIR(entry.st_mode))
+            return QStringLiteral("folder");
+        return S_ISREG(entry.st_mode) ? QStringLiteral("file") : QStringLiteral("other");
+    };
+    const struct {
+        const char* name;
+        std::function<void()> put;
+        const char* left;       // what stands at the log's path afterwards
+        const char* targetLeft; // what stands at the link's target afterwards
+    } cases[] = {
+        {"a file", [&] { WriteAll(log, "1\r\n5\r\nOLD\r\n"); }, "nothing", "nothing"},
+        {"nothing", [] {}, "nothing", "nothing"},
+        {"a FIFO", [&] { fifo(log); }, "FIFO", "nothing"},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkpath(log)); WriteAll(log + QStringLiteral("/inside"), "kept"); },
+         "folder", "nothing"},
+        {"a link to a FIFO", [&] { fifo(target); link(target); }, "link", "FIFO"},
+        {"a link to a file", [&] { WriteAll(target, "kept"); link(target); }, "nothing", "file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.put();
+        KillTemporaryResultsLog();
+        EXPECT_EQ(kind(log), QString::fromLatin1(c.left));
+        EXPECT_EQ(kind(target), QString::fromLatin1(c.targetLeft));
+        if (kind(log) == QLatin1String("folder")) {
+            EXPECT_EQ(ReadAll(log + QStringLiteral("/inside")), QByteArray("kept"));
+        }
+        if (kind(target) == QLatin1String("file")) {
+            EXPECT_EQ(ReadAll(target), QByteArray("kept"));
+        }
+        if (kind(log) == QLatin1String("folder"))
+            QDir(log).removeRecursively();
+        else
+            QFile::remove(log);
+        QFile::remove(target);
     }
 }
 

@@ -442,6 +442,39 @@ TEST_F(SettingsFileRobustness, AnUnreadableSettingsFileIsNamedAndNotReadAsDefaul
     }
 }
 
+// The source is identified again as a model SOURCES.INI does not list:
+// the rating and the phases of the model before it are not kept, the box
+// names the model and the file, and the source is not used for a run.
+TEST_F(SettingsFileRobustness, ASourceModelWithNoEntryKeepsNothingOfTheModelBefore)
+{
+    platform::ScopedVirtualClock clock;
+    const QString path = InHome(QStringLiteral("SOURCES.INI"));
+    platform::profile::ReplaceFileAtomically(path, "[SOURCES]\r\nAC SOURCE 3000=13.5,THREE\r\n");
+    gpib::ScopedSimulatedGpibBus bus;
+    sim::SimACSource source;
+    sim::GpibAttachment attachment(bus.bus(), 6, source);
+    ACSRC driver;
+    driver.QuickInitialise(QStringLiteral("IEEE"), QStringLiteral("6"), true, false);
+    driver.NAME(1);
+    ASSERT_EQ(driver.SourceType(), "THREE");
+    ASSERT_EQ(driver.MaxCurrent(), "13.5");
+    ASSERT_TRUE(driver.InstrumentFound());
+
+    source.SetModel(sim::SimACSource::Model{"AC SOURCE 9000", 3, 9.0, true});
+    ui::TestResponder::Instance().Clear();
+    ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
+    driver.NAME(1);
+    const QList<ui::DialogRecord> shown = ui::TestResponder::Instance().Shown();
+    ui::TestResponder::Instance().Clear();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].prompt.contains(QStringLiteral("AC SOURCE 9000"))) << shown[0].prompt.toStdString();
+    EXPECT_TRUE(shown[0].prompt.contains(QStringLiteral("SOURCES.INI"))) << shown[0].prompt.toStdString();
+    EXPECT_EQ(driver.SourceType(), "");
+    EXPECT_EQ(driver.MaxCurrent(), "0");
+    EXPECT_FALSE(driver.InstrumentFound());
+    EXPECT_EQ(driver.GetMaxCurrentLimit().toDouble(), 0.0);
+}
+
 // A port whose device SERIAL.INI names and the system refuses: the message
 // keeps its words for the port and adds the file, the device's path and the
 // system's reason.

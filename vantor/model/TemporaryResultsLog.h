@@ -12,5 +12,6 @@ constexpr qint64 kMaxResultsLogBytes = 32 * 1024 * 1024;
 // The path of the temporary results log "TTTT.RRR": it lies in the settings
 // directory, where the program keeps what it writes.
 QString TemporaryResultsLogPath();
-// Deletes it; a missing file is no error.
+// Deletes it when it is a file (or a link to one); a missing file is no
+// error, and a folder, FIFO or device of that name is left untouched.
 void KillTemporaryResultsLog();

@@ -56,13 +56,13 @@ void UnloadOtherWindows()
     }
 }
 
-// Closing for the system, the safe lines go out before any reply is
-// awaited: an instrument that does not answer must not hold back the next
-// line (its error query would close the link first), and no one is there to
-// read its error.
+// On every close the safe lines go out before any reply is awaited: an
+// instrument that does not answer must not hold back the next line (its
+// error query would close the link first), and the links close right after,
+// so an error it reported could change nothing.
 void NoErrorQueries()
 {
-    if (!ClosingForTheSystem || !Communications)
+    if (!Communications)
         return;
     for (const auto& driver : {Communications->mAcSwitch(), Communications->mACSource()})
         if (driver)

@@ -1,6 +1,7 @@
 #include "vantor/shell/SystemSignals.h"
 
 #include "common/VbError.h"
+#include "platform/clock/Clock.h"
 #include "platform/ui/NoOneToAnswer.h"
 #include "vantor/base/Globals.h"
 #include "vantor/forms/Pulse1.h"
@@ -29,6 +30,8 @@ constexpr std::array kClosingSignals = {SIGTERM, SIGHUP, SIGINT};
 // is unsaved, putting the bench safe. Past it the bench is put safe and the
 // program ends, whatever it still waits for.
 constexpr int kCloseDownLimitMs = 10000;
+// How often the close-down looks at the program's clock for its limit.
+constexpr int kCloseDownLookMs = 100;
 
 int signalPipe[2] = {-1, -1};
 // The first signal gives the exit status; later ones only hurry the close.
@@ -99,10 +102,17 @@ void StartCloseDown(int signal)
     // No one answers from now on: a question open now is closed as its
     // Cancel closes it, and the close it belongs to goes on as the system's.
     ui::SetNoOneToAnswer(true);
+    // The limit is read on the program's clock, as its waits are, so a
+    // wait that the clock hurries cannot outlast it.
+    const qint64 deadline = platform::CurrentClock().NowMilliseconds() + kCloseDownLimitMs;
     closeDownLimit = new QTimer(qApp);
-    closeDownLimit->setSingleShot(true);
-    QObject::connect(closeDownLimit.data(), &QTimer::timeout, [] { EndCloseDownNow(); });
-    closeDownLimit->start(kCloseDownLimitMs);
+    QObject::connect(closeDownLimit.data(), &QTimer::timeout, [deadline] {
+        if (platform::CurrentClock().NowMilliseconds() < deadline)
+            return;
+        closeDownLimit->stop();
+        EndCloseDownNow();
+    });
+    closeDownLimit->start(kCloseDownLookMs);
     // A close under way (its question just closed, or waiting for the run
     // it stopped) finishes by itself, asking nothing more.
     if (CloseUnderWay())
