@@ -238,6 +238,14 @@ TEST_P(FaultSweep, NoFaultedRunPasses)
     const QList<Sent> clean = Go();
     ASSERT_EQ(CurrentTest->Status().toStdString(), "PASS") << RunEndReason().toStdString();
     ASSERT_FALSE(clean.isEmpty());
+    // A run starts from the values the operator set, in the form a fresh
+    // load sends them: the small test's one event, as the source's list
+    // count, whatever the run values looked like after the last reset.
+    for (const Sent& one : clean) {
+        if (one.line.startsWith("LIST:COUNT")) {
+            EXPECT_EQ(one.line.toStdString(), "LIST:COUNT 1");
+        }
+    }
 
     // The stop lines, as the engine sends them to a sound bench.
     transcript->Clear();
