@@ -280,6 +280,7 @@ void SimInstrument::SetFaultAt(int line, Fault fault, int code, const QString& t
     faultCode_ = code;
     faultText_ = text;
     faultStruck_ = false;
+    faultOwesReply_ = false;
     messageSinceFault_ = false;
     errors_.clear();
 }
@@ -287,7 +288,7 @@ void SimInstrument::SetFaultAt(int line, Fault fault, int code, const QString& t
 bool SimInstrument::FaultLeftUnanswered() const
 {
     Lock lock(mutex_);
-    return faultStruck_ && (dropped_ || (!messageSinceFault_ && output_.empty()));
+    return faultStruck_ && (dropped_ || (faultOwesReply_ && !messageSinceFault_ && output_.empty()));
 }
 
 void SimInstrument::Record(const QByteArray& message)
@@ -308,6 +309,9 @@ bool SimInstrument::StrikeFault(const QByteArray& message)
     if (fault_ == Fault::None || faultStruck_ || ++faultCount_ != faultLine_)
         return false;
     faultStruck_ = true;
+    // A refused or ignored command that is not a query owes no answer: the
+    // waits after it are for the messages that follow.
+    faultOwesReply_ = message.contains('?');
     if (fault_ == Fault::Drop) {
         SetLinkDropped(true);
         return true;

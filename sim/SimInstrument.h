@@ -232,6 +232,7 @@ private:
     QString faultText_;
     bool faultStruck_ = false;
     bool messageSinceFault_ = false;
+    bool faultOwesReply_ = false;
     bool xonXoff_ = false;
     int xonDelay_ = 0;
 

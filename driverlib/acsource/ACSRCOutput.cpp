@@ -82,8 +82,7 @@ void ACSRC::SetPhaseVoltage(int nValue, int nPhase)
 {
     SetReadTimeout(kLongTimeout);
     SelectPhase(nPhase);
-    SendLine(QStringLiteral(":SOUR:VOLT ") + acsrc::VoltageText(nValue));
-    LinkCheck();
+    SendChecked(QStringLiteral(":SOUR:VOLT ") + acsrc::VoltageText(nValue));
     SetReadTimeout(kNormalTimeout);
 }
 
@@ -304,8 +303,7 @@ QVariant ACSRC::oldSelectPhase(const QString& sValue)
 void ACSRC::SetPhaseAngle(int nValue, int nPhase)
 {
     SelectPhase(nPhase);
-    SendLine(QStringLiteral(":PHAS ") + QString::number(nValue));
-    LinkCheck();
+    SendChecked(QStringLiteral(":PHAS ") + QString::number(nValue));
 }
 
 // ---------------------------------------------------------------- the rest

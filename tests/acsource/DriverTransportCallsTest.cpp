@@ -174,7 +174,7 @@ TEST_F(TransportCalls, SourceMembersSetTheirReadTimeoutsAndWaits)
         {"Voltage let", [](ACSRC& d) { d.Voltage(1, 1, 230); },
          {"Timeout 1 5000", "Send :SOUR:VOLT 230.0<LF>", kSourceErr, "Timeout 1 3000"}},
         {"SetPhaseVoltage", [](ACSRC& d) { d.SetPhaseVoltage(120, 2); },
-         {"Timeout 1 5000", "Send :SOUR:VOLT 120.0<LF>", "Timeout 1 3000"}},
+         {"Timeout 1 5000", "Send :SOUR:VOLT 120.0<LF>", kSourceErr, "Timeout 1 3000"}},
         {"Current", [](ACSRC& d) { d.Current(1, 1); },
          {"Timeout 1 2500", "Send :MODE?<LF>", "Send :MEAS:CURR?;*WAI<LF>", "Timeout 1 3000"}},
         {"SetCurrentLimit stays at 5 s", [](ACSRC& d) { d.SetCurrentLimit(12.5); },

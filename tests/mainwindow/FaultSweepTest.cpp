@@ -43,6 +43,14 @@ public:
             return;
         }
         SkipWaitsClock::SleepUntil(deadline, wake);
+        // A wait that serves the window's events while the engine waits its
+        // time (a settling time, a warm-up) ends at its deadline once the
+        // events are served: nothing on the bench is waited for there.
+        if (wake.kind() == platform::WakeOn::Kind::Events) {
+            const qint64 now = NowMilliseconds();
+            if (deadline > now)
+                Skip(deadline - now);
+        }
     }
 };
 
@@ -101,6 +109,12 @@ protected:
         ProgramOnTheBench::SetUp();
         if (HasFatalFailure())
             return;
+        // The source runs its lists in no time: the engine's readiness
+        // poll sees the end at its first query, the same on every run.
+        acSource.SetTimeScale(0);
+        // Its measurements take no time either: a reply due later on the
+        // bench's clock would be waited for in real time.
+        acSource.SetMeasurementTime(0);
         acSwitch.SetTranscript(transcript, QStringLiteral("AC switch"));
         acSource.SetTranscript(transcript, QStringLiteral("AC source"));
         const dev_t switchDevice = DeviceOf(switchLink.SlavePath());
@@ -168,6 +182,16 @@ protected:
         return sent;
     }
 
+    // Whether the next line the instrument of line k got in the run is the
+    // error query.
+    static bool HasItsOwnErrorQuery(const QList<Sent>& sent, qsizetype k)
+    {
+        for (qsizetype i = k + 1; i < sent.size(); ++i)
+            if (sent.at(i).instrument == sent.at(k).instrument)
+                return IsErrorQuery(sent.at(i).line);
+        return false;
+    }
+
     // Where the stop lines begin in the traffic, in order (the driver's
     // error queries between them aside); -1 when they are not in it.
     static qsizetype StopAt(const QList<QByteArray>& sent, const QList<QByteArray>& stopLines)
@@ -199,11 +223,29 @@ TEST_P(FaultSweep, NoFaultedRunPasses)
     if (HasFatalFailure())
         return;
     benchtest::MakeSmallTest();
+    // The warm-up before the first step sends nothing and is waited out in
+    // real time.
+    TestTiming->SetInitialWarmup(0);
+    if (type.startsWith(QLatin1String("POWER MAGNETICS"))) {
+        // One step that holds the coil's current for no time at all: the
+        // step's set-up, its first reading and its end, the same lines on
+        // every run whatever the clock did.
+        TestTiming->SetStepDurationMode(0);
+        TestTiming->SetStepDuration(0);
+    }
     HealBench();
 
     const QList<Sent> clean = Go();
     ASSERT_EQ(CurrentTest->Status().toStdString(), "PASS") << RunEndReason().toStdString();
     ASSERT_FALSE(clean.isEmpty());
+    // A run starts from the values the operator set, in the form a fresh
+    // load sends them: the small test's one event, as the source's list
+    // count, whatever the run values looked like after the last reset.
+    for (const Sent& one : clean) {
+        if (one.line.startsWith("LIST:COUNT")) {
+            EXPECT_EQ(one.line.toStdString(), "LIST:COUNT 1");
+        }
+    }
 
     // The stop lines, as the engine sends them to a sound bench.
     transcript->Clear();
@@ -252,6 +294,12 @@ TEST_P(FaultSweep, NoFaultedRunPasses)
                 << traffic.toStdString();
             EXPECT_TRUE(reason.contains(target.instrument, Qt::CaseInsensitive))
                 << where << ": " << reason.toStdString();
+            // A refused command that has its own error query is told with
+            // that command, not with a later one.
+            if (fault == Fault::Refuse && HasItsOwnErrorQuery(clean, k)) {
+                const QString quoted = QLatin1Char('"') + QString::fromLatin1(target.line.trimmed()) + QLatin1Char('"');
+                EXPECT_TRUE(reason.contains(quoted)) << where << ": " << reason.toStdString();
+            }
             // Once its stop lines began, nothing else went out to an
             // instrument (each instrument's lines in the order it got them).
             for (const QString& instrument : {QStringLiteral("AC switch"), QStringLiteral("AC source")}) {
@@ -276,6 +324,11 @@ const SweptType kSwept[] = {
     {"AC VOLTAGE DIPS (STANDARD STEP)", 1},
     {"AC VOLTAGE SHORT INTERRUPTIONS", 1},
     {"AC VOLTAGE DIPS (PHASE TO PHASE)", 1},
+    {"DC VOLTAGE DIPS/SHORT INTERRUPTIONS", 1},
+    {"AC VOLTAGE VARIATIONS", 1},
+    {"DC VOLTAGE VARIATIONS", 1},
+    {"POWER MAGNETICS CONTINUOUS", 1},
+    {"POWER MAGNETICS BURST", 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(ShippedTypes, FaultSweep, ::testing::ValuesIn(kSwept),

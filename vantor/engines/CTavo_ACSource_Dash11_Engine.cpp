@@ -83,6 +83,12 @@ bool HasParameter(const char* id) { return CurrentTest && CurrentTest->IsMultiPa
 
 QString SecondsText(const char* id) { return PlainText(pqtest::TimeOf(QString::fromLatin1(id))); }
 
+// The number of events as the source's list count: the model keeps a run
+// value as it writes it (with a sign position after the run values were
+// reset or stepped, as typed after an edit or a load), while the line must
+// be the same whatever ran before.
+QString EventCountText() { return PlainText(numtext::ToDouble(pqtest::RunValue(QStringLiteral("Number of Events")))); }
+
 void CheckSourceErrors() { CallSource(QStringLiteral("CheckForInstrumentError"), {true}); }
 
 } // namespace
@@ -216,7 +222,7 @@ void CTavo_ACSource_Dash11_Engine::RunVoltageDips()
     const QString unom = Nominal();
     const QString sTEvent = SecondsText("TEVENT");
     const QString sTInterval = SecondsText("TINTERVAL");
-    const QString sNumEvents = pqtest::RunValue(QStringLiteral("Number of Events"));
+    const QString sNumEvents = EventCountText();
     const QString sFrequency = ListFrequency();
     // The angle goes out as the model writes a run value, with the blank the
     // source's command needs after its header: a run value read from a file
@@ -258,7 +264,7 @@ void CTavo_ACSource_Dash11_Engine::RunVoltageVariations()
     const QString fixedRamp = QStringLiteral("0.005");
     CallSource(QStringLiteral("VoltageVariations"),
                {unom, V2, unom, fixedRamp, fixedRamp, T3, T4, T5, T6,
-                pqtest::RunValue(QStringLiteral("Number of Events")), ListFrequency()});
+                EventCountText(), ListFrequency()});
 }
 
 // ---------------------------------------------------------------- small members
