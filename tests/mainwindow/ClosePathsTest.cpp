@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <atomic>
@@ -351,6 +352,12 @@ TEST_F(ClosePaths, PastTheCloseDownLimitTheSafeLinesStillGoOutAndTheLinksClose)
             }
         }
         endedAtTheLimit = endedWith;
+        // The simulated switch reads its link on a thread of its own: what
+        // the close-down wrote may still be on its way to it.
+        QElapsedTimer arriving;
+        arriving.start();
+        while (!acSwitch.Received().mid(switchFrom).contains(":OUTPUT:POWER ACSOURCE") && !arriving.hasExpired(5000))
+            QThread::msleep(10);
         switchAtTheEnd = acSwitch.Received().mid(switchFrom);
         if (Communications) {
             switchLinkOpen = found(Communications->mAcSwitch());

@@ -64,6 +64,15 @@ protected:
         ASSERT_EQ(field->text(), value) << box;
     }
 
+    // The source's pump thread may still be reading what the close-down
+    // sent once this fixture's members are gone: it stops calling the log
+    // first (the log is swapped under the lock it is called under).
+    void TearDown() override
+    {
+        acSource.SetLineLog({});
+        ProgramOnTheBench::TearDown();
+    }
+
 private:
     mutable std::mutex mutex_;
     QByteArray lastQuery_;
