@@ -345,7 +345,8 @@ TEST_F(ReportViewTest, ManyHeaderRowsOpenWithTheRowsInViewOnly)
     EXPECT_LT(widgets() - before, 400);
     EXPECT_EQ(v.RepHeaderText(5)->text(), QStringLiteral("value 5"));
 
-    v.VertScroll->setValue(v.VertScroll->maximum());
+    // Scrolled to the last row: the test block and the footers follow it.
+    v.VertScroll->setValue(static_cast<int>((1350 + 400.0 * (kRows - 1)) / TextHeightT()) - 5);
     QApplication::processEvents();
     ASSERT_TRUE(v.RepHeaderText.Exists(kRows));
     EXPECT_FALSE(v.RepHeaderText.Exists(1));
@@ -369,6 +370,96 @@ TEST_F(ReportViewTest, ManyHeaderRowsOpenWithTheRowsInViewOnly)
     QByteArray expected = written;
     expected.replace(QByteArray("Value#32767=value 32767"), QByteArray("Value#32767=edited"));
     EXPECT_EQ(ReadAll(path), expected);
+    window->hide();
+}
+
+// The page's row widgets and blocks that are shown, for checking that no
+// two of them lie over each other.
+QList<QWidget*> ShownPageParts(const Report& v)
+{
+    QList<QWidget*> parts;
+    for (QWidget* control : v.Page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (control->isVisibleTo(v.Page))
+            parts << control;
+    return parts;
+}
+
+void ExpectNoOverlap(const Report& v)
+{
+    const QList<QWidget*> parts = ShownPageParts(v);
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        for (qsizetype j = i + 1; j < parts.size(); ++j)
+            EXPECT_FALSE(parts[i]->geometry().intersects(parts[j]->geometry()))
+                << parts[i]->objectName().toStdString() << " over " << parts[j]->objectName().toStdString();
+}
+
+// Header rows beyond the five the design has room for push the test block,
+// its scroll bar, the footer rows and the signature down, by as much as the
+// rows need; with five the design's places stay. Nothing shown overlaps, at
+// the top of the page, where the last header row is, and at the page's end,
+// which the scroll bar reaches.
+TEST_F(ReportViewTest, MoreHeaderRowsPushTheTestBlockAndFootersDown)
+{
+    struct Case {
+        int rows;
+        const char* look;
+    };
+    const Case cases[] = {{5, nullptr}, {6, "report_header_rows_6.png"}, {60, "report_header_rows_60.png"}, {5, nullptr}};
+    Pulse1Form* window = LoadPulse1();
+    window->resize(14040 / 15, 8115 / 15);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows);
+        CurrentReport = std::make_shared<CReportInfo>();
+        InitReportInfo();
+        MakeTwoTestReport();
+        for (int i = CurrentReport->ReportHeaders().Count() + 1; i <= c.rows; ++i)
+            CurrentReport->AddHeaderParam(QStringLiteral("Header %1").arg(i));
+        ASSERT_EQ(CurrentReport->ReportHeaders().Count(), c.rows);
+        ShowReportView();
+        window->show();
+        QApplication::processEvents();
+        Report& v = View();
+        ASSERT_FALSE(v.Pulse1Frame->isHidden());
+        ASSERT_FALSE(v.vsbTestScroll->isHidden());
+        const int footers = CurrentReport->ReportFooters().Count();
+        ExpectNoOverlap(v);
+        if (c.look)
+            window->grab().save(testsupport::LookPath(QString::fromLatin1(c.look)));
+
+        // Where the last header row meets the test block.
+        const double h = TextHeightT();
+        v.VertScroll->setValue(std::min(v.VertScroll->maximum(),
+                                        static_cast<int>((1350 + 400.0 * (c.rows - 1)) / h) - 5));
+        QApplication::processEvents();
+        ASSERT_TRUE(v.RepHeaderText.Exists(c.rows));
+        TextBox* last = v.RepHeaderText(c.rows);
+        const double blockTop = Top(v.Pulse1Frame);
+        EXPECT_EQ(blockTop, c.rows <= 5 ? 3465 : 3465 + 400.0 * (c.rows - 5));
+        EXPECT_EQ(Top(v.vsbTestScroll), blockTop);
+        EXPECT_EQ(blockTop - (Top(last) + 285), 230); // the fifth row's gap in the design
+        EXPECT_LT(last->geometry().bottom(), v.Pulse1Frame->geometry().top());
+        ExpectNoOverlap(v);
+        if (c.rows > 5 && c.look)
+            window->grab().save(testsupport::LookPath(QString::fromLatin1(c.look).replace(".png", "_block.png")));
+
+        // The page's end: the last footer row and the signature under the block.
+        v.VertScroll->setValue(v.VertScroll->maximum());
+        QApplication::processEvents();
+        ASSERT_TRUE(v.RepFooter.Exists(1)); // the footers are near the end
+        EXPECT_EQ(Top(v.RepFooter(1)), c.rows <= 5 ? 11550 : 11550 + 400.0 * (c.rows - 5));
+        EXPECT_GE(Top(v.RepFooter(1)), blockTop + v.Pulse1Frame->height() * 15.0);
+        EXPECT_GE(v.RepFooterText(1)->geometry().top(), v.Pulse1Frame->geometry().bottom());
+        ASSERT_TRUE(v.RepFooter.Exists(footers));
+        EXPECT_GT(v.SignedLabel->geometry().top(), v.RepFooterText(footers)->geometry().bottom());
+        EXPECT_EQ(Top(v.SignedLabel), Top(v.RepFooter(1)) + 420.0 * footers);
+        const int signatureEnd = v.Signed->mapTo(&v, QPoint(0, v.Signed->height())).y();
+        EXPECT_GE(v.Signed->mapTo(&v, QPoint(0, 0)).y(), 0);
+        EXPECT_LE(signatureEnd, v.height());
+        ExpectNoOverlap(v);
+        ExpectWholePage(v, 59, std::round(h));
+        if (c.rows > 5 && c.look)
+            window->grab().save(testsupport::LookPath(QString::fromLatin1(c.look).replace(".png", "_end.png")));
+    }
     window->hide();
 }
 

@@ -254,10 +254,9 @@ void MakeRow(Rows rows, int i)
         Step([&] { SetWidthTwips(a.values(i), item->Width()); });
     Step([&] { a.names(i)->setText(item->Name()); });
     Step([&] { a.values(i)->setText(item->Value()); });
-    if (i > 1) {
-        Step([&] { SetTopTwips(a.names(i), RowTop(a.names(0), a.step, i)); });
-        Step([&] { SetTopTwips(a.values(i), RowTop(a.values(0), a.step, i)); });
-    }
+    // The first row too: its template may have moved off a whole pixel.
+    Step([&] { SetTopTwips(a.names(i), RowTop(a.names(0), a.step, i)); });
+    Step([&] { SetTopTwips(a.values(i), RowTop(a.values(0), a.step, i)); });
     // Connected once the stored value is shown: showing it is no edit.
     Step([&] {
         if (rows == Rows::Header)
@@ -325,6 +324,28 @@ void ShowRows(Rows rows)
     MakeRowsInView(rows);
 }
 
+// The design has room for five header rows above the test block. More push
+// the block and everything under it down by the rows they add, so the last
+// row keeps the fifth's gap to the block; with five or fewer all stays at the
+// design's place. The shift follows the report's rows, made or not.
+void PlaceBelowHeaderRows(Report& v)
+{
+    constexpr int kDesignRows = 5;
+    const double shift = ArraysOf(Rows::Header).step * std::max(0, RowCount(Rows::Header) - kDesignRows);
+    const double by = shift - v.Page->property("belowHeaderShift").toDouble();
+    if (by == 0.0)
+        return;
+    QWidget* const below[] = {v.vsbTestScroll, v.Pulse1Frame, v.RepFooter(0), v.RepFooterText(0), v.SignedLabel,
+                              v.Signed, v.lblLabel9, v.lblFullTestReport, v.grdFullReport, v.lblLabel8};
+    for (QWidget* control : below)
+        SetTopTwips(control, TopTwips(control) + by);
+    for (int i : v.RepFooter.LoadedIndices())
+        Step([&] { SetTopTwips(v.RepFooter(i), TopTwips(v.RepFooter(i)) + by); });
+    for (int i : v.RepFooterText.LoadedIndices())
+        Step([&] { SetTopTwips(v.RepFooterText(i), TopTwips(v.RepFooterText(i)) + by); });
+    v.Page->setProperty("belowHeaderShift", shift);
+}
+
 QSizeF ReportRowsExtentTwips()
 {
     return RowsExtentTwips(Rows::Header).expandedTo(RowsExtentTwips(Rows::Footer));
@@ -341,6 +362,7 @@ void MakeReportRowsInView()
 void ShowReportHeader()
 {
     ShowRows(Rows::Header);
+    PlaceBelowHeaderRows(View());
 }
 
 void ShowReportFooter()
