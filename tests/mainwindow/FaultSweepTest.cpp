@@ -295,8 +295,11 @@ TEST_P(FaultSweep, NoFaultedRunPasses)
             EXPECT_TRUE(reason.contains(target.instrument, Qt::CaseInsensitive))
                 << where << ": " << reason.toStdString();
             // A refused command that has its own error query is told with
-            // that command, not with a later one.
-            if (fault == Fault::Refuse && HasItsOwnErrorQuery(clean, k)) {
+            // that command, not with a later one. A refused query is left
+            // out: it gets no reply either, and whether its wait or the next
+            // error query tells of it first depends on how fast the
+            // instrument took the line.
+            if (fault == Fault::Refuse && !IsQuery(target.line) && HasItsOwnErrorQuery(clean, k)) {
                 const QString quoted = QLatin1Char('"') + QString::fromLatin1(target.line.trimmed()) + QLatin1Char('"');
                 EXPECT_TRUE(reason.contains(quoted)) << where << ": " << reason.toStdString();
             }
