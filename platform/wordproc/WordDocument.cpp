@@ -813,6 +813,22 @@ QString Document::BookmarkText(const QString& name) const
     return text;
 }
 
+Table Document::BookmarkTable(const QString& name)
+{
+    int end = 0;
+    const Paragraph* held = FindBookmarkEnd(body_, name, &end);
+    for (const Block& b : body_) {
+        if (!b.table || !held)
+            continue;
+        for (const RowData& r : b.table->rows)
+            for (const CellData& c : r.cells)
+                for (const Paragraph& p : c.paragraphs)
+                    if (&p == held)
+                        return Table(this, b.table);
+    }
+    NoSuchMember(QStringLiteral("table of bookmark %1").arg(name));
+}
+
 void Document::BookmarkInsertAfter(const QString& name, const QString& text)
 {
     int end = 0;

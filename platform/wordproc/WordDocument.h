@@ -164,6 +164,9 @@ public:
     bool HasBookmark(const QString& name) const;
     QStringList BookmarkNames() const;
     QString BookmarkText(const QString& name) const;
+    // The table whose cell holds the bookmark (Bookmarks(name).Range.Tables(1));
+    // raises 5941 when the bookmark is missing or outside any table.
+    Table BookmarkTable(const QString& name);
 
     int TablesCount() const;
     Table TablesItem(int n);

@@ -32,7 +32,43 @@ protected:
         wordproc::SetDocumentOpener(nullptr);
         ReportTest::TearDown();
     }
+
+    // The documents as a word processor reads them: converted to PDF by
+    // LibreOffice in one run, and the text of each, laid out.
+    QStringList ReadByAWordProcessor(const QStringList& documents)
+    {
+        const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (soffice.isEmpty() || pdftotext.isEmpty()) {
+            ADD_FAILURE() << "soffice or pdftotext is missing: tools/setup.sh installs libreoffice-writer-nogui and "
+                             "poppler-utils";
+            return {};
+        }
+        const QString out = InHome(QStringLiteral("converted"));
+        const QString profile = QUrl::fromLocalFile(InHome(QStringLiteral("lo-profile"))).toString();
+        const QString log =
+            RunTool(soffice, QStringList{QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+                                         QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
+                                         out} + documents);
+        QStringList texts;
+        for (const QString& document : documents) {
+            const QString converted = QDir(out).filePath(QFileInfo(document).completeBaseName() + QStringLiteral(".pdf"));
+            EXPECT_TRUE(QFileInfo(converted).isFile()) << log.toStdString();
+            texts << RunTool(pdftotext, {QStringLiteral("-layout"), converted, QStringLiteral("-")});
+        }
+        return texts;
+    }
 };
+
+// The lines of a text that hold the piece, each with its blanks squeezed.
+QStringList LinesHolding(const QString& text, const QString& piece)
+{
+    QStringList found;
+    for (QString line : text.split(QLatin1Char('\n')))
+        if (line.contains(piece))
+            found << line.simplified();
+    return found;
+}
 
 // From the results of a power-magnetics run to a saved, reopened, printed
 // and exported report that a word processor reads.
@@ -109,18 +145,79 @@ TEST_F(ReportEndToEnd, SaveOpenPrintAndExportAReportWithItsResults)
     CurrentReport->SetReportName(report);
     CreateWordReport();
     ASSERT_EQ(docx, InHome(QStringLiteral("REP1.docx")));
-    const QString out = InHome(QStringLiteral("converted"));
-    const QString profile = QUrl::fromLocalFile(InHome(QStringLiteral("lo-profile"))).toString();
-    const QString log = RunTool(soffice, {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
-                                          QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-                                          QStringLiteral("--outdir"), out, docx});
-    const QString converted = QDir(out).filePath(QStringLiteral("REP1.pdf"));
-    ASSERT_TRUE(QFileInfo(converted).isFile()) << log.toStdString();
-    const QString text = RunTool(pdftotext, {QStringLiteral("-layout"), converted, QStringLiteral("-")});
+    const QStringList read = ReadByAWordProcessor({docx});
+    ASSERT_EQ(read.size(), 1);
+    const QString& text = read[0];
     for (const QString& expectedText :
          {QStringLiteral("Vantor Test Report"), QStringLiteral("General Conditions"), QStringLiteral("Results Logged"),
           QStringLiteral("/bench/tests/DIPS.PLS"), QStringLiteral("12.34"), QStringLiteral("Coil Details")})
         EXPECT_TRUE(text.contains(expectedText)) << expectedText.toStdString() << "\n" << text.toStdString();
+}
+
+// A power-magnetics report with its results, saved; then an AC dips report
+// of eight header rows, saved without results and opened: its export holds
+// its own rows and no results of the report before, as a word processor
+// reads it.
+TEST_F(ReportEndToEnd, AnExportHoldsTheOpenReportWholeAndNoResultsOfAnother)
+{
+    WriteAll(InHome(QStringLiteral("VANTOR.INI")), "[OPTIONS]\r\nGENERATE_FULL_TEST_REPORT=YES\r\n");
+    SetSetting(QStringLiteral("GENERATE_FULL_TEST_REPORT"), QStringLiteral("YES"));
+    QFile::copy(Fixture(QStringLiteral("reports/fixtures/TTTT.RRR")), TemporaryResultsLogPath());
+    AddFinishedTest(Fixture(QStringLiteral("model/fixtures/powermagnetics.PLS")), QStringLiteral("/bench/tests/PM.PLS"),
+                    QStringLiteral("PASS"), QStringLiteral("0000:00:05"));
+    LoadPulse1();
+    ShowReportView();
+    ASSERT_TRUE(FullReportAvailable);
+    const QString withResults = InHome(QStringLiteral("PM.rpf"));
+    ASSERT_TRUE(WriteReportFile(withResults));
+
+    InitReportInfo();
+    AddFinishedTest(Fixture(QStringLiteral("model/fixtures/dips.PLS")), QStringLiteral("/bench/tests/DIPS.PLS"),
+                    QStringLiteral("PASS"), QStringLiteral("0000:12:30"));
+    CurrentReport->ReportHeaders().Item(1)->SetValue(QStringLiteral("Drive unit"));
+    for (int k = 5; k <= 8; ++k) {
+        CurrentReport->AddHeaderParam(QStringLiteral("Extra row %1").arg(k));
+        CurrentReport->ReportHeaders().Item(k)->SetValue(QStringLiteral("value of row %1").arg(k));
+    }
+    FullReportAvailable = false;
+    const QString withoutResults = InHome(QStringLiteral("DIPS.rpf"));
+    ASSERT_TRUE(WriteReportFile(withoutResults));
+
+    QStringList documents;
+    wordproc::SetDocumentOpener([&](const QString& path) {
+        documents << path;
+        return true;
+    });
+    for (const QString& report : {withResults, withoutResults}) {
+        ASSERT_TRUE(LoadReportFile(report));
+        CurrentReport->SetReportName(report);
+        CreateWordReport();
+    }
+    ASSERT_EQ(documents, (QStringList{InHome(QStringLiteral("PM.docx")), InHome(QStringLiteral("DIPS.docx"))}));
+    const QStringList texts = ReadByAWordProcessor(documents);
+    ASSERT_EQ(texts.size(), 2);
+
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("Results Logged"))) << texts[0].toStdString();
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("12.34"))) << texts[0].toStdString();
+
+    const QString& dips = texts[1];
+    EXPECT_FALSE(dips.contains(QStringLiteral("Results Logged"))) << dips.toStdString();
+    EXPECT_FALSE(dips.contains(QStringLiteral("12.34"))) << dips.toStdString();
+    // Every header row, in its order, each with its value on its line.
+    qsizetype from = dips.indexOf(QStringLiteral("Test Procedure Used :"));
+    EXPECT_GE(from, 0) << dips.toStdString();
+    for (int k = 5; k <= 8; ++k) {
+        const QString name = QStringLiteral("Extra row %1 :").arg(k);
+        const qsizetype at = dips.indexOf(name);
+        EXPECT_GT(at, from) << name.toStdString() << "\n" << dips.toStdString();
+        from = at;
+        EXPECT_EQ(LinesHolding(dips, name), (QStringList{name + QStringLiteral(" value of row %1").arg(k)}));
+    }
+    // Values apart from their units.
+    EXPECT_EQ(LinesHolding(dips, QStringLiteral("TEVENT")).value(0),
+              QStringLiteral("TEVENT Linear 10 Periods 50 Periods 20 Periods ---"))
+        << dips.toStdString();
+    EXPECT_EQ(LinesHolding(dips, QStringLiteral("FREQUENCY")).value(0), QStringLiteral("FREQUENCY 50 Hz"));
 }
 
 // The save a client asks for after a test, into a place where the report

@@ -64,6 +64,7 @@ TEST_F(WordExport, EachTestGetsItsTablesThenGeneralConditionsAndResults)
         WriteAll(InHome(QStringLiteral("l.RRR")), "3\r\n8;10;11\r\n[Time];Frequency;Status\r\n0.5;50;OK\r\n1.0;50;OK\r\n");
         return InHome(QStringLiteral("l.RRR"));
     }()));
+    FullReportAvailable = true;
     CreateWordReport();
     const auto tables = Tables(Exported());
     // Template, test 1 (identity, varied, general, comments), test 2 (the
@@ -79,7 +80,7 @@ TEST_F(WordExport, EachTestGetsItsTablesThenGeneralConditionsAndResults)
     ASSERT_EQ(varied.size(), 3);
     EXPECT_EQ(varied.at(0), (QStringList{"Parameter", "Operation", "From", "To", "Step Size", "Fail Value"}));
     // A passed ramp: its fail value "N/A" plus units shows "---".
-    EXPECT_EQ(varied.at(1), (QStringList{"TEVENT", "Linear", "10Periods", "50Periods", "20Periods", "---"}));
+    EXPECT_EQ(varied.at(1), (QStringList{"TEVENT", "Linear", "10 Periods", "50 Periods", "20 Periods", "---"}));
     // The state list: one merged cell for the states.
     EXPECT_EQ(varied.at(2), (QStringList{"PHASE SELECTION", "PHASE A, PHASE B, PHASE C", "---"}));
 
@@ -90,7 +91,7 @@ TEST_F(WordExport, EachTestGetsItsTablesThenGeneralConditionsAndResults)
 
     EXPECT_EQ(tables.at(5).at(0), (QStringList{"Test Number  2"}));
     // Static ramps: "---" under To, Step Size and Fail Value.
-    EXPECT_EQ(tables.at(6).at(1), (QStringList{"FIELD STRENGTH", "Static", "30A/m", "---", "---", "---"}));
+    EXPECT_EQ(tables.at(6).at(1), (QStringList{"FIELD STRENGTH", "Static", "30 A/m", "---", "---", "---"}));
     const auto& coil = tables.at(8);
     ASSERT_EQ(coil.size(), 5);
     EXPECT_EQ(coil.at(0), (QStringList{"Coil Details"}));
@@ -109,6 +110,60 @@ TEST_F(WordExport, EachTestGetsItsTablesThenGeneralConditionsAndResults)
     EXPECT_EQ(results.at(0), (QStringList{"Results Logged"}));
     EXPECT_EQ(results.at(1), (QStringList{"[Time]", "Frequency", "Status"}));
     EXPECT_EQ(results.at(3), (QStringList{"1.0", "50", "OK"}));
+}
+
+// The results grid keeps the rows of the last results loaded into it; a
+// report that holds none of its own exports no table of them.
+TEST_F(WordExport, AReportWithoutResultsAfterOneWithThemHasNoResultsTable)
+{
+    MakeTwoTestReport();
+    ASSERT_TRUE(LoadResultsGrid([&] {
+        WriteAll(InHome(QStringLiteral("l.RRR")), "2\r\n8;10\r\n[Time];Status\r\n0.5;OK\r\n");
+        return InHome(QStringLiteral("l.RRR"));
+    }()));
+    FullReportAvailable = true;
+    CreateWordReport();
+    EXPECT_EQ(Tables(Exported()).last().at(0), (QStringList{"Results Logged"}));
+
+    InitReportInfo();
+    MakeTwoTestReport();
+    FullReportAvailable = false;
+    ASSERT_GT(Report::View().grdFullReport->Rows(), 1);
+    CreateWordReport();
+    const auto tables = Tables(Exported());
+    EXPECT_EQ(tables.last().at(0), (QStringList{"General Conditions"}));
+    for (const auto& table : tables)
+        EXPECT_NE(table.at(0), (QStringList{"Results Logged"}));
+}
+
+// Every header row is exported: the template's four bookmarked rows, then
+// the others in the same layout in the same table; values stand apart from
+// their units.
+TEST_F(WordExport, EveryHeaderRowAndValuesApartFromTheirUnits)
+{
+    MakeTwoTestReport();
+    for (int k = 5; k <= 8; ++k) {
+        CurrentReport->AddHeaderParam(QStringLiteral("Extra %1").arg(k));
+        CurrentReport->ReportHeaders().Item(k)->SetValue(QStringLiteral("value %1").arg(k));
+    }
+    CreateWordReport();
+    const auto tables = Tables(Exported());
+    const auto& header = tables.at(0);
+    ASSERT_EQ(header.size(), 8);
+    EXPECT_EQ(header.at(3), (QStringList{"Test Procedure Used :", ""}));
+    for (int k = 5; k <= 8; ++k)
+        EXPECT_EQ(header.at(k - 1),
+                  (QStringList{QStringLiteral("Extra %1 :").arg(k), QStringLiteral("value %1").arg(k)}));
+    const auto& rows = Exported().TablesItem(1).Data().rows;
+    EXPECT_EQ(rows.at(7).cells.at(0).width, rows.at(3).cells.at(0).width);
+    EXPECT_EQ(rows.at(7).cells.at(1).width, rows.at(3).cells.at(1).width);
+
+    // The dips test's general parameters: a value with units, and one
+    // without.
+    QStringList general;
+    for (const auto& row : tables.at(3))
+        general << row.join(QLatin1Char('|'));
+    EXPECT_EQ(general, (QStringList{"Parameter|Value", "INTERRUPTION TYPE|DIP", "FREQUENCY|50 Hz"}));
 }
 
 TEST_F(WordExport, ProgressLinesAndAThirdTestsNumber)

@@ -115,6 +115,29 @@ QString ParamName(const CReportInfo::Params& params, int k)
 
 QString ParamValue(const CReportInfo::Params& params, int k) { return params.Item(k)->Value(); }
 
+// A value and its units apart, as the printout prints them; a value without
+// units stands alone.
+QString WithUnits(const QString& value, const QString& units)
+{
+    return units.isEmpty() ? value : value + QLatin1Char(' ') + units;
+}
+
+// The template has bookmarks for four header rows; the report's further rows
+// go under them, one row each in the layout of the fourth.
+void WriteMoreHeaderRows()
+{
+    constexpr int kTemplateRows = 4;
+    const auto& headers = CurrentReport->ReportHeaders();
+    std::optional<Table> table;
+    SkipOnError([&] { table = ActiveDocument().BookmarkTable(QStringLiteral("TESTPROCEDUREUSEDVALUE")); });
+    for (int k = kTemplateRows + 1; k <= headers.Count(); ++k) {
+        OnTable(table, [](Table& t) { t.RowsAdd(); });
+        const int row = RowsCount(table);
+        SkipOnError([&] { SetCell(table, row, 1, ParamName(headers, k) + QStringLiteral(" :")); });
+        SkipOnError([&] { SetCell(table, row, 2, ParamValue(headers, k)); });
+    }
+}
+
 void Caption(frmProgress* progress, const QString& caption, int bar)
 {
     progress->lblWarmup->setText(caption);
@@ -281,10 +304,10 @@ void WriteWordTestTable(int index)
             const bool fixed = v->Mode() == 0;
             const QString cells[] = {v->Name(),
                                      v->Operation(),
-                                     numtext::PlainText(v->InitialValue()) + v->Units(),
-                                     fixed ? kDashes : v->FinalValue() + v->Units(),
-                                     fixed ? kDashes : v->StepValue() + v->Units(),
-                                     fixed ? kDashes : v->FailValue() + v->Units()};
+                                     WithUnits(numtext::PlainText(v->InitialValue()), v->Units()),
+                                     fixed ? kDashes : WithUnits(v->FinalValue(), v->Units()),
+                                     fixed ? kDashes : WithUnits(v->StepValue(), v->Units()),
+                                     fixed ? kDashes : WithUnits(v->FailValue(), v->Units())};
             for (int c = 1; c <= 6; ++c) {
                 SetCell(table, k + 1, c, cells[c - 1]);
                 DashNotApplicable(table, k + 1, c);
@@ -317,7 +340,7 @@ void WriteWordTestTable(int index)
         for (int k = 1; k <= general; ++k) {
             const auto g = t->GenCollection.Item(k);
             SetCell(table, k + 1, 1, g->Name());
-            SetCell(table, k + 1, 2, g->Value() + g->Units());
+            SetCell(table, k + 1, 2, WithUnits(g->Value(), g->Units()));
         }
         OnTable(table, [](Table& x) { x.AutoFormat(37); });
         OnTable(table, [](Table& x) { HeadingShade(x.RowsItem(1).RowShading()); });
@@ -353,6 +376,10 @@ void WriteWordTestTable(int index)
 
 void WriteWordResultsLogged()
 {
+    // The grid keeps the rows of the last results it was given; only a
+    // report that holds results of its own has a table of them.
+    if (!FullReportAvailable)
+        return;
     GridControl& grid = *Report::View().grdFullReport;
     const int r = grid.Rows();
     const int c = grid.Cols();
@@ -439,6 +466,7 @@ void CreateWordReport()
     insert(QStringLiteral("TESTEQUIPMENTUSEDVALUE"), [&] { return headerValue(3); });
     insert(QStringLiteral("TESTPROCEDUREUSED"), [&] { return headerName(4); });
     insert(QStringLiteral("TESTPROCEDUREUSEDVALUE"), [&] { return headerValue(4); });
+    WriteMoreHeaderRows();
 
     for (qint32 i = 1; i <= count; ++i) {
         Caption(progress, QStringLiteral("Writing Report ") + BlankNumber(i) + QStringLiteral(" of ") + BlankNumber(count),
