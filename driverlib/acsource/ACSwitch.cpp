@@ -87,6 +87,14 @@ void ACSwitch::DoInitialise()
     OpenLink(2);
     CheckTheVisaError(true, true, GetPortNumber(VISAInstrumentName()));
     setInstrumentFound(VisaErrorCode() == 0);
+    // The switch's safe state, every phase enabled and the output on the AC
+    // source, for the close-down's last resort: should the program's thread
+    // be held past the close-down's limit, these lines still go out. A
+    // transport that cannot keep them (GPIB) does without.
+    QVariantList args{ChoosePhaseLine(QStringLiteral("ALL"), QStringLiteral(":PHASE:ENABLE")) + Terminator() +
+                          QStringLiteral(":OUTPUT:POWER ACSOURCE") + Terminator(),
+                      linkIndex_};
+    CallTransport(QStringLiteral("VISASetLastResort"), args);
 }
 
 QVariant ACSwitch::DoCheckForInstrumentError(bool bEcho)

@@ -206,6 +206,17 @@ QVariant CRS232::VISASetRS232Handshaking(int nIndex, int nHandshaking)
     return QVariant();
 }
 
+QVariant CRS232::VISASetLastResort(const QString& sLines, QVariant& sesn)
+{
+    int index = 0;
+    SkipOnError([&] { index = serialtx::SessionIndex(sesn); });
+    // As Send puts each line on the wire: its CR LF goes out as CR.
+    QString wire = sLines;
+    wire.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+    SkipOnError([&] { serialtx::Port(index).SetLastResortOutput(wire.toLatin1()); });
+    return 0;
+}
+
 int CRS232::VISAQuilCarrierDownload(QString& sBuffer, QString&, QVariant& sesn)
 {
     int index = 0;

@@ -42,6 +42,10 @@ public:
     Q_INVOKABLE QVariant VISASetRS232(int nIndex, int nBaudRate, int nParity, int nStopBits,
                                       int nDataBits);
     Q_INVOKABLE QVariant VISASetRS232Handshaking(int nIndex, int nHandshaking);
+    // The lines (each with the driver's terminator) that put the instrument
+    // of the session safe, for the close-down's last resort to write to its
+    // device while the port is open.
+    Q_INVOKABLE QVariant VISASetLastResort(const QString& sLines, QVariant& sesn);
     Q_INVOKABLE QVariant VISAUnlock(QVariant& sesn);
     Q_INVOKABLE int VISAQuilCarrierDownload(QString& sBuffer, QString& sInstrument, QVariant& sesn);
     Q_INVOKABLE int VISAQuilRead(QString& sInstrument, QString& readback, QVariant& sesn);

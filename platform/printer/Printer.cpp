@@ -2,6 +2,7 @@
 
 #include "common/RegularFile.h"
 #include "common/VbError.h"
+#include "platform/profile/Profile.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,10 +13,11 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <QStorageInfo>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace platform::printer {
 
@@ -220,12 +222,16 @@ QFont ToQFont(const PrintFont& font)
 // The margin a printed page keeps on each of its four sides, in points: half
 // an inch, or more where the printer cannot print so near the edge.
 constexpr double kPageMarginPoints = 36.0;
+// The largest PDF a printout is put in place from: far beyond any report's.
+constexpr qint64 kMaxPdfBytes = qint64(1) << 30;
 
 struct PagePrinter::Data {
     QPrinter printer{QPrinter::HighResolution};
     QPainter painter;
     QString pdfFile;
-    QString partFile;
+    // The drawing of the PDF under way: a file of its own that no other
+    // file can stand in for, put in place whole when the document ends.
+    std::unique_ptr<QTemporaryFile> drawing;
 
     Data() { printer.setFullPage(true); }
 
@@ -299,18 +305,22 @@ QStringList PagePrinter::FontList() const { return QFontDatabase::families(); }
 void PagePrinter::BeginDocument()
 {
     if (!d->pdfFile.isEmpty()) {
-        // The PDF is drawn into a file beside the chosen one and put in its
-        // place when the document ends, so a failed job leaves no half file.
-        // Neither name may stand for a FIFO, device or folder: the drawing
-        // would block on it or pour into it, the rename replace it.
-        for (const QString& name : {d->pdfFile, d->pdfFile + QStringLiteral(".part")}) {
-            QString notAFile;
-            if (!regularfile::MayWriteFile(name, &notAFile))
-                throw VbError(75, QStringLiteral("The file %1 cannot be written: %2.").arg(name, notAFile));
-        }
-        d->partFile = d->pdfFile + QStringLiteral(".part");
+        // The PDF is drawn into a new file of its own and written in place of
+        // the chosen one when the document ends, so a failed job leaves the
+        // old file as it was. The chosen name may not stand for a FIFO,
+        // device or folder, which the save would block on, pour into or
+        // replace.
+        QString notAFile;
+        if (!regularfile::MayWriteFile(d->pdfFile, &notAFile))
+            throw VbError(75, QStringLiteral("The file %1 cannot be written: %2.").arg(d->pdfFile, notAFile));
+        auto drawing = std::make_unique<QTemporaryFile>(QDir(QDir::tempPath()).filePath(QStringLiteral("vantor-XXXXXX.pdf")));
+        if (!drawing->open())
+            throw VbError(75, QStringLiteral("The file %1 cannot be written: no file for its drawing can be made in %2: %3")
+                                  .arg(d->pdfFile, QDir::tempPath(), drawing->errorString()));
+        drawing->close();
         d->printer.setOutputFormat(QPrinter::PdfFormat);
-        d->printer.setOutputFileName(d->partFile);
+        d->printer.setOutputFileName(drawing->fileName());
+        d->drawing = std::move(drawing);
     }
     // The painter's origin is the sheet's corner; the margin is kept here.
     d->printer.setFullPage(true);
@@ -338,16 +348,26 @@ void PagePrinter::StartNextPage() { d->printer.newPage(); }
 
 void PagePrinter::FinishDocument()
 {
-    if (d->painter.isActive())
-        d->painter.end();
-    if (d->partFile.isEmpty())
+    const bool ended = !d->painter.isActive() || d->painter.end();
+    if (!d->drawing)
         return;
-    const QString part = d->partFile;
-    d->partFile.clear();
-    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(d->pdfFile).constData()) != 0) {
-        QFile::remove(part);
-        throw VbError(75, QStringLiteral("Path/File access error"));
+    const std::unique_ptr<QTemporaryFile> drawing = std::move(d->drawing);
+    const QString failed = QStringLiteral("The file %1 was not written, and a file there before is kept: ").arg(d->pdfFile);
+    // The PDF engine does not report a write that failed (a full disk): a
+    // drawing is whole only when it ends with the end-of-file mark.
+    QByteArray bytes;
+    QString reason;
+    regularfile::ReadFile(drawing->fileName(), kMaxPdfBytes, bytes, &reason);
+    if (!ended || !bytes.trimmed().endsWith("%%EOF")) {
+        const QStorageInfo storage(QDir::tempPath());
+        if (reason.isEmpty())
+            reason = storage.bytesAvailable() <= 0
+                         ? QStringLiteral("no space is left on the device holding %1").arg(QDir::tempPath())
+                         : QStringLiteral("its drawing in %1 ended after %2 bytes").arg(drawing->fileName()).arg(bytes.size());
+        throw VbError(75, failed + reason + QLatin1Char('.'));
     }
+    if (!profile::ReplaceFileAtomically(d->pdfFile, bytes, &reason))
+        throw VbError(75, failed + reason);
 }
 
 // --------------------------------------------------------- CapturePrinter

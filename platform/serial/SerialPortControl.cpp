@@ -1,4 +1,5 @@
 #include "platform/serial/SerialPortControl.h"
+#include "platform/serial/LastResortLines.h"
 
 #include "common/VbError.h"
 #include "platform/clock/Clock.h"
@@ -180,7 +181,18 @@ SerialPortControl::SerialPortControl()
 {
 }
 
-SerialPortControl::~SerialPortControl() = default;
+SerialPortControl::~SerialPortControl()
+{
+    if (port_->isOpen())
+        SetLastResortLines(static_cast<int>(port_->handle()), QByteArray());
+}
+
+void SerialPortControl::SetLastResortOutput(const QByteArray& bytes)
+{
+    lastResort_ = bytes;
+    if (port_->isOpen())
+        SetLastResortLines(static_cast<int>(port_->handle()), lastResort_);
+}
 
 QString SerialPortControl::DevicePath(int port)
 {
@@ -212,8 +224,10 @@ bool SerialPortControl::PortOpen() const
 void SerialPortControl::SetPortOpen(bool open)
 {
     if (!open) {
-        if (port_->isOpen())
+        if (port_->isOpen()) {
+            SetLastResortLines(static_cast<int>(port_->handle()), QByteArray());
             port_->close();
+        }
         input_.clear();
         return;
     }
@@ -295,6 +309,8 @@ void SerialPortControl::AfterOpen()
     // Reads and writes go to the device directly and must never block.
     const int fd = static_cast<int>(port_->handle());
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    if (!lastResort_.isEmpty())
+        SetLastResortLines(fd, lastResort_);
     if (dtrSet_) {
         // A pseudo-terminal has no modem lines; its refusal changes nothing.
         port_->setDataTerminalReady(dtrEnable_);

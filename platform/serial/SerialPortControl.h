@@ -75,6 +75,11 @@ public:
     bool DTREnable() const { return dtrEnable_; }
     void SetDTREnable(bool enable);
 
+    // The lines that put the instrument on this port safe, as the wire
+    // carries them: while the port is open, the close-down's last resort
+    // writes them to its device (LastResortLines.h). Empty: none.
+    void SetLastResortOutput(const QByteArray& bytes);
+
     // Free text a user of the control keeps on it (the label of the driver
     // that last set the port up).
     QString Tag() const { return tag_; }
@@ -102,6 +107,7 @@ private:
     bool dtrEnable_ = true;
     bool dtrSet_ = false;
     QString tag_;
+    QByteArray lastResort_;
 };
 
 } // namespace platform::serial

@@ -1,5 +1,7 @@
 #include "ProgramOnTheBench.h"
+#include "tests/support/FullDisk.h"
 
+#include "common/VbError.h"
 #include "platform/automation/Automation.h"
 #include "platform/clock/Clock.h"
 #include "platform/ui/NoOneToAnswer.h"
@@ -390,6 +392,90 @@ TEST_F(ClosePaths, PastTheCloseDownLimitTheSafeLinesStillGoOutAndTheLinksClose)
     EXPECT_EQ(safeLines, (QList<QByteArray>{":PHASE:ENABLE ALLPH", ":OUTPUT:POWER ACSOURCE"}));
     EXPECT_FALSE(switchLinkOpen);
     EXPECT_FALSE(sourceLinkOpen);
+}
+
+// A client's Quit when the settings folder takes no more (every write past
+// 64 bytes fails, as on a full disk): the recovery file cannot be written,
+// so the program stays open with what it holds, and the client is told
+// where and why.
+TEST_F(ClosePaths, AQuitThatCannotKeepWhatIsUnsavedKeepsTheProgramOpenAndSaysWhy)
+{
+    for (const Unsaved unsaved : {Unsaved::Report, Unsaved::Description}) {
+        SCOPED_TRACE(unsaved == Unsaved::Report ? "report" : "description");
+        if (unsaved == Unsaved::Report)
+            ResultInTheReport();
+        else
+            TypeDescription();
+        client_ = std::make_unique<Remotecontrol>();
+        QString error;
+        {
+            const testsupport::FullDisk full;
+            ASSERT_TRUE(full.InForce());
+            try {
+                client_->Quit();
+            } catch (const VbError& e) {
+                error = e.Description();
+            }
+        }
+
+        const QString what = unsaved == Unsaved::Report ? QStringLiteral("report with unsaved results")
+                                                        : QStringLiteral("changed test");
+        EXPECT_TRUE(error.startsWith(QStringLiteral("The program was not closed: The %1").arg(what)))
+            << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral(" could not be kept in %1/Recovered ").arg(home_.path())))
+            << error.toStdString();
+        EXPECT_FALSE(error.endsWith(QLatin1String(": "))) << error.toStdString();
+        EXPECT_TRUE(Pulse1 && Pulse1->isVisible());
+        EXPECT_TRUE(Communications);
+        EXPECT_FALSE(RemoteControlQuitCalled());
+        if (unsaved == Unsaved::Report)
+            EXPECT_TRUE(CurrentReport->HasUnsavedResults());
+        else
+            EXPECT_TRUE(TestChanged);
+        EXPECT_TRUE(Recovered("Recovered *").isEmpty());
+        CurrentReport->MarkSaved();
+        TestChanged = false;
+        client_.reset();
+    }
+}
+
+// A signal while the window's thread is held (a layout of megabytes, a call
+// that does not return) and serves no event: the last resort, on a thread
+// of its own, sends both safe lines to the switch and ends the program with
+// the signal's status at its limit. Once the thread comes back, its own
+// close-down runs as before.
+TEST_F(ClosePaths, ASignalWhileTheWindowsThreadIsHeldStillPutsTheBenchSafeAndEnds)
+{
+    static std::atomic<int> endedByTheLastResort{-1};
+    endedByTheLastResort = -1;
+    struct Restore {
+        ~Restore()
+        {
+            LastResortEnd = saved;
+            SetLastResortAfterMs(10000);
+        }
+        void (*saved)(int) = LastResortEnd;
+    } restore;
+    LastResortEnd = [](int exitCode) { endedByTheLastResort = exitCode; };
+    SetLastResortAfterMs(1500);
+    const qsizetype switchFrom = acSwitch.Received().size();
+    CloseDownOnSystemSignals();
+    ::kill(::getpid(), SIGTERM);
+    QElapsedTimer held;
+    held.start();
+    while (endedByTheLastResort.load() < 0 && !held.hasExpired(10000))
+        QThread::msleep(10);
+    EXPECT_EQ(endedByTheLastResort.load(), 128 + SIGTERM);
+    EXPECT_EQ(endedWith, -1) << "the window's thread took the signal while it was held";
+    // The simulated switch reads its link on a thread of its own.
+    QElapsedTimer arriving;
+    arriving.start();
+    while (!acSwitch.Received().mid(switchFrom).contains(":OUTPUT:POWER ACSOURCE") && !arriving.hasExpired(5000))
+        QThread::msleep(10);
+    EXPECT_EQ(acSwitch.Received().mid(switchFrom),
+              (QList<QByteArray>{":PHASE:ENABLE ALLPH", ":OUTPUT:POWER ACSOURCE"}));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return endedWith >= 0; }, 20000));
+    EXPECT_EQ(endedWith, 128 + SIGTERM);
 }
 
 // Cancel in the question about the report's results keeps the program open

@@ -1,10 +1,15 @@
 #include "PrintTestSupport.h"
 
 #include "common/VbError.h"
+#include "tests/support/FullDisk.h"
 #include "vantor/base/PrintHelpers.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using platform::printer::CapturePrinter;
 using platform::printer::PrintedText;
@@ -473,6 +478,110 @@ TEST(PrintHelpers, PagePrinterWritesAPdfFileWhole)
     EXPECT_EQ(bytes.count("/Type /Page") - bytes.count("/Type /Pages"), 2);
     EXPECT_FALSE(QFile::exists(path + ".part"));
 }
+
+// A printout to a PDF file; the error that ended it, if any.
+QString PrintToPdf(const QString& path)
+{
+    auto printer = std::make_shared<platform::printer::PagePrinter>();
+    printer->SetPdfFile(path);
+    platform::printer::SetSystemPrinter(printer);
+    QString error;
+    try {
+        PrintField(printer.get(), 0, QStringLiteral("Vantor Test Setup"), 20, true, true, 13, true);
+        printer->EndDoc();
+    } catch (const VbError& e) {
+        error = e.Description();
+    }
+    platform::printer::SetSystemPrinter(nullptr);
+    return error;
+}
+
+enum class PdfTarget { Existing, New, Link, FifoAtPartName };
+
+struct PdfCase {
+    PdfTarget target;
+    bool diskFull; // every write past 64 bytes fails, as on a full disk
+    const char* name;
+};
+
+class PdfWriterCases : public ::testing::TestWithParam<PdfCase> {};
+
+// The PDF writer as the other writers: a failed write (a full disk) keeps
+// the file there before and says why; a FIFO at the name it once drew into
+// is no obstacle; a symbolic link is written through.
+TEST_P(PdfWriterCases, KeepsTheOldFileOrWritesTheNewOneWhole)
+{
+    const PdfCase c = GetParam();
+    QTemporaryDir folder;
+    const QDir dir(folder.path());
+    const QString path = dir.filePath("setup.pdf");
+    const QString linked = dir.filePath("linked.pdf");
+    const QByteArray old = "%PDF-1.4 the old printout %%EOF";
+    QString written = path; // where the new PDF lands
+    if (c.target == PdfTarget::Existing || c.target == PdfTarget::FifoAtPartName) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    if (c.target == PdfTarget::Link) {
+        QFile file(linked);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(old);
+        file.close();
+        ASSERT_TRUE(QFile::link(linked, path));
+        written = linked;
+    }
+    if (c.target == PdfTarget::FifoAtPartName)
+        ASSERT_EQ(::mkfifo(qPrintable(path + ".part"), 0600), 0);
+    const QStringList before = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+
+    QString error;
+    if (c.diskFull) {
+        const testsupport::FullDisk full;
+        ASSERT_TRUE(full.InForce());
+        error = PrintToPdf(path);
+    } else {
+        error = PrintToPdf(path);
+    }
+
+    QFile result(written);
+    const QByteArray bytes = result.open(QIODevice::ReadOnly) ? result.readAll() : QByteArray();
+    if (c.diskFull) {
+        EXPECT_TRUE(error.contains(QLatin1String("was not written"))) << error.toStdString();
+        EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    } else {
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    }
+    if (c.diskFull && c.target == PdfTarget::New) {
+        EXPECT_FALSE(QFile::exists(path));
+    } else if (c.diskFull) {
+        EXPECT_EQ(bytes, old);
+    } else {
+        EXPECT_TRUE(bytes.startsWith("%PDF") && bytes.trimmed().endsWith("%%EOF") && bytes != old);
+    }
+    // Nothing left beside it; a link stays a link, a FIFO a FIFO.
+    QStringList after = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    if (c.target == PdfTarget::New && !c.diskFull)
+        after.removeAll(QStringLiteral("setup.pdf"));
+    EXPECT_EQ(after, before);
+    if (c.target == PdfTarget::Link)
+        EXPECT_TRUE(QFileInfo(path).isSymLink());
+    if (c.target == PdfTarget::FifoAtPartName) {
+        struct stat status {};
+        ASSERT_EQ(::lstat(qPrintable(path + ".part"), &status), 0);
+        EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PrintHelpers, PdfWriterCases,
+                         ::testing::Values(PdfCase{PdfTarget::Existing, true, "ExistingOnAFullDisk"},
+                                           PdfCase{PdfTarget::New, true, "NewOnAFullDisk"},
+                                           PdfCase{PdfTarget::Link, true, "LinkOnAFullDisk"},
+                                           PdfCase{PdfTarget::Existing, false, "Existing"},
+                                           PdfCase{PdfTarget::New, false, "New"},
+                                           PdfCase{PdfTarget::Link, false, "ThroughALink"},
+                                           PdfCase{PdfTarget::FifoAtPartName, false, "FifoAtThePartName"}),
+                         [](const ::testing::TestParamInfo<PdfCase>& info) { return std::string(info.param.name); });
 
 TEST(PrintHelpers, PrinterBreaksThePageBelowItsFoot)
 {

@@ -1,5 +1,6 @@
 #include "platform/profile/Profile.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/counted/CountedAllocations.h"
 
 #include <QDir>
@@ -8,8 +9,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace platform::profile;
 
@@ -204,20 +203,18 @@ TEST_F(ProfileTest, AWriteThatFailsHalfWayLeavesTheOldFile)
     WriteBytes(Path("keep.ini"), old);
     ASSERT_EQ(ReadValue("keep.ini", "S", "K"), "old");
 
-    rlimit saved {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     QString error;
-    const bool written = WriteString("S", "K", QString(4000, QLatin1Char('n')), "keep.ini", &error);
-    ProfileDocument document;
-    document.SetValue("S", "K", QString(4000, QLatin1Char('n')));
     QString saveError;
-    const bool saved2 = document.Save("keep.ini", &saveError);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    bool written = false;
+    bool saved2 = false;
+    {
+        const testsupport::FullDisk full;
+        ASSERT_TRUE(full.InForce());
+        written = WriteString("S", "K", QString(4000, QLatin1Char('n')), "keep.ini", &error);
+        ProfileDocument document;
+        document.SetValue("S", "K", QString(4000, QLatin1Char('n')));
+        saved2 = document.Save("keep.ini", &saveError);
+    }
 
     EXPECT_FALSE(written);
     EXPECT_FALSE(error.isEmpty());

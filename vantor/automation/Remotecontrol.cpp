@@ -2,11 +2,14 @@
 
 #include "vantor/forms/Pulse1.h"
 #include "vantor/editor/RefreshNewFileInformation.h"
+#include "vantor/mainwindow/RecoveryFiles.h"
 #include "vantor/mainwindow/RunControl.h"
 #include "vantor/mainwindow/TestFiles.h"
+#include "vantor/mainwindow/WindowViews.h"
 
 #include "common/VbError.h"
 #include "platform/clock/Clock.h"
+#include "platform/ui/ShownName.h"
 #include "platform/ui/WindowTimer.h"
 #include "vantor/model/CGenParam.h"
 #include "vantor/model/CTestInfo.h"
@@ -18,6 +21,7 @@
 #include "vantor/base/Globals.h"
 #include "vantor/base/Texts.h"
 
+#include <QFile>
 #include <QMap>
 #include <QPointer>
 #include <QScopeGuard>
@@ -91,6 +95,23 @@ QString ClientFilePath(const QString& fileName)
     return ReportFilePath(fileName);
 }
 
+// The longest path the system opens, in bytes with its terminating zero.
+constexpr qsizetype kLongestPath = 4096;
+
+// A file a client names for a load or a printout. A name that no path can
+// be is refused at once with the reason: the load's message box would wait
+// for someone to close it, and no one sits at the window for a client.
+QString ClientFileToRead(const QString& fileName)
+{
+    const QString path = ClientFilePath(fileName);
+    if (QFile::encodeName(path).size() >= kLongestPath)
+        throw VbError(kStartRefused, QStringLiteral("The file name %1 is %2 characters long: no path has more than %3 bytes.")
+                                         .arg(ui::ShownName(fileName))
+                                         .arg(fileName.size())
+                                         .arg(kLongestPath - 1));
+    return path;
+}
+
 // The parameter at a position (1 up), or null outside the list.
 std::shared_ptr<CGenParam> ParamAt(const CReportInfo::Params& params, qint16 index)
 {
@@ -112,8 +133,9 @@ qint16 ParamCount(const CReportInfo::Params& params)
 bool LoadClientTestFile(const QString& fileName)
 {
     CTestInfo& test = Test();
+    const QString path = ClientFileToRead(fileName);
     const QString previous = test.TestName();
-    test.SetTestName(ClientFilePath(fileName));
+    test.SetTestName(path);
     QString name = test.TestName();
     // A Cancel in an earlier save question must not refuse this load.
     SavePromptCancelled = false;
@@ -272,6 +294,14 @@ void Remotecontrol::Quit()
     RecordRunStopOrigin(RunStopOrigin::Quit);
     // The close runs the close-down without questions: a client is present.
     window.close();
+    // A close that could not keep what no file holds leaves the program
+    // open with it, and the client is told why.
+    if (Pulse1 && Pulse1->isVisible() && !CloseUnderWay()) {
+        quitCalled = false;
+        const QString failure = RecoveryFailure();
+        throw VbError(kStartRefused, QStringLiteral("The program was not closed: %1")
+                                         .arg(failure.isEmpty() ? QStringLiteral("the window stayed open.") : failure));
+    }
 }
 
 QVariant Remotecontrol::TestLoadFile(const QString& sFileName)
@@ -387,8 +417,9 @@ QVariant Remotecontrol::TestPrintReport(const QString& szReportName)
 {
     Window();
     RefuseLoadDuringRun(szReportName);
+    const QString path = ClientFileToRead(szReportName);
     ShowReportView();
-    if (!LoadReportFile(ClientFilePath(szReportName)))
+    if (!LoadReportFile(path))
         return false;
     PrintTestDocument(1);
     return true;
@@ -409,8 +440,9 @@ QVariant Remotecontrol::TestLoadReport(const QString& szReportName)
 {
     Window();
     RefuseLoadDuringRun(szReportName);
+    const QString path = ClientFileToRead(szReportName);
     ShowReportView();
-    return LoadReportFile(ClientFilePath(szReportName));
+    return LoadReportFile(path);
 }
 
 qint16 Remotecontrol::ReportNumberHeaderParameters() const

@@ -3,6 +3,7 @@
 #include "vantor/forms/Pulse1.h"
 #include "vantor/automation/Remotecontrol.h"
 #include "vantor/mainwindow/RemoteControlState.h"
+#include "vantor/mainwindow/RunControl.h"
 
 #include "common/VbError.h"
 #include "vantor/base/Globals.h"
@@ -12,6 +13,7 @@
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QHash>
+#include <QScopeGuard>
 #include <QTimer>
 #include <exception>
 #include <functional>
@@ -306,6 +308,33 @@ QString ErrorText(const VbError& error)
     return QStringLiteral("Error %1: %2").arg(error.Number()).arg(text);
 }
 
+// A call whose member has not returned yet: the program may end beneath
+// it (a signal's close-down ends it from inside a run or a box), and the
+// client is still owed its answer.
+struct CallUnderWay {
+    QDBusMessage message;
+    QDBusConnection connection;
+    bool answered = false;
+};
+
+std::vector<std::shared_ptr<CallUnderWay>>& CallsUnderWay()
+{
+    static std::vector<std::shared_ptr<CallUnderWay>> calls;
+    return calls;
+}
+
+// What a call the end of the program cut short is told: a run's call how
+// its run ended, any other that the program ended first.
+QDBusMessage CutShortAnswer(const QDBusMessage& message)
+{
+    static const QStringList runMembers = {QStringLiteral("TestRun"), QStringLiteral("TestSingle"),
+                                           QStringLiteral("TestStepByStep")};
+    QString reason = runMembers.contains(message.member()) ? AbortedRunReason() : QString();
+    if (reason.isEmpty())
+        reason = QStringLiteral("The program was closed before %1 ended.").arg(message.member());
+    return message.createErrorReply(kErrorName, ErrorText(VbError(5, reason)));
+}
+
 // The object on the bus: it hands each call to the calling connection's own
 // automation object.
 class RemotecontrolServer : public QDBusVirtualObject {
@@ -323,7 +352,14 @@ public:
         if (message.type() != QDBusMessage::MethodCallMessage)
             return false;
         QDBusConnection bus(connection);
+        const auto call = std::make_shared<CallUnderWay>(CallUnderWay{message, connection});
+        CallsUnderWay().push_back(call);
+        const auto returned = qScopeGuard([&call] { std::erase(CallsUnderWay(), call); });
         const QDBusMessage reply = Answer(message);
+        // The end of the program answered it already.
+        if (call->answered)
+            return true;
+        call->answered = true;
         if (!message.isReplyRequired() && reply.type() != QDBusMessage::ErrorMessage)
             return true;
         bus.send(reply);
@@ -511,7 +547,18 @@ bool RemoteControlServerRegistered()
 
 void DeliverRemoteControlAnswers()
 {
-    if (!registered)
+    // Calls whose members the end of the program cuts short, the newest
+    // first: each is answered once.
+    const auto calls = CallsUnderWay();
+    bool sent = false;
+    for (auto call = calls.rbegin(); call != calls.rend(); ++call) {
+        if ((*call)->answered)
+            continue;
+        (*call)->answered = true;
+        if ((*call)->message.isReplyRequired())
+            sent = (*call)->connection.send(CutShortAnswer((*call)->message)) || sent;
+    }
+    if (!registered && !sent)
         return;
     // An answer is only handed to the bus library's thread when its member
     // returns; the bus keeps a connection's messages in order, so once it

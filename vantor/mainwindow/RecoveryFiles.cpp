@@ -29,6 +29,8 @@ QString FreeRecoveryPath(const QString& kind, const QString& extension)
     return path;
 }
 
+QString recoveryFailure;
+
 QString Keep(const QString& what, const QString& path, const std::function<bool(QString*)>& write)
 {
     QString error;
@@ -42,7 +44,8 @@ QString Keep(const QString& what, const QString& path, const std::function<bool(
         qWarning("%s", qUtf8Printable(QStringLiteral("The %1 was kept in %2").arg(what, path)));
         return path;
     }
-    qWarning("%s", qUtf8Printable(QStringLiteral("The %1 could not be kept in %2: %3").arg(what, path, error)));
+    recoveryFailure = QStringLiteral("The %1 could not be kept in %2: %3").arg(what, QDir::toNativeSeparators(path), error);
+    qWarning("%s", qUtf8Printable(recoveryFailure));
     return QString();
 }
 
@@ -50,6 +53,7 @@ QString Keep(const QString& what, const QString& path, const std::function<bool(
 
 QString KeepChangedTest()
 {
+    recoveryFailure.clear();
     if (!TestChanged || !CurrentTest || !TestTiming)
         return QString();
     const QString path = FreeRecoveryPath(QStringLiteral("test"), QStringLiteral(".PLS"));
@@ -64,9 +68,15 @@ QString KeepChangedTest()
 
 QString KeepUnsavedReport()
 {
+    recoveryFailure.clear();
     if (!CurrentReport || !CurrentReport->HasUnsavedResults())
         return QString();
     const QString path = FreeRecoveryPath(QStringLiteral("report"), QStringLiteral(".rpf"));
     return Keep(QStringLiteral("report with unsaved results"), path,
                 [&path](QString* error) { return WriteReportFile(path, error); });
+}
+
+QString RecoveryFailure()
+{
+    return recoveryFailure;
 }

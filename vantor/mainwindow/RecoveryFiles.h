@@ -14,3 +14,7 @@ QString KeepChangedTest();
 // Writes the report while it holds results that no file holds; the same
 // answer.
 QString KeepUnsavedReport();
+// Why the last of them could not write its file ("The report with unsaved
+// results could not be kept in <path>: <reason>"); empty after one that
+// wrote its file or had nothing to keep.
+QString RecoveryFailure();

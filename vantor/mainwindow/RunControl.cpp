@@ -19,6 +19,7 @@
 #include "vantor/engines/EngineDrivers.h"
 #include "vantor/editor/EditorValidation.h"
 #include "vantor/forms/Pulse1.h"
+#include "vantor/mainwindow/RemoteControlState.h"
 #include "vantor/mainwindow/RunControlParts.h"
 #include "vantor/model/CGenParam.h"
 #include "vantor/model/CMultiVariations.h"
@@ -27,6 +28,7 @@
 #include "vantor/model/CVariation.h"
 #include "vantor/model/PulseEdFunctions.h"
 #include "vantor/preview/DrawPulseGraph.h"
+#include "vantor/reports/Pulse1ReportView.h"
 #include "vantor/base/Globals.h"
 #include "vantor/base/ShellRoutines.h"
 #include "vantor/base/Texts.h"
@@ -78,6 +80,9 @@ QString runEndReason;
 
 // Who the close of the program that comes next is made for.
 std::optional<RunStopOrigin> closeOrigin;
+
+// Whether the report holds the entry of the run begun last.
+bool runEntryRecorded = false;
 
 constexpr int kAbortedRed = 0xFF;
 
@@ -230,6 +235,7 @@ void BeginRun()
     abortedRunReason.clear();
     runEndReason.clear();
     closeOrigin.reset();
+    runEntryRecorded = false;
     if (TestRunTime)
         TestRunTime->ClearRunCount();
     if (!CurrentTest)
@@ -556,6 +562,31 @@ void StopRunForClose()
         SkipOnError([&] { engine->StopTest(); });
     RunState = 0;
     RecordStop(origin);
+}
+
+void MarkRunEntryRecorded()
+{
+    runEntryRecorded = true;
+}
+
+void RecordRunCutShort()
+{
+    // A run the close has stopped already keeps the stop it recorded.
+    if (RunState == 1 || RunState == 4)
+        StopRunForClose();
+    if (runsUnderWay == 0 || runEntryRecorded)
+        return;
+    if (CurrentTest && CurrentTest->Status().toUpper().startsWith(QLatin1String("ABORTED")))
+        abortedRunReason =
+            QStringLiteral("The test was aborted: ") + (runEndReason.isEmpty() ? CurrentTest->COMMENTS() : runEndReason);
+    SkipOnError([] {
+        QString status = Required(CurrentTest).Status();
+        AddResultToReport(status);
+    });
+    MarkRunEntryRecorded();
+    // The report view saves the report as the run's client asked.
+    if (RemoteControlObjectExists())
+        SkipOnError([] { ShowReportView(); });
 }
 
 void cmdStopButton_Click()

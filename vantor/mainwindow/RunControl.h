@@ -64,6 +64,17 @@ void StopPress(RunStopOrigin origin);
 void StopRunForClose();
 // Who the next StopRunForClose is made for.
 void RecordRunStopOrigin(RunStopOrigin origin);
+// The close-down ends the program before the run under way has returned to
+// its press (a second signal, the close-down's time limit): the end of the
+// test is recorded here as FinishTest records it. The run is stopped and
+// recorded as stopped by the close, its entry goes into the report, and
+// the report is saved as the client that started the run asked. A run
+// without a press under way is only stopped; one whose entry is in the
+// report already is left as it is.
+void RecordRunCutShort();
+// Whether the report holds the entry of the run under way (or of the last
+// one); FinishTest marks it.
+void MarkRunEntryRecorded();
 
 // Why the run the last GO or first step-by-step press started ended
 // "ABORTED" ("The test was aborted: " and the test's comment as it ended);

@@ -21,6 +21,7 @@
 #include "vantor/preview/DrawPulseGraph.h"
 #include "vantor/reports/CReportInfo.h"
 #include "vantor/reports/Pulse1ReportView.h"
+#include "vantor/reports/ReportView.h"
 #include "vantor/base/Globals.h"
 #include "vantor/base/ShellRoutines.h"
 #include "vantor/base/Texts.h"
@@ -59,6 +60,10 @@ void ReportPrompt()
     int answer = ui::vbNo;
     if (!(SequencerTestRunning && !SequencerReportFlag() && !SequencerTestDone))
         answer = ui::MsgBox(LoadResString(461), ui::vbYesNo + ui::vbQuestion, LoadResString(460));
+    // A signal that closed the question closes the program: the results
+    // stay for the close-down to keep, not emptied as a No would.
+    if (ClosingForTheSystem)
+        return;
     if (answer == ui::vbYes)
         ShowReportView();
     else if (!SequencerTestRunning || SequencerReportFlag())
@@ -86,11 +91,15 @@ void FinishTest()
         QString status = Test().Status();
         AddResultToReport(status);
     });
+    MarkRunEntryRecorded();
     SetTimerEnabled(QStringLiteral("tmrStatusBar"), false);
     SkipOnError(ReportPrompt);
     if (RemoteControlObjectExists()) {
         SkipOnError([] { ShowReportView(); });
-        SkipOnError([] { TheReport().Flush(); });
+        // A report the client's save could not write keeps its results:
+        // the client is told, and a later save or the close keeps them.
+        if (ReportAutomationSaveFailed.isEmpty())
+            SkipOnError([] { TheReport().Flush(); });
     }
     SkipOnError([] { EnableTestControls(true); });
     SetFloodPercent(0);

@@ -56,10 +56,20 @@ bool TestEditorViewCurrent()
     return Pulse1 && Pulse1->picPulse->isVisibleTo(Pulse1->picHoldAll);
 }
 
+// A printout that could not be put out (a PDF file not written) is told
+// once, with its reason; the copies after it are not tried.
 void PrintTimes(qint16 kind, int copies)
 {
-    for (int copy = 1; copy <= copies; ++copy)
-        SkipOnError([&] { PrintTestDocument(kind); });
+    for (int copy = 1; copy <= copies; ++copy) {
+        try {
+            PrintTestDocument(kind);
+        } catch (const VbError& error) {
+            ui::MsgBox(QStringLiteral("The printout was not made.\r\n") +
+                           (error.Description().isEmpty() ? VbErrorText(error.Number()) : error.Description()),
+                       ui::vbExclamation | ui::vbOKOnly, ProductName);
+            return;
+        }
+    }
 }
 
 } // namespace

@@ -368,6 +368,14 @@ bool SystemTookTheCloseOver()
     return ClosingForTheSystem;
 }
 
+// Whether a close that asks no one may go on after its recovery file: a
+// file that could not be written keeps the window open with what it holds,
+// as a failed save does, unless the system's signal ends the program.
+bool KeptOrClosingAnyway()
+{
+    return RecoveryFailure().isEmpty() || ClosingForTheSystem;
+}
+
 // A changed test: saved, dropped on the operator's No, or kept in a
 // recovery file when no one is asked. False when the window is to stay.
 bool ChangedTestMayGo()
@@ -376,7 +384,7 @@ bool ChangedTestMayGo()
         return true;
     if (CalledByAnotherProgram()) {
         KeepChangedTest();
-        return true;
+        return KeptOrClosingAnyway();
     }
     const int answer = ui::MsgBox(QStringLiteral("Test has changed. Do you wish to save the changes?"),
                                   ui::vbYesNoCancel + ui::vbQuestion, QStringLiteral("Save Dialog"));
@@ -410,7 +418,7 @@ bool UnsavedResultsMayGoOnClose()
         return true;
     if (CalledByAnotherProgram()) {
         KeepUnsavedReport();
-        return true;
+        return KeptOrClosingAnyway();
     }
     const SaveAnswer answer = AskToSave(kUnsavedResultsQuestion, true);
     if (SystemTookTheCloseOver()) {

@@ -129,8 +129,9 @@ void CReportInfo::PrintInfo(const QString& fileName) const
     if (gridShown)
         SkipOnError([] { PrintPageFooter(); });
     SkipOnError([] { NumberPagesOnBreaks(false); });
-    // The job is ended whatever failed before.
-    SkipOnError([&] { printer.EndDoc(); });
+    // The job is ended whatever failed before; a job that could not be
+    // put out (a PDF file not written) is the printout's failure.
+    printer.EndDoc();
 }
 
 void CReportInfo::PrintFullTestReport(PrinterObject* printerObject, qint16 nFileNum) const

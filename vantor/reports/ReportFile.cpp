@@ -81,8 +81,11 @@ QString RepairReportExtension(const QString& fileName)
 
 namespace {
 
+QString* saveFailureTaker = nullptr;
+
 // Writes the report under that name; a failure is shown with its reason
-// (message 466) and the old file stays. True when the file was written.
+// (message 466), or handed to whoever takes it, and the old file stays.
+// True when the file was written.
 bool WriteReportShowingFailure(const QString& name)
 {
     QString error;
@@ -91,6 +94,10 @@ bool WriteReportShowingFailure(const QString& name)
         written = WriteReportFile(name, &error);
     } catch (const VbError& e) {
         error = e.Description().isEmpty() ? VbErrorText(e.Number()) : e.Description();
+    }
+    if (!written && saveFailureTaker) {
+        *saveFailureTaker = error.isEmpty() ? LoadResString(466) : error;
+        return false;
     }
     if (!written)
         ui::MsgBox(LoadResString(466) + QStringLiteral("\r\n") + QStringLiteral(" Try Again.") +
@@ -101,6 +108,11 @@ bool WriteReportShowingFailure(const QString& name)
 }
 
 } // namespace
+
+void SendReportSaveFailureTo(QString* reason)
+{
+    saveFailureTaker = reason;
+}
 
 void SaveReportAs()
 {

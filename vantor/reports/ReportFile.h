@@ -20,6 +20,11 @@ QString ReportFilePath(const QString& fileName);
 // its log could not be written; the old file is then as it was.
 bool WriteReportFile(const QString& fileName, QString* error = nullptr);
 
+// While set, a failed save shows no box: its reason goes to `reason` (a
+// save for an automation client, whom a box would keep waiting until
+// someone at the window closed it). nullptr shows the box again.
+void SendReportSaveFailureTo(QString* reason);
+
 // Asks for a name and saves the report under it (messages 465, 466).
 void SaveReportAs();
 // Saves the report under its name, or asks for one while the name holds

@@ -4,6 +4,7 @@
 #include "common/NumberText.h"
 #include "common/VbError.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ShownName.h"
 #include "vantor/base/CSetupParameters.h"
 #include "vantor/model/CCoil.h"
 #include "vantor/forms/Pulse1.h"
@@ -734,16 +735,23 @@ void FinishShowReportView()
     const std::optional<ReportAutomationRequest> client = ReportAutomationObject();
     if (!client)
         return;
+    ReportAutomationSaveFailed.clear();
     if (client->ReportSaveAfterTest) {
         CurrentReport->SetReportName(client->ReportName);
         SetMainCaption(CurrentReport->ReportName());
-        // As if chosen from the menu: the save right is checked there.
+        // As if chosen from the menu: the save right is checked there. No
+        // one sits at the window for the client: a failure is told to it.
+        QString failure;
+        SendReportSaveFailureTo(&failure);
         SkipOnError([] {
             if (ReportHooks().SaveTestFile)
                 ReportHooks().SaveTestFile();
         });
+        SendReportSaveFailureTo(nullptr);
         // A written report holds no unsaved results any more.
-        ReportAutomationSaveFailed = CurrentReport->HasUnsavedResults() ? client->ReportName : QString();
+        if (CurrentReport->HasUnsavedResults())
+            ReportAutomationSaveFailed =
+                ui::ShownName(client->ReportName) + (failure.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(failure));
     }
     if (client->ReportPrintAfterTest)
         SkipOnError([] { CreateWordReport(); });

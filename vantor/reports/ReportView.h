@@ -60,8 +60,8 @@ struct ReportAutomationRequest {
 };
 extern std::function<std::optional<ReportAutomationRequest>()> ReportAutomationObject;
 // The report file an automation save after a test was asked to write and
-// did not write (refused, full disk, bad name); empty after a save that
-// wrote it, and while none was asked.
+// did not write (refused, full disk, bad name), as a message shows it, with
+// the reason; empty after a save that wrote it, and while none was asked.
 extern QString ReportAutomationSaveFailed;
 
 // What the report view needs of the main window above it: the test files'

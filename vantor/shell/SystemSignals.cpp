@@ -2,12 +2,13 @@
 
 #include "common/VbError.h"
 #include "platform/clock/Clock.h"
+#include "platform/serial/LastResortLines.h"
 #include "platform/ui/NoOneToAnswer.h"
 #include "vantor/base/Globals.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/mainwindow/RecoveryFiles.h"
+#include "vantor/mainwindow/RunControl.h"
 #include "vantor/mainwindow/WindowViews.h"
-#include "vantor/model/CEngine.h"
 #include "vantor/shell/CloseDownSystem.h"
 #include "vantor/shell/Main.h"
 
@@ -19,6 +20,9 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <ctime>
+#include <semaphore.h>
+#include <thread>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -30,6 +34,9 @@ constexpr std::array kClosingSignals = {SIGTERM, SIGHUP, SIGINT};
 // is unsaved, putting the bench safe. Past it the bench is put safe and the
 // program ends, whatever it still waits for.
 constexpr int kCloseDownLimitMs = 10000;
+// The program's thread cuts its close-down this much before the limit, so
+// that the last resort (at the limit) only acts when that thread is held.
+constexpr int kLastResortMarginMs = 2000;
 // How often the close-down looks at the program's clock for its limit.
 constexpr int kCloseDownLookMs = 100;
 
@@ -40,6 +47,44 @@ static_assert(std::atomic<int>::is_always_lock_free, "the signal handler stores 
 bool closing = false;
 QPointer<QTimer> closeDownLimit;
 
+// The last resort: woken by the first signal, it waits the limit in real
+// time on a thread of its own and ends the program unless the close-down
+// has. Everything it reads is atomic; it writes only to the devices.
+sem_t lastResortWake;
+std::atomic<bool> lastResortReady{false};
+std::atomic<int> lastResortAfterMs{kCloseDownLimitMs};
+std::atomic<bool> closeDownEnded{false};
+// Bumped when the signals taken are dropped: a last resort already waiting
+// belongs to a close-down that is no more.
+std::atomic<unsigned> closeDownNumber{0};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<unsigned>::is_always_lock_free,
+              "the last resort reads without a lock");
+
+void LastResort()
+{
+    for (;;) {
+        while (::sem_wait(&lastResortWake) != 0) {
+        }
+        const unsigned number = closeDownNumber.load();
+        timespec until{};
+        ::clock_gettime(CLOCK_MONOTONIC, &until);
+        const int afterMs = lastResortAfterMs.load();
+        until.tv_sec += afterMs / 1000;
+        until.tv_nsec += static_cast<long>(afterMs % 1000) * 1'000'000L;
+        if (until.tv_nsec >= 1'000'000'000L) {
+            until.tv_sec += 1;
+            until.tv_nsec -= 1'000'000'000L;
+        }
+        while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+        }
+        const int signal = firstSignal.load();
+        if (signal == 0 || closeDownEnded.load() || closeDownNumber.load() != number)
+            continue;
+        platform::serial::WriteLastResortLines();
+        LastResortEnd(128 + signal);
+    }
+}
+
 // Only async-signal-safe calls here: every signal is handed to the event
 // loop through the pipe, which never blocks (once it is full, what it holds
 // is enough to act on).
@@ -47,9 +92,11 @@ void OnClosingSignal(int signal)
 {
     const int savedErrno = errno;
     int none = 0;
-    firstSignal.compare_exchange_strong(none, signal);
+    const bool first = firstSignal.compare_exchange_strong(none, signal);
     const unsigned char number = static_cast<unsigned char>(signal);
     [[maybe_unused]] const auto written = ::write(signalPipe[1], &number, 1);
+    if (first && lastResortReady.load())
+        ::sem_post(&lastResortWake);
     errno = savedErrno;
 }
 
@@ -70,6 +117,8 @@ void ForgetTheSignals()
     while (::read(signalPipe[0], numbers, sizeof numbers) > 0) {
     }
     closing = false;
+    ++closeDownNumber;
+    closeDownEnded = false;
     firstSignal = 0;
     delete closeDownLimit.data();
 }
@@ -83,11 +132,10 @@ void EndCloseDownNow()
         return;
     qWarning("Closing down now: the bench is put safe");
     ui::SetNoOneToAnswer(true);
-    if (RunState == 1 || RunState == 4) {
-        if (const auto engine = ActiveEngine)
-            SkipOnError([&engine] { engine->StopTest(); });
-        RunState = 0;
-    }
+    // The run has not returned to its press, and will not: its end is
+    // recorded here, so that the report (or its recovery file) holds it and
+    // the client that started it is told how it ended.
+    SkipOnError([] { RecordRunCutShort(); });
     KeepChangedTest();
     KeepUnsavedReport();
     SkipOnError([] { PutBenchSafe(); });
@@ -104,7 +152,7 @@ void StartCloseDown(int signal)
     ui::SetNoOneToAnswer(true);
     // The limit is read on the program's clock, as its waits are, so a
     // wait that the clock hurries cannot outlast it.
-    const qint64 deadline = platform::CurrentClock().NowMilliseconds() + kCloseDownLimitMs;
+    const qint64 deadline = platform::CurrentClock().NowMilliseconds() + kCloseDownLimitMs - kLastResortMarginMs;
     closeDownLimit = new QTimer(qApp);
     QObject::connect(closeDownLimit.data(), &QTimer::timeout, [deadline] {
         if (platform::CurrentClock().NowMilliseconds() < deadline)
@@ -152,6 +200,12 @@ void CloseDownOnSystemSignals()
     }
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0)
         return; // the signals keep their default action: the program ends at once
+    // The one thread besides the program's: it only waits, and at the end
+    // writes to the devices and ends the program.
+    if (::sem_init(&lastResortWake, 0, 0) == 0) {
+        std::thread(LastResort).detach();
+        lastResortReady = true;
+    }
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] { CloseOnSignal(); });
 
@@ -165,11 +219,19 @@ void CloseDownOnSystemSignals()
         ::sigaction(signal, &action, nullptr);
 }
 
+void (*LastResortEnd)(int exitCode) = [](int exitCode) { ::_exit(exitCode); };
+
+void SetLastResortAfterMs(int milliseconds)
+{
+    lastResortAfterMs = milliseconds;
+}
+
 void EndAfterSignalCloseDown()
 {
     const int signal = firstSignal.load();
     if (signal == 0)
         return;
+    closeDownEnded = true;
     // The close-down is over: its time limit has nothing left to cut.
     delete closeDownLimit.data();
     EndProgram(128 + signal);

@@ -12,7 +12,21 @@
 // writes the signal's number into a pipe; the close-down runs from the
 // event loop that reads it. Called again, it drops the signals taken so
 // far: the next one is a first one again.
+//
+// The limit is kept on the program's thread, which a window busy past it
+// (a layout of megabytes, a call that does not return) holds. So the first
+// signal also wakes the last resort, a thread of its own: if the program
+// has not ended within the limit in real time, it writes the safe lines
+// straight to the instruments' devices (platform/serial/LastResortLines.h)
+// and ends the program with the signal's status.
 void CloseDownOnSystemSignals();
+
+// How the last resort ends the program (_exit with the status), and after
+// how many milliseconds of real time from the first signal. Tests put a
+// recorder and a shorter time in their place; the recorder runs on the last
+// resort's thread.
+extern void (*LastResortEnd)(int exitCode);
+void SetLastResortAfterMs(int milliseconds);
 
 // Ends the program with the status of the signal it is closing on, once
 // the close-down has run; nothing when no signal came.

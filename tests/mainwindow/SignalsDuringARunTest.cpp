@@ -1,0 +1,260 @@
+#include "RemoteBenchFixture.h"
+
+#include "platform/clock/Clock.h"
+#include "platform/ui/NoOneToAnswer.h"
+#include "tests/support/UnexpectedBoxes.h"
+#include "vantor/base/Texts.h"
+#include "vantor/mainwindow/RunControl.h"
+#include "vantor/mainwindow/TestFiles.h"
+#include "vantor/model/CTestInfo.h"
+#include "vantor/reports/CReportInfo.h"
+#include "vantor/shell/SystemSignals.h"
+
+#include <QDBusPendingCall>
+#include <QTimer>
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+// Where the signals find the program: a client's TestRun that saves its
+// report, a run started with GO, the question "Stop it and exit?" of the
+// window's close during a run, and the report question after "Stop it and
+// exit".
+enum class Where { ClientRun, GoRun, StopAndExitQuestion, ReportQuestion };
+
+struct SignalCase {
+    Where where;
+    int gapMs;  // between the two signals, on the program's clock
+    int second; // the second signal; 0: none
+    const char* name;
+};
+
+const QString kStopAndExit = QStringLiteral("A test is running. Stop it and exit?");
+
+// The program on the fast bench with a client's bus, whose end is recorded
+// (with what it leaves) instead of done.
+class EndRecordedOnTheBench : public remotetest::OnTheBench {
+protected:
+    EndRecordedOnTheBench()
+        : OnTheBench(20)
+    {
+    }
+    void SetUp() override
+    {
+        OnTheBench::SetUp();
+        savedEnd_ = EndProgramHook;
+        // What is left is read as the program ends: in this process the
+        // stack beneath the close-down unwinds after it.
+        EndProgramHook = [this](int code) {
+            endedWith = code;
+            AtTheEnd();
+        };
+        ProgramEnded = false;
+    }
+    void TearDown() override
+    {
+        // The signals taken are dropped: the window's close below is no
+        // longer the close-down of one.
+        CloseDownOnSystemSignals();
+        EndProgramHook = savedEnd_;
+        ProgramEnded = false;
+        ClosingForTheSystem = false;
+        ui::SetNoOneToAnswer(false);
+        testsupport::FailOnUnexpectedBoxes();
+        if (CurrentReport)
+            CurrentReport->MarkSaved();
+        TestChanged = false;
+        OnTheBench::TearDown();
+    }
+    virtual void AtTheEnd() {}
+
+    int endedWith = -1;
+
+private:
+    std::function<void(int)> savedEnd_;
+};
+
+// Two signals, however far apart, end the program with the bench put safe,
+// and the run they cut short is recorded: in the client's report file, or
+// in a recovered report where no file was asked for; the client's TestRun
+// is told that the run was aborted.
+class SignalsDuringARun : public EndRecordedOnTheBench, public ::testing::WithParamInterface<SignalCase> {
+protected:
+    void TearDown() override
+    {
+        watch_.stop();
+        EndRecordedOnTheBench::TearDown();
+    }
+    void AtTheEnd() override { ReadTheRecord(); }
+
+    // The results a report file holds, as "status|status".
+    static QString StatusesIn(const QString& path)
+    {
+        CReportInfo report;
+        report.LoadIni(path);
+        QStringList statuses;
+        for (int i = 1; i <= report.Count(); ++i)
+            statuses << report.TestSeq().Item(i)->Status();
+        return statuses.join(QLatin1Char('|'));
+    }
+    void ReadTheRecord()
+    {
+        if (GetParam().where == Where::ClientRun) {
+            record = StatusesIn(HomeFile(QStringLiteral("client.rpf")));
+            return;
+        }
+        const QStringList kept = QDir(home_.path()).entryList({QStringLiteral("Recovered report *.rpf")}, QDir::Files);
+        recovered = kept.size();
+        if (!kept.isEmpty())
+            record = StatusesIn(HomeFile(kept.first()));
+    }
+
+    // The first signal, and the second after the gap, served as the
+    // program serves its events.
+    void SendTheSignals()
+    {
+        const SignalCase c = GetParam();
+        signalled = true;
+        switchFrom = acSwitch.Received().size();
+        CloseDownOnSystemSignals();
+        ::kill(::getpid(), SIGTERM);
+        if (c.second != 0) {
+            if (c.gapMs > 0)
+                platform::SleepUntil(platform::CurrentClock().NowMilliseconds() + c.gapMs, platform::WakeOn::Events());
+            ::kill(::getpid(), c.second);
+        }
+        // A question open meanwhile is still open when the program takes
+        // the signals, as its own event loop would take them.
+        EXPECT_TRUE(Until([] { return ClosingForTheSystem; }, 10000));
+    }
+
+    // Calls `then` from the run, once it has started sending its events.
+    void OnceRunning(const std::function<void()>& then)
+    {
+        const int startsBefore = acSwitch.Starts();
+        QObject::disconnect(&watch_, nullptr, nullptr, nullptr);
+        QObject::connect(&watch_, &QTimer::timeout, [this, startsBefore, then] {
+            if (RunState != 1 || acSwitch.Starts() <= startsBefore)
+                return;
+            watch_.stop();
+            then();
+        });
+        watch_.start(5);
+    }
+
+    QString record;
+    int recovered = -1;
+    bool signalled = false;
+    qsizetype switchFrom = 0;
+
+private:
+    QTimer watch_;
+};
+
+TEST_P(SignalsDuringARun, TheRunIsRecordedAndItsClientAnswered)
+{
+    const SignalCase c = GetParam();
+    auto& responder = ui::TestResponder::Instance();
+    std::unique_ptr<remotetest::Client> client;
+    std::optional<QDBusPendingCall> run;
+    QStringList asked;
+    // A question open when the signals come: they come while it waits.
+    responder.SetUnexpectedHandler([&](const ui::DialogRecord& shown) {
+        asked << shown.prompt;
+        if (!signalled && shown.prompt == (c.where == Where::ReportQuestion ? LoadResString(461) : kStopAndExit))
+            SendTheSignals();
+    });
+
+    if (c.where == Where::ClientRun) {
+        client = std::make_unique<remotetest::Client>(QStringLiteral("client"));
+        ASSERT_EQ(client->Set(QStringLiteral("ReportSaveAfterTest"), true).type(), QDBusMessage::ReplyMessage);
+        ASSERT_EQ(client->Set(QStringLiteral("ReportName"), QStringLiteral("client.rpf")).type(),
+                  QDBusMessage::ReplyMessage);
+        ASSERT_TRUE(client->Result(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}).toBool());
+        OnceRunning([this] { SendTheSignals(); });
+        run = client->AsyncCall(QStringLiteral("TestRun"));
+    } else {
+        QString name = HomeFile(QStringLiteral("ACDIPS_REMOTE.PLS"));
+        ASSERT_TRUE(LoadFile(name));
+        if (c.where == Where::GoRun)
+            OnceRunning([this] { SendTheSignals(); });
+        else
+            OnceRunning([&responder, c] {
+                // "Stop it and exit": the report question follows once the
+                // stopped run has returned.
+                if (c.where == Where::ReportQuestion)
+                    responder.QueueMsgBoxResult(ui::vbYes);
+                Pulse1->close();
+            });
+        QTimer::singleShot(0, [] { cmdGOButton_Click(); });
+    }
+
+    ASSERT_TRUE(Until([&] { return endedWith >= 0 && (!run || run->isFinished()); }, 60000))
+        << "ended with " << endedWith << ", asked: " << asked.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(endedWith, 128 + SIGTERM);
+    EXPECT_TRUE(Until([&] { return acSwitch.Received().mid(switchFrom).contains(":OUTPUT:POWER ACSOURCE"); }, 5000));
+    // One entry, of a run that did not pass.
+    EXPECT_TRUE(record.startsWith(QLatin1String("ABORTED")) && !record.contains(QLatin1Char('|')))
+        << record.toStdString();
+    if (c.where == Where::ClientRun) {
+        ASSERT_TRUE(run->isError());
+        EXPECT_TRUE(run->error().message().startsWith(QLatin1String("Error 5: The test was aborted: Stopped after step")))
+            << run->error().message().toStdString();
+    } else {
+        EXPECT_EQ(recovered, 1);
+    }
+}
+
+const SignalCase kSignalCases[] = {
+    {Where::ClientRun, 0, SIGTERM, "ClientRun0"},
+    {Where::ClientRun, 10, SIGTERM, "ClientRun10"},
+    {Where::ClientRun, 50, SIGTERM, "ClientRun50"},
+    {Where::ClientRun, 100, SIGTERM, "ClientRun100"},
+    {Where::ClientRun, 250, SIGTERM, "ClientRun250"},
+    {Where::ClientRun, 10, SIGINT, "ClientRunThenSigint"},
+    {Where::GoRun, 0, SIGTERM, "GoRun0"},
+    {Where::GoRun, 10, SIGTERM, "GoRun10"},
+    {Where::GoRun, 50, SIGTERM, "GoRun50"},
+    {Where::GoRun, 100, SIGTERM, "GoRun100"},
+    {Where::GoRun, 250, SIGTERM, "GoRun250"},
+    {Where::GoRun, 10, SIGINT, "GoRunThenSigint"},
+    {Where::StopAndExitQuestion, 0, SIGTERM, "StopAndExit0"},
+    {Where::StopAndExitQuestion, 10, SIGTERM, "StopAndExit10"},
+    {Where::StopAndExitQuestion, 50, SIGTERM, "StopAndExit50"},
+    {Where::StopAndExitQuestion, 100, SIGTERM, "StopAndExit100"},
+    {Where::StopAndExitQuestion, 250, SIGTERM, "StopAndExit250"},
+    {Where::ReportQuestion, 0, 0, "ReportQuestionOneSignal"},
+    {Where::ReportQuestion, 0, SIGTERM, "ReportQuestion0"},
+    {Where::ReportQuestion, 10, SIGTERM, "ReportQuestion10"},
+    {Where::ReportQuestion, 50, SIGTERM, "ReportQuestion50"},
+    {Where::ReportQuestion, 100, SIGTERM, "ReportQuestion100"},
+    {Where::ReportQuestion, 250, SIGTERM, "ReportQuestion250"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalsDuringARun, ::testing::ValuesIn(kSignalCases),
+                         [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
+
+// A client's load that its file refused shows its message; a signal that
+// comes while it is open ends the program, and the load is answered.
+class SignalDuringAClientsLoad : public EndRecordedOnTheBench {};
+
+TEST_F(SignalDuringAClientsLoad, TheLoadIsAnswered)
+{
+    remotetest::Client client(QStringLiteral("client"));
+    bool boxShown = false;
+    ui::TestResponder::Instance().SetUnexpectedHandler([&](const ui::DialogRecord&) {
+        boxShown = true;
+        CloseDownOnSystemSignals();
+        ::kill(::getpid(), SIGTERM);
+        EXPECT_TRUE(Until([this] { return endedWith >= 0; }, 20000));
+    });
+    QDBusPendingCall load = client.AsyncCall(QStringLiteral("TestLoadFile"), {QStringLiteral("MISSING.PLS")});
+    ASSERT_TRUE(Until([&] { return load.isFinished(); }, 30000));
+    EXPECT_TRUE(boxShown);
+    EXPECT_EQ(endedWith, 128 + SIGTERM);
+    ASSERT_TRUE(load.isError());
+    EXPECT_EQ(load.error().message().toStdString(), "Error 5: The program was closed before TestLoadFile ended.");
+}
+
+} // namespace
