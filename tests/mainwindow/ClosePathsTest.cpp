@@ -1,4 +1,5 @@
 #include "ProgramOnTheBench.h"
+#include "SmallTestOnTheBench.h"
 #include "tests/support/FullDisk.h"
 
 #include "common/VbError.h"
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
@@ -112,8 +114,9 @@ protected:
     // inside it, as the operator's does.
     void CloseDuringAPausedRun(const std::function<void()>& close)
     {
+        // Short steps: the switch runs a step's events in real time.
+        benchtest::MakeSmallTest();
         TestTiming->SetTestDuration(2);
-        CurrentTest->Item(QStringLiteral("TINTERVAL"))->Item(QStringLiteral("TINTERVAL"))->SetCurrValue(QStringLiteral("1"));
         bool closed = false;
         QTimer hand;
         QObject::connect(&hand, &QTimer::timeout, [&] {
@@ -306,15 +309,17 @@ INSTANTIATE_TEST_SUITE_P(Closing, ClosingWithASilentSwitch, ::testing::ValuesIn(
 
 // A signal comes while the operator has paused the run in the delay
 // between its steps, and the run does not return once it is stopped: it
-// waits on, serving window events, as a run held by what it waits for. Until the program's clock has passed the close-down's limit
-// nothing is cut; past it, the wait and any question are cut, yet both safe
+// waits on, serving window events, as a run held by what it waits for.
+// Until the program's clock has passed the close-down's limit nothing is
+// cut; past it, the wait and any question are cut, yet both safe
 // lines reach the switch, the links are closed, and the program ends with
 // the signal's status.
 TEST_F(ClosePaths, PastTheCloseDownLimitTheSafeLinesStillGoOutAndTheLinksClose)
 {
     constexpr qint64 kLimitMs = 10000;
+    // Short steps: the switch runs a step's events in real time.
+    benchtest::MakeSmallTest();
     TestTiming->SetTestDuration(2);
-    CurrentTest->Item(QStringLiteral("TINTERVAL"))->Item(QStringLiteral("TINTERVAL"))->SetCurrValue(QStringLiteral("1"));
     TestTiming->SetStepDelayMode(0);
     TestTiming->SetStepDelay(600);
     struct HandlerBack {
@@ -337,21 +342,35 @@ TEST_F(ClosePaths, PastTheCloseDownLimitTheSafeLinesStillGoOutAndTheLinksClose)
             return;
         held = true;
         switchFrom = acSwitch.Received().size();
+        const QList<QTimer*> timersBefore = qApp->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
         CloseDownOnSystemSignals();
         ::kill(::getpid(), SIGTERM);
-        QElapsedTimer sinceTheSignal;
-        sinceTheSignal.start();
-        QElapsedTimer sinceTheLimit;
-        // Far less real time than the limit, after the clock has passed it.
-        while (endedWith < 0 && !(sinceTheLimit.isValid() && sinceTheLimit.hasExpired(3000))) {
+        // The close-down looks at its limit on the program's clock from a
+        // timer it starts on the signal: the test counts its looks (its own
+        // count comes after the close-down's look). Once the close-down has
+        // looked with the clock short of the limit, nothing is cut yet; the
+        // clock is then moved past the limit, and the next look cuts.
+        QPointer<QTimer> limit;
+        int looks = 0;
+        int looksAtTheLimit = -1;
+        QElapsedTimer deadline;
+        deadline.start();
+        while (!deadline.hasExpired(20000)) {
             platform::SleepUntil(platform::CurrentClock().NowMilliseconds() + 20, platform::WakeOn::Events());
-            // Seconds of real time into the close-down, the clock still
-            // short of the limit: the program waits on.
-            if (!sinceTheLimit.isValid() && sinceTheSignal.hasExpired(2000)) {
+            if (!limit) {
+                for (QTimer* timer : qApp->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly))
+                    if (!timersBefore.contains(timer) && timer->isActive())
+                        limit = timer;
+                if (limit)
+                    QObject::connect(limit, &QTimer::timeout, [&looks] { ++looks; });
+            }
+            if (looksAtTheLimit < 0 && looks > 0) {
                 endedBeforeTheLimit = endedWith;
                 skipping.Skip(kLimitMs);
-                sinceTheLimit.start();
+                looksAtTheLimit = looks;
             }
+            if (endedWith >= 0 || (looksAtTheLimit >= 0 && looks > looksAtTheLimit))
+                break;
         }
         endedAtTheLimit = endedWith;
         // The simulated switch reads its link on a thread of its own: what

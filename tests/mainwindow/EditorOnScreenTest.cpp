@@ -33,10 +33,26 @@ namespace {
 
 class EditorOnScreen : public benchtest::ProgramOnTheBench {
 protected:
-    // The bench's time runs twenty times faster than real time: runs end soon.
-    explicit EditorOnScreen(int pace = 20)
-        : ProgramOnTheBench(pace)
+    // The run's time moves by its waits alone: runs end at once, and a test
+    // looks at the window in the waits of a run (`Look`), where the operator
+    // would see it.
+    EditorOnScreen()
+        : useEventWaits(clock)
     {
+    }
+    // Runs `look` in each wait of the run that serves the window's events,
+    // until it answers true; the run's steps wait for it.
+    void Look(const std::function<bool()>& look)
+    {
+        clock.look = [this, look] {
+            if (look())
+                clock.look = nullptr;
+        };
+    }
+    void TearDown() override
+    {
+        clock.look = nullptr;
+        ProgramOnTheBench::TearDown();
     }
     static void Picture(const QString& name)
     {
@@ -89,21 +105,20 @@ protected:
     }
     // Runs the test with GO; `look` runs once while the test runs, after a
     // picture of the window. No report is wanted.
-    static void RunOnce(const std::function<void()>& look, const QString& picture)
+    void RunOnce(const std::function<void()>& look, const QString& picture)
     {
         bool looked = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (RunState != 1 || looked)
-                return;
+        Look([&] {
+            if (RunState != 1)
+                return false;
             looked = true;
             Picture(picture);
             look();
+            return true;
         });
-        poll.start(20);
         ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbNo); // no report of the test
         cmdGOButton_Click();
-        poll.stop();
+        clock.look = nullptr;
         QApplication::processEvents();
         EXPECT_TRUE(looked);
         EXPECT_EQ(ui::TestResponder::Instance().Pending(), 0);
@@ -117,6 +132,9 @@ protected:
                 return field;
         return nullptr;
     }
+
+    testsupport::SkipEventWaitsClock clock;
+    testsupport::ScopedClock useEventWaits;
 };
 
 // The Coils page shows each coil's description from its first word: when
@@ -227,19 +245,23 @@ TEST_F(EditorOnScreen, ALanguageChangeInSystemConfigurationKeepsTheReport)
     // The test's own changes are not the subject: as if saved.
     TestChanged = false;
 
-    // The operator opens System Configuration and presses OK with German
-    // chosen. The Language tab is closed to him, so the test chooses it in
-    // the tab's option group; OK writes it as any other option.
-    QString chosen;
+    // The operator opens System Configuration and presses OK with another
+    // language chosen. The Language tab is closed to him, so the test
+    // chooses it in the tab's option group; OK writes it as any other option.
+    bool chose = false;
     QTimer operatorHand;
     QObject::connect(&operatorHand, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<frmSystemSetup*>(QApplication::activeModalWidget());
         if (!dialog || !dialog->isVisible())
             return;
         operatorHand.stop();
-        QRadioButton* german = dialog->optInstrumentLanguage.value(3);
-        german->setChecked(true);
-        chosen = german->isChecked() ? QStringLiteral("German") : QString();
+        for (QRadioButton* other : dialog->optInstrumentLanguage) {
+            if (other && !other->isChecked()) {
+                other->setChecked(true);
+                chose = true;
+                break;
+            }
+        }
         dialog->grab().save(testsupport::LookPath(QStringLiteral("system_configuration.png")));
         dialog->Command1->click();
     });
@@ -247,7 +269,7 @@ TEST_F(EditorOnScreen, ALanguageChangeInSystemConfigurationKeepsTheReport)
     ListBarItemClick(QStringLiteral("SYSTEMSETUP"));
     operatorHand.stop();
     QApplication::processEvents();
-    ASSERT_EQ(chosen, QStringLiteral("German"));
+    ASSERT_TRUE(chose) << "System Configuration did not open, or offered no other language";
     EXPECT_NE(OptionValue(QStringLiteral("INSTRUMENT_LANGUAGE")), language);
 
     EXPECT_TRUE(ui::TestResponder::Instance().Shown().isEmpty())
@@ -301,23 +323,24 @@ TEST_F(EditorOnScreen, ThePowerMagneticsGaugeLiesWholeInItsPanelThroughARun)
         QTest::keyClicks(field, QStringLiteral("1"));
         ASSERT_EQ(field->text(), QStringLiteral("1"));
     }
+    // The run holds the coil's current in a wait that serves the window's
+    // events: the gauge is looked at there, once it shows the current.
     bool looked = false;
     QString held;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
+    Look([&] {
         auto* measured = Find<QLabel>("lblInfo_3");
-        if (looked || !measured || !measured->isVisible() || measured->text().isEmpty())
-            return;
+        if (!measured || !measured->isVisible() || measured->text().isEmpty())
+            return false;
         looked = true;
         held = Find<QLabel>("pnlCurrent")->text();
         expectWhole("holding the current");
         Picture(QStringLiteral("gauge_holding_the_current.png"));
+        return true;
     });
-    poll.start(5);
     ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK); // the coil's switch position is set
     ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbNo); // no report of the test
     cmdGOButton_Click();
-    poll.stop();
+    clock.look = nullptr;
     QApplication::processEvents();
     EXPECT_EQ(ui::TestResponder::Instance().Pending(), 0);
     EXPECT_EQ(CurrentTest->Status(), QStringLiteral("PASS"));

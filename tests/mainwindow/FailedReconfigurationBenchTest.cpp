@@ -1,4 +1,5 @@
 #include "ProgramOnTheBench.h"
+#include "SmallTestOnTheBench.h"
 
 #include "platform/clock/Clock.h"
 #include "vantor/base/CSetupParameters.h"
@@ -39,8 +40,9 @@ protected:
 TEST_F(AfterAFailedReconfiguration, GoRunsOnTheLinksTheProgramHad)
 {
     ASSERT_EQ(Pulse1->cmbPulseList->currentText(), "AC VOLTAGE DIPS");
+    // Short steps: the switch runs a step's events in real time.
+    benchtest::MakeSmallTest();
     TestTiming->SetTestDuration(2);
-    CurrentTest->Item(QStringLiteral("TINTERVAL"))->Item(QStringLiteral("TINTERVAL"))->SetCurrValue(QStringLiteral("1"));
 
     SetupParameters->Item(QStringLiteral("AC_SWITCH_MODE"))->SetValue(QStringLiteral("NON-LIVE"));
     ConfigureSystemHook = [] {

@@ -2,6 +2,7 @@
 #include "SmallTestOnTheBench.h"
 
 #include "platform/ui/Dialogs.h"
+#include "vantor/base/Texts.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/mainwindow/LinkClicks.h"
 #include "vantor/mainwindow/RunControl.h"
@@ -29,8 +30,11 @@ using Fault = sim::SimInstrument::Fault;
 // A readable wait on the link of an instrument that will never answer it
 // (its fault struck and left the wait unanswered) ends at its deadline at
 // once: the sweep's timeouts cost nothing, while every reply that does come
-// keeps its whole read timeout in real time.
-class SweepClock : public testsupport::SkipWaitsClock {
+// keeps its whole read timeout in real time. A wait that serves the window's
+// events while the engine waits its time (a settling time, a warm-up) ends
+// at its deadline once the events are served: nothing on the bench is
+// waited for there.
+class SweepClock : public testsupport::SkipEventWaitsClock {
 public:
     std::function<bool(int fd)> unanswered;
 
@@ -42,15 +46,7 @@ public:
                 Skip(deadline - now);
             return;
         }
-        SkipWaitsClock::SleepUntil(deadline, wake);
-        // A wait that serves the window's events while the engine waits its
-        // time (a settling time, a warm-up) ends at its deadline once the
-        // events are served: nothing on the bench is waited for there.
-        if (wake.kind() == platform::WakeOn::Kind::Events) {
-            const qint64 now = NowMilliseconds();
-            if (deadline > now)
-                Skip(deadline - now);
-        }
+        SkipEventWaitsClock::SleepUntil(deadline, wake);
     }
 };
 
@@ -65,6 +61,24 @@ dev_t DeviceOf(const QString& path)
 {
     struct stat info {};
     return ::stat(path.toLocal8Bit().constData(), &info) == 0 ? info.st_rdev : 0;
+}
+
+// The boxes a run that met a faulted instrument may show: the instrument's
+// error (under the titles of the links' error boxes, or the driver
+// library's box of a lost link), the run's abort, the coil's switch
+// position of a power-magnetics run, and the question about the report.
+// Any other box is a fault of its own.
+bool AFaultedRunMayShow(const ui::DialogRecord& box)
+{
+    if (box.kind != QLatin1String("MsgBox"))
+        return false;
+    if (box.title == QLatin1String("Communications Error"))
+        return true;
+    for (const int title : {170, 180, 200})
+        if (box.title == LoadResString(title))
+            return true;
+    return box.prompt.startsWith(QLatin1String("The test was aborted:")) || box.prompt == LoadResString(461)
+        || box.prompt.startsWith(QLatin1String("Switch Position"));
 }
 
 bool IsErrorQuery(const QByteArray& line) { return line.trimmed().toUpper() == ":SYST:ERR?"; }
@@ -124,8 +138,8 @@ protected:
             return (device == switchDevice && acSwitch.FaultLeftUnanswered())
                 || (device == sourceDevice && acSource.FaultLeftUnanswered());
         };
-        // Whatever a faulted run shows is answered as Escape would: the
-        // sweep judges the run by its record.
+        // Whatever a faulted run shows is answered as Escape would; each box
+        // is then checked to be one the run may show (FaultedRunBoxes).
         ui::TestResponder::Instance().SetUnexpectedHandler([](const ui::DialogRecord&) {});
     }
     void TearDown() override
@@ -169,6 +183,26 @@ protected:
                 mnuCCommopenclose_Click(link.index);
         }
         ui::TestResponder::Instance().Clear();
+    }
+
+    // The small test of the type, on a sound bench.
+    void SmallTestOf(const QString& type)
+    {
+        SelectType(type);
+        if (HasFatalFailure())
+            return;
+        benchtest::MakeSmallTest();
+        // The warm-up before the first step sends nothing and is waited out
+        // in real time.
+        TestTiming->SetInitialWarmup(0);
+        if (type.startsWith(QLatin1String("POWER MAGNETICS"))) {
+            // One step that holds the coil's current for no time at all: the
+            // step's set-up, its first reading and its end, the same lines on
+            // every run whatever the clock did.
+            TestTiming->SetStepDurationMode(0);
+            TestTiming->SetStepDuration(0);
+        }
+        HealBench();
     }
 
     // One GO press: the lines the instruments received, in order.
@@ -219,33 +253,13 @@ protected:
 TEST_P(FaultSweep, NoFaultedRunPasses)
 {
     const QString type = QString::fromLatin1(GetParam().text);
-    SelectType(type);
+    SmallTestOf(type);
     if (HasFatalFailure())
         return;
-    benchtest::MakeSmallTest();
-    // The warm-up before the first step sends nothing and is waited out in
-    // real time.
-    TestTiming->SetInitialWarmup(0);
-    if (type.startsWith(QLatin1String("POWER MAGNETICS"))) {
-        // One step that holds the coil's current for no time at all: the
-        // step's set-up, its first reading and its end, the same lines on
-        // every run whatever the clock did.
-        TestTiming->SetStepDurationMode(0);
-        TestTiming->SetStepDuration(0);
-    }
-    HealBench();
 
     const QList<Sent> clean = Go();
     ASSERT_EQ(CurrentTest->Status().toStdString(), "PASS") << RunEndReason().toStdString();
     ASSERT_FALSE(clean.isEmpty());
-    // A run starts from the values the operator set, in the form a fresh
-    // load sends them: the small test's one event, as the source's list
-    // count, whatever the run values looked like after the last reset.
-    for (const Sent& one : clean) {
-        if (one.line.startsWith("LIST:COUNT")) {
-            EXPECT_EQ(one.line.toStdString(), "LIST:COUNT 1");
-        }
-    }
 
     // The stop lines, as the engine sends them to a sound bench.
     transcript->Clear();
@@ -289,9 +303,12 @@ TEST_P(FaultSweep, NoFaultedRunPasses)
             QString traffic;
             for (const Sent& line : sent)
                 traffic += line.instrument + QStringLiteral(": ") + QString::fromLatin1(line.line) + QLatin1Char('\n');
-            EXPECT_TRUE(status == QLatin1String("ABORTED") || status == QLatin1String("FAIL"))
-                << where << ": " << status.toStdString() << " / " << reason.toStdString() << "\n"
-                << traffic.toStdString();
+            EXPECT_EQ(status.toStdString(), "ABORTED")
+                << where << ": " << reason.toStdString() << "\n" << traffic.toStdString();
+            for (const ui::DialogRecord& box : ui::TestResponder::Instance().Shown())
+                EXPECT_TRUE(AFaultedRunMayShow(box)) << where << ": a box no faulted run shows: " << box.kind.toStdString()
+                                                     << " \"" << box.title.toStdString() << "\" / \""
+                                                     << box.prompt.toStdString() << "\"";
             EXPECT_TRUE(reason.contains(target.instrument, Qt::CaseInsensitive))
                 << where << ": " << reason.toStdString();
             // A refused command that has its own error query is told with
@@ -334,11 +351,42 @@ const SweptType kSwept[] = {
     {"POWER MAGNETICS BURST", 1},
 };
 
-INSTANTIATE_TEST_SUITE_P(ShippedTypes, FaultSweep, ::testing::ValuesIn(kSwept),
-                         [](const ::testing::TestParamInfo<SweptType>& info) {
-                             QString name = QString::fromLatin1(info.param.text);
-                             name.remove(QRegularExpression(QStringLiteral("[^A-Za-z]")));
-                             return name.toStdString();
-                         });
+std::string TypeName(const ::testing::TestParamInfo<SweptType>& info)
+{
+    QString name = QString::fromLatin1(info.param.text);
+    name.remove(QRegularExpression(QStringLiteral("[^A-Za-z]")));
+    return name.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedTypes, FaultSweep, ::testing::ValuesIn(kSwept), TypeName);
+
+// The types whose runs load a list into the source.
+class SourceListRuns : public FaultSweep {};
+
+// A run starts from the values the operator set, in the form a fresh load
+// sends them: the small test's one event, as the source's list count, in
+// every run, whatever the run values looked like after the last one.
+TEST_P(SourceListRuns, EachRunSendsTheSmallTestsOneEventAsTheListCount)
+{
+    SmallTestOf(QString::fromLatin1(GetParam().text));
+    if (HasFatalFailure())
+        return;
+    for (const char* run : {"first run", "second run"}) {
+        QList<QByteArray> counts;
+        for (const Sent& one : Go())
+            if (one.line.startsWith("LIST:COUNT"))
+                counts << one.line.trimmed();
+        EXPECT_EQ(CurrentTest->Status().toStdString(), "PASS") << run << ": " << RunEndReason().toStdString();
+        EXPECT_EQ(counts, QList<QByteArray>{"LIST:COUNT 1"}) << run;
+    }
+}
+
+const SweptType kListTypes[] = {
+    {"DC VOLTAGE DIPS/SHORT INTERRUPTIONS", 1},
+    {"AC VOLTAGE VARIATIONS", 1},
+    {"DC VOLTAGE VARIATIONS", 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(ShippedTypes, SourceListRuns, ::testing::ValuesIn(kListTypes), TypeName);
 
 } // namespace

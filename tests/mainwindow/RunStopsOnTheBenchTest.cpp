@@ -44,13 +44,19 @@ bool InDelay()
 }
 
 // A voltage dips test of three steps, 0 %, 20 % and 40 %, each followed by
-// a delay of two seconds, on the simulated bench whose time runs twenty
-// times faster than real time.
+// a delay of two seconds, on the simulated bench. The run's time moves by
+// its waits alone, so the test stops it in the wait it names, however busy
+// the machine.
 class RunStopsOnTheBench : public benchtest::ProgramOnTheBench {
 protected:
     RunStopsOnTheBench()
-        : ProgramOnTheBench(20)
+        : useEventWaits(clock)
     {
+    }
+    void TearDown() override
+    {
+        clock.look = nullptr;
+        ProgramOnTheBench::TearDown();
     }
 
     void SetUp() override
@@ -105,21 +111,22 @@ protected:
         return Commands(switchFrom, sourceFrom);
     }
 
-    // Runs `stop` once the run is at the point.
-    void StopAt(const StopPoint& point, QTimer& watch, qsizetype switchFrom, std::function<void()> stop)
+    // Runs `stop` in the first wait of the run at the point, where the
+    // operator's press would be served.
+    void StopAt(const StopPoint& point, qsizetype switchFrom, std::function<void()> stop)
     {
+        stopSwitchLines_ = -1;
         const int startsBefore = acSwitch.Starts();
-        QObject::connect(&watch, &QTimer::timeout, [=, &watch, this] {
+        clock.look = [=, this] {
             const int done = TestRunTime ? TestRunTime->StepsDone() : -1;
             const bool there = point.inDelay ? InDelay() && done == point.step
                                              : acSwitch.Starts() - startsBefore >= point.step && done == point.step - 1;
             if (!there || RunState != 1)
                 return;
-            watch.stop();
+            clock.look = nullptr;
             stopSwitchLines_ = acSwitch.Received().size() - switchFrom;
             stop();
-        });
-        watch.start(2);
+        };
     }
 
     // The run's commands as a fresh run's, told by the first that differs.
@@ -135,6 +142,8 @@ protected:
     }
 
     qsizetype stopSwitchLines_ = -1;
+    testsupport::SkipEventWaitsClock clock;
+    testsupport::ScopedClock useEventWaits;
 };
 
 } // namespace
@@ -158,11 +167,10 @@ TEST_F(RunStopsOnTheBench, AStoppedRunIsAbortedAndTheNextRunStartsAfresh)
             const QString reason = QStringLiteral("Stopped after step %1 of 3 %2.")
                                        .arg(point.stepsDone)
                                        .arg(byClient ? "by the automation client" : "by the operator");
-            QTimer watch;
             const qsizetype switchFrom = acSwitch.Received().size();
             if (byClient) {
                 Remotecontrol client;
-                StopAt(point, watch, switchFrom, [&client] { client.TestStop(); });
+                StopAt(point, switchFrom, [&client] { client.TestStop(); });
                 QString answer = QStringLiteral("success");
                 try {
                     client.TestRun();
@@ -177,11 +185,12 @@ TEST_F(RunStopsOnTheBench, AStoppedRunIsAbortedAndTheNextRunStartsAfresh)
                 responder.QueueMsgBoxResult(ui::vbOK); // "Test stopped by User"
                 responder.QueueMsgBoxResult(ui::vbNo); // "Has the EUT Failed?"
                 responder.QueueMsgBoxResult(ui::vbNo); // no report
-                StopAt(point, watch, switchFrom, [] { cmdStopButton_Click(); });
+                StopAt(point, switchFrom, [] { cmdStopButton_Click(); });
                 cmdGOButton_Click();
                 EXPECT_EQ(CurrentTest->Status(), QStringLiteral("ABORTED"));
                 EXPECT_EQ(AbortedRunReason(), QStringLiteral("The test was aborted: ") + reason);
             }
+            clock.look = nullptr;
             RemoteControlActive = false;
             EXPECT_EQ(Pulse1->lblEUTIndicator->text(), QStringLiteral("ABORTED"));
             EXPECT_EQ(RunState, 3);
@@ -227,8 +236,7 @@ TEST_P(RunClosedOnTheBench, AClosedRunIsAbortedByWhoeverClosed)
                 {Close::Signal, "by the system's signal to end the program"}};
     const auto& row = rows[static_cast<int>(GetParam())];
     Remotecontrol client;
-    QTimer watch;
-    StopAt(kPoints[1], watch, acSwitch.Received().size(), [this, &client] {
+    StopAt(kPoints[1], acSwitch.Received().size(), [this, &client] {
         switch (GetParam()) {
         case Close::Window:
             Pulse1->close();
@@ -284,8 +292,7 @@ TEST_F(RunStopsOnTheBench, TheReportIsSavedAsTheStartingClientAskedOrTheRunSaysW
         first.SetReportSaveAfterTest(true);
         first.SetReportName(name);
         std::unique_ptr<Remotecontrol> second;
-        QTimer watch;
-        StopAt(kPoints[2], watch, acSwitch.Received().size(), [&second, &later] {
+        StopAt(kPoints[2], acSwitch.Received().size(), [&second, &later] {
             second = std::make_unique<Remotecontrol>();
             second->SetReportSaveAfterTest(true);
             second->SetReportName(later);

@@ -1,4 +1,5 @@
 #include "ProgramOnTheBench.h"
+#include "SmallTestOnTheBench.h"
 
 #include "platform/automation/Automation.h"
 #include "platform/profile/Profile.h"
@@ -8,6 +9,7 @@
 #include "vantor/forms/Pulse1.h"
 #include "vantor/mainwindow/WindowViews.h"
 #include "vantor/model/CGenParam.h"
+#include "vantor/model/CheckTestState.h"
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
@@ -150,8 +152,9 @@ TEST_F(WindowOnAFastBench, RunsAfterStartUpAndAfterAStoppedRunGoThroughAllTheirS
 {
     // Two short steps keep the run brief; nothing else of the start-up's
     // test changes.
+    // Short steps: the switch runs a step's events in real time.
+    benchtest::MakeSmallTest();
     TestTiming->SetTestDuration(2);
-    CurrentTest->Item(QStringLiteral("TINTERVAL"))->Item(QStringLiteral("TINTERVAL"))->SetCurrValue(QStringLiteral("1"));
     auto& responder = ui::TestResponder::Instance();
     const auto runWhole = [&](const char* which) {
         SCOPED_TRACE(which);
@@ -200,8 +203,9 @@ TEST_F(WindowOnAFastBench, RunsAfterStartUpAndAfterAStoppedRunGoThroughAllTheirS
 // the stop sends is the last the instruments hear of the run.
 TEST_F(WindowOnTheBench, StopFromAPauseEndsTheTraffic)
 {
+    // Short steps: the switch runs a step's events in real time.
+    benchtest::MakeSmallTest();
     TestTiming->SetTestDuration(2);
-    CurrentTest->Item(QStringLiteral("TINTERVAL"))->Item(QStringLiteral("TINTERVAL"))->SetCurrValue(QStringLiteral("1"));
     auto& responder = ui::TestResponder::Instance();
     responder.Clear();
     responder.QueueMsgBoxResult(ui::vbOK); // "Test stopped by User"
@@ -239,8 +243,9 @@ TEST_F(WindowOnTheBench, StopFromAPauseEndsTheTraffic)
 // handled, and the window closes with the bench put safe.
 TEST_F(WindowOnTheBench, ClosingWhilePausedStopsTheRunAndCloses)
 {
+    // Short steps: the switch runs a step's events in real time.
+    benchtest::MakeSmallTest();
     TestTiming->SetTestDuration(2);
-    CurrentTest->Item(QStringLiteral("TINTERVAL"))->Item(QStringLiteral("TINTERVAL"))->SetCurrValue(QStringLiteral("1"));
     auto& responder = ui::TestResponder::Instance();
     responder.Clear();
     responder.QueueMsgBoxResult(ui::vbNo); // no report
@@ -284,8 +289,9 @@ TEST_F(WindowOnTheBench, ClosingWhilePausedStopsTheRunAndCloses)
 // the test is recorded as aborted, with the reason, not as passed.
 TEST_F(WindowOnTheBench, ARunWithTheSourceLinkClosedIsNotRecordedAsPassed)
 {
+    // Short steps: the switch runs a step's events in real time.
+    benchtest::MakeSmallTest();
     TestTiming->SetTestDuration(1);
-    CurrentTest->Item(QStringLiteral("TINTERVAL"))->Item(QStringLiteral("TINTERVAL"))->SetCurrValue(QStringLiteral("1"));
     Pulse1->mnuCCommopenclose.value(1)->trigger();
     ASSERT_FALSE(automation::CallByName(Communications->mACSource().get(), QStringLiteral("InstrumentFound"),
                                         automation::CallType::Get)
@@ -413,8 +419,9 @@ private:
 // active window, and a click on its button answers it.
 TEST_F(WindowOnAFastBench, QuestionsDuringTheStepDelayComeAboveTheDelayWindowAndTakeTheMouse)
 {
+    // Short steps: the switch runs a step's events in real time.
+    benchtest::MakeSmallTest();
     TestTiming->SetTestDuration(2);
-    CurrentTest->Item(QStringLiteral("TINTERVAL"))->Item(QStringLiteral("TINTERVAL"))->SetCurrValue(QStringLiteral("1"));
     TestTiming->SetStepDelayMode(0);
     TestTiming->SetStepDelay(600);
     auto& responder = ui::TestResponder::Instance();
@@ -474,49 +481,47 @@ TEST_F(WindowOnAFastBench, QuestionsDuringTheStepDelayComeAboveTheDelayWindowAnd
 TEST_F(WindowOnTheBench, ClosingWhilePausedInTheStepDelayStopsTheRunAndCloses)
 {
     constexpr qint64 kDelayMs = 600 * 1000;
+    // Short steps: the switch runs a step's events in real time.
+    benchtest::MakeSmallTest();
     TestTiming->SetTestDuration(2);
-    CurrentTest->Item(QStringLiteral("TINTERVAL"))->Item(QStringLiteral("TINTERVAL"))->SetCurrValue(QStringLiteral("1"));
     TestTiming->SetStepDelayMode(0);
     TestTiming->SetStepDelay(kDelayMs / 1000);
     auto& responder = ui::TestResponder::Instance();
     responder.Clear();
     responder.QueueMsgBoxResult(ui::vbYes); // stop it and exit
     responder.QueueMsgBoxResult(ui::vbNo);  // no report
+    // The run's waits end once the window's events are served: the test
+    // looks at the run in each of them, and a delay that went on after the
+    // close would be seen there (and would run out its ten minutes at once).
+    testsupport::SkipEventWaitsClock clock;
+    testsupport::ClockInstead useClock(skipping, clock);
+    struct HandlerBack {
+        ~HandlerBack() { SetPauseTestHandler([] { PauseTest(); }); }
+    } handlerBack;
     qsizetype switchAtClose = -1;
+    qint64 leftThePauseAt = -1;
     bool stuckInTheDelay = false;
-    QElapsedTimer sincePause;
-    QElapsedTimer sinceClose;
-    QTimer operatorHand;
-    QObject::connect(&operatorHand, &QTimer::timeout, [&] {
-        if (!sincePause.isValid()) {
-            if (!ShownDelayWindow() || RunState != 1)
-                return;
+    // Pause, pressed in the delay between the steps. After the pause the
+    // delay looks at the run once more (at most a second later) and ends.
+    clock.look = [&] {
+        if (leftThePauseAt >= 0)
+            stuckInTheDelay = stuckInTheDelay
+                || (ShownDelayWindow() && clock.NowMilliseconds() - leftThePauseAt > 5000);
+        else if (switchAtClose < 0 && RunState == 1 && ShownDelayWindow())
             cmdPauseButton_Click();
-            sincePause.start();
-            return;
-        }
-        // The delay looks at the run once a second: by now it is held in
-        // the pause.
-        if (!sinceClose.isValid()) {
-            if (sincePause.elapsed() < 1500)
-                return;
-            EXPECT_EQ(RunState, 4);
+    };
+    // The run is held in the pause: the window is closed from there.
+    SetPauseTestHandler([&] {
+        if (switchAtClose < 0) {
+            EXPECT_TRUE(ShownDelayWindow());
             switchAtClose = acSwitch.Received().size();
-            sinceClose.start();
             QTimer::singleShot(0, Pulse1.data(), [] { Pulse1->close(); });
-            return;
         }
-        if (sinceClose.elapsed() < 5000 || !ShownDelayWindow())
-            return;
-        // Still waiting out the delay: its time is moved on, so the run
-        // ends and the test can say so.
-        operatorHand.stop();
-        stuckInTheDelay = true;
-        skipping.Skip(kDelayMs);
+        PauseTest();
+        leftThePauseAt = clock.NowMilliseconds();
     });
-    operatorHand.start(5);
     cmdGOButton_Click();
-    operatorHand.stop();
+    clock.look = nullptr;
     ASSERT_GE(switchAtClose, 0) << "the run was not paused in the delay between its steps";
     EXPECT_FALSE(stuckInTheDelay) << "the delay went on after the close stopped the run";
     EXPECT_EQ(RunState, 3);
@@ -552,9 +557,10 @@ void ClickListBar(const char* key)
 // then empties it, No empties it.
 TEST_F(WindowOnAFastBench, TheTestEditorEntryAsksBeforeItThrowsARunsReportAway)
 {
+    // Short steps: the switch runs a step's events in real time.
+    benchtest::MakeSmallTest();
     TestTiming->SetTestDuration(1);
     TestTiming->SetStepDelay(0);
-    CurrentTest->Item(QStringLiteral("TINTERVAL"))->Item(QStringLiteral("TINTERVAL"))->SetCurrValue(QStringLiteral("1"));
     auto& responder = ui::TestResponder::Instance();
     const QString question = QStringLiteral("The current report holds test results that have not been saved.\r"
                                             "Do you want to save the current report?");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/QtPrinters.h"
 #include "platform/printer/PrintFile.h"
 #include "platform/printer/Printer.h"
 #include "platform/profile/Profile.h"
@@ -10,9 +11,6 @@
 #include <functional>
 #include <memory>
 #include <ostream>
-
-// Readable texts in test failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 // Runs a printout into a text file under a fresh file number and returns
 // what the file holds.

@@ -1,5 +1,7 @@
 #include "ReportTestSupport.h"
 
+#include "tests/support/LoggedMessages.h"
+
 #include "vantor/model/TemporaryResultsLog.h"
 #include "vantor/reports/ReportFile.h"
 #include "vantor/reports/ResultsLog.h"
@@ -140,7 +142,8 @@ TEST_F(ResultsLog, MissingFilesFoldersAndFifosAreNotOpened)
 
 // What may stand at the temporary results log when a run or a report
 // throws it away: only a file (or the link to one) goes, never what the
-// link names, and a folder, FIFO or device is left as it stands.
+// link names, and a folder, FIFO or device is left as it stands, the log
+// saying so.
 TEST_F(ResultsLog, ThrowingTheRunsLogAwayRemovesOnlyAFile)
 {
     const QString log = TemporaryResultsLogPath();
@@ -177,7 +180,17 @@ TEST_F(ResultsLog, ThrowingTheRunsLogAwayRemovesOnlyAFile)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.put();
+        testsupport::LoggedMessages logged;
         KillTemporaryResultsLog();
+        // What is left standing was refused, and the log says where and why.
+        const bool refused = QLatin1String(c.left) != QLatin1String("nothing");
+        const QString refusal = QStringLiteral("The results log %1 is left as it is: ").arg(log);
+        const QStringList messages = logged.Messages();
+        ASSERT_EQ(messages.size(), refused ? 1 : 0) << messages.join(QLatin1Char('|')).toStdString();
+        if (refused) {
+            EXPECT_TRUE(messages.constFirst().startsWith(refusal)) << messages.constFirst().toStdString();
+            EXPECT_GT(messages.constFirst().size(), refusal.size()) << "no reason given";
+        }
         EXPECT_EQ(kind(log), QString::fromLatin1(c.left));
         EXPECT_EQ(kind(target), QString::fromLatin1(c.targetLeft));
         if (kind(log) == QLatin1String("folder")) {

@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "tests/mainwindow/SmallTestOnTheBench.h"
 #include "common/VbError.h"
 #include "platform/automation/Automation.h"
 #include "tests/support/SimulatedBench.h"
@@ -460,8 +461,9 @@ TEST_P(SignalsDuringACloseQuestion, FinishTheCloseAsTheSystemsAndLeaveTheSwitchS
                                   "Do you want to save the current report?");
         break;
     case CloseQuestion::TestRunning:
+        // Short steps: the switch runs a step's events in real time.
+        benchtest::MakeSmallTest();
         TestTiming->SetTestDuration(2);
-        CurrentTest->Item(QStringLiteral("TINTERVAL"))->Item(QStringLiteral("TINTERVAL"))->SetCurrValue(QStringLiteral("1"));
         expected = QStringLiteral("A test is running. Stop it and exit?");
         break;
     }
@@ -505,8 +507,10 @@ TEST_P(SignalsDuringACloseQuestion, FinishTheCloseAsTheSystemsAndLeaveTheSwitchS
     else
         Pulse1->close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return endedWith >= 0 && sent == c.numbers.size(); }, 20000));
-    // The signals after the end change nothing.
-    QTest::qWait(50);
+    // The signals after the end change nothing. A signal the program sends
+    // itself is in its pipe when kill() returns (the handler runs on the
+    // sending thread), so the events served here are the last it causes.
+    QCoreApplication::processEvents();
     EXPECT_EQ(asked, expected);
     EXPECT_EQ(endedWith, 128 + c.numbers.front());
     EXPECT_TRUE(QTest::qWaitFor([&] { return After(acSwitch, switchFrom).contains(":OUTPUT:POWER ACSOURCE"); }, 5000));

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <poll.h>
 
@@ -115,6 +116,40 @@ private:
     std::atomic<qint64> skipped_{0};
 };
 
+// SkipWaitsClock whose waits that serve window events end at their deadline
+// too, once the events that wait are served. The program's time then moves
+// only by what it waits for, never by how fast the machine is: a step held
+// for a second is one such wait, on a busy machine as on a quiet one. `look`,
+// when set, is called at each of these waits on the window's thread (not
+// from within itself): the moments an operator's click is served, so a test
+// that acts there acts as the operator would, at a point of the run it names.
+class SkipEventWaitsClock : public SkipWaitsClock {
+public:
+    std::function<void()> look;
+
+    void SleepUntil(qint64 deadline, const platform::WakeOn& wake) override
+    {
+        SkipWaitsClock::SleepUntil(deadline, wake);
+        if (wake.kind() != platform::WakeOn::Kind::Events || !QCoreApplication::instance()
+            || QThread::currentThread() != QCoreApplication::instance()->thread())
+            return;
+        if (look && !looking_) {
+            looking_ = true;
+            const std::function<void()> now = look;
+            now();
+            looking_ = false;
+        }
+        // A wait without an end (a loop that waits for a state) moves on a
+        // second at a time.
+        const qint64 now = NowMilliseconds();
+        if (deadline > now)
+            Skip(qMin<qint64>(deadline - now, 1000));
+    }
+
+private:
+    bool looking_ = false;
+};
+
 // Makes `clock` the one clock until the end of the scope.
 class ScopedClock {
 public:
@@ -122,6 +157,33 @@ public:
     ~ScopedClock() { platform::SetClock(nullptr); }
     ScopedClock(const ScopedClock&) = delete;
     ScopedClock& operator=(const ScopedClock&) = delete;
+};
+
+// Makes `instead` the one clock until the end of the scope, reading on from
+// where `before` stood; `before` is the one clock again afterwards, reading
+// on from where `instead` left it. A test changes the clock of a fixture for
+// a part of it this way, without the time going back.
+template <typename Before, typename Instead>
+class ClockInstead {
+public:
+    ClockInstead(Before& before, Instead& instead)
+        : before_(before)
+        , instead_(instead)
+    {
+        instead_.Skip(qMax<qint64>(0, before_.NowMilliseconds() - instead_.NowMilliseconds()));
+        platform::SetClock(&instead_);
+    }
+    ~ClockInstead()
+    {
+        before_.Skip(qMax<qint64>(0, instead_.NowMilliseconds() - before_.NowMilliseconds()));
+        platform::SetClock(&before_);
+    }
+    ClockInstead(const ClockInstead&) = delete;
+    ClockInstead& operator=(const ClockInstead&) = delete;
+
+private:
+    Before& before_;
+    Instead& instead_;
 };
 
 } // namespace testsupport

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 using namespace transporttest;
 using platform::serial::SerialPortControl;
@@ -119,6 +120,16 @@ public:
     }
     pid_t Pid() const { return pid_; }
     bool Holds() const { return pid_ > 0 && QFile::exists(lockFile_); }
+    // The holder ends, leaving its lock file behind: the lock is stale once
+    // it has been reaped, which this waits for.
+    void End()
+    {
+        if (pid_ > 0)
+            ::kill(pid_, SIGKILL);
+        if (reaper_.joinable())
+            reaper_.join();
+        pid_ = -1;
+    }
 
 private:
     QString lockFile_;
@@ -156,12 +167,29 @@ TEST_F(SerialPortControlTest, AnOpenRefusedByAnotherProgramsLockNamesTheDeviceAn
 TEST_F(SerialPortControlTest, ALockHeldForAMomentOnlyDelaysTheOpen)
 {
     const QString lockFile = LockFileFor(link->SlavePath());
-    LockHolder holder(lockFile, "0.3");
+    LockHolder holder(lockFile, "30");
     ASSERT_TRUE(holder.Holds()) << lockFile.toStdString();
+    // The holder goes in the open's first wait for the lock, whenever that
+    // comes: its lock is stale then. The wait's time costs nothing.
+    struct EndInTheWait : testsupport::SkipWaitsClock {
+        std::function<void()> atWait;
+        void SleepUntil(qint64 deadline, const platform::WakeOn& wake) override
+        {
+            if (atWait)
+                std::exchange(atWait, nullptr)();
+            SkipWaitsClock::SleepUntil(deadline, wake);
+        }
+    } clock;
+    bool ended = false;
+    clock.atWait = [&] {
+        holder.End();
+        ended = true;
+    };
+    ScopedClock useClock(clock);
     SerialPortControl port;
     port.SetCommPort(kPort);
-    // The holder goes while the open waits: its lock is stale then.
     EXPECT_EQ(ErrorOf([&] { port.SetPortOpen(true); }), 0) << SerialPortControl::OpenFailure(kPort).toStdString();
+    EXPECT_TRUE(ended) << "the open did not wait for the lock";
     EXPECT_TRUE(port.PortOpen());
     EXPECT_TRUE(SerialPortControl::OpenFailure(kPort).isEmpty());
 }
