@@ -171,7 +171,8 @@ void ErrCommunicationErrors(const QVariant& errorType, const QString& instrument
     int icon = ui::vbExclamation;
     switch (type) {
     case 1:
-        text = ErrorNo(type) + instrument + CRLF + CRLF + T(3) + CRLF + CheckList() + CRLF;
+        // The sentence names the instrument it could not reach.
+        text = ErrorNo(type) + instrument + CRLF + CRLF + T(3) + instrument + QLatin1Char('.') + CRLF + CheckList() + CRLF;
         break;
     case 2:
         text = ErrorNo(type) + instrument + QLatin1Char(' ') + T(1) + LF + LF + T(7) + LF + CheckList();

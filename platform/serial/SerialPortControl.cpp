@@ -11,10 +11,13 @@
 #include <QHash>
 #include <QSerialPort>
 #include <QStringList>
+#include <QSysInfo>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
+#include <signal.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -134,17 +137,42 @@ QString LockFileOf(const QString& device)
 }
 
 // Who holds the lock of a device, as its lock file says: "process 123
-// (name)"; empty when there is no lock file.
-QString LockHolder(const QString& lockFile)
+// (name)"; empty when there is no lock file. `ended` tells whether that
+// process has ended: its lock is then left behind, and stays where this
+// user may not remove it (the file of another user in a shared folder).
+QString LockHolder(const QString& lockFile, bool* ended = nullptr)
 {
+    if (ended)
+        *ended = false;
     QFile file(lockFile);
     if (lockFile.isEmpty() || !file.open(QIODevice::ReadOnly))
         return QString();
     const QList<QByteArray> lines = file.read(512).split('\n');
     const QString pid = QString::fromLocal8Bit(lines.value(0).trimmed());
     const QString program = QString::fromLocal8Bit(lines.value(1).trimmed());
+    const QString host = QString::fromLocal8Bit(lines.value(2).trimmed());
+    bool number = false;
+    const qint64 id = pid.toLongLong(&number);
+    // A process of another machine cannot be asked about.
+    const bool here = host.isEmpty() || host == QSysInfo::machineHostName();
+    if (ended && here && number && id > 0 && id <= std::numeric_limits<pid_t>::max())
+        *ended = ::kill(static_cast<pid_t>(id), 0) != 0 && errno == ESRCH;
     return program.isEmpty() ? QStringLiteral("process %1").arg(pid)
                              : QStringLiteral("process %1 (%2)").arg(pid, program);
+}
+
+// Why the open failed for a lock: who holds it, or, when that process has
+// ended, whose lock file was left and must be removed.
+QString LockReason(const QString& lockFile, const QString& holder, bool ended)
+{
+    if (!ended)
+        return QStringLiteral("the device is locked by %1 through %2").arg(holder, lockFile);
+    QString owner = QFileInfo(lockFile).owner();
+    if (owner.isEmpty())
+        owner = QString::number(QFileInfo(lockFile).ownerId());
+    return QStringLiteral("the lock file %1 was left by %2, which has ended; the file belongs to the user %3 and "
+                          "this user cannot remove it: remove it (as %3 or as the administrator) and try again")
+        .arg(lockFile, holder, owner);
 }
 
 // The device SERIAL.INI names for a port; empty when it names none.
@@ -243,6 +271,13 @@ void SerialPortControl::SetPortOpen(bool open)
     AfterOpen();
 }
 
+QString SerialPortControl::LockFailure(const QString& lockFile)
+{
+    bool ended = false;
+    const QString holder = LockHolder(lockFile, &ended);
+    return holder.isEmpty() ? holder : LockReason(lockFile, holder, ended);
+}
+
 void SerialPortControl::OpenDevice()
 {
     LineSettings line;
@@ -288,13 +323,15 @@ void SerialPortControl::OpenDevice()
         QString reason = port_->errorString();
         port_->clearError();
         const QString lockFile = LockFileOf(device);
-        const QString holder = LockHolder(lockFile);
-        if (!holder.isEmpty() && CurrentClock().NowMilliseconds() < lockDeadline) {
+        bool ended = false;
+        const QString holder = LockHolder(lockFile, &ended);
+        // A lock whose process has ended is not given back by waiting.
+        if (!holder.isEmpty() && !ended && CurrentClock().NowMilliseconds() < lockDeadline) {
             SleepUntil(CurrentClock().NowMilliseconds() + kLockRetryMs);
             continue;
         }
         if (!holder.isEmpty())
-            reason = QStringLiteral("the device is locked by %1 through %2").arg(holder, lockFile);
+            reason = LockFailure(lockFile);
         throw VbError(number, QStringLiteral("the device %1 (%2) cannot be opened: %3").arg(device, origin, reason));
     }
 }

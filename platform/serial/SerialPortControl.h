@@ -90,6 +90,10 @@ public:
     // Why the last open of port n failed: the device's path, where it was
     // named and the system's reason. Empty once an open of it succeeds.
     static QString OpenFailure(int port);
+    // Why a device whose lock file is `lockFile` cannot be opened: the
+    // process that holds it, or, when that process (on this machine) has
+    // ended, whose left lock file is to be removed. Empty: no lock file.
+    static QString LockFailure(const QString& lockFile);
 
 private:
     void OpenDevice();

@@ -2,6 +2,9 @@
 #include "tests/support/ErrorOf.h"
 #include "vantor/config/configureTavo.h"
 
+#include <QDir>
+#include <QFile>
+
 namespace {
 
 using configtest::ConfigTest;
@@ -102,6 +105,30 @@ TEST_F(Loading, StandardTypesFieldRule)
     EXPECT_EQ(b->InstrumentId(), "B");
     EXPECT_EQ(b->InstrumentName(), "B");
     EXPECT_EQ(b->IDNumber(), "B");
+}
+
+// A definitions file that is there but too large to read holds no line at
+// all: the message gives that reason, not a line that is missing.
+TEST_F(Loading, StandardTypesOfAFileTooLargeNameTheSize)
+{
+    const QString path = QDir(platform::profile::SettingsDirectory()).filePath("CONFTAVO.INI");
+    WriteSettingsFile("CONFTAVO.INI", "[K]\nSTANDARD_TYPES=A,Name A,10,\n[INSTRUMENT_CONFIGURATION]\n"
+                                      "A_SETUP=1,D,1,1,1,1\n");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(platform::profile::ProfileDocument::kMaxFileBytes + 1));
+    }
+    system_->Flush();
+    ui::TestResponder::Instance().Clear();
+    ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
+    LoadStandardTypes("K");
+    ASSERT_EQ(Shown().size(), 1);
+    const QString prompt = Shown()[0].prompt;
+    EXPECT_TRUE(prompt.contains("STANDARD_TYPES of section [K] in CONFTAVO.INI cannot be read")) << prompt.toStdString();
+    EXPECT_TRUE(prompt.contains("larger than")) << prompt.toStdString();
+    EXPECT_FALSE(prompt.contains("missing")) << prompt.toStdString();
+    EXPECT_EQ(system_->Count(), 0);
 }
 
 TEST_F(Loading, SetupFieldRule)

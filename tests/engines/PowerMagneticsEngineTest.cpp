@@ -248,6 +248,13 @@ TEST_F(PowerMagneticsEngineTest, TestsThatCannotRunAreRefusedBeforeAnyCommand)
         {"FIELD 0", [this] { MakeTest("0"); }},
         {"a FIELD ramp from 0", [this] { MakeTest("0", "10", "5"); }},
         {"TOLERANCE x", [] { CurrentTest->GenParamItem("TOLERANCE")->SetValue("x"); }},
+        // FIELD 10 on a coil that reaches 5 would run as another test.
+        {"FIELD beyond the coil", [] { CurrentTest->SpecialObject->SetMaxContinuousFieldStrength("5"); }},
+        // The source's 5 kVA drive 37 A, 3.7 A/m through a coil of 0.1.
+        {"FIELD beyond the source", [] {
+             CurrentTest->SpecialObject->SetMaxContinuousFieldStrength("1000");
+             CurrentTest->SpecialObject->SetCoilFactor("0.1");
+         }},
         {"passes", [] { TestTiming->SetTestDuration(40000); }},
         {"repeats", [] {
              TestTiming->SetStepDurationMode(3);

@@ -339,6 +339,77 @@ TEST_P(FaultSweep, NoFaultedRunPasses)
               << timer.elapsed() << " ms" << std::endl;
 }
 
+// The lines choosing a type sends (the source's synchronisation, mode and
+// limit, the mains measurement) are sent outside any run: a refusal of one
+// of them is not lost when the next run starts. That run is refused before
+// its first command, with the instrument's reply; the bench received
+// nothing of the test.
+TEST_P(FaultSweep, ARefusedTypeSelectionLineRefusesTheNextRun)
+{
+    const QString type = QString::fromLatin1(GetParam().text);
+    // Another type first, so that choosing this one sends its lines.
+    const QString other = type == QLatin1String("AC VOLTAGE DIPS") ? QStringLiteral("AC VOLTAGE VARIATIONS")
+                                                                  : QStringLiteral("AC VOLTAGE DIPS");
+    auto choose = [&] {
+        SelectType(other);
+        HealBench();
+        transcript->Clear();
+    };
+    auto prepare = [&] {
+        benchtest::MakeSmallTest();
+        TestTiming->SetInitialWarmup(0);
+        if (type.startsWith(QLatin1String("POWER MAGNETICS"))) {
+            TestTiming->SetStepDurationMode(0);
+            TestTiming->SetStepDuration(0);
+        }
+    };
+    choose();
+    if (HasFatalFailure())
+        return;
+    SelectType(type);
+    QList<Sent> selection;
+    for (const sim::SimTranscript::Line& line : transcript->Lines())
+        selection << Sent{line.instrument, line.line};
+    ASSERT_FALSE(selection.isEmpty()) << type.toStdString();
+    prepare();
+    ASSERT_FALSE(Go().isEmpty());
+    ASSERT_EQ(CurrentTest->Status().toStdString(), "PASS") << RunEndReason().toStdString();
+
+    int runs = 0;
+    for (qsizetype k = 0; k < selection.size(); ++k) {
+        const Sent& target = selection.at(k);
+        if (IsErrorQuery(target.line) || IsQuery(target.line))
+            continue;
+        int line = 0;
+        for (qsizetype i = 0; i <= k; ++i)
+            line += selection.at(i).instrument == target.instrument ? 1 : 0;
+        const std::string where = type.toStdString() + ": " + target.instrument.toStdString() + " refused line "
+            + std::to_string(line) + " \"" + target.line.toStdString() + "\" of the type's selection";
+        choose();
+        Instrument(target.instrument).SetFaultAt(line, Fault::Refuse);
+        SelectType(type);
+        prepare();
+        const QList<Sent> sent = Go();
+        ++runs;
+        const QString reason = RunEndReason();
+        EXPECT_EQ(CurrentTest->Status().toStdString(), "ABORTED") << where << ": " << reason.toStdString();
+        EXPECT_TRUE(reason.contains(target.instrument + QStringLiteral(" refused the command"), Qt::CaseInsensitive))
+            << where << ": " << reason.toStdString();
+        EXPECT_TRUE(reason.contains(QStringLiteral("Data out of range"))) << where << ": " << reason.toStdString();
+        for (const Sent& one : sent)
+            EXPECT_TRUE(IsQuery(one.line) || IsErrorQuery(one.line))
+                << where << ": \"" << one.line.toStdString() << "\" went to the " << one.instrument.toStdString();
+        // Choosing the type again, on a bench that takes its lines, runs.
+        choose();
+        SelectType(type);
+        prepare();
+        Go();
+        EXPECT_EQ(CurrentTest->Status().toStdString(), "PASS") << where << ": " << RunEndReason().toStdString();
+    }
+    EXPECT_GT(runs, 0) << type.toStdString();
+    HealBench();
+}
+
 const SweptType kSwept[] = {
     {"AC VOLTAGE DIPS", 1},
     {"AC VOLTAGE DIPS (STANDARD STEP)", 1},

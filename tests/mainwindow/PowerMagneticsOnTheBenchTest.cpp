@@ -5,6 +5,9 @@
 #include "sim/SimCoil.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/mainwindow/RunControl.h"
+#include "vantor/mainwindow/TestFiles.h"
+#include "vantor/model/TestFile.h"
+#include "platform/profile/Profile.h"
 #include "vantor/model/CCoil.h"
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CTestInfo.h"
@@ -13,6 +16,7 @@
 #include "tests/support/LookPath.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -145,6 +149,56 @@ TEST_P(PowerMagneticsOnTheBench, RunsToPassWithTheCoilCurrentInTheTraffic)
     EXPECT_TRUE(shown.at(3).startsWith("Measured Current during test  :    \r")) << shown.at(3).toStdString();
     EXPECT_TRUE(shown.at(4).endsWith(" A")) << shown.at(4).toStdString();
     EXPECT_NEAR(shown.at(4).chopped(2).toDouble(), target, target * 0.2) << shown.at(4).toStdString();
+}
+
+// A file whose FIELD the bench's coil and source cannot reach is not run
+// as another test: a client's load is refused with the value, the key and
+// the limit, and the test loaded before stays; the operator's load tells
+// him, lowers the value into reach and leaves the test changed.
+TEST_P(PowerMagneticsOnTheBench, AFieldBeyondTheCoilsReachIsNamedNotLoweredInSilence)
+{
+    SelectType(QString::fromLatin1(GetParam()));
+    if (HasFatalFailure())
+        return;
+    const auto field = CurrentTest->Item(QStringLiteral("FIELD"))->Item(1);
+    // The editor fitted FIELD's maximum to the coil and the source.
+    const double limit = numtext::Val(field->MaxValue());
+    ASSERT_GT(limit, 1);
+    const QString beyond = numtext::PlainText(limit + 10);
+    // As a file made for a larger coil or source holds it.
+    field->SetMaxValue(QStringLiteral("100000"));
+    field->SetInitialValue(beyond);
+    field->SetCurrValue(beyond);
+    field->SetRunValue(beyond);
+    const QString path = QDir(platform::profile::SettingsDirectory()).filePath(QStringLiteral("BEYOND.PLS"));
+    ASSERT_TRUE(WriteTestFile(path, *CurrentTest, *TestTiming));
+    const QString named = QStringLiteral("FIELD Initial=%1 A/m is above %2 A/m")
+                              .arg(beyond, numtext::PlainText(limit));
+
+    SelectType(QString::fromLatin1(GetParam()));
+    const std::shared_ptr<CTestInfo> before = CurrentTest;
+    ui::TestResponder::Instance().Clear();
+    ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
+    QString name = path;
+    EXPECT_FALSE(LoadFile(name, LoadFor::Client));
+    ASSERT_EQ(ui::TestResponder::Instance().Shown().size(), 1);
+    QString prompt = ui::TestResponder::Instance().Shown().first().prompt;
+    EXPECT_TRUE(prompt.contains(named)) << prompt.toStdString();
+    EXPECT_TRUE(prompt.contains(QStringLiteral("BEYOND.PLS"))) << prompt.toStdString();
+    EXPECT_EQ(CurrentTest, before);
+
+    ui::TestResponder::Instance().Clear();
+    ui::TestResponder::Instance().QueueFileName(path);
+    ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
+    mnuOpen_Click();
+    // The file dialog, then the one message.
+    ASSERT_EQ(ui::TestResponder::Instance().Shown().size(), 2);
+    prompt = ui::TestResponder::Instance().Shown().last().prompt;
+    EXPECT_TRUE(prompt.contains(named)) << prompt.toStdString();
+    EXPECT_EQ(CurrentTest->TestName(), path);
+    EXPECT_LE(CurrentTest->Item(QStringLiteral("FIELD"))->Item(1)->InitialValue(), limit);
+    EXPECT_TRUE(TestChanged);
+    TestChanged = false;
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedTypes, PowerMagneticsOnTheBench,

@@ -520,7 +520,10 @@ TEST_F(RemoteControlOnAFastBench, ARefusedStartIsToldToTheClientAndLeavesNoOldRe
         EXPECT_EQ(reply.errorName(), "Vantor.Remotecontrol.Error");
         EXPECT_EQ(reply.errorMessage(), QStringLiteral("Error 5: The test was not started: ") + QLatin1String(c.reason));
         EXPECT_EQ(Shown().size(), c.boxes);
-        EXPECT_EQ(client.Get(QStringLiteral("TestStatus")).toString(), "Test Status");
+        // The status gives the refusal, not a status of a test never run.
+        EXPECT_EQ(client.Get(QStringLiteral("TestStatus")).toString(),
+                  QStringLiteral("The test was not started: ") + QLatin1String(c.reason));
+        EXPECT_EQ(CurrentTest->Status().toStdString(), "Test Status");
         EXPECT_EQ(client.Get(QStringLiteral("TestState")).toString(), "0");
         EXPECT_EQ(acSwitch.Received().mid(switchFrom), QList<QByteArray>());
         EXPECT_EQ(acSource.Received().mid(sourceFrom), QList<QByteArray>());

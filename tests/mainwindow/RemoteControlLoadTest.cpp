@@ -38,6 +38,9 @@ TEST_F(RemoteControlLoad, AFileOfAnotherProgramIsRefusedAndTheTestKept)
 {
     Client client(QStringLiteral("loader"));
     LoadDips(client);
+    // The test loaded is the file's: nothing of it is to be saved or
+    // recovered.
+    EXPECT_FALSE(TestChanged);
     const std::shared_ptr<CTestInfo> before = CurrentTest;
     ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
     EXPECT_FALSE(client.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("FOREIGN.PLS")}).toBool());

@@ -5,6 +5,7 @@
 #include "vantor/model/CCoil.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
+#include "vantor/model/PulseEdFunctions.h"
 #include "vantor/model/TestFile.h"
 #include "vantor/model/UpgradePowerMagneticsTestFile.h"
 #include "vantor/base/Globals.h"
@@ -299,6 +300,56 @@ TEST_F(TestFileTest, ACountFailsAtItsKeyByItsRangeFirstThenByTheFile)
             EXPECT_TRUE(e.Description().contains(QLatin1Char('"') + key + QLatin1Char('"')))
                 << e.Description().toStdString();
         }
+    }
+}
+
+// Every time unit the definitions and the editor use keeps its meaning; a
+// unit the program does not convert is refused at the load, naming the
+// file, the key and the unit, instead of being read as another unit.
+TEST_F(TestFileTest, TimeUnitsKeepTheirMeaningAndOthersAreRefused)
+{
+    // The fixture's TEVENT, made static at 10.
+    QByteArray good = ReadBytes(Fixture("dips.PLS"));
+    ASSERT_TRUE(good.contains("Operation Mode=1")) << "TEVENT's mode";
+    good.replace(good.indexOf("Operation Mode=1"), 16, "Operation Mode=0");
+    struct Kept {
+        const char* units;
+        double seconds; // of TEVENT 10 at 50 Hz
+    };
+    const Kept kept[] = {
+        {"periods", 0.2}, {"Periods", 0.2}, {"cycles", 0.2}, {"s", 10},     {"S", 10},      {"sec", 10},
+        {"SEC", 10},      {"secs", 10},     {"ms", 0.01},    {"msec", 0.01}, {" msec ", 0.01}, {"MS", 0.01},
+    };
+    const QString path = Path("units.PLS");
+    for (const Kept& k : kept) {
+        QByteArray bytes = good;
+        bytes.replace("Units=Periods", QByteArray("Units=") + k.units);
+        WriteBytes(path, bytes);
+        auto test = std::make_shared<CTestInfo>();
+        CTime timing;
+        QString error;
+        ASSERT_TRUE(ReadTestFile(path, *test, timing, &error)) << k.units << ": " << error.toStdString();
+        CurrentTest = test;
+        TestTiming = std::make_shared<CTime>(timing);
+        MainsFrequency = 50;
+        EXPECT_NEAR(VariationTimeSeconds("TEVENT"), k.seconds, 1e-9) << k.units;
+        EXPECT_TRUE(IsTimeUnit(k.units)) << k.units;
+    }
+    for (const char* units : {"usec", "USEC", "us", "\xC2\xB5s", "ns", "nsec", "min", "h", "", "seconds", "Vrms"}) {
+        QByteArray bytes = good;
+        bytes.replace("Units=Periods", QByteArray("Units=") + units);
+        WriteBytes(path, bytes);
+        EXPECT_FALSE(IsTimeUnit(QString::fromUtf8(units))) << units;
+        InstallCurrent();
+        ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
+        EXPECT_FALSE(LoadTestFile(path)) << units;
+        ASSERT_EQ(ui::TestResponder::Instance().Shown().size(), 1) << units;
+        const QString shown = ui::TestResponder::Instance().Shown().first().prompt;
+        EXPECT_TRUE(shown.contains("units.PLS")) << units << ": " << shown.toStdString();
+        EXPECT_TRUE(shown.contains("key \"Units\" of section [Test1 TEVENT STATE 1]")) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("\"%1\"").arg(QString::fromUtf8(units)))) << shown.toStdString();
+        EXPECT_EQ(CurrentTest->TestName(), "kept.PLS") << units;
+        ui::TestResponder::Instance().Clear();
     }
 }
 

@@ -142,6 +142,52 @@ TEST_F(ReportFile, RefusedFilesLeaveTheReportAsItWas)
     }
 }
 
+// A report cut short is refused with its file named, as a test file cut
+// short is: cut anywhere before its last footer's name, it would load with
+// tests, headers or footers missing. The report loaded before stays.
+TEST_F(ReportFile, AReportCutShortIsRefusedNamingTheFile)
+{
+    const QByteArray whole = ReadAll(kGolden);
+    const qsizetype lastName = whole.lastIndexOf("GenName#5=");
+    ASSERT_GT(lastName, whole.indexOf("[RepFooters]"));
+    const qsizetype wholeFrom = whole.indexOf('\n', lastName) + 1;
+    QList<qsizetype> cuts{111};
+    for (qsizetype at = whole.indexOf('\n'); at >= 0 && at + 1 < wholeFrom; at = whole.indexOf('\n', at + 1))
+        cuts << at + 1 << at - 2; // after a line, and inside it
+    MakeTwoTestReport();
+    const auto before = CurrentReport;
+    const QByteArray beforeBytes = SaveOf(*CurrentReport);
+    const QString path = InHome(QStringLiteral("CUT.rpf"));
+    for (const qsizetype cut : cuts) {
+        if (cut <= whole.indexOf("Vantor Ver 6.00") + 15)
+            continue; // no product's version yet: refused as another program's
+        SCOPED_TRACE(cut);
+        WriteAll(path, whole.left(cut));
+        ui::TestResponder::Instance().Clear();
+        ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
+        EXPECT_FALSE(LoadReportFile(path));
+        ASSERT_EQ(Shown().size(), 1);
+        EXPECT_TRUE(Shown().at(0).prompt.contains(path)) << Shown().at(0).prompt.toStdString();
+        EXPECT_TRUE(Shown().at(0).prompt.contains("is not a valid")) << Shown().at(0).prompt.toStdString();
+        // Cut before the test count: what is missing; inside the footers:
+        // the footers' count that the file does not hold.
+        if (cut == 111)
+            EXPECT_TRUE(Shown().at(0).prompt.contains("The file is not complete: key \"TestCount\" of section [Report]"))
+                << Shown().at(0).prompt.toStdString();
+        if (cut > whole.indexOf("[RepFooters]"))
+            EXPECT_TRUE(Shown().at(0).prompt.contains("RepFooters") || Shown().at(0).prompt.contains("FooterCount"))
+                << Shown().at(0).prompt.toStdString();
+        EXPECT_EQ(CurrentReport, before);
+        EXPECT_EQ(SaveOf(*CurrentReport), beforeBytes);
+    }
+    // From the last footer's name on the report holds every footer.
+    ui::TestResponder::Instance().Clear();
+    WriteAll(path, whole.left(wholeFrom));
+    EXPECT_TRUE(LoadReportFile(path));
+    EXPECT_EQ(CurrentReport->Count(), 2);
+    EXPECT_EQ(CurrentReport->ReportFooters().Count(), 5);
+}
+
 TEST_F(ReportFile, OpenRefusesANameNotEndingInRpf)
 {
     const QString path = InHome(QStringLiteral("REP.XRPF"));

@@ -194,6 +194,47 @@ TEST_F(SerialPortControlTest, ALockHeldForAMomentOnlyDelaysTheOpen)
     EXPECT_TRUE(SerialPortControl::OpenFailure(kPort).isEmpty());
 }
 
+// A lock file whose process has ended (a lock another user's program left
+// where this user may not remove it) is told as such, with the file and its
+// owner; a live holder, or one of another machine, is told as the holder.
+TEST(SerialPortLockFailure, ALockOfAProcessThatEndedNamesTheFileAndItsOwner)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    pid_t dead = -1;
+    {
+        char* const argv[] = {const_cast<char*>("true"), nullptr};
+        ASSERT_EQ(::posix_spawnp(&dead, "true", nullptr, nullptr, argv, environ), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(dead, &status, 0), dead);
+    }
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    const QString lockFile = dir.filePath(QStringLiteral("LCK..ttyS9"));
+    auto write = [&](const QByteArray& bytes) {
+        QFile file(lockFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    write(QByteArray::number(dead) + "\nvantor\n" + host + "\n");
+    QString failure = SerialPortControl::LockFailure(lockFile);
+    EXPECT_TRUE(failure.contains(QStringLiteral("was left by process %1 (vantor), which has ended").arg(dead)))
+        << failure.toStdString();
+    EXPECT_TRUE(failure.contains(lockFile)) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QStringLiteral("belongs to the user ") + QFileInfo(lockFile).owner()))
+        << failure.toStdString();
+    EXPECT_FALSE(failure.contains("locked by")) << failure.toStdString();
+
+    write(QByteArray::number(::getpid()) + "\nvantor\n" + host + "\n");
+    failure = SerialPortControl::LockFailure(lockFile);
+    EXPECT_EQ(failure, QStringLiteral("the device is locked by process %1 (vantor) through %2").arg(::getpid()).arg(lockFile));
+
+    write(QByteArray::number(dead) + "\nvantor\nanother-machine.example\n");
+    failure = SerialPortControl::LockFailure(lockFile);
+    EXPECT_EQ(failure, QStringLiteral("the device is locked by process %1 (vantor) through %2").arg(dead).arg(lockFile));
+
+    EXPECT_EQ(SerialPortControl::LockFailure(dir.filePath(QStringLiteral("none"))), QString());
+}
+
 // A device that is not there is refused before its name is locked: a
 // pseudo-terminal that has gone leaves its name to the next one, whose
 // program must not meet a lock of ours in it.

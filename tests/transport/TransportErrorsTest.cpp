@@ -59,7 +59,7 @@ TEST_F(TransportErrorsTest, CommunicationErrorBoxesByType)
     const QString dl = QStringLiteral(" Firmware Download has been Aborted. \n");
     const Case cases[] = {
         {1, "AC Source", "1", ui::vbExclamation,
-         "Error No 1 : AC Source\r\n\r\nUnable to communicate with the \r\n" + kCheck + CRLF},
+         "Error No 1 : AC Source\r\n\r\nUnable to communicate with the AC Source.\r\n" + kCheck + CRLF},
         {2, "AC Switch", "2", ui::vbExclamation,
          "Error No 2 : AC Switch Communications Error\n\nA communications error has occured\n" + kCheck},
         {3, "AC Source", "5", ui::vbExclamation,

@@ -139,22 +139,31 @@ bool LoadClientTestFile(const QString& fileName)
     QString name = test.TestName();
     // A Cancel in an earlier save question must not refuse this load.
     SavePromptCancelled = false;
-    const bool loaded = LoadFile(name);
-    if (loaded)
+    const bool loaded = LoadFile(name, LoadFor::Client);
+    if (loaded) {
         RefreshNewFileInformation();
-    else if (CurrentTest)
+        // The test is the file's, as the Open command leaves it.
+        TestChanged = false;
+    } else if (CurrentTest)
         CurrentTest->SetTestName(previous);
     return loaded;
 }
 
+// The client's start the program refused last, and the test it refused;
+// TestStatus gives the refusal while that test reads as not run since.
+QString startRefusal;
+std::weak_ptr<CTestInfo> refusedTest;
+
 // A refused start leaves no run behind: the test reads as one not yet run
 // and the run state as stopped, so that neither the status nor the state
 // of an earlier run reads as the outcome of this request.
-void LeaveNoRunBehind()
+void LeaveNoRunBehind(const QString& refusal)
 {
     if (CurrentTest)
         CurrentTest->SetStatus(LoadResString(89));
     RunState = 0;
+    startRefusal = refusal;
+    refusedTest = CurrentTest;
 }
 
 // The report settings of the client that started the run under way; none
@@ -188,7 +197,7 @@ QString ClientStart(const Remotecontrol* client, Press&& press)
     const QString refusal = press();
     if (!refusal.isEmpty()) {
         if (!RunUnderWay())
-            LeaveNoRunBehind();
+            LeaveNoRunBehind(refusal);
         return refusal;
     }
     if (const QString aborted = AbortedRunReason(); !aborted.isEmpty())
@@ -525,7 +534,10 @@ QString Remotecontrol::TestDescription() const
 
 QString Remotecontrol::TestStatus() const
 {
-    return Test().Status();
+    const CTestInfo& test = Test();
+    if (&test == refusedTest.lock().get() && !startRefusal.isEmpty() && test.Status() == LoadResString(89))
+        return startRefusal;
+    return test.Status();
 }
 
 QString Remotecontrol::TestState() const

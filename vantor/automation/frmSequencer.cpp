@@ -246,7 +246,7 @@ void frmSequencer::TestSequencer1_RunTestFile(const QString& fileName)
         window->ShowTestEditorView();
         QString name = fileName;
         SavePromptCancelled = false;
-        if (LoadFile(name)) {
+        if (LoadFile(name, LoadFor::Client)) {
             RefreshNewFileInformation();
             cmdGOButton_Click();
         }

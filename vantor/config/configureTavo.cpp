@@ -289,8 +289,12 @@ void LoadStandardTypes(const QString& key)
     QString list = ReadIniString(DefinitionsFile(), key, QStringLiteral("STANDARD_TYPES"));
     if (!list.contains(QLatin1Char(','))) {
         // Without this the operator meets an empty list and no reason.
+        // A file that is there but not read (too large, a FIFO) holds no
+        // line at all: its reason is the one to give.
         const QFileInfo file(platform::profile::ResolvePath(DefinitionsFileName));
-        const QString cause = file.isFile() && file.isReadable()
+        const QString refusal = platform::profile::ReadRefusal(DefinitionsFileName);
+        const QString cause = !refusal.isEmpty() ? QStringLiteral("cannot be read: %1").arg(refusal)
+                              : file.isFile() && file.isReadable()
                                   ? QStringLiteral("is missing or names no test type")
                                   : QStringLiteral("cannot be read: the file is missing, not a file or not readable");
         ui::MsgBox(QStringLiteral("No test type can be offered: the line STANDARD_TYPES of section [%1] in %2 %3.")

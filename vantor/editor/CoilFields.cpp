@@ -11,6 +11,7 @@
 #include "vantor/forms/Pulse1.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CVariation.h"
+#include "vantor/model/FieldReach.h"
 #include "vantor/model/PulseEdFunctions.h"
 #include "vantor/base/Globals.h"
 
@@ -102,18 +103,12 @@ void ChecktheFieldData(int k)
     if (!coil || !field)
         return;
     const bool continuous = SelectedTypeName().contains(QLatin1String("CONTINUOUS"));
-    const QString maximumText = continuous ? coil->MaxContinuousFieldStrength() : coil->MaxBurstFieldStrength();
+    const QString factor = CurrentTest->SpecialObject ? CurrentTest->SpecialObject->CoilFactor() : coil->CoilFactor();
     // A coil maximum that is not a number gives no limit to fit to.
-    if (!numtext::IsNumeric(maximumText))
+    const std::optional<double> reach = FieldLimit(*coil, factor, continuous, SourceMaxCurrent());
+    if (!reach)
         return;
-    const double maximum = numtext::ToDouble(maximumText);
-    double drive = numtext::RoundHalfEven(maximum);
-    if (const auto current = SourceMaxCurrent()) {
-        const double testFactor = numtext::Val(CurrentTest->SpecialObject ? CurrentTest->SpecialObject->CoilFactor()
-                                                                          : coil->CoilFactor());
-        drive = numtext::RoundHalfEven(std::trunc(*current * 1000 / 135) * testFactor);
-    }
-    const double limit = maximum > drive ? drive : numtext::RoundHalfEven(maximum);
+    const double limit = *reach;
     const QString limitText = numtext::PlainText(limit);
     const QString minimum = coil->MinFieldStrength();
     field->SetMaxValue(limitText);
@@ -127,4 +122,9 @@ void ChecktheFieldData(int k)
         field->SetCurrValue(minimum);
     if (numtext::Val(field->RunValue()) > limit)
         field->SetRunValue(minimum);
+}
+
+QString FieldBeyondReachOf(const CTestInfo& test)
+{
+    return FieldBeyondReach(test, SelectedTypeName().contains(QLatin1String("CONTINUOUS")), SourceMaxCurrent());
 }

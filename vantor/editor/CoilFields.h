@@ -2,7 +2,10 @@
 
 // The coil fields of power-magnetics tests.
 
+#include <QString>
+
 class CCoil;
+class CTestInfo;
 
 // Shows the coil's description, coil factor and switch setting on the Coils
 // page, each from its start: a description longer than its field reads
@@ -21,3 +24,9 @@ void DisplaySpecialObject();
 // source maximum current that is not a number counts as a closed link; a
 // coil maximum that is not a number leaves FIELD unchanged.
 void ChecktheFieldData(int k);
+
+// A FIELD value of the test that the coil and the AC source cannot reach,
+// for the selected test type and the source as ChecktheFieldData sees them,
+// named with its key and the limit; empty when every value is in reach.
+// ChecktheFieldData would lower such a value: a load says so first.
+QString FieldBeyondReachOf(const CTestInfo& test);

@@ -12,6 +12,8 @@
 #include "vantor/model/CRunTime.h"
 #include "vantor/model/CheckTestState.h"
 #include "vantor/model/RunRefusal.h"
+#include "vantor/model/FieldReach.h"
+#include "vantor/model/MainWindowHooks.h"
 #include "vantor/engines/CreateEngineForPulse.h"
 #include "vantor/engines/EngineDrivers.h"
 #include "vantor/model/EngineHooks.h"
@@ -171,6 +173,18 @@ void CTavo_PowerMagnetics_Engine::RefuseUnrunnableTest() const
     for (const QString& value : runValues("FIELD"))
         if (!numtext::IsNumeric(value) || numtext::Val(value) <= 0)
             Refuse(QStringLiteral("a FIELD value of %1 is not above 0.").arg(value.trimmed()));
+    // A value beyond the coil's reach would run as another test.
+    std::optional<double> sourceMaxCurrent;
+    SkipOnError([&] {
+        const QString text = enginedrivers::SourceProperty(QStringLiteral("MaxCurrent")).toString();
+        if (numtext::IsNumeric(text))
+            sourceMaxCurrent = numtext::ToDouble(text);
+    });
+    // The type as the editor chose it (the list's text), as its limits were fitted.
+    const QString type = ModelHooks().SelectedTestTypeText ? ModelHooks().SelectedTestTypeText() : test.PulseType();
+    const bool continuous = type.toUpper().contains(QLatin1String("CONTINUOUS"));
+    if (const QString beyond = FieldBeyondReach(test, continuous, sourceMaxCurrent); !beyond.isEmpty())
+        Refuse(beyond);
     for (const QString& value : runValues("FREQUENCY"))
         if (!numtext::IsNumeric(value) || numtext::Val(value) < 0)
             Refuse(QStringLiteral("a FREQUENCY value of \"%1\" is not a frequency.").arg(value.trimmed()));

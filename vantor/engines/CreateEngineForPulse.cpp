@@ -20,6 +20,7 @@
 #include "vantor/base/ShellRoutines.h"
 
 #include <QHash>
+#include <QScopeGuard>
 #include <cmath>
 
 using enginedrivers::CallSource;
@@ -175,9 +176,13 @@ void CreateEngineForPulse()
         return;
     }
     ActiveEngine = std::move(engine);
-    PrepareSource(kind.preparation);
-    if (kind.preparation == Preparation::MainsSynchronised)
-        MeasureMainsFrequency();
+    {
+        // Kept however the set-up ends: a line it sent may have been refused.
+        const auto keep = qScopeGuard([] { enginedrivers::KeepSetUpRefusals(); });
+        PrepareSource(kind.preparation);
+        if (kind.preparation == Preparation::MainsSynchronised)
+            MeasureMainsFrequency();
+    }
     const bool magnetics = kind.preparation == Preparation::Magnetics;
     ShowRunPanel(magnetics);
     if (!TestRunTime)

@@ -6,6 +6,7 @@
 #include "vantor/engines/AcSwitchEngine.h"
 #include "vantor/links/CCommunications.h"
 #include "vantor/model/CTestInfo.h"
+#include "vantor/model/RunRefusal.h"
 #include "vantor/base/ShellRoutines.h"
 #include "vantor/base/Globals.h"
 
@@ -147,11 +148,36 @@ QVariant CheckedCall(const std::shared_ptr<QObject>& driver, const QString& inst
     return result;
 }
 
+// What the instruments refused of the type's set-up lines, as a run's
+// refusal says it; empty when they took them all.
+QString setUpRefusal;
+bool setUpRefusalIsUndefinedHeader = false;
+
+QString RefusalOf(const QString& refused, const char* instrument)
+{
+    return refused.isEmpty() ? refused
+                             : QStringLiteral("The %1 refused the command %2 when the test type was chosen.")
+                                   .arg(QLatin1String(instrument), refused);
+}
+
 } // namespace
+
+void KeepSetUpRefusals()
+{
+    const QString source = TakeRefusal(&Source);
+    const QString instrumentSwitch = TakeRefusal(&Switch);
+    setUpRefusal = RefusalOf(source, "AC source");
+    setUpRefusalIsUndefinedHeader = source.contains(QLatin1String("\": -113,"));
+    if (setUpRefusal.isEmpty())
+        setUpRefusal = RefusalOf(instrumentSwitch, "AC switch");
+}
 
 CommandChecks::CommandChecks(bool undefinedHeaderPasses)
     : passedBefore_(undefinedHeaderOfSourcePasses)
 {
+    if (checksUnderWay == 0 && !setUpRefusal.isEmpty() && !(undefinedHeaderPasses && setUpRefusalIsUndefinedHeader))
+        throw RunRefusal(QStringLiteral("The test cannot run: ") + setUpRefusal +
+                         QStringLiteral(" Choose the test type again once the instrument takes it."));
     if (checksUnderWay++ == 0) {
         statusBefore = Status();
         commentsBefore = Comments();

@@ -35,7 +35,9 @@ QString ClosedLinkOfRun(const CEngine& engine);
 // instrument refuses ends the engine's call at once, with error 5 naming the
 // instrument, the command and the instrument's reply; so does a link that
 // closes during a call. The first one made clears what the instruments
-// refused before it, which does not count. The one refusal let pass: an
+// refused before it, which does not count; what was refused of the type's
+// set-up (KeepSetUpRefusals) does count: the first one made refuses the run
+// with it (RunRefusal), before anything is sent. The one refusal let pass: an
 // undefined header from a three-phase source during a power-magnetics test,
 // which the source's stop request answers by selecting phase 1.
 class CommandChecks {
@@ -52,6 +54,14 @@ public:
 private:
     bool passedBefore_ = false;
 };
+
+// What the instruments refused of the lines sent when a test type was
+// chosen (the source's synchronisation, mode and limit): kept, replacing
+// what was kept before, until the type's lines are sent again. A run
+// started meanwhile is refused before its first command, with the
+// instrument's reply: it would run on a source that is not set as the type
+// needs (a dips test unsynchronised).
+void KeepSetUpRefusals();
 
 // While one lives, the calls send the stop lines whatever the instruments
 // answer: a refused line must not keep the next one from going out.

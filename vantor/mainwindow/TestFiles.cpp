@@ -13,6 +13,7 @@
 #include "vantor/links/CCommunications.h"
 #include "vantor/links/InstrumentErrors.h"
 #include "vantor/editor/EditorHooks.h"
+#include "vantor/editor/CoilFields.h"
 #include "vantor/editor/EditorValidation.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/editor/RefreshNewFileInformation.h"
@@ -275,6 +276,10 @@ bool TestRunning()
     return RunState == 1 || RunState == 4;
 }
 
+// The FIELD value of the last operator's load that the editor lowers to the
+// coil's reach; empty when the load took the test as it was set.
+QString loweredOnLoad;
+
 } // namespace
 
 bool QuietSaveQuestions()
@@ -398,7 +403,9 @@ void mnuOpen_Click()
                                 ->Item(QStringLiteral("TEVENT"))
                                 ->SetMaxValue(QStringLiteral("301"));
                     });
-                    TestChanged = false;
+                    // A value the editor lowered to the coil's reach is no
+                    // longer the file's.
+                    TestChanged = !loweredOnLoad.isEmpty();
                 }
             }
         }
@@ -455,8 +462,9 @@ void Save(QString& fileName)
     WriteTestTo(fileName);
 }
 
-bool LoadFile(QString& fileName)
+bool LoadFile(QString& fileName, LoadFor loadFor)
 {
+    loweredOnLoad.clear();
     if (TestRunning()) {
         ui::MsgBox(QStringLiteral("A test is running.\rThe file ") + ui::ShownName(fileName) +
                        QStringLiteral(" can be loaded when the test has ended."),
@@ -510,6 +518,22 @@ bool LoadFile(QString& fileName)
         // A file without a coil keeps the coil of the test it replaces.
         if (!test->SpecialObject && CurrentTest)
             test->SpecialObject = CurrentTest->SpecialObject;
+        // The type chosen above decides the coil's limit (continuous or
+        // burst).
+        const QString beyond = FieldBeyondReachOf(*test);
+        if (!beyond.isEmpty() && loadFor == LoadFor::Client) {
+            ui::MsgBox(QStringLiteral("The test file %1 cannot be loaded as it was set:\r%2")
+                           .arg(ui::ShownName(fileName), beyond),
+                       ui::vbOKOnly | ui::vbInformation, QStringLiteral("Loading File Error"), ui::FullNames({fileName}));
+            return false;
+        }
+        if (!beyond.isEmpty()) {
+            ui::MsgBox(QStringLiteral("The test file %1:\r%2\rThe values beyond the coil's reach are lowered; the test "
+                                      "has changed.")
+                           .arg(ui::ShownName(fileName), beyond),
+                       ui::vbOKOnly | ui::vbInformation, QStringLiteral("Test Generator"), ui::FullNames({fileName}));
+            loweredOnLoad = beyond;
+        }
         test->SetTestName(fileName);
         // Choosing the file's type measured the mains anew.
         test->FollowMeasuredMains();

@@ -37,7 +37,12 @@ void mnuSaveAs_Click();
 // as it was, still changed.
 bool SaveTest();
 void Save(QString& fileName);
-bool LoadFile(QString& fileName);
+// Who a load is for: the operator is told of a FIELD value beyond the
+// coil's reach and the editor lowers it (the test then counts as changed);
+// a client's load (automation, the sequencer's run) is refused with that
+// text, for the client would run another test than the file's.
+enum class LoadFor { Operator, Client };
+bool LoadFile(QString& fileName, LoadFor loadFor = LoadFor::Operator);
 void mnuPrint_Click(int index);
 
 // True when the selected test type is an internal power-quality type

@@ -194,15 +194,28 @@ bool IsPeriods(const QString& units)
     return u.contains(QLatin1String("PERIOD")) || u.contains(QLatin1String("CYCLES"));
 }
 
-bool IsMilliseconds(const QString& units) { return units.toUpper().contains(QLatin1String("MS")); }
+bool IsMilliseconds(const QString& units)
+{
+    const QString u = units.trimmed().toUpper();
+    return u == QLatin1String("MS") || u == QLatin1String("MSEC") || u == QLatin1String("MSECS");
+}
 
 bool IsSeconds(const QString& units)
 {
-    const QString u = units.toUpper();
-    return u.contains(QLatin1String("SEC")) || u.trimmed() == QLatin1String("S");
+    const QString u = units.trimmed().toUpper();
+    return u == QLatin1String("S") || u == QLatin1String("SEC") || u == QLatin1String("SECS");
 }
 
 bool IsTimeUnit(const QString& units) { return IsPeriods(units) || IsMilliseconds(units) || IsSeconds(units); }
+
+bool IsTimeParameter(const QString& identifier)
+{
+    const QString id = identifier.trimmed().toUpper();
+    for (const char* time : {"TEVENT", "TINTERVAL", "T1", "T2", "T3"})
+        if (id == QLatin1String(time))
+            return true;
+    return false;
+}
 
 double ConvertTimeToPeriods(const QString& X, const QString& value)
 {

@@ -12,15 +12,18 @@
 // Seconds of one mains cycle: 1 / MainsFrequency, or 0.02 while unknown.
 double MainsPeriod();
 double ConvertPeriodsToTime(const QString& X, const QString& value);
-// The kinds of time units (letter case ignored): mains periods ("periods",
-// "cycles"), milliseconds ("ms", "msec": they hold "MS") and seconds ("sec",
-// "s"). Milliseconds are asked for before seconds: "MSEC" holds "SEC".
+// The kinds of time units (letter case and blanks around ignored): mains
+// periods (any unit holding "PERIOD" or "CYCLES"), milliseconds (the words
+// "ms", "msec", "msecs") and seconds ("s", "sec", "secs"). The words are
+// matched whole: "usec" holds "SEC" but is no second.
 bool IsPeriods(const QString& units);
 bool IsMilliseconds(const QString& units);
 bool IsSeconds(const QString& units);
 // Whether a run can turn a time in these units into seconds: one of the
 // three kinds.
 bool IsTimeUnit(const QString& units);
+// The parameters whose values are times: their units must be time units.
+bool IsTimeParameter(const QString& identifier);
 double ConvertTimeToPeriods(const QString& X, const QString& value);
 // 1-based position of the parameter (letter case ignored), or no value.
 std::optional<int> FindVariationIndex(const QString& identifier);

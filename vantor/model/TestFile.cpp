@@ -8,6 +8,8 @@
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
+#include "vantor/model/CVariation.h"
+#include "vantor/model/PulseEdFunctions.h"
 #include "vantor/base/Globals.h"
 
 #include <memory>
@@ -65,6 +67,27 @@ QString MissingPart(const platform::profile::ProfileDocument& document, const CT
     return QString();
 }
 
+// A time whose units the program does not convert would be read as
+// something else ("usec" as seconds ran 100 us as 100 s). Empty when every
+// time parameter is in periods, milliseconds or seconds.
+QString UnconvertedTimeUnits(const CTestInfo& test)
+{
+    for (int k = 1; k <= test.Count(); ++k) {
+        const auto parameter = test.Item(k);
+        if (!IsTimeParameter(parameter->VariationID()))
+            continue;
+        for (int j = 1; j <= parameter->Count(); ++j) {
+            const QString units = parameter->Item(j)->Units();
+            if (!IsTimeUnit(units))
+                return QStringLiteral("The units \"%1\" (key \"Units\" of section [Test1 %2 STATE %3]) are not a time "
+                                      "unit the program converts: periods, cycles, ms, msec, s or sec.")
+                    .arg(units.trimmed(), parameter->VariationID())
+                    .arg(j);
+        }
+    }
+    return QString();
+}
+
 } // namespace
 
 bool ReadTestFile(const QString& path, CTestInfo& test, CTime& timing, QString* error)
@@ -94,6 +117,12 @@ bool ReadTestFile(const platform::profile::ProfileDocument& document, CTestInfo&
     if (!missing.isEmpty()) {
         if (error)
             *error = QStringLiteral("The file is not complete: ") + missing + QLatin1Char('.');
+        return false;
+    }
+    const QString units = UnconvertedTimeUnits(test);
+    if (!units.isEmpty()) {
+        if (error)
+            *error = units;
         return false;
     }
     return true;

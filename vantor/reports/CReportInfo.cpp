@@ -1,6 +1,11 @@
 #include "vantor/reports/CReportInfo.h"
 
+#include "common/NumberText.h"
+#include "common/VbError.h"
 #include "platform/profile/Profile.h"
+#include "vantor/model/CMultiVariations.h"
+#include "vantor/model/CTestInfo.h"
+#include "vantor/model/CVariation.h"
 #include "vantor/model/CCoil.h"
 #include "vantor/model/TestFileValues.h"
 #include "vantor/base/Globals.h"
@@ -41,6 +46,59 @@ void LoadParams(const platform::profile::ProfileDocument& document, const QStrin
         if (!params.Contains(parameter->Name()))
             params.Add(parameter, parameter->Name());
     }
+}
+
+// What a report file cut short lacks: its test count, a section of a test
+// it counts, or the name of a state, a general parameter, a header or a
+// footer it counts. Empty
+// when the file is whole. The readers take a missing key as empty, so
+// without this a cut report would load as one with tests or footers missing.
+// A missing header or footer count stays what it was: no header or footer.
+QString MissingPart(const platform::profile::ProfileDocument& document, const CReportInfo& report)
+{
+    const auto missing = [](const QString& section, const QString& key) {
+        return QStringLiteral("key \"%1\" of section [%2] is missing").arg(key, section);
+    };
+    const auto number = [&document](const QString& section, const QString& key) {
+        return document.Contains(section, key) && numtext::IsNumeric(document.Value(section, key));
+    };
+    if (!number(kReport, QStringLiteral("TestCount")))
+        return missing(kReport, QStringLiteral("TestCount"));
+    const auto paramsEnd = [&](const QString& section, int count) {
+        for (int k = 1; k <= count; ++k)
+            if (const QString key = QStringLiteral("GenName#%1").arg(k); !document.Contains(section, key))
+                return missing(section, key);
+        return QString();
+    };
+    for (int i = 1; i <= report.Count(); ++i) {
+        const QString test = QStringLiteral("Test%1 ").arg(i);
+        const QString information = test + QStringLiteral("Test Information");
+        if (!number(information, QStringLiteral("Variation Count")))
+            return missing(information, QStringLiteral("Variation Count"));
+        const auto item = report.TestSeq().Item(i);
+        for (int k = 1; k <= item->Count(); ++k) {
+            const auto parameter = item->Item(k);
+            const QString section = test + parameter->VariationID();
+            for (int j = 1; j <= parameter->Count(); ++j) {
+                const QString state = section + QStringLiteral(" STATE ") + QString::number(j);
+                if (!document.Contains(state, QStringLiteral("Name")))
+                    return missing(state, QStringLiteral("Name"));
+            }
+        }
+        const QString general = test + QStringLiteral("General Parameter Information");
+        if (!number(general, QStringLiteral("GenParameter Count")))
+            return missing(general, QStringLiteral("GenParameter Count"));
+        if (const QString cut = paramsEnd(general, item->CountGeneralParameters()); !cut.isEmpty())
+            return cut;
+    }
+    // The counts as the file gives them: a name held twice is kept once.
+    const auto countOf = [&document](const QString& section, const char* key) {
+        return testfile::IniReader(document, kReport)
+            .Count(QString::fromLatin1(key), std::min(document.KeyCount(section), 32767));
+    };
+    if (const QString cut = paramsEnd(kHeaders, countOf(kHeaders, "HeaderCount")); !cut.isEmpty())
+        return cut;
+    return paramsEnd(kFooters, countOf(kFooters, "FooterCount"));
 }
 
 } // namespace
@@ -133,6 +191,8 @@ void CReportInfo::LoadIni(const platform::profile::ProfileDocument& document)
     }
     LoadParams(document, kHeaders, QStringLiteral("HeaderCount"), headers_);
     LoadParams(document, kFooters, QStringLiteral("FooterCount"), footers_);
+    if (const QString missing = MissingPart(document, *this); !missing.isEmpty())
+        throw VbError(5, QStringLiteral("The file is not complete: ") + missing + QLatin1Char('.'));
 }
 
 void CReportInfo::LoadIni(const QString& fileName)
