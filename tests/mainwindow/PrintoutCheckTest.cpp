@@ -16,6 +16,10 @@
 #include "vantor/reports/Pulse1ReportView.h"
 
 #include <QDir>
+#include <tuple>
+#include <QTest>
+#include <QLineEdit>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QPageSize>
@@ -253,7 +257,18 @@ TEST_P(PrintoutCheck, AReportOfAPowerMagneticsRun)
     SelectType(QStringLiteral("POWER MAGNETICS CONTINUOUS"));
     if (HasFatalFailure())
         return;
-    TestTiming->SetTestDuration(1);
+    // One pass of one step of a second.
+    for (const auto& [box, list, unit] : {std::tuple{"txtDuration", "cmbTestDurationMode", "Count"},
+                                          std::tuple{"txtStepDuration", "cmbStepDurationMode", "s"}}) {
+        auto* modes = Pulse1->findChild<QComboBox*>(QString::fromLatin1(list));
+        auto* field = Pulse1->findChild<QLineEdit*>(QString::fromLatin1(box));
+        ASSERT_TRUE(modes && field) << box;
+        ASSERT_GE(modes->findText(QString::fromLatin1(unit)), 0) << list;
+        modes->setCurrentIndex(modes->findText(QString::fromLatin1(unit)));
+        field->clear();
+        QTest::keyClicks(field, QStringLiteral("1"));
+        ASSERT_EQ(field->text(), QStringLiteral("1")) << box;
+    }
     TestTiming->SetStepDelay(0);
     NameAndDescribe(CurrentTest->PulseType());
     Run(1, 1); // the coil's switch position is set

@@ -11,6 +11,8 @@
 #include "vantor/base/Globals.h"
 #include "vantor/base/Texts.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -188,6 +190,17 @@ void CReportInfo::PrintFullTestReport(PrinterObject* printerObject, qint16 nFile
             cells[r + 1][c + 1] = grid.Text();
             widths[c] = grid.ColWidth(c) + 100;
         }
+    }
+    // On paper a column is at least as wide as its widest text in bold type
+    // and a blank: a font wider than the screen's would otherwise run the
+    // titles of neighbouring columns together.
+    if (nFileNum <= 0) {
+        printerObject->SetFontBold(true);
+        const double gap = printerObject->TextWidth(QStringLiteral("  "));
+        for (int c = 0; c < cols; ++c)
+            for (int r = 0; r < rows; ++r)
+                widths[c] = std::max(widths[c], static_cast<int>(std::ceil(printerObject->TextWidth(cells[r + 1][c + 1]) + gap)));
+        printerObject->SetFontBold(false);
     }
     PrintTable(printerObject, nFileNum, widths, 700, cells, QStringLiteral("1,1"), QString());
 }
