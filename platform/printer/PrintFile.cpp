@@ -75,6 +75,10 @@ void TabToColumn(int fileNumber, int column)
     if (column > file.column) {
         file.text += QString(column - file.column, QLatin1Char(' '));
         file.column = column;
+    } else if (file.column > 1 && !file.text.endsWith(QLatin1Char(' '))) {
+        // The line's text ends right at the column: a blank keeps the next
+        // text apart from it.
+        WriteText(fileNumber, QStringLiteral(" "));
     }
 }
 

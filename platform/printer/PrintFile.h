@@ -22,8 +22,9 @@ void WriteText(int fileNumber, const QString& text);
 // Ends the line (CR LF); the column returns to 1.
 void WriteLineEnd(int fileNumber);
 // Moves to a column (counted from 1): a column left of the current one is
-// reached on the next line; the gap is filled with blanks. A column of 0 or
-// less counts as 1.
+// reached on the next line; the gap is filled with blanks. A line whose text
+// ends right at the column gets one blank, so that texts never run together.
+// A column of 0 or less counts as 1.
 void TabToColumn(int fileNumber, int column);
 // The current column, counted from 1.
 int Column(int fileNumber);

@@ -373,7 +373,15 @@ PrinterSetupChoice& LastChoice()
     return choice;
 }
 
+bool& TextFileOffered()
+{
+    static bool offered = true;
+    return offered;
+}
+
 } // namespace
+
+void OfferPrintToTextFile(bool offered) { TextFileOffered() = offered; }
 
 bool PrinterSetupDialog(QPrinter* printer, const QString& title)
 {
@@ -399,6 +407,7 @@ bool PrinterSetupDialog(QPrinter* printer, const QString& title)
         dialog.setWindowTitle(record.title);
         dialog.SetCopies(std::max(1, choice.copies));
         dialog.SetPrintToTextFile(choice.printToFile);
+        dialog.SetPrintToTextFileOffered(TextFileOffered());
         CentreWhenShown(&dialog, owner);
         if (ExecOpen(dialog) != QDialog::Accepted)
             return false;
@@ -406,7 +415,9 @@ bool PrinterSetupDialog(QPrinter* printer, const QString& title)
         choice.printToFile = dialog.PrintToTextFile();
         choice.printerName = dialog.PrinterName();
         choice.pdfFile.clear();
-        if (dialog.PdfChosen()) {
+        // A report written to a text file goes to no printer: no PDF file is
+        // asked for it. A printout that ignores the box still needs one.
+        if (dialog.PdfChosen() && !(choice.printToFile && TextFileOffered())) {
             // The printouts' own folder: a report or test file chosen
             // meanwhile does not move it.
             const QString last = LastChoice().pdfFile;

@@ -85,6 +85,11 @@ struct PrinterSetupChoice {
 // the chosen queue or PDF file, at one copy, since the caller repeats the
 // printout for each copy.
 bool PrinterSetupDialog(QPrinter* printer, const QString& title = QString());
+// Whether the next printer set-up dialogs offer the box that prints a report
+// as a text file (on at start). With the box offered and ticked, a PDF file
+// chosen is not asked for: nothing goes to the printer. Not offered, the box
+// is hidden and its last state kept for the next report.
+void OfferPrintToTextFile(bool offered);
 
 // The choice of the last accepted printer dialog (one copy, no file before
 // the first): like the printer's copies and the dialog's flags, it stays

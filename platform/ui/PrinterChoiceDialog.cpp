@@ -95,4 +95,9 @@ void PrinterChoiceDialog::SetPrintToTextFile(bool checked)
     chkPrintToFile->setChecked(checked);
 }
 
+void PrinterChoiceDialog::SetPrintToTextFileOffered(bool offered)
+{
+    chkPrintToFile->setVisible(offered);
+}
+
 } // namespace ui

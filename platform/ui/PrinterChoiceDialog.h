@@ -30,6 +30,8 @@ public:
     void SetCopies(int copies);
     bool PrintToTextFile() const;
     void SetPrintToTextFile(bool checked);
+    // Hides the box where the printout cannot go to a text file.
+    void SetPrintToTextFileOffered(bool offered);
 
 private:
     QComboBox* cmbPrinter;

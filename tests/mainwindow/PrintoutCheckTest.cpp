@@ -16,6 +16,10 @@
 #include "vantor/reports/Pulse1ReportView.h"
 
 #include <QDir>
+#include <tuple>
+#include <QTest>
+#include <QLineEdit>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QPageSize>
@@ -40,6 +44,9 @@ QString FontSet()
 // The families fontconfig gives for "Arial" in each font set.
 const QStringList kDejaVu = {"DejaVu Sans"};
 const QStringList kArialMetric = {"Nimbus Sans", "Liberation Sans", "Arimo"};
+
+const QStringList kSetupColumns = {"PARAMETER", "OPERATION", "FROM", "TO", "STEP SIZE", "UNITS"};
+const QStringList kReportColumns = {"PARAMETER", "OPERATION", "FROM", "TO", "STEP SIZE", "FAIL VALUE", "UNITS"};
 
 class PrintoutCheck : public benchtest::ProgramOnTheBench, public ::testing::WithParamInterface<QPageSize::PageSizeId> {
 protected:
@@ -118,6 +125,71 @@ protected:
         CurrentTest->SetDescription(kDescription);
     }
 
+    // Short runs of the test in the editor: one cycle, no delay between
+    // steps, one event at half-second intervals, which are no whole number
+    // of mains periods: each run leaves a note on it.
+    static void ShortRuns()
+    {
+        TestTiming->SetTestDuration(1);
+        TestTiming->SetStepDelay(0);
+        CurrentTest->Item(QStringLiteral("TINTERVAL"))->Item(1)->SetInitialValue(QStringLiteral("0.5"));
+        CurrentTest->Item(QStringLiteral("Number of Events"))->Item(1)->SetInitialValue(QStringLiteral("1"));
+        NameAndDescribe(CurrentTest->PulseType());
+    }
+
+    // Runs the test in the editor `runs` times, each described in its own
+    // words, with the report shown after each; `extraBoxes` answers each
+    // run's own questions before the report's.
+    static void Run(int runs, int extraBoxes = 0)
+    {
+        auto& responder = ui::TestResponder::Instance();
+        for (int run = 1; run <= runs; ++run) {
+            CurrentTest->SetDescription(kDescription + QStringLiteral("\r\nRun %1 of the day.").arg(run));
+            responder.Clear();
+            for (int k = 0; k < extraBoxes; ++k)
+                responder.QueueMsgBoxResult(ui::vbOK);
+            responder.QueueMsgBoxResult(ui::vbYes); // the report, please
+            cmdGOButton_Click();
+            ASSERT_EQ(responder.Pending(), 0);
+            ASSERT_EQ(CurrentReport->Count(), run);
+        }
+        ShowReportView();
+    }
+
+    // Prints the report shown and checks it: each test's block stays on one
+    // page where it fits, the footer rows and the signature stay together
+    // with the last test where they fit, and every note the report holds is
+    // printed, in the report's order.
+    QStringList PrintReport(const QString& name)
+    {
+        testsupport::PrintoutExpectation expected;
+        expected.columns = kReportColumns;
+        expected.tables = CurrentReport->Count();
+        expected.titles = {CurrentReport->RepTitle()};
+        expected.blockStart = QStringLiteral("^\\(\\d+\\)$");
+        expected.blockEnds = {QStringLiteral("Signed")};
+        for (const auto& footer : CurrentReport->ReportFooters())
+            expected.blockEnds << (footer->Name() + QLatin1Char(':')).split(QLatin1Char(' ')).first();
+        expected.closingWithLastBlock = true;
+        for (const auto& test : CurrentReport->TestSeq())
+            for (const QString& note : {test->Description(), test->COMMENTS()})
+                if (!note.isEmpty())
+                    expected.shown << note;
+        QStringList findings = PrintAndCheck(name, expected);
+        // The page numbers have the look of the first page's.
+        const auto& drawn = printer_->DrawnFonts();
+        for (qsizetype k = 0; k < drawn.size(); ++k)
+            if (printer_->Drawn()[k].startsWith(QLatin1String("Page ")) &&
+                (drawn[k].bold || drawn[k].underline || drawn[k].size != 10.0))
+                findings << QStringLiteral("\"%1\" printed %2%3 in %4 pt")
+                                .arg(printer_->Drawn()[k])
+                                .arg(drawn[k].bold ? QStringLiteral("bold ") : QString())
+                                .arg(drawn[k].underline ? QStringLiteral("underlined ") : QString())
+                                .arg(drawn[k].size);
+        ReportChanged = false;
+        return findings;
+    }
+
     static inline const QString kDescription = QStringLiteral(
         "Supply immunity of the drive unit at its rated load, run after the firmware update of the week.\r\nThe "
         "unit counts as failed when it trips, resets or loses its speed setting; a short flicker of the display "
@@ -126,9 +198,6 @@ protected:
     QTemporaryDir folder_;
     std::shared_ptr<testsupport::RecordingPagePrinter> printer_;
 };
-
-const QStringList kSetupColumns = {"PARAMETER", "OPERATION", "FROM", "TO", "STEP SIZE", "UNITS"};
-const QStringList kReportColumns = {"PARAMETER", "OPERATION", "FROM", "TO", "STEP SIZE", "FAIL VALUE", "UNITS"};
 
 // The set-up of every shipped type, from the editor's view.
 TEST_P(PrintoutCheck, EveryShippedTypesSetup)
@@ -149,55 +218,64 @@ TEST_P(PrintoutCheck, EveryShippedTypesSetup)
         expected.tables = 1;
         expected.titles = {QStringLiteral("Vantor Test Setup  ") + CurrentTest->TestName()};
         expected.shown = {kDescription};
+        expected.numbered = false;
         findings << PrintAndCheck(QStringLiteral("setup-%1").arg(entry + 1), expected);
     }
     EXPECT_TRUE(findings.isEmpty()) << findings.join('\n').toStdString();
 }
 
-// A report of three runs, each described in its own words, and each with
-// the note the run left: each test's block stays on one page where it fits,
-// and every note the report holds is printed, in the report's order.
-TEST_P(PrintoutCheck, AReportOfThreeRunsWithComments)
+
+// Reports of one and of three runs of a dips test, each run described in
+// its own words and with the note the run left.
+TEST_P(PrintoutCheck, ReportsOfOneAndOfThreeRunsWithComments)
 {
     ExpectFontSet();
-    // Short runs: one cycle, no delay between steps, one event at
-    // half-second intervals, which are no whole number of mains periods:
-    // each run leaves a note on it.
-    TestTiming->SetTestDuration(1);
-    TestTiming->SetStepDelay(0);
-    CurrentTest->Item(QStringLiteral("TINTERVAL"))->Item(1)->SetInitialValue(QStringLiteral("0.5"));
-    CurrentTest->Item(QStringLiteral("Number of Events"))->Item(1)->SetInitialValue(QStringLiteral("1"));
-    NameAndDescribe(CurrentTest->PulseType());
-    auto& responder = ui::TestResponder::Instance();
-    for (int run = 1; run <= 3; ++run) {
-        CurrentTest->SetDescription(kDescription + QStringLiteral("\r\nRun %1 of the day.").arg(run));
-        responder.Clear();
-        responder.QueueMsgBoxResult(ui::vbYes); // the report, please
-        cmdGOButton_Click();
-        ASSERT_EQ(responder.Pending(), 0);
-        ASSERT_EQ(CurrentReport->Count(), run);
-    }
+    ShortRuns();
+    Run(1);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(CurrentReport->TestSeq().Item(1)->Status(), "PASS");
+    QStringList findings = PrintReport(QStringLiteral("report-1"));
+
+    CurrentReport->Flush();
+    Run(3);
+    if (HasFatalFailure())
+        return;
     // The notes of the tests the report has not shown are kept apart from
     // their descriptions.
     ASSERT_FALSE(CurrentReport->TestSeq().Item(2)->COMMENTS().isEmpty());
     ASSERT_FALSE(CurrentReport->TestSeq().Item(3)->COMMENTS().isEmpty());
-    ASSERT_EQ(CurrentReport->TestSeq().Item(1)->Status(), "PASS");
-    ShowReportView();
+    findings << PrintReport(QStringLiteral("report-3"));
+    EXPECT_TRUE(findings.isEmpty()) << findings.join('\n').toStdString();
+}
 
-    testsupport::PrintoutExpectation expected;
-    expected.columns = kReportColumns;
-    expected.tables = 3;
-    expected.titles = {CurrentReport->RepTitle()};
-    expected.blockStart = QStringLiteral("^\\(\\d+\\)$");
-    expected.blockEnds = {QStringLiteral("Signed")};
-    for (const auto& footer : CurrentReport->ReportFooters())
-        expected.blockEnds << (footer->Name() + QLatin1Char(':')).split(QLatin1Char(' ')).first();
-    for (const auto& test : CurrentReport->TestSeq())
-        for (const QString& note : {test->Description(), test->COMMENTS()})
-            if (!note.isEmpty())
-                expected.shown << note;
-    const QStringList findings = PrintAndCheck(QStringLiteral("report"), expected);
-    ReportChanged = false;
+// The report of a power-magnetics run: its coil's rows come on top of the
+// test's.
+TEST_P(PrintoutCheck, AReportOfAPowerMagneticsRun)
+{
+    ExpectFontSet();
+    SelectType(QStringLiteral("POWER MAGNETICS CONTINUOUS"));
+    if (HasFatalFailure())
+        return;
+    // One pass of one step of a second.
+    for (const auto& [box, list, unit] : {std::tuple{"txtDuration", "cmbTestDurationMode", "Count"},
+                                          std::tuple{"txtStepDuration", "cmbStepDurationMode", "s"}}) {
+        auto* modes = Pulse1->findChild<QComboBox*>(QString::fromLatin1(list));
+        auto* field = Pulse1->findChild<QLineEdit*>(QString::fromLatin1(box));
+        ASSERT_TRUE(modes && field) << box;
+        ASSERT_GE(modes->findText(QString::fromLatin1(unit)), 0) << list;
+        modes->setCurrentIndex(modes->findText(QString::fromLatin1(unit)));
+        field->clear();
+        QTest::keyClicks(field, QStringLiteral("1"));
+        ASSERT_EQ(field->text(), QStringLiteral("1")) << box;
+    }
+    TestTiming->SetStepDelay(0);
+    NameAndDescribe(CurrentTest->PulseType());
+    Run(1, 1); // the coil's switch position is set
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(CurrentReport->TestSeq().Item(1)->SpecialObject);
+    const QStringList findings = PrintReport(QStringLiteral("report-pm"));
     EXPECT_TRUE(findings.isEmpty()) << findings.join('\n').toStdString();
 }
 

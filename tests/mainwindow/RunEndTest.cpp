@@ -129,14 +129,16 @@ TEST_F(RunEnd, TheReportCopyIsAdjustedAndTheTestItselfIsNot)
     CurrentTest->Item("Voltage")->Add("70", 0, "", "", "", "", "", "", "", "", false);
     window_->TimeGone->setText(QStringLiteral("0000:01:05"));
 
-    for (const QString& status : {QStringLiteral("PASS"), QStringLiteral("FAIL")}) {
+    // Only a run the EUT failed has fail values: an aborted run has none.
+    for (const QString& status : {QStringLiteral("PASS"), QStringLiteral("FAIL"), QStringLiteral("ABORTED")}) {
+        SCOPED_TRACE(status.toStdString());
         QString given = status;
         AddResultToReport(given);
         const auto copy = CurrentReport->TestSeq().Item(CurrentReport->Count());
         EXPECT_EQ(copy->Status(), status);
         EXPECT_EQ(copy->TimeElapsed(), QStringLiteral("0000:01:05"));
-        EXPECT_EQ(copy->Item("LEVEL")->Item(1)->FailValue(), status == "PASS" ? "N/A" : "40");
-        EXPECT_EQ(copy->Item("PHASE")->Item(1)->FailValue(), status == "PASS" ? "N/A" : "");
+        EXPECT_EQ(copy->Item("LEVEL")->Item(1)->FailValue(), status != "FAIL" ? "N/A" : "40");
+        EXPECT_EQ(copy->Item("PHASE")->Item(1)->FailValue(), status != "FAIL" ? "N/A" : "");
         // A ramp keeps its final and step value; a fixed value shows none.
         EXPECT_EQ(copy->Item("LEVEL")->Item(1)->FinalValue(), CurrentTest->Item("LEVEL")->Item(1)->FinalValue());
         EXPECT_EQ(copy->Item("LEVEL")->Item(1)->StepValue(), CurrentTest->Item("LEVEL")->Item(1)->StepValue());

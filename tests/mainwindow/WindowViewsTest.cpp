@@ -383,6 +383,30 @@ TEST_F(WindowViews, ReportEditorItemShowsTheReportUnderItsName)
     CurrentReport.reset();
 }
 
+// The editor refreshed while the report shows (the window activated with a
+// power type, its coil chosen anew) leaves the report's name in the title.
+TEST_F(WindowViews, TheReportKeepsItsNameInTheTitleWhileTheEditorIsRefreshed)
+{
+    CoilList = std::make_shared<CCoils>();
+    CoilList->Add("", "S1", "", "", "", "1", "first coil", QStringLiteral("Coil A"), "");
+    form->cmbPulseList->addItem(QStringLiteral("POWER MAGNETICS CONTINUOUS"));
+    form->cmbPulseList->setCurrentIndex(form->cmbPulseList->count() - 1);
+    form->show();
+    InitReportInfo();
+    CurrentReport->SetReportName(QStringLiteral("/bench/REP1.rpf"));
+    ListBarItemClick(QStringLiteral("REPORTEDITOR"));
+    ASSERT_EQ(form->windowTitle(), "Vantor  < /bench/REP1.rpf > ");
+    QComboBox* names = EditorCombo("cmbName");
+    ASSERT_NE(names, nullptr);
+    names->clear();
+    names->addItems({QStringLiteral("Coil A"), QStringLiteral("Coil B")});
+    names->setCurrentIndex(1);
+    ActivateHandler();
+    EXPECT_EQ(form->windowTitle(), "Vantor  < /bench/REP1.rpf > ");
+    CurrentReport.reset();
+    CoilList.reset();
+}
+
 TEST_F(WindowViews, SystemConfigurationWithoutALanguageChangeReloadsNothing)
 {
     form->show();

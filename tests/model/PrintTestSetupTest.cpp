@@ -111,7 +111,7 @@ TEST_F(PrintTestSetup, PrintedOnThePrinterAsOneDocumentInTheChosenFont)
     PrintTestDocument(0);
     EXPECT_EQ(printer->DocumentsEnded(), 1);
     EXPECT_FALSE(printer->DocumentOpen());
-    EXPECT_EQ(PrintPageNumber, 2); // one page, numbered from 1
+    EXPECT_EQ(PrintPageNumber, 7); // a report's counter: the set-up has no page footer
     const auto& texts = printer->Texts();
     ASSERT_FALSE(texts.isEmpty());
     const auto& title = texts.front();
@@ -130,10 +130,39 @@ TEST_F(PrintTestSetup, PrintedOnThePrinterAsOneDocumentInTheChosenFont)
     EXPECT_TRUE(lines.contains(QStringLiteral("      TEVENT            Linear           10        50          20           Periods")))
         << lines.join('\n').toStdString();
     ASSERT_GE(texts.size(), 2);
-    EXPECT_EQ(texts[texts.size() - 2].text, QStringLiteral("Minutes"));
-    // The page's footer at its foot.
-    EXPECT_EQ(texts.back().text, QStringLiteral("Page 1"));
-    EXPECT_GT(texts.back().y, 15800 - 5 * 240);
+    EXPECT_EQ(texts.back().text, QStringLiteral("Minutes"));
+    // No page footer.
+    for (const auto& t : texts)
+        EXPECT_FALSE(t.text.startsWith(QLatin1String("Page "))) << t.text.toStdString();
+}
+
+// The set-up prints the test's description alone (a run's comments belong
+// to its report), and every row's operation stands in one column under its
+// heading, also after a parameter name longer than the column before it.
+TEST_F(PrintTestSetup, TheDescriptionAloneAndTheOperationsInOneColumn)
+{
+    Load("dips_input.PLS", "/bench/tests/DIPS.PLS");
+    CurrentTest->SetDescription(QStringLiteral("What the test is for."));
+    CurrentTest->SetCOMMENTS(QStringLiteral("A note of an earlier run."));
+    CurrentTest->Item(QStringLiteral("TEVENT"))->Item(1)->SetName(QStringLiteral("Number of Events long"));
+    ScopedCapturePrinter printer;
+    PrintTestDocument(0);
+    double heading = -1;
+    double operation = -1;
+    bool description = false;
+    for (const auto& t : printer->Texts()) {
+        EXPECT_FALSE(t.text.contains(QLatin1String("earlier run"))) << t.text.toStdString();
+        description = description || t.text.contains(QLatin1String("What the test is for."));
+        if (t.text == QLatin1String("OPERATION"))
+            heading = t.x;
+        if (t.text == QLatin1String("Linear"))
+            operation = t.x;
+    }
+    EXPECT_TRUE(description);
+    ASSERT_GE(heading, 0);
+    EXPECT_EQ(operation, heading);
+    // Right of the name and a blank.
+    EXPECT_GE(operation, 660 + 21 * 110 + 110);
 }
 
 TEST(PrintTestDocumentFont, FallsBackFromTimesToSansSerifToArial)
@@ -192,9 +221,10 @@ TEST_F(PrintTestSetup, ShortAndFullRowsOfParameters)
         PrintInfo(phases, nullptr, file, false);
         PrintNewLine(nullptr, file);
     });
-    // Short-form state rows do not end their line: the next row's tab does.
+    // Short-form state rows end their line: the caller's line end that
+    // follows every row leaves an empty line after them, as after a ramp.
     EXPECT_EQ(shortRows, QStringLiteral("PHASE SELECTION\r\n            PHASE A, PHASE B, PHASE C\r\n"
-                                        "PHASE SELECTION\r\n            PHASE A, PHASE B, PHASE C\r\n"));
+                                        "PHASE SELECTION\r\n            PHASE A, PHASE B, PHASE C\r\n\r\n"));
     const QString fullRow = PrintToText([&](qint16 file) { PrintInfo(phases, nullptr, file, true); });
     // An empty fail value of entry 1 only moves to its tab (the literal file
     // column 77), so the line stays open for the caller to end.

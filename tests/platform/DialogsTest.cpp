@@ -416,6 +416,53 @@ TEST_F(DialogsTest, PrinterChoiceOffersTheSystemsQueuesAndAPdfFile)
     EXPECT_TRUE(unexpected.isEmpty());
 }
 
+// With the box that prints a report as text ticked, nothing goes to the
+// printer: a PDF file chosen is not asked for. Where the box is not offered
+// (a printout that always goes to the printer), it is hidden and the PDF
+// file is asked for.
+TEST_F(DialogsTest, AReportToATextFileAsksForNoPdfFile)
+{
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath(QStringLiteral("setup.pdf"));
+    QPrinter printer;
+    for (const bool offered : {true, false}) {
+        responder().Clear();
+        responder().Uninstall();
+        bool boxShown = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<PrinterChoiceDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto* list = dialog->findChild<QComboBox*>(QStringLiteral("cmbPrinter"));
+            list->setCurrentIndex(list->count() - 1);
+            auto* toText = dialog->findChild<QCheckBox*>(QStringLiteral("chkPrintToFile"));
+            boxShown = toText->isVisible();
+            toText->setChecked(true);
+            responder().Install();
+            if (!offered)
+                responder().QueueFileName(chosen);
+            dialog->accept();
+        });
+        OfferPrintToTextFile(offered);
+        EXPECT_TRUE(PrinterSetupDialog(&printer, QStringLiteral("Printer Setup")));
+        OfferPrintToTextFile(true);
+        EXPECT_EQ(boxShown, offered);
+        EXPECT_TRUE(LastPrinterSetup().printToFile);
+        if (offered) {
+            EXPECT_TRUE(responder().Shown().isEmpty());
+            EXPECT_TRUE(LastPrinterSetup().pdfFile.isEmpty());
+        } else {
+            ASSERT_EQ(responder().Shown().size(), 1);
+            EXPECT_EQ(responder().Shown()[0].title, "Print to PDF File");
+            EXPECT_EQ(LastPrinterSetup().pdfFile, chosen);
+        }
+        EXPECT_EQ(responder().Pending(), 0);
+    }
+    // The box's state stays for the next dialog: the next test finds it off.
+    responder().QueuePrinterSetup(true, 1, false, QString());
+    EXPECT_TRUE(PrinterSetupDialog(nullptr, QStringLiteral("Printer Setup")));
+    EXPECT_TRUE(unexpected.isEmpty());
+}
+
 // A box is placed in the middle of the window it belongs to.
 TEST_F(DialogsTest, ABoxOpensInTheMiddleOfItsWindow)
 {

@@ -51,12 +51,21 @@ TEST_F(ReportPrint, ReportToATextFileMatchesTheGoldenText)
     EXPECT_TRUE(printer_->Texts().isEmpty());
     EXPECT_EQ(printer_->DocumentsEnded(), 0);
     // The date line: the label from column 1, the time label at 19, the
-    // company label at 34; header values from column 22.
+    // company label at 34; header values from column 22. A text that
+    // reaches the next label's column is kept apart from it by a blank.
     const QStringList lines = QString::fromUtf8(text).split(QStringLiteral("\r\n"));
     const QString dateLine = lines.filter(QStringLiteral("Date :")).value(0);
-    EXPECT_TRUE(dateLine.startsWith(QStringLiteral("Date : 12-12-2026"))) << dateLine.toStdString();
+    EXPECT_TRUE(dateLine.startsWith(QStringLiteral("Date : 12-12-2026 Time : 20:15:06 Company :")))
+        << dateLine.toStdString();
     EXPECT_EQ(dateLine.indexOf(QStringLiteral("Time :")), 18);
-    EXPECT_EQ(dateLine.indexOf(QStringLiteral("Company :")), 33);
+
+    CurrentReport->SetRepDate(QStringLiteral("14 Dec 2026"));
+    CurrentReport->SetRepTime(QStringLiteral("9:05"));
+    CurrentReport->PrintInfo(path);
+    const QString longDate =
+        QString::fromUtf8(ReadAll(path)).split(QStringLiteral("\r\n")).filter(QStringLiteral("Date :")).value(0);
+    EXPECT_TRUE(longDate.startsWith(QStringLiteral("Date : 14 Dec 2026 Time : 9:05"))) << longDate.toStdString();
+    EXPECT_EQ(longDate.indexOf(QStringLiteral("Company :")), 33);
 }
 
 // A test's block begins a new page only where it does not fit on the rest

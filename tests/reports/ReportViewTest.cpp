@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
@@ -583,6 +584,75 @@ TEST_F(ReportViewTest, AReportOpenedFromItsFileReachesItsLastControlsRightEdge)
         window->hide();
         CurrentReport = written;
     }
+}
+
+// A report opened from its file shows what the file holds, whichever test
+// the operator moves to: its own name in the window's title, its company
+// (none, when it was saved so), and a run's notes without an empty line
+// before them.
+TEST_F(ReportViewTest, AnOpenedReportShowsWhatItsFileHolds)
+{
+    WriteAll(InHome(QStringLiteral("VANTOR.INI")), "[GENERAL]\r\nCOMPANY_NAME=Today Ltd\r\n");
+    for (const char* name : {"T1", "T2"})
+        AddFinishedTest(Fixture(QStringLiteral("model/fixtures/dips.PLS")), QString::fromLatin1(name),
+                        QStringLiteral("ABORTED"), QString());
+    for (int i = 1; i <= 2; ++i) {
+        CurrentReport->TestSeq().Item(i)->SetDescription(QString());
+        CurrentReport->TestSeq().Item(i)->SetCOMMENTS(QStringLiteral("Stopped after step 1 of 4."));
+    }
+    CurrentReport->SetCompanyName(QString());
+    const QString path = InHome(QStringLiteral("REP1.rpf"));
+    ASSERT_TRUE(WriteReportFile(path));
+
+    InitReportInfo();
+    Pulse1Form* window = LoadPulse1();
+    ShowReportView();
+    ui::TestResponder::Instance().QueueFileName(path);
+    OpenReport();
+    const QString title = QStringLiteral("Vantor  < %1 > ").arg(path);
+    EXPECT_EQ(window->windowTitle(), title);
+    Report& v = View();
+    for (int shown = 0; shown < 2; ++shown) {
+        SCOPED_TRACE(shown == 0 ? "opened" : "the view built again");
+        EXPECT_EQ(v.Company->text(), QString());
+        EXPECT_EQ(CurrentReport->CompanyName(), QString());
+        for (int test = 1; test >= 0; --test) {
+            v.vsbTestScroll->setValue(test);
+            EXPECT_EQ(window->windowTitle(), title);
+            EXPECT_TRUE(v.ReportComment->Text().startsWith(QStringLiteral("Stopped after step 1 of 4.")))
+                << test << " " << v.ReportComment->Text().toStdString();
+        }
+        ShowReportView();
+    }
+}
+
+// The column titles of the logged results stay in view as the rows scroll.
+TEST_F(ReportViewTest, TheResultsColumnTitlesStayInView)
+{
+    AddRowsTest();
+    QByteArray log = "2\r\n8;10\r\n[Time];Status\r\n";
+    for (int row = 1; row <= 200; ++row)
+        log += QByteArray::number(row) + ";OK\r\n";
+    WriteAll(TemporaryResultsLogPath(), log);
+    SetSetting(QStringLiteral("GENERATE_FULL_TEST_REPORT"), QStringLiteral("YES"));
+    Pulse1Form* window = LoadPulse1();
+    window->resize(14040 / 15, 8115 / 15);
+    window->show();
+    ShowReportView();
+    QApplication::processEvents();
+    GridControl& grid = *View().grdFullReport;
+    ASSERT_FALSE(grid.isHidden());
+    ASSERT_EQ(grid.TextAt(0, 0), QStringLiteral("[Time]"));
+    grid.scrollToBottom();
+    QApplication::processEvents();
+    QHeaderView* header = grid.horizontalHeader();
+    EXPECT_TRUE(header->isVisible());
+    EXPECT_EQ(grid.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("[Time]"));
+    EXPECT_EQ(grid.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Status"));
+    // The titles are not a row that scrolls away too.
+    EXPECT_TRUE(grid.isRowHidden(0));
+    EXPECT_GT(grid.rowAt(grid.viewport()->height() - 1), 150);
+    window->hide();
 }
 
 TEST_F(ReportViewTest, AutomationSavesTempRpfThenExports)

@@ -11,17 +11,25 @@ namespace testsupport {
 class RecordingPagePrinter : public platform::printer::PagePrinter {
 public:
     const QStringList& Drawn() const { return drawn_; }
-    void ClearDrawn() { drawn_.clear(); }
+    // The font of each text of Drawn, in the same order.
+    const QList<platform::printer::PrintFont>& DrawnFonts() const { return fonts_; }
+    void ClearDrawn()
+    {
+        drawn_.clear();
+        fonts_.clear();
+    }
 
 protected:
     void DrawText(double x, double y, const QString& text, const platform::printer::PrintFont& font) override
     {
         drawn_ << text;
+        fonts_ << font;
         PagePrinter::DrawText(x, y, text, font);
     }
 
 private:
     QStringList drawn_;
+    QList<platform::printer::PrintFont> fonts_;
 };
 
 } // namespace testsupport

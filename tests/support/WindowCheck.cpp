@@ -491,13 +491,41 @@ double HeightOf(const Block& block)
     return height + (block.parts.size() - 1) * block.lineHeight;
 }
 
+// The lines that begin with a block end: the pages they lie on and their box.
+struct Closing {
+    QList<int> pages;
+    QRectF box;
+};
+
+Closing ClosingOf(const QList<PageBody>& bodies, const PrintoutExpectation& expected)
+{
+    Closing closing;
+    for (int p = 0; p < bodies.size(); ++p) {
+        for (const auto& line : bodies[p].lines) {
+            if (!expected.blockEnds.contains(line.first().text))
+                continue;
+            if (!closing.pages.contains(p))
+                closing.pages << p;
+            closing.box = closing.box.isNull() ? BoxOf(line) : closing.box.united(BoxOf(line));
+        }
+    }
+    return closing;
+}
+
 // A block is cut by a page's end only when it would not have fit where it
 // goes on; it begins a page only when it would not have fit on the rest of
 // the page before (after the blank lines between blocks).
 void CheckBlocks(const QList<PageBody>& bodies, const PrintoutExpectation& expected, QStringList& findings)
 {
-    for (const Block& block : BlocksOf(bodies, expected)) {
-        const double height = HeightOf(block);
+    const QList<Block> blocks = BlocksOf(bodies, expected);
+    const Closing closing = ClosingOf(bodies, expected);
+    for (const Block& block : blocks) {
+        double height = HeightOf(block);
+        // The last block takes the closing lines with it where they share
+        // its page: both had to fit on the page before.
+        if (expected.closingWithLastBlock && &block == &blocks.last() && closing.pages.size() == 1 &&
+            closing.pages.first() == block.parts.last().page)
+            height += 3 * block.lineHeight + closing.box.height();
         if (block.parts.size() > 1) {
             const BlockPart& next = block.parts[1];
             if (height + 2 * block.lineHeight <= bodies[next.page].footTop - next.box.top())
@@ -516,6 +544,40 @@ void CheckBlocks(const QList<PageBody>& bodies, const PrintoutExpectation& expec
                                 .arg(Abridged(block.heading));
         }
     }
+}
+
+// The lines that begin with a block end (footer rows, the signature): on one
+// page, and with the last block where they fit with it on the page where it
+// begins.
+void CheckClosing(const QList<PageBody>& bodies, const PrintoutExpectation& expected, QStringList& findings)
+{
+    if (!expected.closingWithLastBlock)
+        return;
+    const auto [pages, box] = ClosingOf(bodies, expected);
+    if (pages.isEmpty()) {
+        findings << QStringLiteral("no footer rows and no signature printed");
+        return;
+    }
+    if (pages.size() > 1) {
+        QStringList numbers;
+        for (int p : pages)
+            numbers << QString::number(p + 1);
+        findings << QStringLiteral("footer rows and signature split over pages %1").arg(numbers.join(QStringLiteral(", ")));
+        return;
+    }
+    const QList<Block> blocks = BlocksOf(bodies, expected);
+    if (blocks.isEmpty())
+        return;
+    const Block& last = blocks.last();
+    if (last.parts.last().page == pages.first())
+        return;
+    const BlockPart& start = last.parts.first();
+    const double together = HeightOf(last) + 3 * last.lineHeight + box.height();
+    if (together <= bodies[start.page].footTop - start.box.top())
+        findings << QStringLiteral("footer rows and signature on page %1, away from the last block on page %2, though "
+                                   "they fit on it together")
+                        .arg(pages.first() + 1)
+                        .arg(last.parts.last().page + 1);
 }
 
 void CheckShown(const QList<PageBody>& bodies, const QStringList& shown, QStringList& findings)
@@ -578,6 +640,7 @@ QStringList CheckPrintout(const QList<PrintedPage>& pages, const PrintoutExpecta
     const QString headings = expected.columns.join(QLatin1Char(' '));
     const QString firstHeading = expected.columns.isEmpty() ? QString() : expected.columns.first().split(QLatin1Char(' ')).first();
     int tables = 0;
+    double footTop = 0.0;
     for (int index = 0; index < pages.size(); ++index) {
         const PrintedPage& page = pages[index];
         const int number = index + 1;
@@ -606,8 +669,23 @@ QStringList CheckPrintout(const QList<PrintedPage>& pages, const PrintoutExpecta
                 findings << QStringLiteral("table headings on page %1 read \"%2\", not \"%3\"").arg(number).arg(TextOf(line), headings);
         }
         const QString foot = lines.isEmpty() ? QString() : TextOf(lines.last());
-        if (foot != QStringLiteral("Page %1").arg(number))
+        if (!expected.numbered) {
+            if (!lines.isEmpty() && IsFoot(lines.last()))
+                findings << QStringLiteral("page %1 carries a page footer: \"%2\"").arg(number).arg(foot);
+            continue;
+        }
+        if (foot != QStringLiteral("Page %1").arg(number)) {
             findings << QStringLiteral("page %1 ends with \"%2\", not its number").arg(number).arg(foot);
+            continue;
+        }
+        const QRectF footBox = BoxOf(lines.last());
+        if (index == 0)
+            footTop = footBox.top();
+        else if (std::abs(footBox.top() - footTop) > kPrintSlack)
+            findings << QStringLiteral("the number of page %1 stands at %2, the first page's at %3")
+                            .arg(number)
+                            .arg(footBox.top(), 0, 'f', 1)
+                            .arg(footTop, 0, 'f', 1);
     }
     if (tables != expected.tables)
         findings << QStringLiteral("%1 table heading lines, not %2").arg(tables).arg(expected.tables);
@@ -615,6 +693,7 @@ QStringList CheckPrintout(const QList<PrintedPage>& pages, const PrintoutExpecta
     const QList<PageBody> bodies = BodiesOf(pages, expected.margins);
     CheckTitles(pages, bodies, expected.titles, findings);
     CheckBlocks(bodies, expected, findings);
+    CheckClosing(bodies, expected, findings);
     CheckShown(bodies, expected.shown, findings);
     return findings;
 }

@@ -84,6 +84,14 @@ struct PrintoutExpectation {
     // Texts the printout shows whole and in this order, blanks and line
     // breaks aside.
     QStringList shown;
+    // Whether each page ends with "Page" and its number (else no page has a
+    // page footer).
+    bool numbered = true;
+    // Whether the lines that begin with one of blockEnds (a report's footer
+    // rows and signature) are one block: on one page, the page where the
+    // last block ends wherever the two fit together on the page where the
+    // last block begins.
+    bool closingWithLastBlock = false;
 };
 
 // What a reader would find wrong in a printout, one line per fault:
@@ -93,7 +101,11 @@ struct PrintoutExpectation {
 // - a word that none of the drawn texts holds: texts run into one another;
 // - a table heading line that does not read the columns in order, or a
 //   number of them other than expected;
-// - a page whose last line is not "Page" and the page's own number;
+// - a page whose last line is not "Page" and the page's own number, or
+//   whose number stands at another height than the first page's (a
+//   printout that is not numbered: a page that ends with a page number);
+// - footer rows and signature split over pages, or away from the last
+//   block though they fit with it;
 // - a title not printed, or a line of it off the page's centre by more
 //   than a few points;
 // - a block cut by a page's end though it would have fit on the page where

@@ -511,18 +511,24 @@ void PrintPageFooter()
 {
     Printer& printer = SystemPrinter();
     const int size = RoundToInt(printer.FontSize());
+    const bool bold = printer.FontBold();
+    const bool underline = printer.FontUnderline();
+    // The footer has its own look, whatever the page's last text had.
     printer.SetFontSize(10);
+    printer.SetFontBold(false);
+    printer.SetFontUnderline(false);
     printer.PrintAsFoot([&] {
-        const int lines = LinesLeftOnPage();
-        for (int n = lines; n > 0; --n)
-            printer.EndLine();
-        // Lines ended below the footer's place hold nothing: the footer goes
-        // back up to its place instead of falling off the page.
-        if (lines < 0)
-            printer.SetCurrentY(printer.CurrentY() + lines * RoundToInt(printer.TextHeight(QStringLiteral("W"))));
+        // Every page's number stands on the same line: the lowest that the
+        // lines left on the page can reach, wherever the page's text ended
+        // (lines of other sizes end between the footer's lines).
+        const int line = RoundToInt(printer.TextHeight(QStringLiteral("W")));
+        printer.EndLine();
+        printer.SetCurrentY(printer.ScaleHeight() - 30 - 3 * line);
         PrintCentred(QStringLiteral("Page ") + QString::number(PrintPageNumber));
     });
     printer.SetFontSize(size);
+    printer.SetFontBold(bold);
+    printer.SetFontUnderline(underline);
     ++PrintPageNumber;
 }
 
@@ -536,11 +542,7 @@ void NumberPagesOnBreaks(bool on)
     // The room the footer takes at the foot of a page (LinesLeftOnPage in the
     // footer's size): 30 twips and the three lines below it, and its own.
     const double line = MeasuredIn(printer, 10, false, [&] { return RoundToInt(printer.TextHeight(QStringLiteral("W"))); });
-    printer.SetPageFoot(30 + 4 * line, [&printer] {
-        printer.SetFontBold(false);
-        printer.SetFontUnderline(false);
-        PrintPageFooter();
-    });
+    printer.SetPageFoot(30 + 4 * line, [] { PrintPageFooter(); });
 }
 
 bool PrinterFontExists(const QString& fontName)

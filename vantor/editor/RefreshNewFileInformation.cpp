@@ -5,6 +5,7 @@
 #include "vantor/editor/CoilFields.h"
 #include "vantor/forms/ControlElementIndex.h"
 #include "vantor/forms/Pulse1.h"
+#include "vantor/reports/Report.h"
 #include "vantor/editor/StateLists.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/PulseEdFunctions.h"
@@ -44,7 +45,10 @@ void RefreshNewFileInformation()
     Run(steps.PulseScreenRefresh);
     if (Pulse1)
         Pulse1->unsetCursor();
-    SetMainCaption(CurrentTest->TestName());
+    // The editor is refreshed also while the report shows (the window's
+    // activation, a coil chosen anew): the title then names the report.
+    if (!Pulse1 || !Pulse1->Report || Pulse1->Report->isHidden())
+        SetMainCaption(CurrentTest->TestName());
 }
 
 void DisplayCouplingValues() {}

@@ -20,6 +20,7 @@
 #include "vantor/model/CVariation.h"
 #include "vantor/preview/DrawPulseGraph.h"
 #include "vantor/reports/CReportInfo.h"
+#include "vantor/reports/OptionsSettings.h"
 #include "vantor/reports/Pulse1ReportView.h"
 #include "vantor/reports/ReportView.h"
 #include "vantor/base/Globals.h"
@@ -177,6 +178,9 @@ void AddResultToReport(QString& status)
     report.SetRepTitle(ProductName.toUpper() + QStringLiteral(" Test Report : "));
     report.SetRepDate(QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
     report.SetRepTime(QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat));
+    // The company the run was made for, as the settings name it now; a
+    // report read from a file keeps the one it holds.
+    report.SetCompanyName(GetCompanyName());
     report.AddTestToReport();
     const std::shared_ptr<CTestInfo> copy = report.TestSeq().Item(report.Count());
     copy->CopyInfo(test);
@@ -186,11 +190,13 @@ void AddResultToReport(QString& status)
         copy->SpecialObject = std::make_shared<CCoil>(*test.SpecialObject);
     copy->SetStatus(status);
     copy->SetTimeElapsed(TimeGoneCaption());
-    const bool passed = status.toUpper().contains(QLatin1String("PASS"));
+    // Only a run the EUT failed has fail values; a run that passed or was
+    // aborted has none to show.
+    const bool failed = status == LoadResString(353);
     for (int i = 1; i <= test.Count(); ++i) {
         const auto parameter = copy->Item(i);
         const auto first = parameter->Item(1);
-        if (passed)
+        if (!failed)
             first->SetFailValue(QStringLiteral("N/A"));
         if (parameter->VariationType() == QLatin1String("NUMERIC") && first->Mode() == 0) {
             first->SetFinalValue(QStringLiteral("- - -"));

@@ -108,6 +108,9 @@ void mnuPrint_Click(int index)
         return;
     }
     if (!RemoteControlObjectExists()) {
+        // The set-up always goes to the printer; only a report may go to a
+        // text file instead.
+        ui::OfferPrintToTextFile(!TestEditorViewCurrent());
         try {
             SetupTestFileDialog(QStringLiteral("Printer Setup"), 5, QStringLiteral(" "));
         } catch (const VbError&) {

@@ -389,7 +389,9 @@ QString TestNotes(const CTestInfo& test)
     // run left none: line breaks alone are no note.
     if (test.COMMENTS().trimmed().isEmpty())
         return test.Description();
-    if (test.Description().isEmpty())
+    // Nor is an empty description read back as a line break: the notes do
+    // not begin with an empty line.
+    if (test.Description().trimmed().isEmpty())
         return test.COMMENTS();
     return test.Description() + QStringLiteral("\r\n") + test.COMMENTS();
 }

@@ -8,6 +8,8 @@
 #include "vantor/model/CVariation.h"
 #include "vantor/base/Texts.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kSize = 11;
@@ -42,10 +44,10 @@ void ShortHeading(const CTestInfo& test, PrinterObject* out, qint16 file)
     PrintNewLine(out, file);
 }
 
-void ColumnHeadings(PrinterObject* out, qint16 file, bool full)
+void ColumnHeadings(PrinterObject* out, qint16 file, bool full, int operationTab)
 {
     Field(out, file, LoadResString(82), 7, false, true);
-    Field(out, file, LoadResString(83), 25, false, true);
+    Field(out, file, LoadResString(83), operationTab, false, true);
     Field(out, file, LoadResString(84), 42, false, true);
     Field(out, file, LoadResString(85), 52, false, true);
     Field(out, file, LoadResString(86), 62, false, true);
@@ -65,6 +67,31 @@ void TimeLine(PrinterObject* out, qint16 file, const QString& caption, qint32 va
     PrintNewLine(out, file);
 }
 
+constexpr int kOperationTab = 25;
+constexpr int kFromTab = 42;
+
+// The column of the operations: 25, or on the page further right where the
+// widest name of the parameter column (in its bold type) and a blank need
+// more room, so that every row's operation stands in one column under its
+// heading. A text file keeps its fixed columns.
+int OperationTab(const CTestInfo& test, PrinterObject* out, qint16 file)
+{
+    if (file > 0 || !out)
+        return kOperationTab;
+    double widest = FieldTextWidth(*out, LoadResString(82), kSize, true);
+    for (const auto& m : test.MultiCollection) {
+        const bool numeric = m->VariationType() == QLatin1String("NUMERIC");
+        if (numeric && m->Count() < 1)
+            continue;
+        widest = std::max(widest, FieldTextWidth(*out, numeric ? m->Item(1)->Name() : m->VariationID(), kSize, true));
+    }
+    const double needed = TabX(*out, 7) + widest + FieldTextWidth(*out, QStringLiteral(" "), kSize, true);
+    int tab = kOperationTab;
+    while (tab < kFromTab - 8 && TabX(*out, tab) < needed)
+        ++tab;
+    return tab;
+}
+
 } // namespace
 
 void PrintInfo(const CTestInfo& test, PrinterObject* out, qint16 file, qint16 testNumber, bool full)
@@ -75,11 +102,12 @@ void PrintInfo(const CTestInfo& test, PrinterObject* out, qint16 file, qint16 te
         ShortHeading(test, out, file);
     PrintNewLine(out, file);
 
-    ColumnHeadings(out, file, full);
+    const int operationTab = OperationTab(test, out, file);
+    ColumnHeadings(out, file, full, operationTab);
     PrintNewLine(out, file);
 
     for (int i = 1; i <= test.MultiCollection.Count(); ++i) {
-        PrintInfo(*test.MultiCollection.Item(i), out, file, full);
+        PrintInfo(*test.MultiCollection.Item(i), out, file, full, operationTab);
         PrintNewLine(out, file);
     }
     PrintNewLine(out, file);
@@ -101,32 +129,36 @@ void PrintInfo(const CTestInfo& test, PrinterObject* out, qint16 file, qint16 te
     // Each line is placed at column 7 without ending its line: the next one,
     // placed after text that has passed column 7, starts a new line.
     QStringList lines(51);
-    const int count = WrapTextForField(out, file, TestNotes(test), 100, lines, 7);
+    // A report's test has the notes of its run; a set-up has no run yet and
+    // prints its description alone.
+    const int count = WrapTextForField(out, file, full ? TestNotes(test) : test.Description(), 100, lines, 7);
     for (int i = 0; i <= count && count >= 0; ++i)
         Field(out, file, lines[i], 7, false, false);
     PrintNewLine(out, file);
 }
 
-void PrintInfo(const CMultiVariations& parameter, PrinterObject* out, qint16 file, bool full)
+void PrintInfo(const CMultiVariations& parameter, PrinterObject* out, qint16 file, bool full, int operationTab)
 {
     if (parameter.VariationType() == QLatin1String("NUMERIC")) {
-        PrintInfo(*parameter.Item(1), out, file, full);
+        PrintInfo(*parameter.Item(1), out, file, full, operationTab);
     } else if (parameter.VariationType() == QLatin1String("STATE")) {
         QStringList names;
         for (int i = 1; i <= parameter.VarCollection.Count(); ++i)
             names.append(parameter.VarCollection.Item(i)->Name());
         Field(out, file, parameter.VariationID(), 7, false, true);
-        Field(out, file, names.join(QStringLiteral(", ")), 25, false, false);
+        // The short form has no fail value: the names end the row, which is
+        // then followed by an empty line as every other row is.
+        Field(out, file, names.join(QStringLiteral(", ")), operationTab, !full, false);
         if (full)
             Field(out, file, parameter.Item(1)->FailValue(), 77, true, true);
     }
 }
 
-void PrintInfo(const CVariation& variation, PrinterObject* out, qint16 file, bool full)
+void PrintInfo(const CVariation& variation, PrinterObject* out, qint16 file, bool full, int operationTab)
 {
     const bool isStatic = variation.Mode() == 0;
     Field(out, file, variation.Name(), 7, false, true);
-    Field(out, file, variation.Operation(), 25, false, false);
+    Field(out, file, variation.Operation(), operationTab, false, false);
     Field(out, file, variation.InitialValueText(), 42, false, false);
     Field(out, file, isStatic ? kNotUsed : variation.FinalValue(), 52, false, false);
     Field(out, file, isStatic ? kNotUsed : variation.StepValue(), 64, false, false);

@@ -19,11 +19,13 @@ class CTime;
 // nTestNum; the short form for the set-up printout.
 void PrintInfo(const CTestInfo& test, PrinterObject* printerObject, qint16 nFileNum, qint16 nTestNum,
                bool bFullReport);
-// One row of the parameter table.
+// One row of the parameter table; the operation (or a state list's names)
+// stands at column nOperationTab.
 void PrintInfo(const CMultiVariations& parameter, PrinterObject* printerObject, qint16 nFileNum,
-               bool bFullReport);
+               bool bFullReport, int nOperationTab = 25);
 // The row of a NUMERIC parameter.
-void PrintInfo(const CVariation& variation, PrinterObject* printerObject, qint16 nFileNum, bool bFullReport);
+void PrintInfo(const CVariation& variation, PrinterObject* printerObject, qint16 nFileNum, bool bFullReport,
+               int nOperationTab = 25);
 // One general parameter's line; the value stands at column nTab + 7.
 void PrintInfo(const CGenParam& parameter, PrinterObject* printerObject, qint16 nFileNum, qint16 nTab,
                bool bUnits);

@@ -11,6 +11,8 @@
 #include "vantor/base/Globals.h"
 #include "vantor/base/Texts.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -34,23 +36,29 @@ void PrintParams(PrinterObject* out, qint16 file, const CReportInfo::Params& par
 // but fits on a new one; a block longer than a page starts where it is and
 // goes on over the page's end. The page left gets its footer, the new page
 // begins with two empty lines.
-void KeepOnOnePage(platform::printer::Printer& printer, const std::function<void()>& block)
+bool FitsOnANewPage(platform::printer::Printer& printer, const std::function<void()>& block)
 {
-    if (printer.FitsOnPage(block))
-        return;
-    const bool fitsOnANewPage = printer.FitsOnPage([&] {
+    return printer.FitsOnPage([&] {
         printer.SetCurrentX(0);
         printer.SetCurrentY(0);
         printer.EndLine();
         printer.EndLine();
         block();
     });
-    if (!fitsOnANewPage)
-        return;
+}
+
+void StartNewPage(platform::printer::Printer& printer)
+{
     SkipOnError([] { PrintPageFooter(); });
     SkipOnError([&] { printer.NewPage(); });
     SkipOnError([&] { printer.EndLine(); });
     SkipOnError([&] { printer.EndLine(); });
+}
+
+void KeepOnOnePage(platform::printer::Printer& printer, const std::function<void()>& block)
+{
+    if (!printer.FitsOnPage(block) && FitsOnANewPage(printer, block))
+        StartNewPage(printer);
 }
 
 } // namespace
@@ -92,26 +100,56 @@ void CReportInfo::PrintInfo(const QString& fileName) const
     SkipOnError([&] { PrintNewLine(out, file); });
     PrintParams(out, file, headers_, false);
 
+    // The footer parameters and the signature line: one block.
+    const auto closing = [&] {
+        PrintParams(out, file, footers_, true);
+        SkipOnError([&] {
+            PrintField(out, file, LoadResString(91) + QStringLiteral("  ______________________________"), 7, false,
+                       true, 11, false);
+        });
+    };
+    const auto closingEnded = [&] {
+        closing();
+        PrintNewLine(out, file);
+    };
     const qint32 count = Count();
+    int pageOfLastTest = 0;
     for (qint32 i = 1; i <= count; ++i) {
         // A test whose printing fails is cut short; the next one follows.
         const auto block = [&] { ::PrintInfo(*testSeq_.Item(i), out, file, static_cast<qint16>(i), true); };
-        if (!toFile)
-            SkipOnError([&] { KeepOnOnePage(printer, block); });
+        if (!toFile) {
+            SkipOnError([&] {
+                // The last test takes the footers and the signature with it
+                // to a new page where they do not fit on this one together
+                // and do on a new one; a test alone under the report's
+                // heading stays where it is.
+                const auto withClosing = [&] {
+                    block();
+                    PrintNewLine(out, file);
+                    PrintNewLine(out, file);
+                    closingEnded();
+                };
+                if (i == count && pageOfLastTest == printer.Page() && !printer.FitsOnPage(withClosing) &&
+                    FitsOnANewPage(printer, withClosing))
+                    StartNewPage(printer);
+                else
+                    KeepOnOnePage(printer, block);
+            });
+        }
         SkipOnError(block);
         SkipOnError([&] { PrintNewLine(out, file); });
         SkipOnError([&] { PrintNewLine(out, file); });
+        if (!toFile)
+            pageOfLastTest = printer.Page();
         // The text file keeps the spacing of two tests to a page.
         if (toFile && i % 2 == 0 && i != count) {
             SkipOnError([&] { PrintNewLine(out, file); });
             SkipOnError([&] { PrintNewLine(out, file); });
         }
     }
-    PrintParams(out, file, footers_, true);
-    SkipOnError([&] {
-        PrintField(out, file, LoadResString(91) + QStringLiteral("  ______________________________"), 7, false, true,
-                   11, false);
-    });
+    if (!toFile)
+        SkipOnError([&] { KeepOnOnePage(printer, closingEnded); });
+    closing();
     for (int k = 0; k < 4; ++k)
         SkipOnError([&] { PrintNewLine(out, file); });
     const bool gridShown = GridShown();
@@ -153,6 +191,17 @@ void CReportInfo::PrintFullTestReport(PrinterObject* printerObject, qint16 nFile
             cells[r + 1][c + 1] = grid.Text();
             widths[c] = grid.ColWidth(c) + 100;
         }
+    }
+    // On paper a column is at least as wide as its widest text in bold type
+    // and a blank: a font wider than the screen's would otherwise run the
+    // titles of neighbouring columns together.
+    if (nFileNum <= 0) {
+        printerObject->SetFontBold(true);
+        const double gap = printerObject->TextWidth(QStringLiteral("  "));
+        for (int c = 0; c < cols; ++c)
+            for (int r = 0; r < rows; ++r)
+                widths[c] = std::max(widths[c], static_cast<int>(std::ceil(printerObject->TextWidth(cells[r + 1][c + 1]) + gap)));
+        printerObject->SetFontBold(false);
     }
     PrintTable(printerObject, nFileNum, widths, 700, cells, QStringLiteral("1,1"), QString());
 }

@@ -13,9 +13,17 @@ GridControl::GridControl(QWidget* parent) : QTableView(parent), model_(new GridM
 {
     setModel(model_);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    horizontalHeader()->hide();
+    // The column titles (row 0) stand in the header, which stays in view
+    // while the rows scroll under it; the row itself is not shown again.
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(false);
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(16);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int) {
+        if (first == 0)
+            setRowHidden(0, true);
+    });
     model_->SetRows(2);
     model_->SetCols(2);
 }

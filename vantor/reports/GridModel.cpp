@@ -15,6 +15,15 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     return Text(index.row(), index.column());
 }
 
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (rows_ < 1 || section < 0 || section >= cols_)
+        return QString();
+    return Text(0, section);
+}
+
 QStringView GridModel::View(const Span& span) const
 {
     if (span.length < 0)
@@ -139,8 +148,10 @@ void GridModel::SetText(int row, int col, QStringView text)
 void GridModel::AnnounceChanges()
 {
     changePending_ = false;
-    if (rows_ > 0 && cols_ > 0)
+    if (rows_ > 0 && cols_ > 0) {
         emit dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1), {Qt::DisplayRole});
+        emit headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
+    }
 }
 
 void GridModel::ClearTexts()
@@ -151,4 +162,5 @@ void GridModel::ClearTexts()
     block_.resize(0);
     unused_ = 0;
     emit dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1), {Qt::DisplayRole});
+    emit headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
 }

@@ -55,19 +55,16 @@ void PrintTestDocument(qint16 kind)
     auto& printer = platform::printer::SystemPrinter();
     try {
         printer.SetFontName(ChoosePrintoutFont());
-        // Every page of the set-up is numbered, as a report's are.
-        PrintPageNumber = 1;
-        NumberPagesOnBreaks(true);
+        // The set-up is a sheet of its own: no page footer, and the report's
+        // page counter stays as it was.
+        NumberPagesOnBreaks(false);
         PrintTestSetup(&printer, 0);
-        PrintPageFooter();
     } catch (...) {
         // What was printed still goes out as a finished job; the printer is
         // not left holding an open document.
-        NumberPagesOnBreaks(false);
         SkipOnError([&] { printer.EndDoc(); });
         throw;
     }
-    NumberPagesOnBreaks(false);
     printer.EndDoc();
 }
 

@@ -389,6 +389,9 @@ void ShowReportPage()
     v.Header->setText(CurrentReport->RepTitle());
     v.ReportDate->setText(CurrentReport->RepDate());
     v.ReportTime->setText(CurrentReport->RepTime());
+    // The company the report holds: a run's report took it from the
+    // settings, a report file keeps its own (none, when it was saved so).
+    v.Company->SetCaption(CurrentReport->CompanyName());
     FitDateTimeRow(v);
     v.VertScroll->setValue(v.VertScroll->minimum());
     v.vsbTestScroll->setValue(v.vsbTestScroll->minimum());
@@ -411,9 +414,6 @@ void SetReportLabels()
     v.DateLabel->setText(LoadResString(76));
     v.TimeLabel->setText(LoadResString(77));
     v.CompanyLabel->setText(LoadResString(78));
-    const QString company = GetCompanyName();
-    v.Company->SetCaption(company);
-    CurrentReport->SetCompanyName(company);
     v.lblFilename->setText(LoadResString(79));
     v.lblTime->setText(LoadResString(80));
     v.lblPulseType->setText(LoadResString(81));
