@@ -44,7 +44,9 @@ struct Options {
 
 inline int Run(int argc, char** argv, const Options& options = {})
 {
-    if (options.widgets)
+    // Windows are made offscreen unless the command line's environment
+    // names a display (an X server: QT_QPA_PLATFORM=xcb).
+    if (options.widgets && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
     if (options.privateHome)

@@ -9,6 +9,12 @@
 //  - process_cpu_share_%: the same for the whole process, the simulated
 //    instruments' links included;
 //  - readings_per_s: the current measurements the source answered a second.
+// BM_IdleAfterTheRunAndItsReport: once such a run has ended and its report
+// is shown, the program's thread left alone for 20 s (2 s in smoke mode)
+// beside the bare window (bench/BareWindow.h) on the same display:
+// program_share_%, bare_window_share_% and their ratio idle_ratio, held to
+// 1.5 as the idle program at its start.
+#include "bench/BareWindow.h"
 #include "bench/BenchMain.h"
 
 #include "platform/profile/Profile.h"
@@ -26,6 +32,7 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 #include <atomic>
 #include <ctime>
@@ -85,6 +92,31 @@ bool SelectType(const QString& text)
     return CurrentTest && CurrentTest->PulseType() == text;
 }
 
+// One pass of one power-magnetics step of `stepSeconds`, run with GO as the
+// operator runs it; `whileRunning` is looked at every 20 ms, then every
+// 250 ms once it returns true. `report` answers the question whether to
+// show the report. False when the type is missing.
+bool RunAStep(int stepSeconds, int report, const std::function<bool()>& whileRunning)
+{
+    if (!SelectType(QStringLiteral("POWER MAGNETICS CONTINUOUS")))
+        return false;
+    TestTiming->SetTestDurationMode(3); // a count of passes
+    TestTiming->SetTestDuration(1);
+    TestTiming->SetStepDurationMode(0); // seconds
+    TestTiming->SetStepDuration(stepSeconds);
+    TestTiming->SetStepDelay(0);
+    ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK); // the coil's switch position is set
+    ui::TestResponder::Instance().QueueMsgBoxResult(report);   // the report of the test
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (whileRunning())
+            look.setInterval(250);
+    });
+    look.start(20);
+    cmdGOButton_Click();
+    return true;
+}
+
 void BM_PowerMagneticsStep(benchmark::State& state)
 {
     Bench& bench = TheBench();
@@ -96,18 +128,6 @@ void BM_PowerMagneticsStep(benchmark::State& state)
     double thread = 0, process = 0, wall = 0;
     int readings = 0;
     for (auto _ : state) {
-        if (!SelectType(QStringLiteral("POWER MAGNETICS CONTINUOUS"))) {
-            state.SkipWithError("no power-magnetics test type");
-            return;
-        }
-        TestTiming->SetTestDurationMode(3); // a count of passes
-        TestTiming->SetTestDuration(1);
-        TestTiming->SetStepDurationMode(0); // seconds
-        TestTiming->SetStepDuration(stepSeconds);
-        TestTiming->SetStepDelay(0);
-        ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK); // the coil's switch position is set
-        ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbNo); // no report of the test
-
         // Looked at from the run's own event loop: the holding starts with
         // the coil's third reading (the regression's two and the first at
         // the set voltage).
@@ -115,29 +135,29 @@ void BM_PowerMagneticsStep(benchmark::State& state)
         double threadAt = 0, processAt = 0;
         int readingsAt = 0;
         bool measured = false;
-        QTimer look;
-        QObject::connect(&look, &QTimer::timeout, [&] {
+        const bool ran = RunAStep(stepSeconds, ui::vbNo, [&] {
             if (!holding.isValid()) {
                 if (bench.coil->Readings() < 3)
-                    return;
+                    return false;
                 holding.start();
                 threadAt = ThreadCpuSeconds();
                 processAt = ProcessCpuSeconds();
                 readingsAt = bench.readings.load();
-                look.setInterval(250);
-                return;
+                return true;
             }
             if (measured || holding.elapsed() < (stepSeconds - 1) * 1000LL)
-                return;
+                return true;
             measured = true;
             thread += ThreadCpuSeconds() - threadAt;
             process += ProcessCpuSeconds() - processAt;
             readings += bench.readings.load() - readingsAt;
             wall += static_cast<double>(holding.nsecsElapsed()) / 1e9;
+            return true;
         });
-        look.start(20);
-        cmdGOButton_Click();
-        look.stop();
+        if (!ran) {
+            state.SkipWithError("no power-magnetics test type");
+            return;
+        }
         if (!measured) {
             state.SkipWithError("the step ended before its current was held");
             return;
@@ -149,12 +169,59 @@ void BM_PowerMagneticsStep(benchmark::State& state)
     state.counters["held_s"] = wall / static_cast<double>(state.iterations());
 }
 
+// Serves the program's events for a while.
+void ServeEvents(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void BM_IdleAfterTheRunAndItsReport(benchmark::State& state)
+{
+    Bench& bench = TheBench();
+    if (!bench.ready) {
+        state.SkipWithError("the program did not start on the simulated bench");
+        return;
+    }
+    const int seconds = benchmain::Smoke() ? 2 : 20;
+    double program = 0, bare = 0, wall = 0;
+    for (auto _ : state) {
+        if (!RunAStep(3, ui::vbYes, [] { return true; })) {
+            state.SkipWithError("no power-magnetics test type");
+            return;
+        }
+        const benchmain::BareWindow bareWindow;
+        if (!bareWindow.Ready()) {
+            state.SkipWithError("the bare window did not start");
+            return;
+        }
+        // The run's last events settle before the look.
+        ServeEvents(2000);
+        const double programAt = ThreadCpuSeconds();
+        const double bareAt = bareWindow.CpuSeconds();
+        QElapsedTimer timer;
+        timer.start();
+        ServeEvents(seconds * 1000);
+        program += ThreadCpuSeconds() - programAt;
+        bare += bareWindow.CpuSeconds() - bareAt;
+        wall += static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    }
+    state.counters["program_share_%"] = 100.0 * program / wall;
+    state.counters["bare_window_share_%"] = 100.0 * bare / wall;
+    state.counters["idle_ratio"] = bare > 0 ? program / bare : 0;
+}
+
 } // namespace
 
 BENCHMARK(BM_PowerMagneticsStep)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_IdleAfterTheRunAndItsReport)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
+    int exitCode = 0;
+    if (benchmain::RunAsBareWindow(argc, argv, exitCode))
+        return exitCode;
     // A box that nobody can answer must not stop the run.
     return benchmain::Run(argc, argv, {.beforeRun = [] { ui::TestResponder::Instance().Install(); },
                                        .afterRun = [] {

@@ -2,8 +2,9 @@
 // process on the simulated bench (the AC switch and AC source on
 // pseudo-terminals, real time):
 //  - the round trip of a TestState property read from a client connection
-//    in another thread, while the program is idle and while a dips test
-//    runs (counters us_median, us_p90: per read);
+//    in another thread, while the program is idle, while a dips test runs
+//    (counters us_median, us_p90: per read) and while the window's thread
+//    is busy, beside a ping (state_to_ping);
 //  - the processor time the whole process takes while a test sits paused
 //    for a second, as a share of that second (counter cpu_share_%).
 #include "bench/BenchMain.h"
@@ -63,28 +64,49 @@ Bench& TheBench()
     return bench;
 }
 
-// `count` TestState reads from a connection of another thread, the time
-// of each in microseconds; the program serves them from its own event loop
-// meanwhile.
-class TestStateReads {
+QDBusMessage TestStateGet()
+{
+    QDBusMessage get = QDBusMessage::createMethodCall(RemoteControlServiceName, RemoteControlObjectPath,
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get.setArguments({QStringLiteral("Vantor.Remotecontrol"), QStringLiteral("TestState")});
+    return get;
+}
+
+// A ping of the program's connection, which the bus library answers on its
+// own thread whatever the window does.
+QDBusMessage Ping()
+{
+    return QDBusMessage::createMethodCall(RemoteControlServiceName, RemoteControlObjectPath,
+                                          QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
+}
+
+// `count` rounds of calls from a connection of another thread, each round
+// the given calls in turn; the time of each call in microseconds, by its
+// place in the round. The program serves them meanwhile.
+class BusCalls {
 public:
-    explicit TestStateReads(int count)
-        : client_([this, count] {
+    BusCalls(int count, std::vector<QDBusMessage> round)
+        : times_(round.size()), client_([this, count, round] {
               const QString name = QStringLiteral("bench-client");
               {
                   QDBusConnection bus = QDBusConnection::connectToBus(
                       QString::fromUtf8(qgetenv("DBUS_SESSION_BUS_ADDRESS")), name);
-                  QDBusMessage get = QDBusMessage::createMethodCall(
-                      RemoteControlServiceName, RemoteControlObjectPath,
-                      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-                  get.setArguments({QStringLiteral("Vantor.Remotecontrol"), QStringLiteral("TestState")});
+                  // The first call lets the client in (the server gives it
+                  // an object of its own on the window's thread); untimed.
+                  bus.call(round.front(), QDBus::Block, 10000);
+                  admitted_ = true;
                   for (int i = 0; i < count; ++i) {
-                      QElapsedTimer timer;
-                      timer.start();
-                      const QDBusMessage reply = bus.call(get, QDBus::Block, 10000);
-                      if (reply.type() != QDBusMessage::ReplyMessage)
-                          break;
-                      times_.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e3);
+                      for (size_t call = 0; call < round.size(); ++call) {
+                          QElapsedTimer timer;
+                          timer.start();
+                          const QDBusMessage reply = bus.call(round[call], QDBus::Block, 10000);
+                          if (reply.type() != QDBusMessage::ReplyMessage) {
+                              i = count;
+                              break;
+                          }
+                          times_[call].push_back(static_cast<double>(timer.nsecsElapsed()) / 1e3);
+                      }
                   }
               }
               QDBusConnection::disconnectFromBus(name);
@@ -92,25 +114,36 @@ public:
           })
     {
     }
-    ~TestStateReads() { client_.join(); }
+    ~BusCalls() { client_.join(); }
     bool Done() const { return done_; }
-    const std::vector<double>& Times() const { return times_; }
+    bool Admitted() const { return admitted_; }
+    const std::vector<double>& Times(size_t call = 0) const { return times_[call]; }
 
 private:
-    std::vector<double> times_;
+    std::vector<std::vector<double>> times_;
+    std::atomic<bool> admitted_{false};
     std::atomic<bool> done_{false};
     std::thread client_;
 };
 
-void Report(benchmark::State& state, std::vector<double> times, int expected)
+// `count` TestState reads.
+class TestStateReads : public BusCalls {
+public:
+    explicit TestStateReads(int count)
+        : BusCalls(count, {TestStateGet()})
+    {
+    }
+};
+
+void Report(benchmark::State& state, std::vector<double> times, int expected, const std::string& prefix = {})
 {
     if (times.size() != static_cast<size_t>(expected)) {
         state.SkipWithError("a TestState read failed");
         return;
     }
     std::sort(times.begin(), times.end());
-    state.counters["us_median"] = times[times.size() / 2];
-    state.counters["us_p90"] = times[times.size() * 9 / 10];
+    state.counters[prefix + "us_median"] = times[times.size() / 2];
+    state.counters[prefix + "us_p90"] = times[times.size() * 9 / 10];
 }
 
 void BM_TestStateIdle(benchmark::State& state)
@@ -130,6 +163,36 @@ void BM_TestStateIdle(benchmark::State& state)
     Report(state, all, kReads * static_cast<int>(state.iterations()));
 }
 
+// TestState reads and pings in turn from a client while the window's thread
+// is busy and serves no event (as while it loads a large file): the median
+// time of each (state_us_median, ping_us_median) and their ratio
+// (state_to_ping, held to 1.25).
+void BM_TestStateWhileTheWindowIsBusy(benchmark::State& state)
+{
+    if (!TheBench().ready) {
+        state.SkipWithError("the program did not start on the simulated bench");
+        return;
+    }
+    constexpr int kRounds = 300;
+    std::vector<double> reads;
+    std::vector<double> pings;
+    for (auto _ : state) {
+        BusCalls calls(kRounds, {TestStateGet(), Ping()});
+        while (!calls.Admitted() && !calls.Done())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        while (!calls.Done()) {
+            // Busy: no event is served until the client is through.
+        }
+        reads.insert(reads.end(), calls.Times(0).begin(), calls.Times(0).end());
+        pings.insert(pings.end(), calls.Times(1).begin(), calls.Times(1).end());
+    }
+    const int expected = kRounds * static_cast<int>(state.iterations());
+    Report(state, reads, expected, "state_");
+    Report(state, pings, expected, "ping_");
+    if (state.counters["ping_us_median"] > 0)
+        state.counters["state_to_ping"] = state.counters["state_us_median"] / state.counters["ping_us_median"];
+}
+
 // Runs a test of the current type as an automation client's TestRun does.
 // Once it runs, `started` is called; the test is stopped once `finished`
 // holds. Both are looked at from a timer, so the run goes on in between.
@@ -139,7 +202,7 @@ void DuringARun(benchmark::State& state, const std::function<void()>& started, c
 {
     Pulse1->ShowTestEditorView();
     Remotecontrol client;
-    // A dips test through the AC source, the area's test fixture.
+    // A DC dips test through the AC source, the area's test fixture.
     // (the program lies in build/bin of the tree).
     const QString fixture = QDir(QCoreApplication::applicationDirPath())
                                 .filePath(QStringLiteral("../../tests/fixtures/remote/DIPS_REMOTE.PLS"));
@@ -255,12 +318,12 @@ void BM_StatusTickDuringRun(benchmark::State& state)
     Report(state, all, kTicks * static_cast<int>(state.iterations()));
 }
 
-// A whole run of the dips fixture cut to one pass over its six voltages
-// (six steps of 3 s with a delay of 1 s between them; the file asks for ten
-// passes) from TestRun to its end: the processor time of the whole
-// process, the program and the simulated instruments' links, as a share of
-// the run's time (counter cpu_share_%). In smoke mode the run is stopped
-// after its first second.
+// A whole run of the DC dips fixture, one pass over its six voltages (six
+// steps of 3 s with a delay of 1 s between them), from TestRun to its end:
+// the processor time of the whole process, the program and the simulated
+// instruments' links, as a share of the run's time (counter cpu_share_%).
+// In smoke mode the run is stopped after its first second. An AC dips run
+// beside the bare window is bench_idlewindow's.
 void BM_WholeRun(benchmark::State& state)
 {
     if (!TheBench().ready) {
@@ -274,8 +337,7 @@ void BM_WholeRun(benchmark::State& state)
         timer.start();
         const double before = ProcessCpuSeconds();
         DuringARun(
-            state, [] {}, [&] { return benchmain::Smoke() && timer.elapsed() > 1000; },
-            [] { TestTiming->SetTestDuration(1); });
+            state, [] {}, [&] { return benchmain::Smoke() && timer.elapsed() > 1000; });
         cpu += ProcessCpuSeconds() - before;
         wall += static_cast<double>(timer.nsecsElapsed()) / 1e9;
     }
@@ -288,6 +350,7 @@ void BM_WholeRun(benchmark::State& state)
 BENCHMARK(BM_StatusTickDuringRun)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeRun)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_TestStateIdle)->Iterations(benchmain::Iterations(3))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TestStateWhileTheWindowIsBusy)->Iterations(benchmain::Iterations(3))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TestStateDuringRun)->Iterations(benchmain::Iterations(2))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PausedForASecond)->Iterations(benchmain::Iterations(2))->Unit(benchmark::kMillisecond);
 

@@ -8,13 +8,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # fonts-urw-base35: fonts of Arial's widths, one of the two font sets the
-# printout check runs with (tests/support/fonts).
+# printout check runs with (tests/support/fonts). xvfb: an X server without
+# a screen, for the benchmarks that weigh the program against a bare window
+# on a real X server (bench/README.md).
 packages=(g++ cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-serialport-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libzip-dev
   dbus dbus-bin libglib2.0-bin
   libreoffice-writer-nogui poppler-utils
-  fonts-urw-base35)
+  fonts-urw-base35 xvfb)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -257,7 +257,13 @@ void ACSwitch::SetDuration(int, const QVariant& dEvent)
 
 QVariant ACSwitch::IsSwitchComplete(int)
 {
-    return SendChecked(QStringLiteral("*OPC?"));
+    // The callers ask again while the switch is busy: its error queue is
+    // read once, with the answer that ends their poll.
+    const QString reply = SendLine(QStringLiteral("*OPC?"));
+    if (!reply.toUpper().contains(QLatin1String("NOT FINISHED")))
+        CheckForInstrumentError(true);
+    CheckTheVisaError(false, false, QString());
+    return reply;
 }
 
 QVariant ACSwitch::GetFrequency()

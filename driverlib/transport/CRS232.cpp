@@ -178,7 +178,12 @@ int CRS232::Read(int index, QString& reply)
         elapsed = serialtx::Now() - start;
         QString chunk;
         try {
-            chunk = serialtx::Port(index).Input();
+            // The reply is never there as soon as the query has gone: the
+            // port is slept on first, and read once it holds something.
+            auto& port = serialtx::Port(index);
+            if (port.PortOpen())
+                port.WaitForInput(deadline);
+            chunk = port.Input();
         } catch (const VbError& error) {
             return error.Number();
         }
@@ -186,8 +191,6 @@ int CRS232::Read(int index, QString& reply)
             reply += chunk;
             if (HasLineEnd(reply))
                 return 0;
-        } else {
-            serialtx::AwaitInput(index, deadline);
         }
     } while (elapsed <= timeout_);
     reply.clear(); // partial text is no reply

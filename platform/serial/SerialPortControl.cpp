@@ -343,6 +343,7 @@ void SerialPortControl::AfterOpen()
     port_->clear(QSerialPort::Input);
     port_->clearError();
     input_.clear();
+    noModemLines_ = false;
     // Reads and writes go to the device directly and must never block.
     const int fd = static_cast<int>(port_->handle());
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -395,14 +396,21 @@ bool SerialPortControl::CTSHolding() const
 {
     if (!port_->isOpen())
         throw VbError(8012, QStringLiteral("The device is not open"));
+    // A device either has modem lines or not: the refusal of the first
+    // look stands for every later one on the same open device.
+    if (noModemLines_)
+        return true;
     // An error the port object noted earlier (its own reads while the event
     // loop ran) must not pass for a line that cannot be read.
     port_->clearError();
+    errno = 0;
     const QSerialPort::PinoutSignals lines = port_->pinoutSignals();
+    const int reason = errno;
     if (port_->error() != QSerialPort::NoError) {
         // The modem lines cannot be read (a pseudo-terminal): nothing holds
         // the line back.
         port_->clearError();
+        noModemLines_ = reason == ENOTTY || reason == EINVAL;
         return true;
     }
     return lines.testFlag(QSerialPort::ClearToSendSignal);

@@ -49,7 +49,8 @@ public:
     void SetHandshaking(int code);
 
     // The clear-to-send line; where the device's modem lines cannot be read
-    // (a pseudo-terminal) it counts as asserted.
+    // (a pseudo-terminal) it counts as asserted. A device found without
+    // modem lines is not asked again until the port is opened anew.
     bool CTSHolding() const;
 
     // Writes text (one byte per character, codes 0-255) or raw bytes.
@@ -110,6 +111,8 @@ private:
     int inputLen_ = 0;
     bool dtrEnable_ = true;
     bool dtrSet_ = false;
+    // The open device refused to show its modem lines.
+    mutable bool noModemLines_ = false;
     QString tag_;
     QByteArray lastResort_;
 };

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QtTest/QTest>
 
 using namespace runtest;
 
@@ -222,4 +223,40 @@ TEST_F(RunEnd, EveryStepRunsWithoutATestOrAReport)
     EXPECT_EQ(RunState, 3);
     EXPECT_FALSE(window_->Tab1->isHidden());
     EXPECT_EQ(Caption("TimeGone"), QStringLiteral("0000:00:00"));
+}
+
+// The Stop button holds the focus through a run. Once it is disabled the
+// focus must not pass on to a text box (the report's first header box), whose
+// blinking caret repaints the idle window twice a second.
+TEST_F(RunEnd, TheFocusLeavesTheRunWithoutLandingInATextBox)
+{
+    const struct {
+        const char* name;
+        int answer; // whether the report is shown
+    } rows[] = {{"report shown", ui::vbYes}, {"no report", ui::vbNo}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CurrentReport = std::make_shared<CReportInfo>();
+        window_->ShowTestEditorView();
+        window_->show();
+        window_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+        Option(QStringLiteral("REPORT_PROMPT_AFTER_TEST"), QStringLiteral("YES"));
+        WriteResultsLog();
+        EnableTestControls(false);
+        QWidget* stop = window_->findChild<QWidget*>(QStringLiteral("cmdStopButton"));
+        ASSERT_NE(stop, nullptr);
+        stop->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), stop);
+        ui::TestResponder::Instance().Clear();
+        ui::TestResponder::Instance().QueueMsgBoxResult(row.answer);
+        RunState = 1;
+
+        FinishTest();
+
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_FALSE(focus->testAttribute(Qt::WA_InputMethodEnabled))
+            << focus->metaObject()->className() << " " << focus->objectName().toStdString();
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "vantor/forms/Pulse1.h"
 #include "vantor/automation/Remotecontrol.h"
+#include "vantor/automation/RemotecontrolSnapshot.h"
 #include "vantor/mainwindow/RemoteControlState.h"
 #include "vantor/mainwindow/RunControl.h"
 
@@ -9,11 +10,17 @@
 #include "vantor/base/Globals.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QScopeGuard>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
 #include <QTimer>
 #include <exception>
 #include <functional>
@@ -335,44 +342,40 @@ QDBusMessage CutShortAnswer(const QDBusMessage& message)
     return message.createErrorReply(kErrorName, ErrorText(VbError(5, reason)));
 }
 
-// The object on the bus: it hands each call to the calling connection's own
-// automation object.
-class RemotecontrolServer : public QDBusVirtualObject {
+// The window's side of the server: it serves each call on the window's
+// thread with the calling connection's own automation object.
+class RemotecontrolServer : public QObject {
     Q_OBJECT
 
 public:
-    QString introspect(const QString& path) const override
+    // Answers a call and sends the answer; `answered` runs once the values
+    // a client reads without the window are those after the call.
+    void Serve(const QDBusMessage& message, const QDBusConnection& connection, const std::function<void()>& answered)
     {
-        Q_UNUSED(path);
-        return IntrospectionText();
-    }
-
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
-    {
-        if (message.type() != QDBusMessage::MethodCallMessage)
-            return false;
         QDBusConnection bus(connection);
         const auto call = std::make_shared<CallUnderWay>(CallUnderWay{message, connection});
         CallsUnderWay().push_back(call);
         const auto returned = qScopeGuard([&call] { std::erase(CallsUnderWay(), call); });
         const QDBusMessage reply = Answer(message);
+        RemotecontrolSnapshot::Instance().Refresh();
+        answered();
         // The end of the program answered it already.
         if (call->answered)
-            return true;
+            return;
         call->answered = true;
         if (!message.isReplyRequired() && reply.type() != QDBusMessage::ErrorMessage)
-            return true;
+            return;
         bus.send(reply);
         // Quit has unloaded the window: the program leaves the bus.
         if (RemoteControlQuitCalled() && (!Pulse1 || !Pulse1->isVisible()))
             QTimer::singleShot(0, this, [] { UnregisterRemoteControlServer(); });
-        return true;
     }
 
     void ReleaseAll()
     {
         const auto objects = objects_;
         objects_.clear();
+        RemotecontrolSnapshot::Instance().ForgetAll();
         for (const auto& object : objects)
             ForgetRemoteControlObject(object.get());
     }
@@ -388,6 +391,7 @@ public slots:
             return;
         const std::shared_ptr<Remotecontrol> object = found.value();
         objects_.erase(found);
+        RemotecontrolSnapshot::Instance().Forget(name);
         // A call of this client still running keeps the object alive, but
         // it no longer counts as a client's object.
         ForgetRemoteControlObject(object.get());
@@ -402,6 +406,7 @@ private:
             throw AccessError{};
         auto object = std::make_shared<Remotecontrol>();
         objects_.insert(client, object);
+        RemotecontrolSnapshot::Instance().Admit(client);
         return object;
     }
 
@@ -501,6 +506,131 @@ RemotecontrolServer& Server()
     return *server;
 }
 
+// The object on the bus. It lives on the bus library's own thread, which
+// also answers a Peer.Ping, and hands each call to the window's thread in
+// the order they came. The reads of the state that a lab's monitor polls
+// (TestState, IsLoaded) are answered from the window's last look
+// (RemotecontrolSnapshot) once the window has served no event for a while
+// (kBusyMs): a read that comes while it is busy is answered at once, one
+// that came just before at the end of that while. A responsive window
+// answers every read itself, so a read that follows a change on the
+// window's thread sees it. A read of a client that is not let in yet, or
+// whose earlier call is still waiting for the window, waits its turn.
+class RemotecontrolFront : public QDBusVirtualObject {
+public:
+    QString introspect(const QString& path) const override
+    {
+        Q_UNUSED(path);
+        return IntrospectionText();
+    }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (message.type() != QDBusMessage::MethodCallMessage)
+            return false;
+        const QString client = message.service();
+        const bool read = IsStateRead(message);
+        auto call = std::make_shared<std::atomic<int>>(kWaiting);
+        {
+            const QMutexLocker lock(&mutex_);
+            if (read && !waiting_.contains(client) && WindowBusy() && AnswerWithoutTheWindow(message, connection))
+                return true;
+            ++waiting_[client];
+        }
+        QMetaObject::invokeMethod(
+            &Server(),
+            [this, message, connection, client, call] {
+                if (call->exchange(kServed) == kWaiting)
+                    Server().Serve(message, connection, [this, client] { Served(client); });
+            },
+            Qt::QueuedConnection);
+        if (read)
+            AnswerIfTheWindowStaysBusy(message, connection, call);
+        return true;
+    }
+
+private:
+    // A call handed to the window: still waiting, served by the window, or
+    // answered here.
+    static constexpr int kWaiting = 0;
+    static constexpr int kServed = 1;
+    static constexpr int kAnsweredHere = 2;
+    static constexpr qint64 kBusyMs = 200;
+
+    static bool WindowBusy() { return RemotecontrolSnapshot::Instance().MillisecondsSinceLastPass() >= kBusyMs; }
+
+    void AnswerIfTheWindowStaysBusy(const QDBusMessage& message, const QDBusConnection& connection,
+                                    const std::shared_ptr<std::atomic<int>>& call)
+    {
+        const qint64 since = RemotecontrolSnapshot::Instance().MillisecondsSinceLastPass();
+        QTimer::singleShot(std::max<qint64>(1, kBusyMs - since), this, [this, message, connection, call] {
+            if (call->load() != kWaiting)
+                return;
+            const QString client = message.service();
+            const QMutexLocker lock(&mutex_);
+            // Only the client's oldest call may be answered, and only by one.
+            if (!WindowBusy() || waiting_.value(client) != 1) {
+                AnswerIfTheWindowStaysBusy(message, connection, call);
+                return;
+            }
+            if (call->exchange(kAnsweredHere) != kWaiting)
+                return;
+            if (AnswerWithoutTheWindow(message, connection))
+                waiting_.remove(client);
+            else
+                call->store(kWaiting); // the window answers it (the program has quit)
+        });
+    }
+
+    void Served(const QString& client)
+    {
+        const QMutexLocker lock(&mutex_);
+        if (const auto found = waiting_.find(client); found != waiting_.end() && --found.value() <= 0)
+            waiting_.erase(found);
+    }
+
+    static bool IsStateRead(const QDBusMessage& message)
+    {
+        const QVariantList arguments = message.arguments();
+        if (message.interface() == kProperties)
+            return message.member() == QLatin1String("Get") && arguments.size() == 2
+                   && Unwrapped(arguments[0]) == QVariant(kInterface)
+                   && Unwrapped(arguments[1]) == QVariant(QStringLiteral("TestState"));
+        return (message.interface() == kInterface || message.interface().isEmpty())
+               && message.member() == QLatin1String("IsLoaded") && arguments.isEmpty();
+    }
+
+    static bool AnswerWithoutTheWindow(const QDBusMessage& message, const QDBusConnection& connection)
+    {
+        const RemotecontrolSnapshot& snapshot = RemotecontrolSnapshot::Instance();
+        if (snapshot.QuitCalled() || !snapshot.Admitted(message.service()))
+            return false;
+        const QVariant value = message.interface() == kProperties
+                                   ? QVariant::fromValue(QDBusVariant(QString::number(snapshot.RunState())))
+                                   : QVariant(snapshot.Loaded());
+        if (message.isReplyRequired())
+            QDBusConnection(connection).send(message.createReply(value));
+        return true;
+    }
+
+    QMutex mutex_;
+    // Calls handed to the window's thread and not answered yet, by client.
+    QHash<QString, int> waiting_;
+};
+
+RemotecontrolFront& Front()
+{
+    static auto* front = [] {
+        auto* made = new RemotecontrolFront;
+        // The bus library serves its connections on a thread of its own;
+        // an object that lives there is called by it directly.
+        if (QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface())
+            made->moveToThread(bus->thread());
+        return made;
+    }();
+    return *front;
+}
+
 bool registered = false;
 bool watchingOwners = false;
 
@@ -517,7 +647,8 @@ bool RegisterRemoteControlServer()
         watchingOwners = bus.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
                                      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"),
                                      &Server(), SLOT(NameOwnerChanged(QString, QString, QString)));
-    if (!bus.registerVirtualObject(RemoteControlObjectPath, &Server()))
+    RemotecontrolSnapshot::Instance().FollowTheWindow();
+    if (!bus.registerVirtualObject(RemoteControlObjectPath, &Front()))
         return false;
     if (!bus.registerService(RemoteControlServiceName)) {
         bus.unregisterObject(RemoteControlObjectPath);

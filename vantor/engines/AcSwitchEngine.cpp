@@ -42,6 +42,15 @@ bool NotFinished(const QString& reply) { return reply.toUpper().contains(QLatin1
 
 void CheckSourceErrors() { CallSource(QStringLiteral("CheckForInstrumentError"), {true}); }
 
+// A poll of the switch asks the source for its errors once, with the
+// switch's answer that ends it: asked at every answer, the two error
+// queries cost twice what the poll itself does.
+void CheckSourceErrorsAtTheEnd(const QString& switchReply)
+{
+    if (!NotFinished(switchReply))
+        CheckSourceErrors();
+}
+
 const QString kNotFinished = QStringLiteral("NOT FINISHED");
 
 
@@ -74,7 +83,7 @@ QVariant AcSwitchEngine::ExecuteSingleStep(qint32 lFirstPulse, qint32& lPulseCou
         if (AbortCheck())
             return {};
         reply = SwitchReply();
-        CheckSourceErrors();
+        CheckSourceErrorsAtTheEnd(reply);
         if (TestFailed)
             break;
     }
@@ -115,7 +124,7 @@ QVariant AcSwitchEngine::ExecuteSingleStep(qint32 lFirstPulse, qint32& lPulseCou
         reply = SwitchReply();
         if (!CommunicationsOpen)
             break;
-        CheckSourceErrors();
+        CheckSourceErrorsAtTheEnd(reply);
         Yield();
     }
     Yield();
@@ -127,7 +136,7 @@ QVariant AcSwitchEngine::ExecuteSingleStep(qint32 lFirstPulse, qint32& lPulseCou
         Yield();
         if (AbortCheck())
             return {};
-        CheckSourceErrors();
+        CheckSourceErrorsAtTheEnd(reply);
         if (AbortCheck())
             return {};
         if (TestFailed)

@@ -134,6 +134,12 @@ void FinishTest()
     // one the preview (and the power-magnetics gauge) fills its room.
     FitPreviewToItsRoom();
     SkipOnError([] { DrawPulseGraph(true, true, 0, true); });
+    // The Stop button held the focus through the run. Once it is disabled
+    // the focus passes on to the next box of the window (the report's
+    // first header box), whose caret then blinks, and repaints, for as long
+    // as the program sits idle; the window keeps it instead, as at start-up.
+    if (QWidget* focus = QApplication::focusWidget(); Pulse1 && focus && focus->testAttribute(Qt::WA_InputMethodEnabled))
+        Pulse1->setFocus();
 }
 
 void EnableTestControls(bool enabled)
