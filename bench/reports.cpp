@@ -4,6 +4,9 @@
 // painted, should take well under a second.
 // Opening a report file of 1,000 to 32,767 header rows (the most its count
 // holds): the time grows with the rows (counters header_rows, us_per_row).
+// Showing a test whose description is one line of 256 K to 12 M characters
+// in the shown report view, painted: the time grows with the length, not
+// with its square (counter ns_per_char).
 #include "bench/BenchMain.h"
 
 #include "vantor/base/CSetupParameters.h"
@@ -103,8 +106,36 @@ void BM_OpenReportOfHeaderRows(benchmark::State& state)
     state.counters["us_per_row"] = static_cast<double>(ns) / 1e3 / (static_cast<double>(state.iterations()) * rows);
 }
 
+void BM_ShowOneLineDescription(benchmark::State& state)
+{
+    const qsizetype length = state.range(0);
+    SetupParameters = std::make_shared<CSetupParameters>();
+    InitReportInfo();
+    CurrentReport->AddTestToReport();
+    Report& view = Report::View();
+    view.resize(800, 600);
+    view.show();
+    qint64 ns = 0;
+    bool odd = false;
+    for (auto _ : state) {
+        // Another text each time, so the box shows it anew.
+        odd = !odd;
+        CurrentReport->TestSeq().Item(1)->SetDescription(QString(length, QLatin1Char(odd ? 'x' : 'y')));
+        QElapsedTimer timer;
+        timer.start();
+        ShowReportPage();
+        view.repaint();
+        ns += timer.nsecsElapsed();
+    }
+    view.hide();
+    state.SetComplexityN(length);
+    state.counters["ns_per_char"] = static_cast<double>(ns) / (static_cast<double>(state.iterations()) * length);
+}
+
 } // namespace
 
+BENCHMARK(BM_ShowOneLineDescription)->Arg(256 * 1024)->Arg(1024 * 1024)->Arg(4 * 1024 * 1024)->Arg(12 * 1024 * 1024)
+    ->Iterations(benchmain::Iterations(3))->Unit(benchmark::kMillisecond)->UseRealTime()->Complexity(benchmark::oN);
 BENCHMARK(BM_OpenReportOfHeaderRows)->Arg(1000)->Arg(8000)->Arg(32767)->Unit(benchmark::kMillisecond)
     ->UseRealTime()->Complexity(benchmark::oN);
 BENCHMARK(BM_OpenLogInShownView)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -280,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(EveryClose, RunClosedOnTheBench, ::testing::Values(Clos
 
 // The report of a client's run is saved as the client that started it
 // asked, whatever a client that came later asks; a report that could not
-// be saved makes that client's TestRun fail, naming the file.
+// be saved makes that client's TestRun fail, naming the file and why.
 TEST_F(RunStopsOnTheBench, TheReportIsSavedAsTheStartingClientAskedOrTheRunSaysWhyNot)
 {
     const QString asked = ReportFilePath(QStringLiteral("asked.rpf"));
@@ -297,8 +297,7 @@ TEST_F(RunStopsOnTheBench, TheReportIsSavedAsTheStartingClientAskedOrTheRunSaysW
             second->SetReportSaveAfterTest(true);
             second->SetReportName(later);
         });
-        if (name == unwritable)
-            ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK); // the save's failure
+        ui::TestResponder::Instance().Clear();
         QString answer = QStringLiteral("success");
         try {
             first.TestRun();
@@ -312,7 +311,13 @@ TEST_F(RunStopsOnTheBench, TheReportIsSavedAsTheStartingClientAskedOrTheRunSaysW
             EXPECT_EQ(answer, QStringLiteral("success"));
             EXPECT_TRUE(QFile::exists(asked));
         } else {
-            EXPECT_EQ(answer, QStringLiteral("Error 5: The test ran, but its report could not be saved as %1.").arg(unwritable));
+            // The reason comes with the answer; no box waits for someone
+            // at the window.
+            EXPECT_TRUE(answer.startsWith(
+                QStringLiteral("Error 5: The test ran, but its report could not be saved as %1 (").arg(unwritable)))
+                << answer.toStdString();
+            EXPECT_TRUE(ui::TestResponder::Instance().Shown().isEmpty())
+                << ui::TestResponder::Instance().Shown().value(0).prompt.toStdString();
         }
         EXPECT_EQ(ui::TestResponder::Instance().Pending(), 0);
     }

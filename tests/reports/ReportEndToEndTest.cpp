@@ -222,7 +222,7 @@ TEST_F(ReportEndToEnd, AnExportHoldsTheOpenReportWholeAndNoResultsOfAnother)
 
 // The save a client asks for after a test, into a place where the report
 // cannot be written (its results log's name is held by a folder): the
-// operator is told why and the old file stays.
+// client is told why, no box waits for the operator, and the old file stays.
 TEST_F(ReportEndToEnd, AFailedSaveForAClientAfterATestSaysWhyAndKeepsTheOldFile)
 {
     WriteAll(InHome(QStringLiteral("VANTOR.INI")), "[OPTIONS]\r\nGENERATE_FULL_TEST_REPORT=YES\r\n");
@@ -242,14 +242,14 @@ TEST_F(ReportEndToEnd, AFailedSaveForAClientAfterATestSaysWhyAndKeepsTheOldFile)
         return request;
     };
     LoadPulse1();
-    ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
     ShowReportView();
     ReportAutomationObject = before;
     EXPECT_TRUE(FullReportAvailable);
-    ASSERT_EQ(Shown().size(), 1);
-    EXPECT_TRUE(Shown()[0].prompt.startsWith(QStringLiteral("Bad file name or path not found.\r\n Try Again.")))
-        << Shown()[0].prompt.toStdString();
-    EXPECT_TRUE(Shown()[0].prompt.contains(report + QStringLiteral("\r\n"))) << Shown()[0].prompt.toStdString();
+    // No one sits at the window for the client: no box; the client's call
+    // is told the file and why.
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().value(0).prompt.toStdString();
+    EXPECT_TRUE(ReportAutomationSaveFailed.startsWith(report + QStringLiteral(" ("))) << ReportAutomationSaveFailed.toStdString();
+    EXPECT_GT(ReportAutomationSaveFailed.size(), report.size() + 4);
     EXPECT_EQ(ReadAll(report), old);
     FullReportAvailable = false;
 }

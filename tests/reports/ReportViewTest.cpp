@@ -14,6 +14,8 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <algorithm>
 #include <cmath>
 #include "tests/support/LookPath.h"
@@ -200,6 +202,51 @@ TEST_F(ReportViewTest, CommentsAreFoldedIntoTheDescriptionAndNeverLost)
     EXPECT_EQ(v.ReportComment->Text(), QStringLiteral("D\r\nC"));
     EXPECT_EQ(CurrentReport->TestSeq().Item(1)->Description(), QStringLiteral("D\r\nC"));
     EXPECT_TRUE(CurrentReport->TestSeq().Item(1)->COMMENTS().isEmpty());
+}
+
+// A description with lines longer than the box lays out at once is shown
+// in pieces, each a paragraph the box lays out only when it is in view; the
+// box is read-only then, and the description stays whole, unchanged and
+// not marked changed. A description of short lines is shown as it is.
+TEST_F(ReportViewTest, ALongDescriptionIsShownInPiecesAndKeptWhole)
+{
+    constexpr int kPiece = MultiLineTextBox::kLaidOutLine;
+    const struct {
+        QString description;
+        bool inPieces;
+        const char* name;
+    } cases[] = {
+        {QStringLiteral("short line\r\nanother"), false, "ShortLines"},
+        {QString(kPiece, QLatin1Char('a')), false, "OneLineAtTheLimit"},
+        {QString(kPiece + 1, QLatin1Char('b')), true, "OneLineJustOver"},
+        {QString(5 * kPiece + 17, QLatin1Char('c')) + QStringLiteral("\r\nend\r\n"), true, "LongLineThenShort"},
+        {QStringLiteral("start\r\n") + QString(3 * kPiece, QLatin1Char('d')), true, "ShortLineThenLong"},
+    };
+    AddFinishedTest(Fixture(QStringLiteral("model/fixtures/dips.PLS")), QStringLiteral("T1"), QStringLiteral("Pass"),
+                    QString());
+    Report& v = View();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CurrentReport->TestSeq().Item(1)->SetDescription(c.description);
+        CurrentReport->TestSeq().Item(1)->SetCOMMENTS(QString());
+        ReportChanged = false;
+        ShowReportPage();
+        EXPECT_EQ(v.ReportComment->Text(), c.description);
+        EXPECT_EQ(CurrentReport->TestSeq().Item(1)->Description(), c.description);
+        EXPECT_FALSE(ReportChanged);
+        EXPECT_EQ(v.ReportComment->isReadOnly(), c.inPieces);
+        // What the box lays out: no paragraph longer than a piece, and the
+        // pieces together are the description's text.
+        const QTextDocument* shown = v.ReportComment->document();
+        QString joined;
+        for (QTextBlock block = shown->begin(); block.isValid(); block = block.next()) {
+            EXPECT_LE(block.length() - 1, kPiece);
+            joined += block.text();
+        }
+        QString text = c.description;
+        text.remove(QStringLiteral("\r\n"));
+        EXPECT_EQ(joined, text);
+    }
 }
 
 // A test shown again (scrolled away and back, the page filled anew, the

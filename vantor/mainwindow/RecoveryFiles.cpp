@@ -3,6 +3,7 @@
 #include "common/VbError.h"
 #include "platform/profile/Profile.h"
 #include "vantor/base/Globals.h"
+#include "vantor/mainwindow/RemoteControlState.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
 #include "vantor/model/TestFile.h"
@@ -49,12 +50,19 @@ QString Keep(const QString& what, const QString& path, const std::function<bool(
     return QString();
 }
 
+// The program has ended (its close-down kept what it held): what runs on
+// beneath it keeps nothing more.
+bool ProgramHasEnded()
+{
+    return ApplicationHooks().ProgramEnded && ApplicationHooks().ProgramEnded();
+}
+
 } // namespace
 
 QString KeepChangedTest()
 {
     recoveryFailure.clear();
-    if (!TestChanged || !CurrentTest || !TestTiming)
+    if (ProgramHasEnded() || !TestChanged || !CurrentTest || !TestTiming)
         return QString();
     const QString path = FreeRecoveryPath(QStringLiteral("test"), QStringLiteral(".PLS"));
     const QString kept =
@@ -69,7 +77,7 @@ QString KeepChangedTest()
 QString KeepUnsavedReport()
 {
     recoveryFailure.clear();
-    if (!CurrentReport || !CurrentReport->HasUnsavedResults())
+    if (ProgramHasEnded() || !CurrentReport || !CurrentReport->HasUnsavedResults())
         return QString();
     const QString path = FreeRecoveryPath(QStringLiteral("report"), QStringLiteral(".rpf"));
     return Keep(QStringLiteral("report with unsaved results"), path,

@@ -51,7 +51,7 @@ MultiLineTextBox::MultiLineTextBox(QWidget* parent) : QPlainTextEdit(parent)
 
 QString MultiLineTextBox::Text() const
 {
-    QString text = toPlainText();
+    QString text = whole_.isEmpty() ? toPlainText() : whole_;
     return text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
 }
 
@@ -59,9 +59,29 @@ void MultiLineTextBox::SetText(const QString& text)
 {
     QString lines = text;
     lines.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (lines == toPlainText())
+    QString shown;
+    bool cut = false;
+    for (qsizetype from = 0; from <= lines.size();) {
+        qsizetype end = lines.indexOf(QLatin1Char('\n'), from);
+        if (end < 0)
+            end = lines.size();
+        for (qsizetype piece = from; piece < end || piece == from; piece += kLaidOutLine) {
+            if (piece > from) {
+                shown += QLatin1Char('\n');
+                cut = true;
+            }
+            shown += QStringView(lines).mid(piece, qMin<qsizetype>(kLaidOutLine, end - piece));
+        }
+        if (end < lines.size())
+            shown += QLatin1Char('\n');
+        from = end + 1;
+    }
+    const QString whole = cut ? lines : QString();
+    if (shown == toPlainText() && whole == whole_)
         return;
     programSet_ = true;
-    setPlainText(lines);
+    whole_ = whole;
+    setReadOnly(cut);
+    setPlainText(shown);
     programSet_ = false;
 }

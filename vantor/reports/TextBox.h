@@ -32,7 +32,15 @@ public:
     QString Text() const;
     // Raises Change only when the text differs from what the box holds;
     // CR LF, CR and LF each break a line.
+    //
+    // A line longer than kLaidOutLine is shown cut into pieces of that
+    // length, one to a paragraph: the box lays out only the paragraphs in
+    // view, while one line of a megabyte, broken anywhere, costs a layout
+    // that grows with the square of its length. The box is then read-only
+    // (no one edits such a text in a box) and Text() gives the text whole.
     void SetText(const QString& text);
+
+    static constexpr int kLaidOutLine = 1000;
 
 signals:
     void Change();
@@ -41,4 +49,6 @@ private:
     int maxLength_ = 0;
     QString last_;
     bool programSet_ = false;
+    // The text set, while it is shown in pieces; empty otherwise.
+    QString whole_;
 };
