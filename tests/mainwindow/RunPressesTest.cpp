@@ -160,7 +160,8 @@ TEST_F(RunPresses, GoRunsTheTestLockedAndEndsItUnlocked)
 }
 
 // A stopped run is not a pass: answered No it is recorded ABORTED with how
-// far it came and who stopped it, answered Yes it is FAIL. A continuous
+// far it came and who stopped it (and no fail value), answered Yes it is
+// FAIL. A continuous
 // test has no last step: its Stop is its end.
 TEST_F(RunPresses, StopAsksWhetherTheEutFailedAndEndsTheTestOnce)
 {
@@ -171,7 +172,7 @@ TEST_F(RunPresses, StopAsksWhetherTheEutFailedAndEndsTheTestOnce)
         QString voltageFail;
         QString phaseFail;
         QString comment;
-    } rows[] = {{3, ui::vbNo, QStringLiteral("ABORTED"), QString(), QString(),
+    } rows[] = {{3, ui::vbNo, QStringLiteral("ABORTED"), QStringLiteral("N/A"), QStringLiteral("N/A"),
                  QStringLiteral("Stopped after step 2 of 3 by the operator.")},
                 {3, ui::vbYes, QStringLiteral("FAIL"), QStringLiteral("75"), QStringLiteral("L2"), QString()},
                 {4, ui::vbNo, QStringLiteral("PASS"), QStringLiteral("N/A"), QStringLiteral("N/A"),
