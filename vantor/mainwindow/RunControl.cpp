@@ -15,6 +15,8 @@
 #include "vantor/model/CEngine.h"
 #include "vantor/model/CRunTime.h"
 #include "vantor/model/RunRefusal.h"
+#include "vantor/links/LinkHooks.h"
+#include "vantor/links/RunStopped.h"
 #include "vantor/engines/CreateEngineForPulse.h"
 #include "vantor/engines/EngineDrivers.h"
 #include "vantor/editor/EditorValidation.h"
@@ -50,6 +52,12 @@ constexpr int kControlKey = 17;
 
 const QString kTitle = QStringLiteral("Test Editor");
 
+// The links refuse a stopped run's lines by the stop recorded here.
+const bool linkHookSet = [] {
+    LinkHooks().RunStopReason = [] { return RunStopReason(); };
+    return true;
+}();
+
 CRunTime& RunTime()
 {
     if (!TestRunTime)
@@ -78,6 +86,9 @@ QString runEndReason;
 
 // Who the close of the program that comes next is made for.
 std::optional<RunStopOrigin> closeOrigin;
+
+// Who stopped the run under way; nothing while no one has.
+std::optional<RunStopOrigin> stopOrigin;
 
 constexpr int kAbortedRed = 0xFF;
 
@@ -117,6 +128,9 @@ void RunGuarded(Run&& run)
     bool refused = false;
     try {
         run();
+        return;
+    } catch (const RunStopped&) {
+        // The stop sent its lines and records the run's end itself.
         return;
     } catch (const RunRefusal& error) {
         reason = error.Description();
@@ -230,6 +244,7 @@ void BeginRun()
     abortedRunReason.clear();
     runEndReason.clear();
     closeOrigin.reset();
+    stopOrigin.reset();
     if (TestRunTime)
         TestRunTime->ClearRunCount();
     if (!CurrentTest)
@@ -307,6 +322,13 @@ QString AbortedRunReason()
 bool RunUnderWay()
 {
     return runsUnderWay > 0 || RunState == 1 || RunState == 4;
+}
+
+QString RunStopReason()
+{
+    if (!stopOrigin || !RunUnderWay())
+        return QString();
+    return QStringLiteral("The test was stopped %1.").arg(StoppedBy(*stopOrigin));
 }
 
 QString RunStartRefusal()
@@ -528,6 +550,7 @@ void StopPress(RunStopOrigin origin)
         SetPictureWhenVisible(QStringLiteral("cmdSinglePulse"), kSingleIdle);
         SetPicture(QStringLiteral("cmdStepPulse"), kStepIdle);
         SetTimerEnabled(QStringLiteral("tmrPauseButton"), false);
+        stopOrigin = origin;
         if (ActiveEngine)
             ActiveEngine->StopTest();
         RunState = 0;
@@ -552,6 +575,7 @@ void StopRunForClose()
 {
     const RunStopOrigin origin = closeOrigin.value_or(ClosingForTheSystem ? RunStopOrigin::Signal : RunStopOrigin::Close);
     closeOrigin.reset();
+    stopOrigin = origin;
     if (const std::shared_ptr<CEngine> engine = ActiveEngine)
         SkipOnError([&] { engine->StopTest(); });
     RunState = 0;
