@@ -434,6 +434,10 @@ std::optional<QByteArray> SimACSource::Handle(const QByteArray& header, const QB
                 ApplyLoad();
             }
         }
+    } else if (header == "CURR:PROT:STAT?") {
+        return QByteArray(protection_ ? "1" : "0");
+    } else if (header == "CURR:PROT:DELAY?") {
+        return Number(protectionDelay_, 2);
     } else if (header == "CURR:PROT:STAT") {
         const QByteArray word = value.toUpper();
         if (word == "ON" || word == "1" || word == "OFF" || word == "0") {

@@ -87,6 +87,10 @@ public:
     Q_INVOKABLE void MainSync(bool bOn);
     Q_INVOKABLE void SetCurrentProtectionState(const QString& sState);
     Q_INVOKABLE void SetCurrentProtectionDelay(float fDelayTime);
+    // The source's current protection as it stands: its state ("1" or
+    // "0") and its delay in seconds; empty when the source did not answer.
+    Q_INVOKABLE QString GetCurrentProtectionState();
+    Q_INVOKABLE QString GetCurrentProtectionDelay();
     Q_INVOKABLE void SetCurrentLimit(double dCurrentLimit);
     Q_INVOKABLE QVariant GetVRange();
     Q_INVOKABLE int IsOutputOn();

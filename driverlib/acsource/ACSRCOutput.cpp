@@ -145,6 +145,16 @@ void ACSRC::SetCurrentProtectionDelay(float fDelayTime)
     SendChecked(QStringLiteral("CURR:PROT:DELAY ") + text);
 }
 
+QString ACSRC::GetCurrentProtectionState()
+{
+    return SendChecked(QStringLiteral("CURR:PROT:STAT?")).trimmed();
+}
+
+QString ACSRC::GetCurrentProtectionDelay()
+{
+    return SendChecked(QStringLiteral("CURR:PROT:DELAY?")).trimmed();
+}
+
 // ---------------------------------------------------------------- frequency and mode
 
 QVariant ACSRC::Frequency(const QVariant& vNewValue)

@@ -92,8 +92,19 @@ void DriverFrame::StoreResult(const std::optional<QVariant>& result)
         VisaError_ = result->toInt();
 }
 
+QString DriverFrame::LineRefusal(const QString& line)
+{
+    QString refusal;
+    emit LineGate(line, refusal);
+    return refusal;
+}
+
 QString DriverFrame::SendRawLine(const QString& text)
 {
+    // A refused line ends the member at once: nothing it would learn or
+    // keep from the rest of its exchanges is left half done.
+    if (const QString refusal = LineRefusal(text.trimmed()); !refusal.isEmpty())
+        throw VbError(5, refusal);
     lastLineSent_ = text.trimmed();
     QVariantList args{text, VISAInstrumentName_, linkIndex_, QString(), traits_.label};
     const auto result = CallTransport(QStringLiteral("VISASend"), args);
@@ -106,6 +117,8 @@ QString DriverFrame::SendRawLine(const QString& text)
 
 void DriverFrame::Wait(int milliseconds)
 {
+    if (!LineRefusal(QString()).isEmpty())
+        return;
     QVariantList args{milliseconds, true};
     CallTransport(QStringLiteral("DoWait"), args);
 }

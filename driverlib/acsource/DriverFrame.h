@@ -20,6 +20,13 @@
 // error routines, and the link state is reported by `ReflectCommsState`.
 // A transport call that fails (a member the transport lacks, a failure inside
 // it) is skipped and the driver goes on with its next statement.
+//
+// Before each line and each fixed wait the driver asks its client, through
+// `LineGate`, whether the line may go out: a client that answers with a
+// reason (its run was stopped) gets nothing more sent or waited for until it
+// lets lines pass again. A refused line ends the member under way at once
+// with error 5 and the client's reason; it is no fault of the link: the link
+// state and `VisaError` stay as they were.
 class DriverFrame : public QObject {
     Q_OBJECT
     Q_PROPERTY(QObject* mVisa READ mVisa WRITE setmVisa)
@@ -94,6 +101,10 @@ signals:
     void ReflectCommsState(int nState);
     void ReflectCommsTest(int nIndex, const QString& sString, int nColour);
     void StopTheTest(const QString& sComment);
+    // Asked before every line (its text) and every fixed wait (no text); a
+    // receiver that sets `refusal` keeps it from going out. Direct
+    // connections only.
+    void LineGate(const QString& line, QString& refusal);
 
 protected:
     // Per-driver constants and differences.
@@ -129,8 +140,11 @@ protected:
     // Keeps the error reply to the error query after `checked` as the
     // first refusal, unless its code is 0 or one is kept already.
     void NoteRefusal(const QString& checked, const QString& reply);
-    // The transport's busy wait.
+    // The transport's busy wait; none while lines are refused.
     void Wait(int milliseconds);
+    // Why the client refuses the line (or, with no text, the wait) due now;
+    // empty when it may go out.
+    QString LineRefusal(const QString& line);
     // The transport's read timeout for this link.
     void SetReadTimeout(qint32 milliseconds);
     // Opens the link with the transport's VISAInstrumentInit.

@@ -139,7 +139,14 @@ TEST_F(PowerMagneticsRunTest, ATwoStepRunAsGoRunsIt)
     EXPECT_FALSE(source.OutputOn());
     EXPECT_TRUE(Shown().isEmpty());
 
-    const QStringList lines = Lines();
+    QStringList lines = Lines();
+    // The run asks for the source's current protection before it turns it
+    // on, and puts it back as it found it after its last step.
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines.mid(lines.size() - 2), (QStringList{"CURR:PROT:DELAY  .1", "CURR:PROT:STAT OFF"}));
+    EXPECT_FALSE(source.ProtectionOn());
+    EXPECT_DOUBLE_EQ(source.ProtectionDelay(), 0.1);
+    lines.resize(lines.size() - 2);
     const QList<StepTranscript> steps = SplitSteps(lines);
     ASSERT_EQ(steps.size(), 2) << lines.join("\n").toStdString();
 

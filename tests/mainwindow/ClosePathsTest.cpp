@@ -1,5 +1,6 @@
 #include "ProgramOnTheBench.h"
 #include "SmallTestOnTheBench.h"
+#include "SweepTraffic.h"
 #include "tests/support/FullDisk.h"
 
 #include "common/VbError.h"
@@ -305,6 +306,109 @@ const CloseCase kSilentSwitchCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Closing, ClosingWithASilentSwitch, ::testing::ValuesIn(kSilentSwitchCases),
+                         [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+
+// The switch stops answering during a run (its cable came loose): the
+// run's error handling closes the switch's link and the run ends aborted.
+// However the program is then closed, the close-down opens the link again
+// and both safe lines go out on it within the close-down's limit, and the
+// log says of each that it went out.
+class ClosingAfterTheRunLostTheSwitch : public ClosePaths {
+protected:
+    ClosingAfterTheRunLostTheSwitch()
+        : useSweepClock(clock)
+    {
+    }
+
+    sweeptest::SweepClock clock;
+    testsupport::ScopedClock useSweepClock;
+};
+
+QStringList* closeDownLog = nullptr;
+
+void KeepCloseDownLines(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    if (closeDownLog && text.startsWith(QLatin1String("Close-down:")))
+        *closeDownLog << text;
+}
+
+TEST_P(ClosingAfterTheRunLostTheSwitch, TheCloseDownOpensTheLinkAgainForTheSafeLines)
+{
+    const ClosePath path = GetParam().path;
+    auto& responder = ui::TestResponder::Instance();
+    responder.Clear();
+    // Answers that would take the switch's whole read timeout are not
+    // waited for in real time: the switch will never give them.
+    const auto silent = std::make_shared<std::atomic<bool>>(false);
+    const dev_t switchDevice = sweeptest::DeviceOf(switchLink.SlavePath());
+    clock.unanswered = [silent, switchDevice](int fd) { return *silent && sweeptest::DeviceOf(fd) == switchDevice; };
+    acSwitch.SetLineLog([this, silent](bool sent, const QByteArray& line) {
+        if (!sent && line == ":INIT") {
+            acSwitch.SetSilent(true);
+            *silent = true;
+        }
+    });
+    // What the lost switch shows in the run (the link's error, the abort,
+    // the report's question) is answered as Escape would.
+    responder.SetUnexpectedHandler([](const ui::DialogRecord&) {});
+    cmdGOButton_Click();
+    acSwitch.SetLineLog({});
+    responder.SetUnexpectedHandler([](const ui::DialogRecord& record) {
+        ADD_FAILURE() << "Unexpected " << record.kind.toStdString() << ": \"" << record.prompt.toStdString() << "\"";
+    });
+    ASSERT_EQ(CurrentTest->Status().toStdString(), "ABORTED") << AbortedRunReason().toStdString();
+    ASSERT_TRUE(*silent) << "the run never started the switch";
+    ASSERT_FALSE(automation::CallByName(Communications->mAcSwitch().get(), QStringLiteral("InstrumentFound"),
+                                        automation::CallType::Get)
+                     .toBool())
+        << "the run left the switch's link open";
+    responder.Clear();
+
+    QStringList log;
+    closeDownLog = &log;
+    const QtMessageHandler previous = qInstallMessageHandler(KeepCloseDownLines);
+    const qsizetype switchFrom = acSwitch.Received().size();
+    switch (path) {
+    case ClosePath::Window:
+    case ClosePath::StopAndExit:
+        Pulse1->close();
+        break;
+    case ClosePath::Quit:
+        client_ = std::make_unique<Remotecontrol>();
+        client_->Quit();
+        break;
+    case ClosePath::Signal:
+        CloseDownOnSystemSignals();
+        ::kill(::getpid(), SIGTERM);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return endedWith >= 0; }, 20000));
+        break;
+    }
+    EXPECT_TRUE(QTest::qWaitFor([] { return !Pulse1 || !Pulse1->isVisible(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return acSwitch.Received().mid(switchFrom).contains(":OUTPUT:POWER ACSOURCE"); },
+                                5000));
+    qInstallMessageHandler(previous);
+    closeDownLog = nullptr;
+    QList<QByteArray> safeLines;
+    for (const QByteArray& line : acSwitch.Received().mid(switchFrom))
+        if (line == ":PHASE:ENABLE ALLPH" || line == ":OUTPUT:POWER ACSOURCE")
+            safeLines << line;
+    EXPECT_EQ(safeLines, (QList<QByteArray>{":PHASE:ENABLE ALLPH", ":OUTPUT:POWER ACSOURCE"}))
+        << acSwitch.Received().mid(switchFrom).join(' ').toStdString();
+    EXPECT_EQ(log.join(QLatin1Char('\n')).toStdString(),
+              "Close-down: the AC switch's link was closed; opened again for the safe lines: open\n"
+              "Close-down: safe line \":PHASE:ENABLE ALLPH\" sent to the AC switch\n"
+              "Close-down: safe line \":OUTPUT:POWER ACSOURCE\" sent to the AC switch");
+    EXPECT_FALSE(Communications);
+    clock.unanswered = nullptr;
+}
+
+const CloseCase kLostSwitchCases[] = {
+    {ClosePath::Window, Unsaved::Nothing, "Window"},
+    {ClosePath::Quit, Unsaved::Nothing, "Quit"},
+    {ClosePath::Signal, Unsaved::Nothing, "Signal"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Closing, ClosingAfterTheRunLostTheSwitch, ::testing::ValuesIn(kLostSwitchCases),
                          [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 // A signal comes while the operator has paused the run in the delay

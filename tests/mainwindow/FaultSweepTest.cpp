@@ -1,5 +1,6 @@
 #include "ProgramOnTheBench.h"
 #include "SmallTestOnTheBench.h"
+#include "SweepTraffic.h"
 
 #include "platform/ui/Dialogs.h"
 #include "vantor/base/Texts.h"
@@ -19,49 +20,13 @@
 #include <QThread>
 #include <QRegularExpression>
 #include <iostream>
-#include <sys/stat.h>
 
 namespace {
 
 using benchtest::RunEndReason;
 
 using Fault = sim::SimInstrument::Fault;
-
-// A readable wait on the link of an instrument that will never answer it
-// (its fault struck and left the wait unanswered) ends at its deadline at
-// once: the sweep's timeouts cost nothing, while every reply that does come
-// keeps its whole read timeout in real time. A wait that serves the window's
-// events while the engine waits its time (a settling time, a warm-up) ends
-// at its deadline once the events are served: nothing on the bench is
-// waited for there.
-class SweepClock : public testsupport::SkipEventWaitsClock {
-public:
-    std::function<bool(int fd)> unanswered;
-
-    void SleepUntil(qint64 deadline, const platform::WakeOn& wake) override
-    {
-        if (wake.kind() == platform::WakeOn::Kind::Readable && unanswered && unanswered(wake.fd())) {
-            const qint64 now = NowMilliseconds();
-            if (deadline > now)
-                Skip(deadline - now);
-            return;
-        }
-        SkipEventWaitsClock::SleepUntil(deadline, wake);
-    }
-};
-
-// The device a descriptor or a path stands for.
-dev_t DeviceOf(int fd)
-{
-    struct stat info {};
-    return fd >= 0 && ::fstat(fd, &info) == 0 ? info.st_rdev : 0;
-}
-
-dev_t DeviceOf(const QString& path)
-{
-    struct stat info {};
-    return ::stat(path.toLocal8Bit().constData(), &info) == 0 ? info.st_rdev : 0;
-}
+using namespace sweeptest;
 
 // The boxes a run that met a faulted instrument may show: the instrument's
 // error (under the titles of the links' error boxes, or the driver
@@ -79,27 +44,6 @@ bool AFaultedRunMayShow(const ui::DialogRecord& box)
             return true;
     return box.prompt.startsWith(QLatin1String("The test was aborted:")) || box.prompt == LoadResString(461)
         || box.prompt.startsWith(QLatin1String("Switch Position"));
-}
-
-bool IsErrorQuery(const QByteArray& line) { return line.trimmed().toUpper() == ":SYST:ERR?"; }
-
-struct Sent;
-QList<QByteArray> LinesOf(const QList<Sent>& sent, const QString& instrument);
-
-bool IsQuery(const QByteArray& line) { return line.contains('?') && !IsErrorQuery(line); }
-
-struct Sent {
-    QString instrument; // "AC switch" or "AC source"
-    QByteArray line;
-};
-
-QList<QByteArray> LinesOf(const QList<Sent>& sent, const QString& instrument)
-{
-    QList<QByteArray> lines;
-    for (const Sent& one : sent)
-        if (one.instrument == instrument)
-            lines << one.line;
-    return lines;
 }
 
 // The type to sweep and whether every line of its traffic is swept or a
@@ -210,10 +154,7 @@ protected:
     {
         transcript->Clear();
         cmdGOButton_Click();
-        QList<Sent> sent;
-        for (const sim::SimTranscript::Line& line : transcript->Lines())
-            sent << Sent{line.instrument, line.line};
-        return sent;
+        return TrafficOf(*transcript);
     }
 
     // Whether the next line the instrument of line k got in the run is the
@@ -224,25 +165,6 @@ protected:
             if (sent.at(i).instrument == sent.at(k).instrument)
                 return IsErrorQuery(sent.at(i).line);
         return false;
-    }
-
-    // Where the stop lines begin in the traffic, in order (the driver's
-    // error queries between them aside); -1 when they are not in it.
-    static qsizetype StopAt(const QList<QByteArray>& sent, const QList<QByteArray>& stopLines)
-    {
-        for (qsizetype start = 0; start < sent.size() && !stopLines.isEmpty(); ++start) {
-            qsizetype matched = 0;
-            for (qsizetype i = start; i < sent.size() && matched < stopLines.size(); ++i) {
-                if (IsErrorQuery(sent.at(i)))
-                    continue;
-                if (sent.at(i) != stopLines.at(matched))
-                    break;
-                ++matched;
-            }
-            if (matched == stopLines.size())
-                return start;
-        }
-        return -1;
     }
 
     std::shared_ptr<sim::SimTranscript> transcript = std::make_shared<sim::SimTranscript>();

@@ -281,6 +281,8 @@ QVariant CTavo_ACSource_Dash11_Engine::StopTest()
 {
     const enginedrivers::StopLines stopping;
     CallSource(QStringLiteral("StopTest"), {1});
+    // A stopped run leaves the output off (a run that ends leaves it on).
+    CallSource(QStringLiteral("Off"), {1, 1});
     return {};
 }
 

@@ -34,6 +34,7 @@
 #include <QDir>
 #include <QFile>
 #include <cmath>
+#include <exception>
 
 using enginedrivers::CallSource;
 using numtext::Format;
@@ -204,6 +205,16 @@ QVariant CTavo_PowerMagnetics_Engine::Run()
 {
     RefuseUnrunnableTest();
     const enginedrivers::CommandChecks checks(ThreePhaseSource());
+    // A run that returns puts the protection back here; a stop or an error
+    // puts it back with the stop lines, after the output is off.
+    struct PutBack {
+        CTavo_PowerMagnetics_Engine& engine;
+        ~PutBack()
+        {
+            if (std::uncaught_exceptions() == 0)
+                SkipOnError([this] { engine.RestoreProtection(); });
+        }
+    } putBack{*this};
     InitializeSequence();
     CEngine::Run();
     bool bTimeTaken = false;
@@ -268,12 +279,28 @@ QVariant CTavo_PowerMagnetics_Engine::StopTest()
     const enginedrivers::StopLines stopping;
     CallSource(QStringLiteral("Voltage"), {1, 1, 0});
     CallSource(QStringLiteral("Off"), {1, 1});
+    RestoreProtection();
     return {};
+}
+
+void CTavo_PowerMagnetics_Engine::RestoreProtection()
+{
+    const std::optional<Protection> found = foundProtection_;
+    if (!found)
+        return;
+    if (numtext::IsNumeric(found->delay))
+        CallSource(QStringLiteral("SetCurrentProtectionDelay"), {static_cast<float>(numtext::Val(found->delay))});
+    CallSource(QStringLiteral("SetCurrentProtectionState"),
+               {numtext::Val(found->state) != 0 ? QStringLiteral("ON") : QStringLiteral("OFF")});
 }
 
 QVariant CTavo_PowerMagnetics_Engine::InitializeSequence()
 {
     PromptSwitchPosition();
+    // The run turns the protection on for its steps; whatever ends it puts
+    // back what it found.
+    foundProtection_ = Protection{CallSource(QStringLiteral("GetCurrentProtectionState")).toString(),
+                                  CallSource(QStringLiteral("GetCurrentProtectionDelay")).toString()};
     CallSource(QStringLiteral("SetCurrentProtectionDelay"), {0.2f});
     CallSource(QStringLiteral("SetCurrentProtectionState"), {QStringLiteral("ON")});
     CallSource(QStringLiteral("SelectPhase"), {1});

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 // The engine of the power-frequency magnetic-field tests (types 14 and 15).
 // Each step sets the source frequency, turns the FIELD run value into a coil
@@ -56,6 +57,17 @@ public:
 
 private:
     enum class Outcome { Closing, Return };
+
+    // The source's current protection as the last run found it (state and
+    // delay, as the source answered): every end of the run, and every stop
+    // after it, puts it back.
+    struct Protection {
+        QString state;
+        QString delay;
+    };
+    std::optional<Protection> foundProtection_;
+    // Puts the protection back as the run found it.
+    void RestoreProtection();
 
     double SetVoltageAndMeasureCurrent(double voltage);
     double ApplyTestVoltage(double voltage);

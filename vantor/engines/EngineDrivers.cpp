@@ -5,6 +5,7 @@
 #include "platform/automation/Automation.h"
 #include "vantor/engines/AcSwitchEngine.h"
 #include "vantor/links/CCommunications.h"
+#include "vantor/links/RunStopped.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/RunRefusal.h"
 #include "vantor/base/ShellRoutines.h"
@@ -133,11 +134,29 @@ bool Checking() { return checksUnderWay > 0 && stopsUnderWay == 0; }
 
 // One call of a driver under the checks: what it refused, and a link that
 // was open before the call and is closed after it.
+// A stopped run's call ends at once with the stop as its reason, also when
+// the stop came while the driver was sending.
+void EndIfStopped()
+{
+    const QString stop = runstopgate::LineRefusal();
+    if (!stop.isEmpty())
+        throw RunStopped(stop);
+}
+
 QVariant CheckedCall(const std::shared_ptr<QObject>& driver, const QString& instrument, const QString& member,
                      const QVariantList& args)
 {
+    EndIfStopped();
     const bool openBefore = Checking() && LinkOpen(driver);
-    QVariant result = CallByName(driver.get(), member, CallType::Method, args);
+    QVariant result;
+    try {
+        result = CallByName(driver.get(), member, CallType::Method, args);
+    } catch (const VbError&) {
+        // The driver ended the call at a refused line.
+        EndIfStopped();
+        throw;
+    }
+    EndIfStopped();
     if (!Checking())
         return result;
     QString closed;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vantor/links/RunStopGate.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -64,13 +66,17 @@ private:
 void KeepSetUpRefusals();
 
 // While one lives, the calls send the stop lines whatever the instruments
-// answer: a refused line must not keep the next one from going out.
+// answer: a refused line must not keep the next one from going out. They
+// pass a stopped run's gate.
 class StopLines {
 public:
     StopLines();
     ~StopLines();
     StopLines(const StopLines&) = delete;
     StopLines& operator=(const StopLines&) = delete;
+
+private:
+    runstopgate::StopLinesPass pass_;
 };
 
 } // namespace enginedrivers

@@ -3,6 +3,7 @@
 #include "platform/automation/Automation.h"
 #include "platform/ui/VbColour.h"
 #include "vantor/links/InstrumentLinks.h"
+#include "vantor/links/RunStopGate.h"
 #include "vantor/links/frmComm_Setup.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/forms/StatusBarPanel.h"
@@ -100,6 +101,7 @@ void CCommunications::setmAcSwitch(std::shared_ptr<QObject> driver)
     Connect(acSwitch_.get(), SIGNAL(ReflectCommsTest(int, QString, int)),
             SLOT(mAcSwitch_ReflectCommsTest(int, QString, int)));
     Connect(acSwitch_.get(), SIGNAL(StopTheTest(QString)), SLOT(mAcSwitch_StopTheTest(QString)));
+    Connect(acSwitch_.get(), SIGNAL(LineGate(QString, QString&)), SLOT(Drivers_LineGate(QString, QString&)));
 }
 
 void CCommunications::setmACSource(std::shared_ptr<QObject> driver)
@@ -114,6 +116,7 @@ void CCommunications::setmACSource(std::shared_ptr<QObject> driver)
             SLOT(mACSource_ReflectCommsTest(int, QString, int)));
     Connect(acSource_.get(), SIGNAL(ReflectOutputState(int)), SLOT(mACSource_ReflectOutputState(int)));
     Connect(acSource_.get(), SIGNAL(StopTheTest(QString)), SLOT(mACSource_StopTheTest(QString)));
+    Connect(acSource_.get(), SIGNAL(LineGate(QString, QString&)), SLOT(Drivers_LineGate(QString, QString&)));
 }
 
 void CCommunications::mACSource_ReflectCommsState(int nState)
@@ -169,8 +172,12 @@ void CCommunications::mACSource_StopTheTest(const QString& sComment)
 void CCommunications::mAcSwitch_ReflectCommsState(int nState)
 {
     ShowLinkState(nState, 2, QStringLiteral("ACSWITCHCOMMS"), QStringLiteral("AC Switch"));
+    if (nState == 1)
+        switchLostInRun_ = false;
     if (nState != 2)
         return;
+    if (RunState == 1 || RunState == 4)
+        switchLostInRun_ = true;
     const std::shared_ptr<CCommunications> holder = Communications;
     const std::shared_ptr<QObject> acSwitch = holder ? holder->mAcSwitch() : acSwitch_;
     if (acSwitch)
@@ -185,4 +192,9 @@ void CCommunications::mAcSwitch_ReflectCommsTest(int nIndex, const QString& sStr
 void CCommunications::mAcSwitch_StopTheTest(const QString& sComment)
 {
     AbortRunningTest(sComment);
+}
+
+void CCommunications::Drivers_LineGate(const QString&, QString& refusal)
+{
+    refusal = runstopgate::LineRefusal();
 }

@@ -28,6 +28,9 @@ public:
     // disconnects the one it replaces.
     void setmAcSwitch(std::shared_ptr<QObject> driver);
     void setmACSource(std::shared_ptr<QObject> driver);
+    // Whether the switch's link was closed while a run was under way (the
+    // run's error handling gave it up) and has not been opened since.
+    bool SwitchLinkLostInRun() const { return switchLostInRun_; }
 
 private slots:
     void mACSource_ReflectCommsState(int nState);
@@ -37,6 +40,8 @@ private slots:
     void mAcSwitch_ReflectCommsState(int nState);
     void mAcSwitch_ReflectCommsTest(int nIndex, const QString& sString, int nColour);
     void mAcSwitch_StopTheTest(const QString& sComment);
+    // Both drivers ask before each line whether it may go out.
+    void Drivers_LineGate(const QString& line, QString& refusal);
 
 private:
     void Connect(QObject* driver, const char* signal, const char* slot);
@@ -46,4 +51,5 @@ private:
     // Set while the handler's own phase selection runs, so that the source
     // rejecting that command too does not start another one.
     bool selectingPhase_ = false;
+    bool switchLostInRun_ = false;
 };

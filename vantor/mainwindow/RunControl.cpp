@@ -15,6 +15,8 @@
 #include "vantor/model/CEngine.h"
 #include "vantor/model/CRunTime.h"
 #include "vantor/model/RunRefusal.h"
+#include "vantor/links/LinkHooks.h"
+#include "vantor/links/RunStopped.h"
 #include "vantor/engines/CreateEngineForPulse.h"
 #include "vantor/engines/EngineDrivers.h"
 #include "vantor/editor/EditorValidation.h"
@@ -52,6 +54,12 @@ constexpr int kControlKey = 17;
 
 const QString kTitle = QStringLiteral("Test Editor");
 
+// The links refuse a stopped run's lines by the stop recorded here.
+const bool linkHookSet = [] {
+    LinkHooks().RunStopReason = [] { return RunStopReason(); };
+    return true;
+}();
+
 CRunTime& RunTime()
 {
     if (!TestRunTime)
@@ -83,6 +91,9 @@ std::optional<RunStopOrigin> closeOrigin;
 
 // Whether the report holds the entry of the run begun last.
 bool runEntryRecorded = false;
+
+// Who stopped the run under way; nothing while no one has.
+std::optional<RunStopOrigin> stopOrigin;
 
 constexpr int kAbortedRed = 0xFF;
 
@@ -122,6 +133,9 @@ void RunGuarded(Run&& run)
     bool refused = false;
     try {
         run();
+        return;
+    } catch (const RunStopped&) {
+        // The stop sent its lines and records the run's end itself.
         return;
     } catch (const RunRefusal& error) {
         reason = error.Description();
@@ -236,6 +250,7 @@ void BeginRun()
     runEndReason.clear();
     closeOrigin.reset();
     runEntryRecorded = false;
+    stopOrigin.reset();
     if (TestRunTime)
         TestRunTime->ClearRunCount();
     if (!CurrentTest)
@@ -313,6 +328,13 @@ QString AbortedRunReason()
 bool RunUnderWay()
 {
     return runsUnderWay > 0 || RunState == 1 || RunState == 4;
+}
+
+QString RunStopReason()
+{
+    if (!stopOrigin || !RunUnderWay())
+        return QString();
+    return QStringLiteral("The test was stopped %1.").arg(StoppedBy(*stopOrigin));
 }
 
 QString RunStartRefusal()
@@ -534,6 +556,7 @@ void StopPress(RunStopOrigin origin)
         SetPictureWhenVisible(QStringLiteral("cmdSinglePulse"), kSingleIdle);
         SetPicture(QStringLiteral("cmdStepPulse"), kStepIdle);
         SetTimerEnabled(QStringLiteral("tmrPauseButton"), false);
+        stopOrigin = origin;
         if (ActiveEngine)
             ActiveEngine->StopTest();
         RunState = 0;
@@ -558,6 +581,7 @@ void StopRunForClose()
 {
     const RunStopOrigin origin = closeOrigin.value_or(ClosingForTheSystem ? RunStopOrigin::Signal : RunStopOrigin::Close);
     closeOrigin.reset();
+    stopOrigin = origin;
     if (const std::shared_ptr<CEngine> engine = ActiveEngine)
         SkipOnError([&] { engine->StopTest(); });
     RunState = 0;

@@ -81,6 +81,12 @@ void MarkRunEntryRecorded();
 // empty when it ended otherwise, or when the press started no run.
 QString AbortedRunReason();
 
+// Why the run under way is stopped ("The test was stopped by the
+// operator."): once it is, its links refuse every further line of it but
+// the stop lines and the close-down's safe lines. Empty while it is not
+// stopped, or no run is under way.
+QString RunStopReason();
+
 // Whether a test is running or paused, or a press's run has not yet
 // returned (its stop or failure still being answered).
 bool RunUnderWay();

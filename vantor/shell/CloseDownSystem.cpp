@@ -9,6 +9,7 @@
 #include "vantor/model/CRunTime.h"
 #include "vantor/links/CCommunications.h"
 #include "vantor/links/InstrumentLinks.h"
+#include "vantor/links/RunStopGate.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/mainwindow/RemoteControlState.h"
 #include "vantor/model/CTestInfo.h"
@@ -71,16 +72,51 @@ void NoErrorQueries()
             });
 }
 
+bool LinkOpen(QObject* driver)
+{
+    return automation::CallByName(driver, QStringLiteral("InstrumentFound"), CallType::Get).toBool();
+}
+
+// A link the run's error handling closed (the switch stopped answering, a
+// cable came loose) is opened again for the safe lines: the common cause
+// is a glitch that is over by now. Opening the switch's link sends nothing.
+void ReopenClosedLink(QObject* acSwitch)
+{
+    if (LinkOpen(acSwitch) || !Communications || !Communications->SwitchLinkLostInRun())
+        return;
+    SkipOnError([acSwitch] { automation::CallByName(acSwitch, QStringLiteral("Initialise"), CallType::Method); });
+    qWarning("Close-down: the AC switch's link was closed; opened again for the safe lines: %s",
+             LinkOpen(acSwitch) ? "open" : "it did not open");
+}
+
+// One safe line to the switch, and the log says whether it went out.
+void SendSafeLine(QObject* acSwitch, const QString& member, const QString& value, const char* line)
+{
+    const bool open = LinkOpen(acSwitch);
+    int failure = -1;
+    SkipOnError([&] {
+        automation::CallByName(acSwitch, member, CallType::Method, {1, value});
+        failure = automation::CallByName(acSwitch, QStringLiteral("VisaError"), CallType::Get).toInt();
+    });
+    if (open && failure == 0)
+        qWarning("Close-down: safe line \"%s\" sent to the AC switch", line);
+    else if (!open)
+        qWarning("Close-down: safe line \"%s\" not sent: the AC switch's link is closed", line);
+    else
+        qWarning("Close-down: safe line \"%s\" not sent to the AC switch (link error %d)", line, failure);
+}
+
 } // namespace
 
 void PutBenchSafe()
 {
     const auto acSwitch = AcSwitch();
+    // The safe lines pass the gate of a run stopped by the close.
+    const runstopgate::StopLinesPass safeLines;
     NoErrorQueries();
-    automation::CallByName(acSwitch.get(), QStringLiteral("SelectPhaseToEnable"), CallType::Method,
-                           {1, QStringLiteral("ALL")});
-    automation::CallByName(acSwitch.get(), QStringLiteral("SetOutputConds"), CallType::Method,
-                           {1, QStringLiteral("ACSOURCE")});
+    ReopenClosedLink(acSwitch.get());
+    SendSafeLine(acSwitch.get(), QStringLiteral("SelectPhaseToEnable"), QStringLiteral("ALL"), ":PHASE:ENABLE ALLPH");
+    SendSafeLine(acSwitch.get(), QStringLiteral("SetOutputConds"), QStringLiteral("ACSOURCE"), ":OUTPUT:POWER ACSOURCE");
     CloseSourceCommunications(QStringLiteral("AC SOURCE"));
     CloseSourceCommunications(QStringLiteral("AC SWITCH"));
 }

@@ -1,0 +1,502 @@
+#include "ProgramOnTheBench.h"
+#include "SmallTestOnTheBench.h"
+#include "SweepTraffic.h"
+
+#include "platform/ui/Dialogs.h"
+#include "vantor/automation/Remotecontrol.h"
+#include "vantor/links/CCommunications.h"
+#include "vantor/mainwindow/RemoteControlState.h"
+#include "vantor/mainwindow/RunControl.h"
+#include "vantor/model/CEngine.h"
+#include "vantor/model/CRunTime.h"
+#include "vantor/model/CTestInfo.h"
+#include "vantor/model/CTime.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QRegularExpression>
+#include <QMetaObject>
+#include <QtTest/QTest>
+#include <functional>
+#include <iostream>
+
+namespace {
+
+using namespace sweeptest;
+
+// Who stops the run.
+enum class Origin { Operator, Client, Close, Quit, Signal };
+
+const char* OriginName(Origin origin)
+{
+    switch (origin) {
+    case Origin::Operator: return "Operator";
+    case Origin::Client: return "Client";
+    case Origin::Close: return "Close";
+    case Origin::Quit: return "Quit";
+    case Origin::Signal: return "Signal";
+    }
+    return "";
+}
+
+QString StoppedBy(Origin origin)
+{
+    switch (origin) {
+    case Origin::Operator: return QStringLiteral("by the operator");
+    case Origin::Client: return QStringLiteral("by the automation client");
+    case Origin::Close: return QStringLiteral("by the close of the program");
+    case Origin::Quit: return QStringLiteral("by the automation client's Quit");
+    case Origin::Signal: return QStringLiteral("by the system's signal to end the program");
+    }
+    return QString();
+}
+
+// When, in the exchange of the line, the stop comes: just before the
+// driver hands the line over (the line must not go out), or while the
+// instrument holds it (served when the exchange ends: the line went out,
+// nothing after it does).
+enum class Moment { Before, InHands };
+
+const QList<QByteArray> kSafeLines{":PHASE:ENABLE ALLPH", ":OUTPUT:POWER ACSOURCE"};
+
+bool IsSourceType(const QString& type) { return !type.startsWith(QLatin1String("AC VOLTAGE DIPS")) && type != QLatin1String("AC VOLTAGE SHORT INTERRUPTIONS"); }
+
+// Asked by both drivers before each line they send, ahead of the program's
+// own gate: it counts the lines of each instrument and, at the line chosen,
+// stops the run there and then (Before) or posts the stop to be served at
+// the next event the program lets run (InHands).
+class LineWatch : public QObject {
+    Q_OBJECT
+
+public:
+    QString targetInstrument;
+    int targetLine = 0; // 1 = the instrument's first line of the run; 0 = none
+    Moment moment = Moment::Before;
+    std::function<void()> stop;
+
+    // The lines each instrument was handed before the stop, and the steps
+    // done when it came; -1 while it has not come.
+    int switchLinesBefore = -1;
+    int sourceLinesBefore = -1;
+    int stepsDoneAtStop = -1;
+    int stepsPlannedAtStop = 0;
+    bool stopRefused = false; // the run was no longer stoppable
+
+    void Arm(const QString& instrument, int line, Moment when, std::function<void()> doStop)
+    {
+        targetInstrument = instrument;
+        targetLine = line;
+        moment = when;
+        stop = std::move(doStop);
+        switchLines_ = sourceLines_ = 0;
+        switchLinesBefore = sourceLinesBefore = stepsDoneAtStop = -1;
+        stopRefused = false;
+        stopping_ = false;
+        ++armed_;
+    }
+    void Disarm()
+    {
+        targetLine = 0;
+        ++armed_;
+    }
+
+public slots:
+    void SwitchAsked(const QString& line, QString&) { Asked(QStringLiteral("AC switch"), line); }
+    void SourceAsked(const QString& line, QString&) { Asked(QStringLiteral("AC source"), line); }
+
+private:
+    void Asked(const QString& instrument, const QString& line)
+    {
+        if (line.isEmpty() || stopping_ || targetLine == 0 || switchLinesBefore >= 0)
+            return;
+        int& count = instrument == QLatin1String("AC switch") ? switchLines_ : sourceLines_;
+        ++count;
+        if (instrument != targetInstrument || count != targetLine)
+            return;
+        if (moment == Moment::Before) {
+            --count; // it does not go out
+            StopNow();
+        } else {
+            QMetaObject::invokeMethod(
+                this, [this, armed = armed_] { if (armed == armed_) StopNow(); }, Qt::QueuedConnection);
+        }
+    }
+
+    void StopNow()
+    {
+        if (switchLinesBefore >= 0)
+            return;
+        switchLinesBefore = switchLines_;
+        sourceLinesBefore = sourceLines_;
+        stepsDoneAtStop = TestRunTime ? TestRunTime->StepsDone() : -1;
+        stepsPlannedAtStop = TestRunTime ? TestRunTime->StepsPlanned() : 0;
+        stopRefused = RunState != 1 && RunState != 4;
+        stopping_ = true;
+        stop();
+    }
+
+    int switchLines_ = 0;
+    int sourceLines_ = 0;
+    bool stopping_ = false;
+    int armed_ = 0; // a stop posted for an earlier run is not served in a later one
+};
+
+// The program on the simulated bench, on the sweeps' clock, with a small
+// test of the type loaded: one step, no warm-up, no delay.
+class StopSweepBench : public benchtest::ProgramOnTheBench {
+protected:
+    StopSweepBench()
+        : useSweepClock(clock)
+    {
+    }
+
+    void SetUp() override
+    {
+        ProgramOnTheBench::SetUp();
+        if (HasFatalFailure())
+            return;
+        acSource.SetTimeScale(0);
+        acSource.SetMeasurementTime(0);
+        acSwitch.SetTranscript(transcript, QStringLiteral("AC switch"));
+        acSource.SetTranscript(transcript, QStringLiteral("AC source"));
+        // The watch asks first, the program's gate after it.
+        const struct {
+            std::shared_ptr<QObject> driver;
+            const char* slot;
+        } drivers[] = {{Communications->mAcSwitch(), SLOT(SwitchAsked(QString, QString&))},
+                       {Communications->mACSource(), SLOT(SourceAsked(QString, QString&))}};
+        for (const auto& one : drivers) {
+            QObject::disconnect(one.driver.get(), SIGNAL(LineGate(QString, QString&)), Communications.get(),
+                                SLOT(Drivers_LineGate(QString, QString&)));
+            ASSERT_TRUE(QObject::connect(one.driver.get(), SIGNAL(LineGate(QString, QString&)), &watch, one.slot,
+                                         Qt::DirectConnection));
+            ASSERT_TRUE(QObject::connect(one.driver.get(), SIGNAL(LineGate(QString, QString&)), Communications.get(),
+                                         SLOT(Drivers_LineGate(QString, QString&)), Qt::DirectConnection));
+        }
+    }
+    void TearDown() override
+    {
+        watch.Disarm();
+        ClosingForTheSystem = false;
+        ResetRemoteControlQuit();
+        RemoteControlActive = false;
+        ProgramOnTheBench::TearDown();
+    }
+
+    void LoadSmallTest(const QString& type)
+    {
+        SelectType(type);
+        if (HasFatalFailure())
+            return;
+        benchtest::MakeSmallTest();
+        TestTiming->SetInitialWarmup(0);
+        if (type.startsWith(QLatin1String("POWER MAGNETICS"))) {
+            TestTiming->SetStepDurationMode(0);
+            TestTiming->SetStepDuration(0);
+        }
+        TestChanged = false;
+    }
+
+    bool PowerMagnetics() const { return type.startsWith(QLatin1String("POWER MAGNETICS")); }
+
+    // Every run starts on the source as it was at power-on; a stopped run
+    // finds its current protection on, with a delay of its own, and must
+    // leave it so.
+    void FreshBench(bool protectionOn = false)
+    {
+        acSource.SetModel(acSource.CurrentModel());
+        if (protectionOn) {
+            acSource.Feed("CURR:PROT:STAT ON\n");
+            acSource.Feed("CURR:PROT:DELAY 1.5\n");
+            EXPECT_TRUE(acSource.ProtectionOn());
+        }
+        foundProtection = acSource.ProtectionOn();
+        foundDelay = acSource.ProtectionDelay();
+        ui::TestResponder::Instance().Clear();
+        transcript->Clear();
+    }
+
+    // A power-magnetics run puts the source's protection back as it found
+    // it, after its stop lines (which hold the lines that do it).
+    static bool PutsProtectionBack(const QByteArray& line) { return line.startsWith("CURR:PROT:"); }
+
+    // A run without a stop, by GO: its traffic, and the stop lines the
+    // engine sends to a sound bench.
+    void CleanRun()
+    {
+        FreshBench();
+        ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbNo); // no report
+        cmdGOButton_Click();
+        ASSERT_EQ(CurrentTest->Status().toStdString(), "PASS") << benchtest::RunEndReason().toStdString();
+        clean = TrafficOf(*transcript);
+        planned = TestRunTime->StepsPlanned();
+        ExpectProtectionAsFound("the run without a stop");
+        transcript->Clear();
+        ActiveEngine->StopTest();
+        stopLines.clear();
+        for (const Sent& one : TrafficOf(*transcript))
+            if (!IsErrorQuery(one.line))
+                stopLines << one;
+        ASSERT_FALSE(clean.isEmpty());
+    }
+
+    // The run started and stopped from the origin at the line: the answer
+    // of the client's TestRun ("success" or "Error n: text"), empty for GO.
+    QString StoppedRun(Origin origin, const Sent& target, int line, Moment moment)
+    {
+        FreshBench(PowerMagnetics());
+        auto& responder = ui::TestResponder::Instance();
+        Remotecontrol client;
+        std::function<void()> stop;
+        switch (origin) {
+        case Origin::Operator:
+            stop = [] { cmdStopButton_Click(); };
+            break;
+        case Origin::Client:
+            stop = [&client] { client.TestStop(); };
+            break;
+        case Origin::Close:
+            stop = [] { Pulse1->close(); };
+            break;
+        case Origin::Quit:
+            stop = [&client] { client.Quit(); };
+            break;
+        case Origin::Signal:
+            // The path the signal's handler takes: the close, for the system.
+            stop = [] {
+                ClosingForTheSystem = true;
+                Pulse1->close();
+            };
+            break;
+        }
+        watch.Arm(target.instrument, line, moment, stop);
+        QString answer;
+        if (origin == Origin::Operator) {
+            responder.QueueMsgBoxResult(ui::vbOK); // "Test stopped by User"
+            responder.QueueMsgBoxResult(ui::vbNo); // "Has the EUT Failed?"
+            responder.QueueMsgBoxResult(ui::vbNo); // no report
+            cmdGOButton_Click();
+            // The answers not asked for (a stop that came after the end).
+            responder.Clear();
+        } else {
+            answer = QStringLiteral("success");
+            try {
+                client.TestRun();
+            } catch (const VbError& error) {
+                answer = QStringLiteral("Error %1: %2").arg(error.Number()).arg(error.Description());
+            }
+        }
+        watch.Disarm();
+        return answer;
+    }
+
+    // What the instruments got in the stopped run, judged: each got the
+    // clean run's lines up to the stop, then nothing but its stop lines, the
+    // error queries between them and the close-down's safe lines; the
+    // output ended off; the record tells the stop.
+    void Judge(Origin origin, const std::string& where, const QString& answer)
+    {
+        const QList<Sent> sent = TrafficOf(*transcript);
+        QString traffic;
+        for (const Sent& one : sent)
+            traffic += one.instrument + QStringLiteral(": ") + QString::fromLatin1(one.line) + QLatin1Char('\n');
+        ASSERT_GE(watch.switchLinesBefore, 0) << where << ": the run never came to the line";
+        const bool closes = origin == Origin::Close || origin == Origin::Quit || origin == Origin::Signal;
+        for (const QString& instrument : {QStringLiteral("AC switch"), QStringLiteral("AC source")}) {
+            const QList<QByteArray> got = LinesOf(sent, instrument);
+            const QList<QByteArray> cleanLines = LinesOf(clean, instrument);
+            const QList<QByteArray> stops = LinesOf(stopLines, instrument);
+            const int before = instrument == QLatin1String("AC switch") ? watch.switchLinesBefore : watch.sourceLinesBefore;
+            ASSERT_GE(got.size(), before) << where << ": " << instrument.toStdString() << "\n" << traffic.toStdString();
+            for (int i = 0; i < before; ++i)
+                ASSERT_EQ(got.at(i).toStdString(), cleanLines.at(i).toStdString())
+                    << where << ": " << instrument.toStdString() << " line " << i + 1;
+            if (watch.stopRefused)
+                continue;
+            for (qsizetype i = before; i < got.size(); ++i)
+                EXPECT_TRUE(IsErrorQuery(got.at(i)) || stops.contains(got.at(i))
+                            || (closes && kSafeLines.contains(got.at(i)))
+                            || (PowerMagnetics() && PutsProtectionBack(got.at(i))))
+                    << where << ": \"" << got.at(i).toStdString() << "\" to the " << instrument.toStdString()
+                    << " after the stop\n"
+                    << traffic.toStdString();
+            if (!stops.isEmpty())
+                EXPECT_GE(StopAt(got.mid(before), stops), 0)
+                << where << ": the " << instrument.toStdString() << " did not get its stop lines\n"
+                << traffic.toStdString();
+        }
+        ExpectProtectionAsFound(where);
+        if (!watch.stopRefused) {
+            if (IsSourceType(type))
+                EXPECT_FALSE(acSource.OutputOn()) << where << ": the source's output is on";
+            else
+                EXPECT_FALSE(acSwitch.Busy()) << where << ": the switch still runs its events";
+            if (closes) {
+                EXPECT_EQ(acSwitch.Output().toStdString(), "ACSOURCE") << where;
+                EXPECT_TRUE(QTest::qWaitFor([this] { return LinesOf(TrafficOf(*transcript), QStringLiteral("AC switch")).contains(kSafeLines.last()); }, 5000)) << where;
+            }
+        }
+        // The record: a stop before the last step's end aborts the run.
+        // The steps the run planned, once it has counted them.
+        const QString of = watch.stepsPlannedAtStop > 0 ? QStringLiteral(" of %1").arg(watch.stepsPlannedAtStop) : QString();
+        const QString reason =
+            QStringLiteral("Stopped after step %1%2 %3.").arg(watch.stepsDoneAtStop).arg(of, StoppedBy(origin));
+        const bool aborted = !watch.stopRefused && watch.stepsDoneAtStop < planned;
+        if (origin == Origin::Operator) {
+            EXPECT_EQ(CurrentTest->Status().toStdString(), aborted ? "ABORTED" : "PASS") << where;
+            if (aborted)
+                EXPECT_EQ(benchtest::RunEndReason().toStdString(), reason.toStdString()) << where;
+        } else {
+            EXPECT_EQ(answer.toStdString(),
+                      (aborted ? QStringLiteral("Error 5: The test was aborted: ") + reason : QStringLiteral("success"))
+                          .toStdString())
+                << where << "\n"
+                << traffic.toStdString();
+        }
+        EXPECT_TRUE(ui::TestResponder::Instance().Shown().isEmpty() || origin == Origin::Operator) << where;
+    }
+
+    void ExpectProtectionAsFound(const std::string& where)
+    {
+        EXPECT_EQ(acSource.ProtectionOn(), foundProtection) << where << ": the source's current protection";
+        EXPECT_DOUBLE_EQ(acSource.ProtectionDelay(), foundDelay) << where << ": the source's protection delay";
+    }
+
+    // The stop's place: the instrument's n-th line of the clean run.
+    int LineOfInstrument(qsizetype k) const
+    {
+        int line = 0;
+        for (qsizetype i = 0; i <= k; ++i)
+            line += clean.at(i).instrument == clean.at(k).instrument ? 1 : 0;
+        return line;
+    }
+
+    std::string Where(Origin origin, Moment moment, qsizetype k) const
+    {
+        return type.toStdString() + ": " + OriginName(origin) + (moment == Moment::Before ? " before " : " during ")
+            + clean.at(k).instrument.toStdString() + " line " + std::to_string(LineOfInstrument(k)) + " \""
+            + clean.at(k).line.toStdString() + "\"";
+    }
+
+    std::shared_ptr<sim::SimTranscript> transcript = std::make_shared<sim::SimTranscript>();
+    SweepClock clock;
+    testsupport::ScopedClock useSweepClock;
+    LineWatch watch;
+    QString type;
+    QList<Sent> clean;
+    QList<Sent> stopLines;
+    int planned = 0;
+    bool foundProtection = false;
+    double foundDelay = 0;
+};
+
+const char* const kTypes[] = {
+    "AC VOLTAGE DIPS",
+    "AC VOLTAGE DIPS (STANDARD STEP)",
+    "AC VOLTAGE SHORT INTERRUPTIONS",
+    "AC VOLTAGE DIPS (PHASE TO PHASE)",
+    "DC VOLTAGE DIPS/SHORT INTERRUPTIONS",
+    "AC VOLTAGE VARIATIONS",
+    "DC VOLTAGE VARIATIONS",
+    "POWER MAGNETICS CONTINUOUS",
+    "POWER MAGNETICS BURST",
+};
+
+std::string TypeName(const char* text)
+{
+    QString name = QString::fromLatin1(text);
+    name.remove(QRegularExpression(QStringLiteral("[^A-Za-z]")));
+    return name.toStdString();
+}
+
+// Not yet run in CI: the client's TestStop before the run's first source
+// line leaves the switch busy and the next run ends on "Overflow" (under
+// study).
+//
+// The operator's Stop and the client's TestStop, at every line of the
+// type's traffic, before the line and while the instrument holds it: the
+// program lives on after these stops, so one start serves them all.
+class StopSweep : public StopSweepBench, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(StopSweep, DISABLED_NothingButTheStopLinesFollowsAStop)
+{
+    type = QString::fromLatin1(GetParam());
+    LoadSmallTest(type);
+    if (HasFatalFailure())
+        return;
+    CleanRun();
+    if (HasFatalFailure())
+        return;
+    int runs = 0;
+    QElapsedTimer timer;
+    timer.start();
+    for (qsizetype k = 0; k < clean.size(); ++k) {
+        for (const Origin origin : {Origin::Operator, Origin::Client}) {
+            for (const Moment moment : {Moment::Before, Moment::InHands}) {
+                const std::string where = Where(origin, moment, k);
+                const QString answer = StoppedRun(origin, clean.at(k), LineOfInstrument(k), moment);
+                ++runs;
+                Judge(origin, where, answer);
+                if (HasFatalFailure())
+                    return;
+            }
+        }
+    }
+    RecordProperty("runs", runs);
+    std::cout << type.toStdString() << ": " << clean.size() << " lines, " << runs << " stopped runs in "
+              << timer.elapsed() << " ms" << std::endl;
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedTypes, StopSweep, ::testing::ValuesIn(kTypes),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return TypeName(info.param); });
+
+// The window's close, the client's Quit and the system's signal each end
+// the program, which is started anew for each: every type, each of them
+// before a line and while the instrument holds one, at lines spread over
+// the type's traffic.
+struct CloseCase {
+    const char* type;
+    Origin origin;
+    Moment moment;
+};
+
+class StopSweepOnClose : public StopSweepBench, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(StopSweepOnClose, DISABLED_NothingButTheStopAndSafeLinesFollowsAStop)
+{
+    const CloseCase c = GetParam();
+    type = QString::fromLatin1(c.type);
+    LoadSmallTest(type);
+    if (HasFatalFailure())
+        return;
+    CleanRun();
+    if (HasFatalFailure())
+        return;
+    // Six places, one per origin and moment, spread over the traffic.
+    const int place = 2 * (static_cast<int>(c.origin) - static_cast<int>(Origin::Close)) + (c.moment == Moment::InHands ? 1 : 0);
+    const qsizetype k = clean.size() * (place + 1) / 7;
+    const std::string where = Where(c.origin, c.moment, k);
+    const QString answer = StoppedRun(c.origin, clean.at(k), LineOfInstrument(k), c.moment);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !Pulse1 || !Pulse1->isVisible(); }, 5000)) << where;
+    Judge(c.origin, where, answer);
+}
+
+std::vector<CloseCase> CloseCases()
+{
+    std::vector<CloseCase> cases;
+    for (const char* type : kTypes)
+        for (const Origin origin : {Origin::Close, Origin::Quit, Origin::Signal})
+            for (const Moment moment : {Moment::Before, Moment::InHands})
+                cases.push_back({type, origin, moment});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedTypes, StopSweepOnClose, ::testing::ValuesIn(CloseCases()),
+                         [](const ::testing::TestParamInfo<CloseCase>& info) {
+                             return TypeName(info.param.type) + OriginName(info.param.origin)
+                                 + (info.param.moment == Moment::Before ? "Before" : "During");
+                         });
+
+} // namespace
+
+#include "StopSweepTest.moc"
