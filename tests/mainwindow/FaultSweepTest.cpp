@@ -30,7 +30,7 @@ using Fault = sim::SimInstrument::Fault;
 // (its fault struck and left the wait unanswered) ends at its deadline at
 // once: the sweep's timeouts cost nothing, while every reply that does come
 // keeps its whole read timeout in real time.
-class SweepClock : public testsupport::SkipWaitsClock {
+class SweepClock : public testsupport::SkipEventWaitsClock {
 public:
     std::function<bool(int fd)> unanswered;
 
@@ -42,15 +42,7 @@ public:
                 Skip(deadline - now);
             return;
         }
-        SkipWaitsClock::SleepUntil(deadline, wake);
-        // A wait that serves the window's events while the engine waits its
-        // time (a settling time, a warm-up) ends at its deadline once the
-        // events are served: nothing on the bench is waited for there.
-        if (wake.kind() == platform::WakeOn::Kind::Events) {
-            const qint64 now = NowMilliseconds();
-            if (deadline > now)
-                Skip(deadline - now);
-        }
+        SkipEventWaitsClock::SleepUntil(deadline, wake);
     }
 };
 

@@ -115,6 +115,22 @@ private:
     std::atomic<qint64> skipped_{0};
 };
 
+// SkipWaitsClock, and a wait that serves the window's events while the
+// engine waits its time (a settling time, a warm-up) ends at its deadline
+// once the events are served: nothing on the bench is waited for there.
+class SkipEventWaitsClock : public SkipWaitsClock {
+public:
+    void SleepUntil(qint64 deadline, const platform::WakeOn& wake) override
+    {
+        SkipWaitsClock::SleepUntil(deadline, wake);
+        if (wake.kind() == platform::WakeOn::Kind::Events) {
+            const qint64 now = NowMilliseconds();
+            if (deadline > now)
+                Skip(deadline - now);
+        }
+    }
+};
+
 // Makes `clock` the one clock until the end of the scope.
 class ScopedClock {
 public:

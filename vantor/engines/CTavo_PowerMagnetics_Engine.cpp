@@ -259,6 +259,9 @@ QVariant CTavo_PowerMagnetics_Engine::StopTest()
 
 QVariant CTavo_PowerMagnetics_Engine::InitializeSequence()
 {
+    // A single step sets the source up outside the run's checks: the
+    // three-phase source's undefined header passes here too.
+    const enginedrivers::CommandChecks checks(ThreePhaseSource());
     PromptSwitchPosition();
     CallSource(QStringLiteral("SetCurrentProtectionDelay"), {0.2f});
     CallSource(QStringLiteral("SetCurrentProtectionState"), {QStringLiteral("ON")});

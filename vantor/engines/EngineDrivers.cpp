@@ -5,7 +5,7 @@
 #include "platform/automation/Automation.h"
 #include "vantor/engines/AcSwitchEngine.h"
 #include "vantor/links/CCommunications.h"
-#include "vantor/model/CTestInfo.h"
+#include "vantor/model/RunOutcome.h"
 #include "vantor/base/ShellRoutines.h"
 #include "vantor/base/Globals.h"
 
@@ -74,19 +74,14 @@ bool LinkOpen(const std::shared_ptr<QObject>& driver)
     return found;
 }
 
-// The test's record when the checks began.
-QString statusBefore;
-QString commentsBefore;
+// The run's end when the checks began.
+RunEnding endBefore = RunEnding::None;
 
-QString Status() { return CurrentTest ? CurrentTest->Status() : QString(); }
-QString Comments() { return CurrentTest ? CurrentTest->COMMENTS() : QString(); }
-
-// A stop request (the source's current-limit fault) has ended the run with
-// its own reason already.
-bool EndedByStopRequest()
+// The run got its end while the checks ran (the source's stop request, a
+// stop): that end stands, and a refusal found after it is not raised.
+bool RunEndedAlready()
 {
-    return RunState == 0 && Status() == QLatin1String("ABORTED")
-        && (statusBefore != Status() || commentsBefore != Comments());
+    return RunState == 0 && RunStopped() && CurrentRunOutcome().end != endBefore;
 }
 
 // The first refusal (or lost link) of the checks under way. It stays: a
@@ -124,7 +119,7 @@ void StopOnRefusal(const QString& closedLink = QString())
     }
     if (runEnd.isEmpty())
         runEnd = closedLink;
-    if (!runEnd.isEmpty() && !EndedByStopRequest())
+    if (!runEnd.isEmpty() && !RunEndedAlready())
         throw VbError(5, runEnd);
 }
 
@@ -153,8 +148,7 @@ CommandChecks::CommandChecks(bool undefinedHeaderPasses)
     : passedBefore_(undefinedHeaderOfSourcePasses)
 {
     if (checksUnderWay++ == 0) {
-        statusBefore = Status();
-        commentsBefore = Comments();
+        endBefore = CurrentRunOutcome().end;
         runEnd.clear();
         TakeRefusal(&Source);
         TakeRefusal(&Switch);

@@ -10,6 +10,7 @@
 #include "platform/ui/MenuEntries.h"
 #include "vantor/model/CCoil.h"
 #include "vantor/model/CRunTime.h"
+#include "vantor/model/RunOutcome.h"
 #include "vantor/model/TemporaryResultsLog.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/mainwindow/RemoteControlState.h"
@@ -21,6 +22,7 @@
 #include "vantor/preview/DrawPulseGraph.h"
 #include "vantor/reports/CReportInfo.h"
 #include "vantor/reports/Pulse1ReportView.h"
+#include "vantor/reports/ReportView.h"
 #include "vantor/base/Globals.h"
 #include "vantor/base/ShellRoutines.h"
 #include "vantor/base/Texts.h"
@@ -82,13 +84,18 @@ void FinishTest()
 {
     if (OptionHoldsYes(QStringLiteral("BEEP_AFTER_TEST"), true))
         SkipOnError([] { BeepAfterTest(); });
+    // A run that nothing else ended ran to its end.
+    if (CurrentRunOutcome().end == RunEnding::None)
+        EndRun(RunEnding::Passed);
     SkipOnError([] {
-        QString status = Test().Status();
+        QString status = CurrentRunOutcome().status;
         AddResultToReport(status);
     });
     SetTimerEnabled(QStringLiteral("tmrStatusBar"), false);
     SkipOnError(ReportPrompt);
-    if (RemoteControlObjectExists()) {
+    // A client's run keeps its report as the client asked, also when the
+    // client's Quit ended it.
+    if (RemoteControlObjectExists() || (ReportAutomationObject && ReportAutomationObject())) {
         SkipOnError([] { ShowReportView(); });
         SkipOnError([] { TheReport().Flush(); });
     }
@@ -177,7 +184,7 @@ void AddResultToReport(QString& status)
         copy->SpecialObject = std::make_shared<CCoil>(*test.SpecialObject);
     copy->SetStatus(status);
     copy->SetTimeElapsed(TimeGoneCaption());
-    const bool passed = status.toUpper().contains(QLatin1String("PASS"));
+    const bool passed = CurrentRunOutcome().Passed();
     for (int i = 1; i <= test.Count(); ++i) {
         const auto parameter = copy->Item(i);
         const auto first = parameter->Item(1);
