@@ -134,6 +134,9 @@ TEST_F(RunEnd, TheReportCopyIsAdjustedAndTheTestItselfIsNot)
     for (const QString& status : {QStringLiteral("PASS"), QStringLiteral("FAIL"), QStringLiteral("ABORTED")}) {
         SCOPED_TRACE(status.toStdString());
         QString given = status;
+        BeginRunOutcome();
+        if (status == QLatin1String("FAIL"))
+            EndRun(RunEnding::EutFailed);
         AddResultToReport(given);
         const auto copy = CurrentReport->TestSeq().Item(CurrentReport->Count());
         EXPECT_EQ(copy->Status(), status);

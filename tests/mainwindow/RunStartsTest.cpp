@@ -4,6 +4,7 @@
 #include "vantor/automation/frmSequencer.h"
 #include "vantor/forms/StatusBarPanel.h"
 #include "vantor/model/CGenParam.h"
+#include "vantor/reports/Report.h"
 
 #include <QPointer>
 #include <QtTest/QTest>
@@ -209,4 +210,35 @@ TEST_F(RunStarts, AClientLoadDuringARunIsRefusedWithoutABox)
         EXPECT_EQ(CurrentTest->TestName(), name);
     }
     EXPECT_TRUE(Shown().isEmpty());
+}
+
+// A client's run ends on the report view; its next run shows the run's
+// view, where Stop is, and the operator can press it there: the run ends
+// stopped by the operator.
+TEST_F(RunStarts, TheOperatorReachesStopDuringEveryRunOfAClient)
+{
+    window_->show();
+    NotContinuous();
+    EXPECT_EQ(Make(Start::TestRun), QString());
+    ASSERT_FALSE(window_->Report->isHidden());
+    for (int run = 2; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        bool stopReachable = false;
+        bool runViewShown = false;
+        engine_->duringStep = [&](int step) {
+            if (step != 2)
+                return;
+            QPushButton* stop = Button("cmdStopButton");
+            ASSERT_TRUE(stop);
+            stopReachable = stop->isVisible() && stop->isEnabled() && !stop->visibleRegion().isEmpty();
+            runViewShown = window_->Report->isHidden() && !window_->picPulse->isHidden();
+            ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
+            ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbNo);
+            QTest::mouseClick(stop, Qt::LeftButton);
+        };
+        EXPECT_EQ(Make(Start::TestRun),
+                  QStringLiteral("Error 5: The test was aborted: Stopped after step 1 of 3 by the operator."));
+        EXPECT_TRUE(stopReachable);
+        EXPECT_TRUE(runViewShown);
+    }
 }

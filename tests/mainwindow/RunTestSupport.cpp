@@ -2,6 +2,7 @@
 
 #include "vantor/editor/SequenceFrames.h"
 #include "vantor/model/CCoil.h"
+#include "vantor/model/RunOutcome.h"
 
 namespace runtest {
 
@@ -34,6 +35,7 @@ void ResetStateWords()
     RemoteControlActive = false;
     SequencerTestRunning = false;
     SequencerTestDone = false;
+    BeginRunOutcome();
 }
 
 } // namespace
@@ -74,6 +76,12 @@ void RunFixture::TearDown()
     ResetStateWords();
     QFile::remove(TemporaryResultsLogPath());
     ui::TestResponder::Instance().Clear();
+}
+
+void RunFixture::NotContinuous()
+{
+    TestTiming->SetTestDurationMode(3);
+    TestTiming->SetTestDuration(1);
 }
 
 void RunFixture::Option(const QString& name, const QString& value)

@@ -47,12 +47,16 @@ public:
     int raiseAt = 0;
     std::function<void(int step)> duringStep;
     std::function<void()> duringSingleStep;
+    // Before the run begins (a refusal of the test comes here).
+    std::function<void()> beforeRun;
     QStringList calls;
     int stepsRun = 0;
 
     QVariant Run() override
     {
         calls << QStringLiteral("Run");
+        if (beforeRun)
+            beforeRun();
         CEngine::Run();
         TestRunTime->SetStepsPlanned(steps);
         for (int step = 1; step <= steps; ++step) {
@@ -144,6 +148,8 @@ protected:
     void TearDown() override;
 
     void Option(const QString& name, const QString& value);
+    // A test of a set number of cycles, whose steps have an end.
+    static void NotContinuous();
     QWidget* Control(const char* name) const;
     QWidget* Control(const QString& name) const;
     QPushButton* Button(const char* name) const;

@@ -41,15 +41,16 @@ std::vector<Remotecontrol*>& LiveObjects()
 
 bool quitCalled = false;
 
-// Run starts asked for by TestRun: each call takes the next ticket; a tick
-// of tmrOleServer claims every ticket taken so far and serves them with one
-// GO press. A TestRun returns once the press serving its ticket returned.
-quint64 startsRequested = 0;
-quint64 startsClaimed = 0;
-quint64 startsServed = 0;
-QMap<quint64, VbError> startErrors;
-// The object that asked for each start not yet claimed.
-QMap<quint64, QPointer<Remotecontrol>> startRequesters;
+// The run start a TestRun asked for and a tick of tmrOleServer has not yet
+// served: there is at most one. While it waits, every other start is
+// refused as during a run: two starts made at the same instant must not
+// both be told they ran, nor one be kept to run after the other.
+struct PendingStart {
+    QPointer<Remotecontrol> requester;
+    bool served = false;
+    std::optional<VbError> error;
+};
+std::shared_ptr<PendingStart> pendingStart;
 // Ticks of tmrOleServer under way: the timer does not tick again while its
 // handler runs.
 int startTicksUnderWay = 0;
@@ -177,6 +178,15 @@ ReportAutomationRequest RequestOf(const Remotecontrol& object)
     request.ReportPrintAfterTest = object.ReportPrintAfterTest();
     request.ReportName = ClientFilePath(object.ReportName());
     return request;
+}
+
+// Why no client may start a run now: a run under way, or a start asked for
+// by a TestRun that its tick has not yet served.
+QString ClientStartRefusal()
+{
+    if (pendingStart && !pendingStart->served)
+        return QStringLiteral("The test was not started: a test is running.");
+    return RunStartRefusal();
 }
 
 // A start a client asked for: the press it makes, with the report settings
@@ -325,27 +335,32 @@ QVariant Remotecontrol::TestRun()
     QPointer<ui::WindowTimer> timer = LoadOleServerTimer();
     if (startTicksUnderWay > 0) {
         // A start served by the timer is under way beneath this call, so the
-        // timer cannot tick for this one: it is served here.
+        // timer cannot tick for this one: it is served (and refused) here.
         const QString refusal = ServeStart(this);
         if (!refusal.isEmpty())
             throw VbError(kStartRefused, refusal);
         return QVariant();
     }
-    const quint64 ticket = ++startsRequested;
-    startRequesters.insert(ticket, this);
+    // A start that cannot win is refused at once, not kept for later.
+    if (const QString refusal = ClientStartRefusal(); !refusal.isEmpty())
+        throw VbError(kStartRefused, refusal);
+    const auto start = std::make_shared<PendingStart>();
+    start->requester = this;
+    pendingStart = start;
     timer->SetInterval(1);
     timer->SetEnabled(true);
     // The tick comes while this loop serves the window's events, and the GO
     // press runs the whole test inside it. A window destroyed meanwhile
     // takes its timer along: nothing is left to wait for.
     platform::WaitUntil(
-        std::numeric_limits<qint64>::max(), [ticket, timer] { return startsServed >= ticket || !timer; },
+        std::numeric_limits<qint64>::max(), [start, timer] { return start->served || !timer; },
         platform::WakeOn::Events());
-    if (const auto error = startErrors.constFind(ticket); error != startErrors.constEnd()) {
-        const VbError raised = error.value();
-        startErrors.erase(error);
-        throw raised;
-    }
+    if (pendingStart == start)
+        pendingStart.reset();
+    if (!start->served)
+        throw VbError(91, QStringLiteral("The main window was unloaded before the test started"));
+    if (start->error)
+        throw *start->error;
     return QVariant();
 }
 
@@ -354,27 +369,25 @@ void tmrOleServer_Timer()
     if (Pulse1)
         if (auto* timer = Pulse1->findChild<ui::WindowTimer*>(QStringLiteral("tmrOleServer")))
             timer->SetEnabled(false);
-    const quint64 from = startsClaimed + 1;
-    const quint64 upTo = startsRequested;
-    startsClaimed = upTo;
-    // The first of the clients served together starts the run.
-    const Remotecontrol* client = startRequesters.value(from).data();
-    for (quint64 ticket = from; ticket <= upTo; ++ticket)
-        startRequesters.remove(ticket);
-    if (Pulse1 && !quitCalled && upTo >= from) {
-        ++startTicksUnderWay;
-        const auto tickEnded = qScopeGuard([] { --startTicksUnderWay; });
-        try {
-            const QString refusal = ServeStart(client);
-            if (!refusal.isEmpty())
-                for (quint64 ticket = from; ticket <= upTo; ++ticket)
-                    startErrors.insert(ticket, VbError(kStartRefused, refusal));
-        } catch (const VbError& error) {
-            for (quint64 ticket = from; ticket <= upTo; ++ticket)
-                startErrors.insert(ticket, error);
-        }
+    const std::shared_ptr<PendingStart> start = pendingStart;
+    if (!start || start->served)
+        return;
+    // The start counts as pending until its press has returned: no other
+    // start slips in between the tick and the run's own guard.
+    const auto served = qScopeGuard([start] { start->served = true; });
+    if (!Pulse1 || quitCalled) {
+        start->error = VbError(91, QStringLiteral("The main window was unloaded by Quit"));
+        return;
     }
-    startsServed = std::max(startsServed, upTo);
+    ++startTicksUnderWay;
+    const auto tickEnded = qScopeGuard([] { --startTicksUnderWay; });
+    try {
+        const QString refusal = ServeStart(start->requester.data());
+        if (!refusal.isEmpty())
+            start->error = VbError(kStartRefused, refusal);
+    } catch (const VbError& error) {
+        start->error = error;
+    }
 }
 
 QVariant Remotecontrol::TestPause()
@@ -402,6 +415,9 @@ QVariant Remotecontrol::TestStepByStep()
     Window();
     // The press that lets a step-by-step run go on to its next step starts
     // nothing; the first press starts the run, and returns when it ended.
+    if (!StepByStepRunWaits())
+        if (const QString refusal = ClientStartRefusal(); !refusal.isEmpty())
+            throw VbError(kStartRefused, refusal);
     const QString refusal = StepByStepRunWaits() ? StepPress() : ClientStart(this, [] { return StepPress(); });
     if (!refusal.isEmpty())
         throw VbError(kStartRefused, refusal);
@@ -411,6 +427,8 @@ QVariant Remotecontrol::TestStepByStep()
 QVariant Remotecontrol::TestSingle()
 {
     Window();
+    if (const QString refusal = ClientStartRefusal(); !refusal.isEmpty())
+        throw VbError(kStartRefused, refusal);
     const QString refusal = ClientStart(this, [] { return SinglePress(); });
     if (!refusal.isEmpty())
         throw VbError(kStartRefused, refusal);

@@ -296,6 +296,9 @@ void CTavo_PowerMagnetics_Engine::RestoreProtection()
 
 QVariant CTavo_PowerMagnetics_Engine::InitializeSequence()
 {
+    // A single step sets the source up outside the run's checks: the
+    // three-phase source's undefined header passes here too.
+    const enginedrivers::CommandChecks checks(ThreePhaseSource());
     PromptSwitchPosition();
     // The run turns the protection on for its steps; whatever ends it puts
     // back what it found.

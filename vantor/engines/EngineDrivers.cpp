@@ -8,6 +8,7 @@
 #include "vantor/links/RunStopped.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/RunRefusal.h"
+#include "vantor/model/RunOutcome.h"
 #include "vantor/base/ShellRoutines.h"
 #include "vantor/base/Globals.h"
 
@@ -76,19 +77,14 @@ bool LinkOpen(const std::shared_ptr<QObject>& driver)
     return found;
 }
 
-// The test's record when the checks began.
-QString statusBefore;
-QString commentsBefore;
+// The run's end when the checks began.
+RunEnding endBefore = RunEnding::None;
 
-QString Status() { return CurrentTest ? CurrentTest->Status() : QString(); }
-QString Comments() { return CurrentTest ? CurrentTest->COMMENTS() : QString(); }
-
-// A stop request (the source's current-limit fault) has ended the run with
-// its own reason already.
-bool EndedByStopRequest()
+// The run got its end while the checks ran (the source's stop request, a
+// stop): that end stands, and a refusal found after it is not raised.
+bool RunEndedAlready()
 {
-    return RunState == 0 && Status() == QLatin1String("ABORTED")
-        && (statusBefore != Status() || commentsBefore != Comments());
+    return RunState == 0 && RunStopped() && CurrentRunOutcome().end != endBefore;
 }
 
 // The first refusal (or lost link) of the checks under way. It stays: a
@@ -126,7 +122,7 @@ void StopOnRefusal(const QString& closedLink = QString())
     }
     if (runEnd.isEmpty())
         runEnd = closedLink;
-    if (!runEnd.isEmpty() && !EndedByStopRequest())
+    if (!runEnd.isEmpty() && !RunEndedAlready())
         throw VbError(5, runEnd);
 }
 
@@ -198,8 +194,7 @@ CommandChecks::CommandChecks(bool undefinedHeaderPasses)
         throw RunRefusal(QStringLiteral("The test cannot run: ") + setUpRefusal +
                          QStringLiteral(" Choose the test type again once the instrument takes it."));
     if (checksUnderWay++ == 0) {
-        statusBefore = Status();
-        commentsBefore = Comments();
+        endBefore = CurrentRunOutcome().end;
         runEnd.clear();
         TakeRefusal(&Source);
         TakeRefusal(&Switch);

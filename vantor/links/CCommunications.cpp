@@ -7,7 +7,7 @@
 #include "vantor/links/frmComm_Setup.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/forms/StatusBarPanel.h"
-#include "vantor/model/CTestInfo.h"
+#include "vantor/model/RunOutcome.h"
 #include "vantor/base/Globals.h"
 
 #include <QAction>
@@ -58,10 +58,7 @@ void ShowTestLine(const QString& title, int nIndex, const QString& sString, int 
 void AbortRunningTest(const QString& sComment)
 {
     RunState = 0;
-    if (CurrentTest) {
-        CurrentTest->SetCOMMENTS(sComment);
-        CurrentTest->SetStatus(QStringLiteral("ABORTED"));
-    }
+    EndRun(RunEnding::InstrumentFault, sComment);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "vantor/links/LinkHooks.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/model/CTestInfo.h"
+#include "vantor/model/RunOutcome.h"
 #include "vantor/base/Globals.h"
 #include "vantor/base/ShellRoutines.h"
 #include "vantor/base/Texts.h"
@@ -46,15 +47,11 @@ QString Lines(const QStringList& lines)
     return lines.join(CR) + CR;
 }
 
-void SetStatus(const QString& status)
+// An instrument's error ends the run aborted, with the status text the
+// error gives it.
+void EndRunWithStatus(const QString& status, const QString& reason)
 {
-    if (CurrentTest)
-        CurrentTest->SetStatus(status);
-}
-
-void SetStatusAndResult(const QString& status)
-{
-    SetStatus(status);
+    EndRun(RunEnding::InstrumentFault, reason, std::nullopt, status);
     PulseResultText = status;
 }
 
@@ -244,9 +241,7 @@ QVariant ShowPowerMagneticsError(int code, const QString& first, const QString& 
     }
     MsgBox(heading + CR + CR + firstLine + CR + Lines(details), ui::vbOKOnly + ui::vbInformation,
            QStringLiteral("Power Magnetics Error"));
-    SetStatus(QStringLiteral("ABORTED"));
-    if (CurrentTest)
-        CurrentTest->SetCOMMENTS(comment);
+    EndRun(RunEnding::InstrumentFault, comment);
     RunState = 0;
     return QVariant();
 }
@@ -320,7 +315,10 @@ QVariant HandleExecutionError(const QString& reply)
 {
     const QString upper = reply.toUpper();
     if (upper.contains(QLatin1String("INIT NOT EXECUTED"))) {
-        SetStatus(MeasureEutFrequency() != 0 ? QStringLiteral("ABORTED : Init Not Executed") : QStringLiteral("FAIL"));
+        if (MeasureEutFrequency() != 0)
+            EndRunWithStatus(QStringLiteral("ABORTED : Init Not Executed"), QStringLiteral("Init Not Executed"));
+        else
+            EndRun(RunEnding::EutFailed);
     } else if (upper.contains(QLatin1String("DEVICE NOT IN STOP MODE"))) {
         MsgBox(QStringLiteral("Error : DEVICE NOT IN STOP MODE") + CR + CR +
                    QStringLiteral("This error may be caused by the Instrument") + CR +
@@ -328,7 +326,7 @@ QVariant HandleExecutionError(const QString& reply)
                    QStringLiteral("The software shall attempt to switch on the Instrument") + CR +
                    QStringLiteral(" Please run the test again. "),
                ui::vbOKOnly + ui::vbCritical, QStringLiteral("Execution Error"));
-        SetStatusAndResult(QStringLiteral("ABORTED : Device not in stop mode"));
+        EndRunWithStatus(QStringLiteral("ABORTED : Device not in stop mode"), QStringLiteral("Device not in stop mode"));
         RunState = 0;
         for (const QString& command :
              {QStringLiteral(":INST:SEL POWER"), QStringLiteral(":INST:STAT ON"), SelectedChannelCommand()}) {
@@ -437,14 +435,14 @@ void HandleDeviceError(const QString& reply)
     case DeviceErrorEnd::ReconfigureEutOff:
         RunState = 0;
         RerunConfiguration();
-        SetStatusAndResult(T(row->statusText));
+        EndRunWithStatus(T(row->statusText), T(row->statusText));
         if (row->end == DeviceErrorEnd::ReconfigureEutOff)
             ShowEutOff();
         return;
     case DeviceErrorEnd::Status:
     case DeviceErrorEnd::StatusEutOff:
     case DeviceErrorEnd::StatusQueryEut:
-        SetStatusAndResult(T(row->statusText));
+        EndRunWithStatus(T(row->statusText), T(row->statusText));
         RunState = 0;
         if (row->end == DeviceErrorEnd::StatusEutOff)
             ShowEutOff();

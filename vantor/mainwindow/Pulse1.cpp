@@ -269,10 +269,12 @@ void Pulse1Form::FailTest()
                 parameter->Item(1)->SetFailValue(parameter->Item(int(parameter->RunStateIndex()))->Name());
             }
         }
-        CurrentTest->SetStatus(LoadResString(353));
     }
+    EndRun(RunEnding::EutFailed);
     PulseResultText = LoadResString(353);
-    lblEUTIndicator->setText(LoadResString(353));
+    // This window's verdict, as recorded (the window may not be the main
+    // one yet).
+    lblEUTIndicator->setText(CurrentRunOutcome().status);
     ui::SetForeColor(lblEUTIndicator, kRed);
     lblEUTIndicator->repaint();
     cmdEUTIndicator->setIcon(LoadResIcon(1121));

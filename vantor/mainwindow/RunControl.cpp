@@ -14,6 +14,7 @@
 #include "platform/ui/WindowTimer.h"
 #include "vantor/model/CEngine.h"
 #include "vantor/model/CRunTime.h"
+#include "vantor/model/RunOutcome.h"
 #include "vantor/model/RunRefusal.h"
 #include "vantor/links/LinkHooks.h"
 #include "vantor/links/RunStopped.h"
@@ -79,12 +80,9 @@ struct RunUnderWayMark {
     RunUnderWayMark& operator=(const RunUnderWayMark&) = delete;
 };
 
-// Why the last run a press started was aborted; empty when it was not.
-QString abortedRunReason;
-
-// Why the run under way (or the last one) ended ABORTED, as recorded when
-// it happened; empty while nothing has aborted it.
-QString runEndReason;
+// Whether the press under way has begun a run of its own, whose record
+// its caller is answered from.
+bool pressBeganRun = false;
 
 // Who the close of the program that comes next is made for.
 std::optional<RunStopOrigin> closeOrigin;
@@ -92,33 +90,17 @@ std::optional<RunStopOrigin> closeOrigin;
 // Whether the report holds the entry of the run begun last.
 bool runEntryRecorded = false;
 
-// Who stopped the run under way; nothing while no one has.
+// Who stopped the run under way; nothing while no one has. The links'
+// gate reads it: from the stop on, only the stop and safe lines go out.
 std::optional<RunStopOrigin> stopOrigin;
 
-constexpr int kAbortedRed = 0xFF;
+constexpr int kFailRed = 0xFF;
 
-// The window's verdict agrees with the record: an aborted run shows no pass.
-void ShowAbortedVerdict()
+// An end that aborts the run, with the result text of its pulse.
+void RecordAborted(RunEnding end, const QString& reason, std::optional<RunStopOrigin> by = std::nullopt)
 {
-    if (!Pulse1)
-        return;
-    if (QLabel* verdict = Pulse1->lblEUTIndicator) {
-        verdict->setText(QStringLiteral("ABORTED"));
-        ui::SetForeColor(verdict, kAbortedRed);
-        verdict->repaint();
-    }
-    SetPicture(QStringLiteral("cmdEUTIndicator"), kFailCross);
-}
-
-void RecordAborted(const QString& reason)
-{
-    if (CurrentTest) {
-        CurrentTest->SetStatus(QStringLiteral("ABORTED"));
-        CurrentTest->SetCOMMENTS(reason);
-    }
+    EndRun(end, reason, by);
     PulseResultText = QStringLiteral("ABORTED : ") + reason;
-    runEndReason = reason;
-    ShowAbortedVerdict();
 }
 
 // An error raised while a test runs (engine or driver) must not leave the
@@ -148,14 +130,16 @@ void RunGuarded(Run&& run)
     // A refusal made before the engine began the run comes before anything
     // was sent: nothing to stop. One made later (a link found closed
     // between steps) follows commands the instruments have had.
-    if (ActiveEngine && (!refused || (TestRunTime && TestRunTime->RunBegun())))
+    const bool begun = TestRunTime && TestRunTime->RunBegun();
+    // A run stopped before the error keeps its stop.
+    if (!RunStopped())
+        RecordAborted(refused && !begun ? RunEnding::Refused : RunEnding::InstrumentFault, reason);
+    if (ActiveEngine && (!refused || begun))
         SkipOnError([] { ActiveEngine->StopTest(); });
     // A test whose end was handled already (stopped inside the run) stays
-    // recorded as it ended.
-    if (RunState != 3) {
-        RecordAborted(reason);
+    // as it ended.
+    if (RunState != 3)
         RunState = 0;
-    }
     ui::MsgBox(QStringLiteral("The test was aborted:") + QLatin1Char('\r') + reason, ui::vbOKOnly + ui::vbCritical,
                kTitle);
 }
@@ -166,13 +150,13 @@ void RunGuarded(Run&& run)
 // had the engine refuse it.
 void RecordClosedLink()
 {
-    if (RunState == 3 || !ActiveEngine || !CurrentTest ||
-        !CurrentTest->Status().toUpper().contains(QLatin1String("PASS")))
+    if (RunState == 3 || !ActiveEngine || CurrentRunOutcome().end != RunEnding::None)
         return;
     const QString closed = enginedrivers::ClosedLinkOfRun(*ActiveEngine);
     if (closed.isEmpty())
         return;
-    RecordAborted(QStringLiteral("The %1 link was closed: the %1 did not receive the test's commands.").arg(closed));
+    RecordAborted(RunEnding::InstrumentFault,
+                  QStringLiteral("The %1 link was closed: the %1 did not receive the test's commands.").arg(closed));
 }
 
 QString StoppedBy(RunStopOrigin origin)
@@ -192,14 +176,6 @@ QString StoppedBy(RunStopOrigin origin)
     return QString();
 }
 
-// A note of the run's end added to the test's comments, which keep what
-// the operator wrote.
-void AddToComments(const QString& note)
-{
-    const QString before = CurrentTest->COMMENTS();
-    CurrentTest->SetCOMMENTS(before.isEmpty() ? note : before + QStringLiteral("\r\n") + note);
-}
-
 // A run stopped before its last step ran is not a pass: it is recorded
 // ABORTED with how far it came and who stopped it, unless its end says
 // more already (the EUT failed, an error aborted it). A continuous test has
@@ -207,27 +183,26 @@ void AddToComments(const QString& note)
 // its normal end; the program's close still aborts it.
 void RecordStop(RunStopOrigin origin)
 {
-    if (!CurrentTest || !CurrentTest->Status().toUpper().contains(QLatin1String("PASS")))
+    if (CurrentRunOutcome().end != RunEnding::None)
         return;
     const qint32 done = TestRunTime ? TestRunTime->StepsDone() : 0;
     const qint32 planned = TestRunTime ? TestRunTime->StepsPlanned() : 0;
     const bool continuous = TestTiming && TestTiming->TestDurationMode() == 4;
     const bool byHand = origin == RunStopOrigin::Operator || origin == RunStopOrigin::Client;
     if (continuous && byHand && done >= 1) {
-        AddToComments(QStringLiteral("Continuous test stopped after %1 %2")
-                          .arg(done)
-                          .arg(done == 1 ? QStringLiteral("step") : QStringLiteral("steps")));
+        EndRun(RunEnding::ContinuousStopped,
+               QStringLiteral("Continuous test stopped after %1 %2")
+                   .arg(done)
+                   .arg(done == 1 ? QStringLiteral("step") : QStringLiteral("steps")),
+               origin);
         return;
     }
     // Every step ran (a step-by-step run waiting after its last one).
     if (!continuous && planned > 0 && done >= planned)
         return;
     const QString of = planned > 0 && !continuous ? QStringLiteral(" of %1").arg(planned) : QString();
-    const QString reason = QStringLiteral("Stopped after step %1%2 %3.").arg(done).arg(of, StoppedBy(origin));
-    const QString comments = CurrentTest->COMMENTS();
-    RecordAborted(reason);
-    if (!comments.isEmpty())
-        CurrentTest->SetCOMMENTS(comments + QStringLiteral("\r\n") + reason);
+    RecordAborted(RunEnding::Stopped, QStringLiteral("Stopped after step %1%2 %3.").arg(done).arg(of, StoppedBy(origin)),
+                  origin);
 }
 
 // The operator is told of the stop and, unless the EUT has failed already,
@@ -235,7 +210,7 @@ void RecordStop(RunStopOrigin origin)
 void AskAboutTheStop()
 {
     ui::MsgBox(QStringLiteral("Test stopped by User"), ui::vbOKOnly + ui::vbInformation, kTitle);
-    if (CurrentTest && CurrentTest->Status() == LoadResString(353))
+    if (CurrentRunOutcome().end == RunEnding::EutFailed)
         return;
     if (ui::MsgBox(QStringLiteral("Has the EUT Failed?"), ui::vbYesNo + ui::vbQuestion, kTitle) == ui::vbYes && Pulse1)
         Pulse1->FailTest();
@@ -246,8 +221,8 @@ void AskAboutTheStop()
 // no reason of an earlier end.
 void BeginRun()
 {
-    abortedRunReason.clear();
-    runEndReason.clear();
+    pressBeganRun = true;
+    BeginRunOutcome();
     closeOrigin.reset();
     runEntryRecorded = false;
     stopOrigin.reset();
@@ -270,9 +245,6 @@ void RunWholeTest()
         RunState = 0;
     RunGuarded([] { ActiveEngine->Run(); });
     RecordClosedLink();
-    if (CurrentTest && CurrentTest->Status().toUpper().startsWith(QLatin1String("ABORTED")))
-        abortedRunReason =
-            QStringLiteral("The test was aborted: ") + (runEndReason.isEmpty() ? CurrentTest->COMMENTS() : runEndReason);
 }
 
 // The end of a run started by GO or by the first step-by-step press. Unless
@@ -287,17 +259,6 @@ void EndOfRun()
     FinishTest();
 }
 
-void ShowPassVerdict()
-{
-    if (!Pulse1)
-        return;
-    if (QLabel* verdict = Pulse1->lblEUTIndicator) {
-        verdict->setText(LoadResString(354));
-        ui::SetForeColor(verdict, kPassGreen);
-        verdict->repaint();
-    }
-    SetPicture(QStringLiteral("cmdEUTIndicator"), kPassTick);
-}
 
 // The step time of a single step: the interval parameter's value, as a
 // general parameter or as the current value of that varied parameter.
@@ -320,9 +281,26 @@ qint16 SingleStepDuration()
 
 } // namespace
 
+void ShowRunVerdict()
+{
+    if (!Pulse1)
+        return;
+    const RunOutcome& outcome = CurrentRunOutcome();
+    const bool passed = outcome.Passed();
+    if (QLabel* verdict = Pulse1->lblEUTIndicator) {
+        verdict->setText(outcome.Aborted() ? QStringLiteral("ABORTED") : passed ? LoadResString(354) : outcome.status);
+        ui::SetForeColor(verdict, passed ? kPassGreen : kFailRed);
+        verdict->repaint();
+    }
+    SetPicture(QStringLiteral("cmdEUTIndicator"), passed ? kPassTick : kFailCross);
+}
+
 QString AbortedRunReason()
 {
-    return abortedRunReason;
+    const RunOutcome& outcome = CurrentRunOutcome();
+    if (!pressBeganRun || !outcome.Aborted())
+        return QString();
+    return QStringLiteral("The test was aborted: ") + outcome.reason;
 }
 
 bool RunUnderWay()
@@ -366,7 +344,7 @@ QString PressRefusal(Press press)
         // its end will give included.
         if (const QString refusal = RunStartRefusal(); !refusal.isEmpty())
             return refusal;
-        abortedRunReason.clear();
+        pressBeganRun = false;
     }
     if (!CheckRunRights())
         return kNotStarted + QStringLiteral("the user logged on has no right to run tests.");
@@ -457,7 +435,6 @@ QString SinglePress()
     // A single step is a run of one step: it starts as every run does, from
     // a passing status and a new results log.
     RunTime().SetStepsPlanned(1);
-    CurrentTest->SetStatus(LoadResString(354));
     TestFailed = false;
     KillTemporaryFile();
     RunTime().SetCurrentRunPulseNumber(0);
@@ -467,6 +444,16 @@ QString SinglePress()
     RunGuarded([] {
         if (const QString closed = enginedrivers::ClosedLinkOfRun(*ActiveEngine); !closed.isEmpty())
             throw RunRefusal(QStringLiteral("The test cannot run: the %1 link is closed.").arg(closed));
+        // The step runs on instruments set up for its own type, whatever
+        // the run before left in them.
+        {
+            const enginedrivers::CommandChecks checks;
+            ActiveEngine->InitializeSequence();
+            checks.Finish();
+        }
+        // A stop during the set-up ends the step before it starts.
+        if (RunState != 1 && RunState != 4)
+            return;
         const qint32 firstStep = QueryPulseCount();
         RunTime().SetSinglePulseTime(SingleStepTime());
         const qint16 duration = SingleStepDuration();
@@ -475,8 +462,6 @@ QString SinglePress()
         ActiveEngine->ExecuteSingleStep(firstStep, count, timeTaken, duration);
     });
     RecordClosedLink();
-    if (CurrentTest->Status().toUpper().startsWith(QLatin1String("ABORTED")))
-        abortedRunReason = QStringLiteral("The test was aborted: ") + runEndReason;
     // A Stop during the step has handled its end already.
     if (RunState != 3)
         FinishTest();
@@ -556,7 +541,11 @@ void StopPress(RunStopOrigin origin)
         SetPictureWhenVisible(QStringLiteral("cmdSinglePulse"), kSingleIdle);
         SetPicture(QStringLiteral("cmdStepPulse"), kStepIdle);
         SetTimerEnabled(QStringLiteral("tmrPauseButton"), false);
+        // The stop is the run's end from the press on: the stop lines go
+        // out after it, and while the questions below wait the window, the
+        // test's status and the automation client read it.
         stopOrigin = origin;
+        RecordStop(origin);
         if (ActiveEngine)
             ActiveEngine->StopTest();
         RunState = 0;
@@ -565,7 +554,6 @@ void StopPress(RunStopOrigin origin)
         // client says nothing of the EUT, so the run is recorded as stopped.
         if (origin != RunStopOrigin::Client)
             AskAboutTheStop();
-        RecordStop(origin);
         FinishTest();
         SetCaption(QStringLiteral("lblWarning"), QStringLiteral(" "));
     } catch (const VbError&) {
@@ -582,10 +570,10 @@ void StopRunForClose()
     const RunStopOrigin origin = closeOrigin.value_or(ClosingForTheSystem ? RunStopOrigin::Signal : RunStopOrigin::Close);
     closeOrigin.reset();
     stopOrigin = origin;
+    RecordStop(origin);
     if (const std::shared_ptr<CEngine> engine = ActiveEngine)
         SkipOnError([&] { engine->StopTest(); });
     RunState = 0;
-    RecordStop(origin);
 }
 
 void MarkRunEntryRecorded()
@@ -600,11 +588,10 @@ void RecordRunCutShort()
         StopRunForClose();
     if (runsUnderWay == 0 || runEntryRecorded)
         return;
-    if (CurrentTest && CurrentTest->Status().toUpper().startsWith(QLatin1String("ABORTED")))
-        abortedRunReason =
-            QStringLiteral("The test was aborted: ") + (runEndReason.isEmpty() ? CurrentTest->COMMENTS() : runEndReason);
     SkipOnError([] {
-        QString status = Required(CurrentTest).Status();
+        QString status = CurrentRunOutcome().status;
+        if (status.isEmpty())
+            status = Required(CurrentTest).Status();
         AddResultToReport(status);
     });
     MarkRunEntryRecorded();
@@ -632,6 +619,11 @@ void cmdStopButton_KeyDown(int& keyCode, int)
 
 void StartTest()
 {
+    // The run shows on the test editor's view, with its Stop: a client's
+    // run that follows one whose end showed the report view must not run
+    // behind it, with the list bar locked.
+    if (Pulse1 && Pulse1->picPulse->isHidden())
+        SkipOnError([] { Pulse1->ShowTestEditorView(); });
     SetTimerEnabled(QStringLiteral("tmrPauseButton"), false);
     SetPicture(QStringLiteral("cmdGOButton"), kGoRunning);
     SetPicture(QStringLiteral("picStatus"), kStatusRunning);
@@ -649,7 +641,7 @@ void StartTest()
         Pulse1->repaint();
     if (ui::WindowTimer* timer = Timer(QStringLiteral("tmrStatusBar")))
         timer->SetInterval(50);
-    ShowPassVerdict();
+    ShowRunVerdict();
     PulseResultText = LoadResString(354);
     RunState = 1;
     DrawPulseGraph(true, true, 0, true);

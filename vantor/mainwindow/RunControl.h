@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vantor/model/RunOutcome.h"
+
 #include <QString>
 
 class Pulse1Form;
@@ -35,9 +37,6 @@ void cmdStepPulse_Click();
 void cmdStopButton_MouseDown(int button, int shift, float x, float y);
 void cmdPauseButton_MouseDown(int button, int shift, float x, float y);
 void cmdStopButton_KeyDown(int& keyCode, int shift);
-
-// Who stopped a run before its end.
-enum class RunStopOrigin { Operator, Client, Close, Quit, Signal };
 
 // The one guard every start path goes through (GO, single step, step by
 // step, the sequencer, the automation calls): why no run may start now, as
@@ -76,10 +75,13 @@ void RecordRunCutShort();
 // one); FinishTest marks it.
 void MarkRunEntryRecorded();
 
-// Why the run the last GO or first step-by-step press started ended
-// "ABORTED" ("The test was aborted: " and the test's comment as it ended);
-// empty when it ended otherwise, or when the press started no run.
+// Why the run the last start press began ended "ABORTED" ("The test was
+// aborted: " and the reason its record holds); empty when it ended
+// otherwise, or when the press started no run.
 QString AbortedRunReason();
+// The window's verdict (lblEUTIndicator, cmdEUTIndicator) as the run's
+// record says it ended, or PASS while it runs.
+void ShowRunVerdict();
 
 // Why the run under way is stopped ("The test was stopped by the
 // operator."): once it is, its links refuse every further line of it but

@@ -193,6 +193,7 @@ void SetRunHooks()
     EngineHooks& hooks = EngineWindowHooks();
     hooks.StartTest = [] { StartTest(); };
     hooks.KillTemporaryFile = [] { KillTemporaryFile(); };
+    hooks.ShowRunEnd = [] { ShowRunVerdict(); };
     if (!hooks.SetVisible)
         hooks.SetVisible = [](const QString& control, bool visible) {
             if (QWidget* widget = runpanel::Control(control))

@@ -10,6 +10,7 @@
 #include "platform/ui/MenuEntries.h"
 #include "vantor/model/CCoil.h"
 #include "vantor/model/CRunTime.h"
+#include "vantor/model/RunOutcome.h"
 #include "vantor/model/TemporaryResultsLog.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/mainwindow/RemoteControlState.h"
@@ -88,14 +89,19 @@ void FinishTest()
 {
     if (OptionHoldsYes(QStringLiteral("BEEP_AFTER_TEST"), true))
         SkipOnError([] { BeepAfterTest(); });
+    // A run that nothing else ended ran to its end.
+    if (CurrentRunOutcome().end == RunEnding::None)
+        EndRun(RunEnding::Passed);
     SkipOnError([] {
-        QString status = Test().Status();
+        QString status = CurrentRunOutcome().status;
         AddResultToReport(status);
     });
     MarkRunEntryRecorded();
     SetTimerEnabled(QStringLiteral("tmrStatusBar"), false);
     SkipOnError(ReportPrompt);
-    if (RemoteControlObjectExists()) {
+    // A client's run keeps its report as the client asked, also when the
+    // client's Quit ended it.
+    if (RemoteControlObjectExists() || (ReportAutomationObject && ReportAutomationObject())) {
         SkipOnError([] { ShowReportView(); });
         // A report the client's save could not write keeps its results:
         // the client is told, and a later save or the close keeps them.
@@ -198,7 +204,7 @@ void AddResultToReport(QString& status)
     copy->SetTimeElapsed(TimeGoneCaption());
     // Only a run the EUT failed has fail values; a run that passed or was
     // aborted has none to show.
-    const bool failed = status == LoadResString(353);
+    const bool failed = CurrentRunOutcome().end == RunEnding::EutFailed;
     for (int i = 1; i <= test.Count(); ++i) {
         const auto parameter = copy->Item(i);
         const auto first = parameter->Item(1);

@@ -3,6 +3,7 @@
 #include "common/NumberText.h"
 #include "vantor/model/CRunTime.h"
 #include "vantor/model/EngineHooks.h"
+#include "vantor/model/RunOutcome.h"
 #include "vantor/model/TemporaryResultsLog.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/base/Globals.h"
@@ -55,8 +56,7 @@ void StartTest()
 
 QVariant CEngine::Run()
 {
-    if (CurrentTest)
-        CurrentTest->SetStatus(QStringLiteral("PASS"));
+    BeginRunOutcome();
     TestFailed = false;
     RunTime().BeginRunCount();
     if (RunState != 1) {

@@ -14,10 +14,11 @@ class CEngine {
 public:
     virtual ~CEngine() = default;
 
-    // The start of every run: the test's status becomes "PASS", TestFailed
-    // is cleared, and unless the run has been started already (RunState 1)
-    // the temporary results log is deleted and the main window's run
-    // display starts (RunState 1). An engine's own Run then runs its steps.
+    // The start of every run: the run's record begins (status "PASS"),
+    // TestFailed is cleared, and unless the run has been started already
+    // (RunState 1) the temporary results log is deleted and the main
+    // window's run display starts (RunState 1). An engine's own Run then
+    // runs its steps.
     virtual QVariant Run();
     // Programs the instruments for one changed run value ("ALL", "ALL": every
     // run value at once, read from the test). Synchronous; errors propagate.

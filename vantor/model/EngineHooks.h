@@ -28,6 +28,8 @@ struct EngineHooks {
     // Pulse1.StartTest and Pulse1.KillTemporaryFile.
     std::function<void()> StartTest;
     std::function<void()> KillTemporaryFile;
+    // The window's verdict shows the run's end as recorded (RunOutcome).
+    std::function<void()> ShowRunEnd;
 
     std::function<void(const QString& control, bool visible)> SetVisible;
     std::function<bool(const QString& control)> IsVisible;

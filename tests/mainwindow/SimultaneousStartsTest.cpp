@@ -1,0 +1,169 @@
+#include "RemoteSessionBus.h"
+#include "RunTestSupport.h"
+
+#include "vantor/automation/Remotecontrol.h"
+#include "vantor/automation/RemotecontrolServer.h"
+#include "vantor/model/CGenParam.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QMutex>
+#include <QtTest/QTest>
+#include <atomic>
+#include <barrier>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using namespace runtest;
+
+namespace {
+
+const char* const kStarts[] = {"TestRun", "TestSingle", "TestStepByStep"};
+
+// Clients of the program, each a bus connection of its own, whose start
+// calls are made from threads released together by a barrier: the calls
+// reach the program at the same instant, as two lab scripts started
+// together make them.
+class SimultaneousStarts : public RunFixture {
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        ASSERT_TRUE(remotetest::UsePrivateSessionBus());
+        // The step time a single step reads.
+        CurrentTest->AddGenParam(QStringLiteral("TINTERVAL"), QStringLiteral("s"));
+        CurrentTest->GenParamItem(QStringLiteral("TINTERVAL"))->SetValue(QStringLiteral("1 s"));
+        // One step: a step-by-step run has no step to wait for a press
+        // after, so every start is a whole run.
+        engine_->steps = 1;
+        // The run that won lasts until every other caller has its answer:
+        // a start let through later would find no run under way and win too.
+        const auto holdTheRun = [this] {
+            EXPECT_TRUE(QTest::qWaitFor([this] { return answered_.load() >= expectedOthers_; }, 10000))
+                << "a start made with the run's own went on unanswered";
+        };
+        engine_->duringStep = [holdTheRun](int) { holdTheRun(); };
+        engine_->duringSingleStep = holdTheRun;
+        ASSERT_TRUE(RegisterRemoteControlServer());
+    }
+    void TearDown() override
+    {
+        UnregisterRemoteControlServer();
+        for (int i = 0; i < connections_; ++i)
+            QDBusConnection::disconnectFromBus(ConnectionName(i));
+        RemoteControlActive = false;
+        RunFixture::TearDown();
+    }
+
+    static QString ConnectionName(int i) { return QStringLiteral("simultaneous-%1").arg(i); }
+
+    void Connect(int count)
+    {
+        for (; connections_ < count; ++connections_) {
+            const QDBusConnection connection = QDBusConnection::connectToBus(
+                QString::fromUtf8(qgetenv("DBUS_SESSION_BUS_ADDRESS")), ConnectionName(connections_));
+            ASSERT_TRUE(connection.isConnected());
+        }
+    }
+
+    struct Answer {
+        QString member;
+        QString error; // empty: the call succeeded
+    };
+
+    // Each client calls its member at the same instant; the answers, once
+    // every call has one.
+    std::vector<Answer> StartTogether(const std::vector<QString>& members)
+    {
+        const int count = int(members.size());
+        Connect(count);
+        expectedOthers_ = count - 1;
+        answered_ = 0;
+        std::vector<Answer> answers(members.size());
+        std::atomic<int> finished{0};
+        std::barrier release(count);
+        std::vector<std::thread> clients;
+        for (int i = 0; i < count; ++i) {
+            clients.emplace_back([&, i] {
+                QDBusConnection connection(ConnectionName(i));
+                QDBusMessage call = QDBusMessage::createMethodCall(RemoteControlServiceName, RemoteControlObjectPath,
+                                                                   QStringLiteral("Vantor.Remotecontrol"), members[i]);
+                release.arrive_and_wait();
+                const QDBusMessage reply = connection.call(call, QDBus::Block, 30000);
+                answers[i].member = members[i];
+                if (reply.type() != QDBusMessage::ReplyMessage)
+                    answers[i].error = reply.errorMessage().isEmpty() ? QStringLiteral("(no answer)") : reply.errorMessage();
+                ++answered_;
+                ++finished;
+            });
+        }
+        const bool allAnswered = QTest::qWaitFor([&] { return finished.load() == count; }, 40000);
+        for (std::thread& client : clients)
+            client.join();
+        EXPECT_TRUE(allAnswered);
+        // A start kept for later would run at the start timer's next tick.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [this] {
+                ui::WindowTimer* timer = Timer("tmrOleServer");
+                return (!timer || !timer->Enabled()) && RunState == 3;
+            },
+            10000));
+        QCoreApplication::processEvents();
+        return answers;
+    }
+
+    // Runs the engine began: each start runs one.
+    int RunsBegun() const
+    {
+        return int(engine_->calls.count(QStringLiteral("Run")) +
+                   engine_->calls.filter(QStringLiteral("ExecuteSingleStep")).size());
+    }
+
+    std::atomic<int> answered_{0};
+    int expectedOthers_ = 0;
+    int connections_ = 0;
+};
+
+// Two and then ten clients start runs at the same instant, TestRun,
+// TestSingle and TestStepByStep mixed, many times over: each time exactly
+// one start runs, once; every other caller is refused at once with error 5
+// and the reason, and nothing is kept to run after the run that won.
+TEST_F(SimultaneousStarts, ExactlyOneStartWinsAndTheOthersAreRefusedAtOnce)
+{
+    const QString refusal = QStringLiteral("Error 5: The test was not started: a test is running.");
+    const struct {
+        int clients;
+        int rounds;
+    } sizes[] = {{2, 24}, {10, 6}};
+    for (const auto& size : sizes) {
+        for (int round = 0; round < size.rounds; ++round) {
+            std::vector<QString> members;
+            for (int i = 0; i < size.clients; ++i)
+                members.push_back(QString::fromLatin1(kStarts[(round + i + round / 3) % 3]));
+            SCOPED_TRACE(QStringLiteral("%1 clients, round %2: %3")
+                             .arg(size.clients)
+                             .arg(round + 1)
+                             .arg(QStringList(members.begin(), members.end()).join(QStringLiteral(", ")))
+                             .toStdString());
+            engine_->calls.clear();
+            const std::vector<Answer> answers = StartTogether(members);
+            int won = 0;
+            for (const Answer& answer : answers) {
+                if (answer.error.isEmpty())
+                    ++won;
+                else
+                    EXPECT_EQ(answer.error, refusal) << answer.member.toStdString();
+            }
+            EXPECT_EQ(won, 1);
+            EXPECT_EQ(RunsBegun(), 1) << engine_->calls.join(QStringLiteral(", ")).toStdString();
+            EXPECT_EQ(CurrentTest->Status(), QStringLiteral("PASS"));
+            EXPECT_EQ(RunState, 3);
+            if (HasFailure())
+                return;
+        }
+    }
+    EXPECT_TRUE(Shown().isEmpty());
+}
+
+} // namespace
