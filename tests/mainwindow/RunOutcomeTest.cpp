@@ -208,8 +208,9 @@ TEST_F(RunOutcomes, EveryReaderOfTheRecordAgreesOnHowTheRunEnded)
             EXPECT_EQ(seen.state, QStringLiteral("0"));
             EXPECT_EQ(seen.verdict, QLatin1String(ending.status));
         }
-        if (std::string(ending.name) == "operator's stop")
+        if (std::string(ending.name) == "operator's stop") {
             EXPECT_EQ(duringQuestions.size(), 2u);
+        }
         EXPECT_EQ(ui::TestResponder::Instance().Pending(), 0);
     }
 }

@@ -320,10 +320,11 @@ protected:
                     << where << ": \"" << got.at(i).toStdString() << "\" to the " << instrument.toStdString()
                     << " after the stop\n"
                     << traffic.toStdString();
-            if (!stops.isEmpty())
+            if (!stops.isEmpty()) {
                 EXPECT_GE(StopAt(got.mid(before), stops), 0)
                 << where << ": the " << instrument.toStdString() << " did not get its stop lines\n"
                 << traffic.toStdString();
+            }
         }
         ExpectProtectionAsFound(where);
         if (!watch.stopRefused) {
@@ -344,8 +345,9 @@ protected:
         const bool aborted = !watch.stopRefused && watch.stepsDoneAtStop < planned;
         if (origin == Origin::Operator) {
             EXPECT_EQ(CurrentTest->Status().toStdString(), aborted ? "ABORTED" : "PASS") << where;
-            if (aborted)
+            if (aborted) {
                 EXPECT_EQ(benchtest::RunEndReason().toStdString(), reason.toStdString()) << where;
+            }
         } else {
             EXPECT_EQ(answer.toStdString(),
                       (aborted ? QStringLiteral("Error 5: The test was aborted: ") + reason : QStringLiteral("success"))

@@ -531,8 +531,9 @@ TEST_P(PdfWriterCases, KeepsTheOldFileOrWritesTheNewOneWhole)
         ASSERT_TRUE(QFile::link(linked, path));
         written = linked;
     }
-    if (c.target == PdfTarget::FifoAtPartName)
+    if (c.target == PdfTarget::FifoAtPartName) {
         ASSERT_EQ(::mkfifo(qPrintable(path + ".part"), 0600), 0);
+    }
     const QStringList before = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
 
     QString error;
@@ -564,8 +565,9 @@ TEST_P(PdfWriterCases, KeepsTheOldFileOrWritesTheNewOneWhole)
     if (c.target == PdfTarget::New && !c.diskFull)
         after.removeAll(QStringLiteral("setup.pdf"));
     EXPECT_EQ(after, before);
-    if (c.target == PdfTarget::Link)
+    if (c.target == PdfTarget::Link) {
         EXPECT_TRUE(QFileInfo(path).isSymLink());
+    }
     if (c.target == PdfTarget::FifoAtPartName) {
         struct stat status {};
         ASSERT_EQ(::lstat(qPrintable(path + ".part"), &status), 0);

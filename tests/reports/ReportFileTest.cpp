@@ -171,12 +171,14 @@ TEST_F(ReportFile, AReportCutShortIsRefusedNamingTheFile)
         EXPECT_TRUE(Shown().at(0).prompt.contains("is not a valid")) << Shown().at(0).prompt.toStdString();
         // Cut before the test count: what is missing; inside the footers:
         // the footers' count that the file does not hold.
-        if (cut == 111)
+        if (cut == 111) {
             EXPECT_TRUE(Shown().at(0).prompt.contains("The file is not complete: key \"TestCount\" of section [Report]"))
                 << Shown().at(0).prompt.toStdString();
-        if (cut > whole.indexOf("[RepFooters]"))
+        }
+        if (cut > whole.indexOf("[RepFooters]")) {
             EXPECT_TRUE(Shown().at(0).prompt.contains("RepFooters") || Shown().at(0).prompt.contains("FooterCount"))
                 << Shown().at(0).prompt.toStdString();
+        }
         EXPECT_EQ(CurrentReport, before);
         EXPECT_EQ(SaveOf(*CurrentReport), beforeBytes);
     }

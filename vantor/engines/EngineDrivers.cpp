@@ -5,7 +5,7 @@
 #include "platform/automation/Automation.h"
 #include "vantor/engines/AcSwitchEngine.h"
 #include "vantor/links/CCommunications.h"
-#include "vantor/links/RunStopped.h"
+#include "vantor/links/RunStoppedError.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/RunRefusal.h"
 #include "vantor/model/RunOutcome.h"
@@ -136,7 +136,7 @@ void EndIfStopped()
 {
     const QString stop = runstopgate::LineRefusal();
     if (!stop.isEmpty())
-        throw RunStopped(stop);
+        throw RunStoppedError(stop);
 }
 
 QVariant CheckedCall(const std::shared_ptr<QObject>& driver, const QString& instrument, const QString& member,

@@ -17,7 +17,7 @@
 #include "vantor/model/RunOutcome.h"
 #include "vantor/model/RunRefusal.h"
 #include "vantor/links/LinkHooks.h"
-#include "vantor/links/RunStopped.h"
+#include "vantor/links/RunStoppedError.h"
 #include "vantor/engines/CreateEngineForPulse.h"
 #include "vantor/engines/EngineDrivers.h"
 #include "vantor/editor/EditorValidation.h"
@@ -116,7 +116,7 @@ void RunGuarded(Run&& run)
     try {
         run();
         return;
-    } catch (const RunStopped&) {
+    } catch (const RunStoppedError&) {
         // The stop sent its lines and records the run's end itself.
         return;
     } catch (const RunRefusal& error) {
