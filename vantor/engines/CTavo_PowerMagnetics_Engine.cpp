@@ -205,13 +205,15 @@ QVariant CTavo_PowerMagnetics_Engine::Run()
 {
     RefuseUnrunnableTest();
     const enginedrivers::CommandChecks checks(ThreePhaseSource());
-    // A run that returns puts the protection back here; a stop or an error
-    // puts it back with the stop lines, after the output is off.
+    // A run that returns early puts the protection back here; one that runs
+    // to its end puts it back under its checks; a stop or an error puts it
+    // back with the stop lines, after the output is off.
     struct PutBack {
         CTavo_PowerMagnetics_Engine& engine;
+        bool done = false;
         ~PutBack()
         {
-            if (std::uncaught_exceptions() == 0)
+            if (!done && std::uncaught_exceptions() == 0)
                 SkipOnError([this] { engine.RestoreProtection(); });
         }
     } putBack{*this};
@@ -266,6 +268,10 @@ QVariant CTavo_PowerMagnetics_Engine::Run()
         enginewindow::DrawPulseGraph(RunTime().CurrentRunPulseNumber());
         events = EventsAfterPass(pass, events, R, N);
     }
+    // Under the run's checks: a source that refuses to take its protection
+    // back has not ended the run as it should.
+    putBack.done = true;
+    RestoreProtection();
     checks.Finish();
     return {};
 }
