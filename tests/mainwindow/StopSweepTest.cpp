@@ -58,6 +58,9 @@ QString StoppedBy(Origin origin)
 enum class Moment { Before, InHands };
 
 const QList<QByteArray> kSafeLines{":PHASE:ENABLE ALLPH", ":OUTPUT:POWER ACSOURCE"};
+// What the close-down sends as it closes the source's link: the source back
+// to its front panel.
+const QByteArray kSourceToLocal(":SYST:LOC");
 
 bool IsSourceType(const QString& type) { return !type.startsWith(QLatin1String("AC VOLTAGE DIPS")) && type != QLatin1String("AC VOLTAGE SHORT INTERRUPTIONS"); }
 
@@ -216,6 +219,20 @@ protected:
         transcript->Clear();
     }
 
+    // A line as the clean run and a stopped one must both send it: the
+    // protection a power-magnetics run puts back is the one it found, which
+    // differs between them, so only its command counts.
+    QByteArray AsInTheCleanRun(const QByteArray& line) const
+    {
+        return PowerMagnetics() && PutsProtectionBack(line) ? line.left(line.indexOf(' ')) : line;
+    }
+
+    bool IsSwitchPositionPrompt(const ui::DialogRecord& box) const
+    {
+        return PowerMagnetics() && box.kind == QLatin1String("MsgBox")
+            && box.prompt.startsWith(QLatin1String("Switch Position"));
+    }
+
     // A power-magnetics run puts the source's protection back as it found
     // it, after its stop lines (which hold the lines that do it).
     static bool PutsProtectionBack(const QByteArray& line) { return line.startsWith("CURR:PROT:"); }
@@ -225,6 +242,8 @@ protected:
     void CleanRun()
     {
         FreshBench();
+        if (PowerMagnetics())
+            ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK); // the switch position
         ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbNo); // no report
         cmdGOButton_Click();
         ASSERT_EQ(CurrentTest->Status().toStdString(), "PASS") << benchtest::RunEndReason().toStdString();
@@ -234,8 +253,11 @@ protected:
         transcript->Clear();
         ActiveEngine->StopTest();
         stopLines.clear();
+        // The lines that put the protection back carry what this run found,
+        // not what a stopped run finds: they are judged by the source's
+        // state at the end.
         for (const Sent& one : TrafficOf(*transcript))
-            if (!IsErrorQuery(one.line))
+            if (!IsErrorQuery(one.line) && !(PowerMagnetics() && PutsProtectionBack(one.line)))
                 stopLines << one;
         ASSERT_FALSE(clean.isEmpty());
     }
@@ -270,6 +292,10 @@ protected:
             break;
         }
         watch.Arm(target.instrument, line, moment, stop);
+        // A power-magnetics run asks for the coil's switch position before
+        // its first line, whoever started it.
+        if (PowerMagnetics())
+            responder.QueueMsgBoxResult(ui::vbOK);
         QString answer;
         if (origin == Origin::Operator) {
             responder.QueueMsgBoxResult(ui::vbOK); // "Test stopped by User"
@@ -309,13 +335,13 @@ protected:
             const int before = instrument == QLatin1String("AC switch") ? watch.switchLinesBefore : watch.sourceLinesBefore;
             ASSERT_GE(got.size(), before) << where << ": " << instrument.toStdString() << "\n" << traffic.toStdString();
             for (int i = 0; i < before; ++i)
-                ASSERT_EQ(got.at(i).toStdString(), cleanLines.at(i).toStdString())
+                ASSERT_EQ(AsInTheCleanRun(got.at(i)).toStdString(), AsInTheCleanRun(cleanLines.at(i)).toStdString())
                     << where << ": " << instrument.toStdString() << " line " << i + 1;
             if (watch.stopRefused)
                 continue;
             for (qsizetype i = before; i < got.size(); ++i)
                 EXPECT_TRUE(IsErrorQuery(got.at(i)) || stops.contains(got.at(i))
-                            || (closes && kSafeLines.contains(got.at(i)))
+                            || (closes && (kSafeLines.contains(got.at(i)) || got.at(i) == kSourceToLocal))
                             || (PowerMagnetics() && PutsProtectionBack(got.at(i))))
                     << where << ": \"" << got.at(i).toStdString() << "\" to the " << instrument.toStdString()
                     << " after the stop\n"
@@ -355,7 +381,13 @@ protected:
                 << where << "\n"
                 << traffic.toStdString();
         }
-        EXPECT_TRUE(ui::TestResponder::Instance().Shown().isEmpty() || origin == Origin::Operator) << where;
+        // No box waits for a client or for a close, but the switch position
+        // its run asks for before it starts.
+        if (origin != Origin::Operator) {
+            for (const ui::DialogRecord& box : ui::TestResponder::Instance().Shown())
+                EXPECT_TRUE(IsSwitchPositionPrompt(box))
+                    << where << ": a box \"" << box.prompt.toStdString() << "\"";
+        }
     }
 
     void ExpectProtectionAsFound(const std::string& where)
@@ -411,16 +443,12 @@ std::string TypeName(const char* text)
     return name.toStdString();
 }
 
-// Not yet run in CI: the client's TestStop before the run's first source
-// line leaves the switch busy and the next run ends on "Overflow" (under
-// study).
-//
 // The operator's Stop and the client's TestStop, at every line of the
 // type's traffic, before the line and while the instrument holds it: the
 // program lives on after these stops, so one start serves them all.
 class StopSweep : public StopSweepBench, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(StopSweep, DISABLED_NothingButTheStopLinesFollowsAStop)
+TEST_P(StopSweep, NothingButTheStopLinesFollowsAStop)
 {
     type = QString::fromLatin1(GetParam());
     LoadSmallTest(type);
@@ -464,7 +492,7 @@ struct CloseCase {
 
 class StopSweepOnClose : public StopSweepBench, public ::testing::WithParamInterface<CloseCase> {};
 
-TEST_P(StopSweepOnClose, DISABLED_NothingButTheStopAndSafeLinesFollowsAStop)
+TEST_P(StopSweepOnClose, NothingButTheStopAndSafeLinesFollowsAStop)
 {
     const CloseCase c = GetParam();
     type = QString::fromLatin1(c.type);

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <limits>
 #include <sys/stat.h>
 
 // What the sweeps of every shipped type share: the clock their runs go on,
@@ -33,11 +34,15 @@ public:
         SkipWaitsClock::SleepUntil(deadline, wake);
         // A wait that serves the window's events while the engine waits its
         // time (a settling time, a warm-up) ends at its deadline once the
-        // events are served: nothing on the bench is waited for there.
+        // events are served: nothing on the bench is waited for there. A wait
+        // without an end (a client's start waiting for the window's timer to
+        // take it) moves on a second at a time: skipped to its "deadline",
+        // the clock would run past the largest reading and wrap.
         if (wake.kind() == platform::WakeOn::Kind::Events) {
             const qint64 now = NowMilliseconds();
             if (deadline > now)
-                Skip(deadline - now);
+                Skip(deadline == std::numeric_limits<qint64>::max() ? qMin<qint64>(deadline - now, 1000)
+                                                                    : deadline - now);
         }
     }
 };

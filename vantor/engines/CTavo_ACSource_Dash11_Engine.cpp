@@ -272,7 +272,7 @@ void CTavo_ACSource_Dash11_Engine::RunVoltageVariations()
 QVariant CTavo_ACSource_Dash11_Engine::InitializeSequence()
 {
     // Nominal values that cannot be sent leave the output off.
-    if (SetSourceNominalOutput())
+    if (enginedrivers::SetSourceNominalOutputOfRun())
         CallSource(QStringLiteral("ON_"), {1, 1});
     return {};
 }

@@ -6,6 +6,7 @@
 #include "vantor/engines/AcSwitchEngine.h"
 #include "vantor/links/CCommunications.h"
 #include "vantor/links/RunStoppedError.h"
+#include "vantor/links/SourceOutput.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/RunRefusal.h"
 #include "vantor/model/RunOutcome.h"
@@ -218,6 +219,21 @@ void CommandChecks::Finish() const
 
 StopLines::StopLines() { ++stopsUnderWay; }
 StopLines::~StopLines() { --stopsUnderWay; }
+
+bool SetSourceNominalOutputOfRun()
+{
+    // The links set the nominal output with calls of their own, outside
+    // CallSource: a stop served inside them ends them as it ends a checked
+    // call, not as an error of the run.
+    try {
+        const bool set = SetSourceNominalOutput();
+        EndIfStopped();
+        return set;
+    } catch (const VbError&) {
+        EndIfStopped();
+        throw;
+    }
+}
 
 QVariant CallSource(const QString& member, const QVariantList& args)
 {

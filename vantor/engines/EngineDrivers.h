@@ -19,6 +19,8 @@ namespace enginedrivers {
 std::shared_ptr<QObject> Source();
 std::shared_ptr<QObject> Switch();
 
+// SetSourceNominalOutput within a run: a stop ends it as it ends CallSource.
+bool SetSourceNominalOutputOfRun();
 QVariant CallSource(const QString& member, const QVariantList& args = {});
 QVariant SourceProperty(const QString& name);
 QVariant CallSwitch(const QString& member, const QVariantList& args = {});
