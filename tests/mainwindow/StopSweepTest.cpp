@@ -102,8 +102,7 @@ public:
     int switchLinesBefore = -1;
     int sourceLinesBefore = -1;
     int stepsDoneAtStop = -1;
-    int stepsPlannedAtStop = 0;
-    bool stopRefused = false; // the run was no longer stoppable
+    bool stopRefused = false; // the run was not stoppable (not yet, or no longer)
 
     void Arm(const QString& instrument, int line, Moment when, std::function<void()> doStop)
     {
@@ -152,7 +151,6 @@ private:
         switchLinesBefore = switchLines_;
         sourceLinesBefore = sourceLines_;
         stepsDoneAtStop = TestRunTime ? TestRunTime->StepsDone() : -1;
-        stepsPlannedAtStop = TestRunTime ? TestRunTime->StepsPlanned() : 0;
         stopRefused = RunState != 1 && RunState != 4;
         stopping_ = true;
         stop();
@@ -374,11 +372,11 @@ protected:
                 EXPECT_EQ(acSwitch.Output().toStdString(), "ACSOURCE") << where;
             }
         }
-        // The record: a stop before the last step's end aborts the run.
-        // The steps the run planned, once it has counted them.
-        const QString of = watch.stepsPlannedAtStop > 0 ? QStringLiteral(" of %1").arg(watch.stepsPlannedAtStop) : QString();
+        // The record: a stop before the last step's end aborts the run, with
+        // the steps done when the stop came of all the test has, whatever
+        // line the run had come to.
         const QString reason =
-            QStringLiteral("Stopped after step %1%2 %3.").arg(watch.stepsDoneAtStop).arg(of, StoppedBy(origin));
+            QStringLiteral("Stopped after step %1 of %2 %3.").arg(watch.stepsDoneAtStop).arg(planned).arg(StoppedBy(origin));
         const bool aborted = !watch.stopRefused && watch.stepsDoneAtStop < planned;
         if (origin == Origin::Operator) {
             EXPECT_EQ(CurrentTest->Status().toStdString(), aborted ? "ABORTED" : "PASS") << where;
@@ -478,19 +476,22 @@ TEST_P(StopSweep, NothingButTheStopLinesFollowsAStop)
         return;
     const StopCase c = GetParam();
     int runs = 0;
+    int unstoppable = 0;
     QElapsedTimer timer;
     timer.start();
     for (qsizetype k = 0; k < clean.size(); ++k) {
         const std::string where = Where(c.origin, c.moment, k);
         const QString answer = StoppedRun(c.origin, clean.at(k), LineOfInstrument(k), c.moment);
         ++runs;
+        unstoppable += watch.stopRefused ? 1 : 0;
         Judge(c.origin, where, answer);
         if (HasFatalFailure())
             return;
     }
     RecordProperty("runs", runs);
     std::cout << type.toStdString() << ", " << OriginName(c.origin) << ", " << MomentName(c.moment) << ": "
-              << clean.size() << " lines, " << runs << " stopped runs in " << timer.elapsed() << " ms" << std::endl;
+              << clean.size() << " lines, " << runs << " stopped runs (" << unstoppable
+              << " at a line the run could not be stopped at) in " << timer.elapsed() << " ms" << std::endl;
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedTypes, StopSweep, ::testing::ValuesIn(CasesOf({Origin::Operator, Origin::Client})),
@@ -519,6 +520,40 @@ TEST_P(StopSweepOnClose, NothingButTheStopAndSafeLinesFollowsAStop)
 
 INSTANTIATE_TEST_SUITE_P(ShippedTypes, StopSweepOnClose,
                          ::testing::ValuesIn(CasesOf({Origin::Close, Origin::Quit, Origin::Signal})), CaseName);
+
+// A test of three steps, stopped at the first line a stop can meet: the
+// record tells all three steps the test has, though the run has not come
+// to its first step yet.
+class StopOfALongerRun : public StopSweepBench {};
+
+TEST_P(StopOfALongerRun, TellsEveryStepTheTestHas)
+{
+    const StopCase c = GetParam();
+    type = QString::fromLatin1(c.type);
+    ChooseSmallTest(type);
+    if (HasFatalFailure())
+        return;
+    TestTiming->SetTestDuration(3);
+    TestChanged = false;
+    CleanRun();
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(planned, 3);
+    for (qsizetype k = 0; k < clean.size(); ++k) {
+        const std::string where = Where(c.origin, c.moment, k);
+        const QString answer = StoppedRun(c.origin, clean.at(k), LineOfInstrument(k), c.moment);
+        // A power-magnetics run sets its source up before the window
+        // counts it as running: a stop there is not a stop of the run.
+        if (watch.stopRefused)
+            continue;
+        EXPECT_EQ(watch.stepsDoneAtStop, 0) << where;
+        Judge(c.origin, where, answer);
+        return;
+    }
+    FAIL() << "No line of the run met the stop";
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedTypes, StopOfALongerRun, ::testing::ValuesIn(CasesOf({Origin::Client})), CaseName);
 
 } // namespace
 
