@@ -338,6 +338,9 @@ protected:
         const QList<Sent> sent = TrafficOf(*transcript);
         const std::string traffic = TrafficText(sent);
         ASSERT_GE(watch.switchLinesBefore, 0) << where << ": the run never came to the line";
+        // Every line of the run goes out while the run is under way: a stop
+        // there stops it.
+        EXPECT_FALSE(watch.stopRefused) << where << ": the run could not be stopped at the line";
         for (const QString& instrument : {QStringLiteral("AC switch"), QStringLiteral("AC source")}) {
             const QList<QByteArray> got = LinesOf(sent, instrument);
             const QList<QByteArray> cleanLines = LinesOf(clean, instrument);
@@ -476,22 +479,19 @@ TEST_P(StopSweep, NothingButTheStopLinesFollowsAStop)
         return;
     const StopCase c = GetParam();
     int runs = 0;
-    int unstoppable = 0;
     QElapsedTimer timer;
     timer.start();
     for (qsizetype k = 0; k < clean.size(); ++k) {
         const std::string where = Where(c.origin, c.moment, k);
         const QString answer = StoppedRun(c.origin, clean.at(k), LineOfInstrument(k), c.moment);
         ++runs;
-        unstoppable += watch.stopRefused ? 1 : 0;
         Judge(c.origin, where, answer);
         if (HasFatalFailure())
             return;
     }
     RecordProperty("runs", runs);
     std::cout << type.toStdString() << ", " << OriginName(c.origin) << ", " << MomentName(c.moment) << ": "
-              << clean.size() << " lines, " << runs << " stopped runs (" << unstoppable
-              << " at a line the run could not be stopped at) in " << timer.elapsed() << " ms" << std::endl;
+              << clean.size() << " lines, " << runs << " stopped runs in " << timer.elapsed() << " ms" << std::endl;
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedTypes, StopSweep, ::testing::ValuesIn(CasesOf({Origin::Operator, Origin::Client})),
@@ -521,9 +521,8 @@ TEST_P(StopSweepOnClose, NothingButTheStopAndSafeLinesFollowsAStop)
 INSTANTIATE_TEST_SUITE_P(ShippedTypes, StopSweepOnClose,
                          ::testing::ValuesIn(CasesOf({Origin::Close, Origin::Quit, Origin::Signal})), CaseName);
 
-// A test of three steps, stopped at the first line a stop can meet: the
-// record tells all three steps the test has, though the run has not come
-// to its first step yet.
+// A test of three steps, stopped at its first line: the record tells all
+// three steps the test has, though the run has not come to its first step.
 class StopOfALongerRun : public StopSweepBench {};
 
 TEST_P(StopOfALongerRun, TellsEveryStepTheTestHas)
@@ -539,18 +538,10 @@ TEST_P(StopOfALongerRun, TellsEveryStepTheTestHas)
     if (HasFatalFailure())
         return;
     ASSERT_EQ(planned, 3);
-    for (qsizetype k = 0; k < clean.size(); ++k) {
-        const std::string where = Where(c.origin, c.moment, k);
-        const QString answer = StoppedRun(c.origin, clean.at(k), LineOfInstrument(k), c.moment);
-        // A power-magnetics run sets its source up before the window
-        // counts it as running: a stop there is not a stop of the run.
-        if (watch.stopRefused)
-            continue;
-        EXPECT_EQ(watch.stepsDoneAtStop, 0) << where;
-        Judge(c.origin, where, answer);
-        return;
-    }
-    FAIL() << "No line of the run met the stop";
+    const std::string where = Where(c.origin, c.moment, 0);
+    const QString answer = StoppedRun(c.origin, clean.at(0), 1, c.moment);
+    EXPECT_EQ(watch.stepsDoneAtStop, 0) << where;
+    Judge(c.origin, where, answer);
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedTypes, StopOfALongerRun, ::testing::ValuesIn(CasesOf({Origin::Client})), CaseName);

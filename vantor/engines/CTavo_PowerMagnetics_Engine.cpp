@@ -231,8 +231,10 @@ QVariant CTavo_PowerMagnetics_Engine::Run()
                 SkipOnError([this] { engine.RestoreProtection(); });
         }
     } putBack{*this};
-    InitializeSequence();
+    // The run is under way before its first line: a stop during the
+    // source's set-up stops it there.
     CEngine::Run();
+    InitializeSequence();
     bool bTimeTaken = false;
     RunTime().SetUnexecutedPulses(0);
     Yield();
@@ -317,6 +319,9 @@ QVariant CTavo_PowerMagnetics_Engine::InitializeSequence()
     // A single step sets the source up outside the run's checks: the
     // three-phase source's undefined header passes here too.
     const enginedrivers::CommandChecks checks(ThreePhaseSource());
+    // Until this run has read the protection it has changed none: a stop
+    // before then puts nothing back, least of all what an earlier run found.
+    foundProtection_.reset();
     PromptSwitchPosition();
     // The run turns the protection on for its steps; whatever ends it puts
     // back what it found.
