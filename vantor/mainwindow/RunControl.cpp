@@ -261,12 +261,16 @@ void EndOfRun()
 
 
 // The step time of a single step: the interval parameter's value, as a
-// general parameter or as the current value of that varied parameter.
+// general parameter or as the current value of that varied parameter. A
+// test without an interval (power magnetics holds its field for the step's
+// duration) has no step time until its engine measures the step.
 double SingleStepTime()
 {
     const QString id = IntervalVariationId();
     if (CurrentTest->IsGenParam(id))
         return numtext::Val(CurrentTest->GenParamItem(id)->Value());
+    if (!CurrentTest->IsMultiParam(id))
+        return 0;
     return numtext::ToDouble(CurrentTest->Item(id)->Item(id)->CurrValue());
 }
 
