@@ -1,7 +1,6 @@
-#include "ProgramOnTheBench.h"
 #include "RunStartPaths.h"
 #include "SmallTestOnTheBench.h"
-#include "SweepTraffic.h"
+#include "SweepBench.h"
 
 #include "platform/ui/Dialogs.h"
 #include "vantor/automation/Remotecontrol.h"
@@ -12,8 +11,6 @@
 #include "vantor/model/CTime.h"
 #include "vantor/model/CheckTestState.h"
 
-#include <QRegularExpression>
-
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -23,18 +20,6 @@ namespace {
 
 using namespace runstart;
 using namespace sweeptest;
-
-const char* const kShippedTypes[] = {
-    "AC VOLTAGE DIPS",
-    "AC VOLTAGE DIPS (STANDARD STEP)",
-    "AC VOLTAGE SHORT INTERRUPTIONS",
-    "AC VOLTAGE DIPS (PHASE TO PHASE)",
-    "DC VOLTAGE DIPS/SHORT INTERRUPTIONS",
-    "AC VOLTAGE VARIATIONS",
-    "DC VOLTAGE VARIATIONS",
-    "POWER MAGNETICS CONTINUOUS",
-    "POWER MAGNETICS BURST",
-};
 
 // The starts of a run asked for: the window's three buttons and the
 // automation client's three calls.
@@ -57,23 +42,13 @@ QList<QByteArray> SettingLines(const QList<Sent>& sent, const QString& instrumen
 // After a run of one shipped type, each start of every other type: the
 // instruments get that type's whole set-up first, whatever the run before
 // left in them.
-class StartSetUp : public benchtest::ProgramOnTheBench, public ::testing::WithParamInterface<std::tuple<const char*, bool>> {
+class StartSetUp : public SweepBench, public ::testing::WithParamInterface<std::tuple<const char*, bool>> {
 protected:
-    StartSetUp()
-        : useSweepClock(clock)
-    {
-    }
-
     void SetUp() override
     {
-        ProgramOnTheBench::SetUp();
+        SweepBench::SetUp();
         if (HasFatalFailure())
             return;
-        // The source runs its lists and takes its readings in no time.
-        acSource.SetTimeScale(0);
-        acSource.SetMeasurementTime(0);
-        acSwitch.SetTranscript(transcript, QStringLiteral("AC switch"));
-        acSource.SetTranscript(transcript, QStringLiteral("AC source"));
         // The coil's switch position and the question about the report are
         // answered as Escape would; any other box is kept and judged.
         ui::TestResponder::Instance().SetUnexpectedHandler([this](const ui::DialogRecord& box) {
@@ -96,11 +71,7 @@ protected:
         SetPauseTestHandler([] { PauseTest(); });
         client.reset();
         RemoteControlActive = false;
-        ui::TestResponder::Instance().SetUnexpectedHandler([](const ui::DialogRecord& record) {
-            ADD_FAILURE() << "Unexpected " << record.kind.toStdString() << ": \"" << record.title.toStdString()
-                          << "\" / \"" << record.prompt.toStdString() << "\"";
-        });
-        ProgramOnTheBench::TearDown();
+        SweepBench::TearDown();
     }
 
     // The operator chooses the type and makes its small test.
@@ -163,9 +134,6 @@ protected:
 
     QStringList boxes;
     std::unique_ptr<Remotecontrol> client;
-    std::shared_ptr<sim::SimTranscript> transcript = std::make_shared<sim::SimTranscript>();
-    SweepClock clock;
-    testsupport::ScopedClock useSweepClock;
 };
 
 QString Traffic(const QList<Sent>& sent)
@@ -269,9 +237,7 @@ TEST_F(StartSetUp, AfterShortInterruptionsASingleDipStepSetsTheSwitchForDips)
 
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<const char*, bool>>& info)
 {
-    QString name = QString::fromLatin1(std::get<0>(info.param));
-    name.remove(QRegularExpression(QStringLiteral("[^A-Za-z]")));
-    return name.toStdString() + (std::get<1>(info.param) ? "_ClientStarts" : "_WindowStarts");
+    return LettersOf(std::get<0>(info.param)) + (std::get<1>(info.param) ? "_ClientStarts" : "_WindowStarts");
 }
 
 INSTANTIATE_TEST_SUITE_P(AfterARunOf, StartSetUp,
