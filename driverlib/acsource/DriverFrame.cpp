@@ -188,6 +188,11 @@ QString DriverFrame::TakeRefusedCommand()
     return std::exchange(refusedCommand_, QString());
 }
 
+QString DriverFrame::RefusedCommand() const
+{
+    return refusedCommand_;
+}
+
 QString DriverFrame::TakeUnansweredQuery()
 {
     const auto query = CallTransport(QStringLiteral("TakeUnansweredQuery"));

@@ -92,6 +92,9 @@ public:
     // their translation does with the error, so that a client that set the
     // instrument up can tell whether it took every command.
     Q_INVOKABLE QString TakeRefusedCommand();
+    // The same, kept for the next TakeRefusedCommand: a client's line gate
+    // may refuse the member's further lines from the refusal on.
+    Q_INVOKABLE QString RefusedCommand() const;
     // The first query since the last call that the instrument did not
     // answer within its read timeout (the transport's resend aside), or an
     // empty text; the call forgets it.

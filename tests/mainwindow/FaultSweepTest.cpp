@@ -244,7 +244,7 @@ TEST_P(FaultSweep, ARefusedTypeSelectionLineRefusesTheNextRun)
         HealBench();
         transcript->Clear();
     };
-    auto prepare = [&] { MakeSmallTestOf(type); };
+    auto prepare = [&] { benchtest::MakeShortestTest(type); };
     choose();
     if (HasFatalFailure())
         return;

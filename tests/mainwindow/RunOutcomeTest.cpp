@@ -162,6 +162,13 @@ const Ending kEndings[] = {
          throw VbError(5, QStringLiteral("The AC source refused the command \"VOLT 230\": -222,\"Data out of range\""));
      },
      "ABORTED", "The AC source refused the command \"VOLT 230\": -222,\"Data out of range\"", true},
+    {"link lost", false,
+     [](RunOutcomes&) {
+         ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
+         throw VbError(5, QStringLiteral("The AC switch link was closed during the test: the AC switch did not "
+                                         "receive the rest of it."));
+     },
+     "ABORTED", "The AC switch link was closed during the test: the AC switch did not receive the rest of it.", true},
     {"source's stop request", false, [](RunOutcomes&) { SourceStopRequest(QStringLiteral("Current limit exceeded")); },
      "ABORTED", "Current limit exceeded", true},
     {"continuous test stopped", true, [](RunOutcomes&) { StopPress(RunStopOrigin::Client); }, "PASS",

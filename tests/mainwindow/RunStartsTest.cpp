@@ -1,3 +1,4 @@
+#include "RunStartPaths.h"
 #include "RunTestSupport.h"
 
 #include "vantor/automation/Remotecontrol.h"
@@ -10,40 +11,9 @@
 #include <QtTest/QTest>
 
 using namespace runtest;
+using namespace runstart;
 
 namespace {
-
-// The ways a run is started: the operator's buttons, the sequencer window
-// and the automation client's members.
-enum class Start { Go, Single, StepByStep, Sequencer, TestRun, TestSingle, TestStepByStep };
-
-const char* NameOf(Start start)
-{
-    switch (start) {
-    case Start::Go:
-        return "GO";
-    case Start::Single:
-        return "single step";
-    case Start::StepByStep:
-        return "step by step";
-    case Start::Sequencer:
-        return "sequencer";
-    case Start::TestRun:
-        return "TestRun";
-    case Start::TestSingle:
-        return "TestSingle";
-    case Start::TestStepByStep:
-        return "TestStepByStep";
-    }
-    return "?";
-}
-
-bool StepByStep(Start start) { return start == Start::StepByStep || start == Start::TestStepByStep; }
-bool SingleStep(Start start) { return start == Start::Single || start == Start::TestSingle; }
-bool ByClient(Start start)
-{
-    return start == Start::TestRun || start == Start::TestSingle || start == Start::TestStepByStep;
-}
 
 class RunStarts : public RunFixture {
 protected:

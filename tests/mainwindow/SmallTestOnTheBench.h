@@ -42,6 +42,19 @@ inline void MakeSmallTest()
     TestTiming->SetTestDuration(1);
 }
 
+// The small test as the sweeps run it on the bench: no warm-up before the
+// first step (it sends nothing and would be waited out in real time), and a
+// power-magnetics step that holds its coil's current for no time at all.
+inline void MakeShortestTest(const QString& type)
+{
+    MakeSmallTest();
+    TestTiming->SetInitialWarmup(0);
+    if (type.startsWith(QLatin1String("POWER MAGNETICS"))) {
+        TestTiming->SetStepDurationMode(0);
+        TestTiming->SetStepDuration(0);
+    }
+}
+
 // Why the last run GO started was aborted, as the run recorded it (the
 // comment of its report entry); empty when it was not.
 inline QString RunEndReason()

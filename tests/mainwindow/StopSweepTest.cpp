@@ -444,23 +444,11 @@ protected:
     double foundDelay = 0;
 };
 
-const char* const kTypes[] = {
-    "AC VOLTAGE DIPS",
-    "AC VOLTAGE DIPS (STANDARD STEP)",
-    "AC VOLTAGE SHORT INTERRUPTIONS",
-    "AC VOLTAGE DIPS (PHASE TO PHASE)",
-    "DC VOLTAGE DIPS/SHORT INTERRUPTIONS",
-    "AC VOLTAGE VARIATIONS",
-    "DC VOLTAGE VARIATIONS",
-    "POWER MAGNETICS CONTINUOUS",
-    "POWER MAGNETICS BURST",
-};
-
 // Every shipped type, stopped from each of the origins at each moment.
 std::vector<StopCase> CasesOf(std::initializer_list<Origin> origins)
 {
     std::vector<StopCase> cases;
-    for (const char* type : kTypes)
+    for (const char* type : kShippedTypes)
         for (const Origin origin : origins)
             for (const Moment moment : {Moment::Before, Moment::InHands})
                 cases.push_back({type, origin, moment});

@@ -126,6 +126,19 @@ inline std::string TrafficText(const QList<Sent>& sent)
     return text.toStdString();
 }
 
+// Every shipped type, as the test-type list names it.
+inline const char* const kShippedTypes[] = {
+    "AC VOLTAGE DIPS",
+    "AC VOLTAGE DIPS (STANDARD STEP)",
+    "AC VOLTAGE SHORT INTERRUPTIONS",
+    "AC VOLTAGE DIPS (PHASE TO PHASE)",
+    "DC VOLTAGE DIPS/SHORT INTERRUPTIONS",
+    "AC VOLTAGE VARIATIONS",
+    "DC VOLTAGE VARIATIONS",
+    "POWER MAGNETICS CONTINUOUS",
+    "POWER MAGNETICS BURST",
+};
+
 inline bool IsPowerMagnetics(const QString& type) { return type.startsWith(QLatin1String("POWER MAGNETICS")); }
 
 // A type as a test's name reads it: "AC VOLTAGE DIPS (STANDARD STEP)" is
@@ -162,28 +175,13 @@ protected:
         acSource.SetTranscript(transcript, QStringLiteral("AC source"));
     }
 
-    // The small test of the type, made of the test the type's choice
-    // loaded: one step, no warm-up (it sends nothing and is waited out in
-    // real time); a power-magnetics step holds the coil's current for no
-    // time at all (its set-up, its first reading and its end: the same
-    // lines on every run, whatever the clock did).
-    static void MakeSmallTestOf(const QString& type)
-    {
-        benchtest::MakeSmallTest();
-        TestTiming->SetInitialWarmup(0);
-        if (IsPowerMagnetics(type)) {
-            TestTiming->SetStepDurationMode(0);
-            TestTiming->SetStepDuration(0);
-        }
-    }
-
     // The type chosen, and its small test made.
     static void ChooseSmallTest(const QString& type)
     {
         SelectType(type);
         if (::testing::Test::HasFatalFailure())
             return;
-        MakeSmallTestOf(type);
+        benchtest::MakeShortestTest(type);
     }
 
     // The stop lines as the engine sends them to a sound bench, the error

@@ -33,6 +33,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <cmath>
 #include <exception>
 
@@ -219,18 +220,9 @@ QVariant CTavo_PowerMagnetics_Engine::Run()
     // tells how far of its steps it came.
     RunTime().SetStepsPlanned(StepsOfRun());
     const enginedrivers::CommandChecks checks(ThreePhaseSource());
-    // A run that returns early puts the protection back here; one that runs
-    // to its end puts it back under its checks; a stop or an error puts it
-    // back with the stop lines, after the output is off.
-    struct PutBack {
-        CTavo_PowerMagnetics_Engine& engine;
-        bool done = false;
-        ~PutBack()
-        {
-            if (!done && std::uncaught_exceptions() == 0)
-                SkipOnError([this] { engine.RestoreProtection(); });
-        }
-    } putBack{*this};
+    runUnderWay_ = true;
+    const auto runEnds = qScopeGuard([this] { runUnderWay_ = false; });
+    ProtectionPutBack putBack(*this);
     // The run is under way before its first line: a stop during the
     // source's set-up stops it there.
     CEngine::Run();
@@ -284,8 +276,7 @@ QVariant CTavo_PowerMagnetics_Engine::Run()
     }
     // Under the run's checks: a source that refuses to take its protection
     // back has not ended the run as it should.
-    putBack.done = true;
-    RestoreProtection();
+    putBack.Done();
     checks.Finish();
     return {};
 }
@@ -301,6 +292,23 @@ QVariant CTavo_PowerMagnetics_Engine::StopTest()
     CallSource(QStringLiteral("Off"), {1, 1});
     RestoreProtection();
     return {};
+}
+
+CTavo_PowerMagnetics_Engine::ProtectionPutBack::ProtectionPutBack(CTavo_PowerMagnetics_Engine& engine)
+    : engine_(engine)
+{
+}
+
+CTavo_PowerMagnetics_Engine::ProtectionPutBack::~ProtectionPutBack()
+{
+    if (!done_ && std::uncaught_exceptions() == 0)
+        SkipOnError([this] { engine_.RestoreProtection(); });
+}
+
+void CTavo_PowerMagnetics_Engine::ProtectionPutBack::Done()
+{
+    done_ = true;
+    engine_.RestoreProtection();
 }
 
 void CTavo_PowerMagnetics_Engine::RestoreProtection()
@@ -363,6 +371,11 @@ QVariant CTavo_PowerMagnetics_Engine::ExecuteSingleStep(qint32 lFirstPulse, qint
 {
     RefuseUnrunnableTest();
     const enginedrivers::CommandChecks checks(ThreePhaseSource());
+    // A single step is a run of its own: its end puts back the protection
+    // its set-up turned on. The steps of a run leave that to the run's end.
+    std::optional<ProtectionPutBack> putBack;
+    if (!runUnderWay_)
+        putBack.emplace(*this);
     Yield();
     enginewindow::SetVisible(QStringLiteral("lblInfo_3"), false);
     CallSource(QStringLiteral("Frequency"), {RunValueOf("FREQUENCY")});
@@ -435,6 +448,8 @@ QVariant CTavo_PowerMagnetics_Engine::ExecuteSingleStep(qint32 lFirstPulse, qint
     r.CountStepDone();
     if (Timing().StepDelay() > 0)
         WaitStepDelay();
+    if (putBack)
+        putBack->Done();
     return {};
 }
 

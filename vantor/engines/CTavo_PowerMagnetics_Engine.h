@@ -69,6 +69,26 @@ private:
     // Puts the protection back as the run found it.
     void RestoreProtection();
 
+    // The scope of a run, or of a single step, whose set-up turned the
+    // protection on. A return before its end puts the protection back with
+    // errors ignored; a stop or an error puts it back with the stop lines;
+    // Done is the end the run came to, which puts it back under the run's
+    // checks (a refusal there ends the run as any refusal does).
+    class ProtectionPutBack {
+    public:
+        explicit ProtectionPutBack(CTavo_PowerMagnetics_Engine& engine);
+        ~ProtectionPutBack();
+        void Done();
+        ProtectionPutBack(const ProtectionPutBack&) = delete;
+        ProtectionPutBack& operator=(const ProtectionPutBack&) = delete;
+
+    private:
+        CTavo_PowerMagnetics_Engine& engine_;
+        bool done_ = false;
+    };
+    // Whether Run is under way: its steps leave the protection to its end.
+    bool runUnderWay_ = false;
+
     double SetVoltageAndMeasureCurrent(double voltage);
     double ApplyTestVoltage(double voltage);
     static double InterpolateVoltageForCurrent(double I1, double I2, double V1, double V2, double wanted);

@@ -47,6 +47,7 @@ int checksUnderWay = 0;
 int stopsUnderWay = 0;
 bool undefinedHeaderOfSourcePasses = false;
 
+// What a member of the driver answers; empty when it fails.
 QString Take(std::shared_ptr<QObject> (*driver)(), const QString& member)
 {
     QString taken;
@@ -93,6 +94,13 @@ bool RunEndedAlready()
 // must not let the run go on past it, so every later check raises it again.
 QString runEnd;
 
+// The refusal of the source let pass: an undefined header from a
+// three-phase source during a power-magnetics test.
+bool RefusalPasses(const QString& refused)
+{
+    return undefinedHeaderOfSourcePasses && refused.contains(QLatin1String("\": -113,"));
+}
+
 // `closedLink`: the reason when a link closed during the call, which
 // counts after what the instruments refused or left unanswered (a driver
 // closes its link after a query that was not answered: the query says more).
@@ -100,7 +108,7 @@ void StopOnRefusal(const QString& closedLink = QString())
 {
     if (runEnd.isEmpty()) {
         QString refused = TakeRefusal(&Source);
-        if (undefinedHeaderOfSourcePasses && refused.contains(QLatin1String("\": -113,")))
+        if (RefusalPasses(refused))
             refused.clear();
         if (!refused.isEmpty())
             runEnd = QStringLiteral("The AC source refused the command ") + refused;
@@ -177,6 +185,22 @@ QString RefusalOf(const QString& refused, const char* instrument)
 }
 
 } // namespace
+
+QString RefusalOfRun()
+{
+    if (!Checking())
+        return QString();
+    // Found, the refusal is the checks' end as their next check would take
+    // it: the run's end says it, and the next run does not find it again.
+    if (runEnd.isEmpty()) {
+        if (const QString refused = Take(&Source, QStringLiteral("RefusedCommand"));
+            !refused.isEmpty() && !RefusalPasses(refused))
+            runEnd = QStringLiteral("The AC source refused the command ") + TakeRefusal(&Source);
+        else if (!Take(&Switch, QStringLiteral("RefusedCommand")).isEmpty())
+            runEnd = QStringLiteral("The AC switch refused the command ") + TakeRefusal(&Switch);
+    }
+    return runEnd;
+}
 
 void KeepSetUpRefusals()
 {

@@ -59,6 +59,12 @@ private:
     bool passedBefore_ = false;
 };
 
+// The first refusal an instrument made of a line sent under the checks under
+// way, as the run's end says it, before any check has raised it; empty when
+// none. The run's links refuse its further lines from the instrument's answer
+// on, also the rest of the driver call that sent the refused line.
+QString RefusalOfRun();
+
 // What the instruments refused of the lines sent when a test type was
 // chosen (the source's synchronisation, mode and limit): kept, replacing
 // what was kept before, until the type's lines are sent again. A run

@@ -10,6 +10,7 @@
 #include "vantor/links/CCommunications.h"
 #include "vantor/links/InstrumentLinks.h"
 #include "vantor/links/LinkHooks.h"
+#include "vantor/links/RunStopGate.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/RunOutcome.h"
@@ -328,6 +329,9 @@ QVariant HandleExecutionError(const QString& reply)
                ui::vbOKOnly + ui::vbCritical, QStringLiteral("Execution Error"));
         EndRunWithStatus(QStringLiteral("ABORTED : Device not in stop mode"), QStringLiteral("Device not in stop mode"));
         RunState = 0;
+        // The lines that switch the instrument on are the error's own: the
+        // run's end does not hold them back.
+        const runstopgate::StopLinesPass recovery;
         for (const QString& command :
              {QStringLiteral(":INST:SEL POWER"), QStringLiteral(":INST:STAT ON"), SelectedChannelCommand()}) {
             QueryInstrument(command, 0, false);
@@ -446,8 +450,11 @@ void HandleDeviceError(const QString& reply)
         RunState = 0;
         if (row->end == DeviceErrorEnd::StatusEutOff)
             ShowEutOff();
-        else if (row->end == DeviceErrorEnd::StatusQueryEut)
+        else if (row->end == DeviceErrorEnd::StatusQueryEut) {
+            // A question the error asks: the run's end does not hold it back.
+            const runstopgate::StopLinesPass question;
             QueryEUTPowerStatus();
+        }
         return;
     }
 }

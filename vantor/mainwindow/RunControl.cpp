@@ -116,9 +116,13 @@ void RunGuarded(Run&& run)
     try {
         run();
         return;
-    } catch (const RunStoppedError&) {
-        // The stop sent its lines and records the run's end itself.
-        return;
+    } catch (const RunStoppedError& error) {
+        // A stop sent its lines and records the run's end itself. An
+        // instrument's error that closed the run's gate is handled as any
+        // error: recorded (unless it was), the stop lines sent, the operator told.
+        if (stopOrigin)
+            return;
+        reason = error.Description();
     } catch (const RunRefusal& error) {
         reason = error.Description();
         refused = true;
@@ -261,12 +265,16 @@ void EndOfRun()
 
 
 // The step time of a single step: the interval parameter's value, as a
-// general parameter or as the current value of that varied parameter.
+// general parameter or as the current value of that varied parameter. A
+// test without an interval (power magnetics holds its field for the step's
+// duration) has no step time until its engine measures the step.
 double SingleStepTime()
 {
     const QString id = IntervalVariationId();
     if (CurrentTest->IsGenParam(id))
         return numtext::Val(CurrentTest->GenParamItem(id)->Value());
+    if (!CurrentTest->IsMultiParam(id))
+        return 0;
     return numtext::ToDouble(CurrentTest->Item(id)->Item(id)->CurrValue());
 }
 
@@ -310,9 +318,13 @@ bool RunUnderWay()
 
 QString RunStopReason()
 {
-    if (!stopOrigin || !RunUnderWay())
+    if (!RunUnderWay())
         return QString();
-    return QStringLiteral("The test was stopped %1.").arg(StoppedBy(*stopOrigin));
+    if (stopOrigin)
+        return QStringLiteral("The test was stopped %1.").arg(StoppedBy(*stopOrigin));
+    // An instrument's refusal ends the run as a stop does, from the answer
+    // that tells of it on, also within the driver call that sent the line.
+    return enginedrivers::RefusalOfRun();
 }
 
 QString RunStartRefusal()
