@@ -84,20 +84,26 @@ private:
 
 } // namespace
 
-// Every start path tried during a run started by each other path: the late
-// caller is told the test is running, and the run under way goes on as it
-// was started, each of its steps once, to its own end.
+// Every start path tried during a run started by each other path, and
+// while that start is still in its checks (they serve the window's events
+// before the run begins): the late caller is told the test is running, and
+// the run under way goes on as it was started, each of its steps once, to
+// its own end.
 TEST_F(RunStarts, AStartDuringARunIsRefusedAndChangesNothingOfIt)
 {
+    enum class Moment { InItsChecks, DuringItsRun };
     const Start all[] = {Start::Go,      Start::Single,     Start::StepByStep,    Start::Sequencer,
                          Start::TestRun, Start::TestSingle, Start::TestStepByStep};
     // The sequencer's run loads its own test, which has no scripted engine:
     // it is tried as a late start only.
     const Start running[] = {Start::Go,      Start::Single,     Start::StepByStep,
                              Start::TestRun, Start::TestSingle, Start::TestStepByStep};
+    for (const Moment moment : {Moment::InItsChecks, Moment::DuringItsRun})
     for (const Start first : running) {
         for (const Start late : all) {
-            SCOPED_TRACE(std::string(NameOf(late)) + " during a run of " + NameOf(first));
+            SCOPED_TRACE(std::string(NameOf(late)) +
+                         (moment == Moment::InItsChecks ? " in the checks of a start by " : " during a run of ") +
+                         NameOf(first));
             engine_->calls.clear();
             engine_->stepsRun = 0;
             QString told = QStringLiteral("(not made)");
@@ -105,7 +111,10 @@ TEST_F(RunStarts, AStartDuringARunIsRefusedAndChangesNothingOfIt)
             int modeAfter = -1;
             int stateBefore = -1;
             int stateAfter = -1;
+            bool runBegun = false;
             const auto makeLate = [&] {
+                runBegun = engine_->calls.contains(QStringLiteral("Run")) ||
+                           !engine_->calls.filter(QStringLiteral("ExecuteSingleStep")).isEmpty();
                 modeBefore = RunMode;
                 stateBefore = RunState;
                 told = Make(late);
@@ -113,15 +122,22 @@ TEST_F(RunStarts, AStartDuringARunIsRefusedAndChangesNothingOfIt)
                 stateAfter = RunState;
             };
             engine_->duringStep = [&](int step) {
-                if (step == 2)
+                if (moment == Moment::DuringItsRun && step == 2)
                     makeLate();
                 // A step-by-step run waits after each step for the next press.
                 if (StepByStep(first) && step < engine_->steps)
                     WhenState(4, [] { StepPress(); });
             };
-            engine_->duringSingleStep = makeLate;
+            engine_->duringSingleStep = [&] {
+                if (moment == Moment::DuringItsRun)
+                    makeLate();
+            };
+            // The first event the start serves comes before its run begins.
+            if (moment == Moment::InItsChecks)
+                Later(makeLate);
 
             EXPECT_EQ(Make(first), QString());
+            EXPECT_EQ(runBegun, moment == Moment::DuringItsRun);
 
             const QString refusal = QStringLiteral("The test was not started: a test is running.");
             EXPECT_EQ(told, ByClient(late) ? QStringLiteral("Error 5: ") + refusal : refusal);

@@ -4,9 +4,13 @@
 #include "vantor/automation/Remotecontrol.h"
 #include "vantor/automation/RemotecontrolServer.h"
 #include "vantor/model/CGenParam.h"
+#include "vantor/reports/ReportFile.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
+#include <QFile>
 #include <QMutex>
 #include <QtTest/QTest>
 #include <atomic>
@@ -58,12 +62,28 @@ protected:
 
     static QString ConnectionName(int i) { return QStringLiteral("simultaneous-%1").arg(i); }
 
+    // The report each client asks its runs to be saved as.
+    static QString ReportOf(int i) { return ReportFilePath(QStringLiteral("client-%1.rpf").arg(i)); }
+
+    // Each new client connects and asks for its own report after its runs.
     void Connect(int count)
     {
         for (; connections_ < count; ++connections_) {
-            const QDBusConnection connection = QDBusConnection::connectToBus(
+            QDBusConnection connection = QDBusConnection::connectToBus(
                 QString::fromUtf8(qgetenv("DBUS_SESSION_BUS_ADDRESS")), ConnectionName(connections_));
             ASSERT_TRUE(connection.isConnected());
+            const std::pair<QString, QVariant> settings[] = {
+                {QStringLiteral("ReportSaveAfterTest"), true},
+                {QStringLiteral("ReportName"), QStringLiteral("client-%1.rpf").arg(connections_)}};
+            for (const auto& [name, value] : settings) {
+                QDBusMessage set = QDBusMessage::createMethodCall(RemoteControlServiceName, RemoteControlObjectPath,
+                                                                  QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                                  QStringLiteral("Set"));
+                set.setArguments({QStringLiteral("Vantor.Remotecontrol"), name, QVariant::fromValue(QDBusVariant(value))});
+                const QDBusPendingCall pending = connection.asyncCall(set);
+                ASSERT_TRUE(QTest::qWaitFor([&pending] { return pending.isFinished(); }, 10000));
+                ASSERT_FALSE(pending.isError()) << pending.error().message().toStdString();
+            }
         }
     }
 
@@ -120,6 +140,20 @@ protected:
                    engine_->calls.filter(QStringLiteral("ExecuteSingleStep")).size());
     }
 
+    // The member whose run the engine ran: GO checks the test with the
+    // engine first, the first step-by-step press does not, and a single
+    // step runs no whole test.
+    QString StartThatRan() const
+    {
+        if (engine_->calls == QStringList{QStringLiteral("Validate"), QStringLiteral("Run")})
+            return QStringLiteral("TestRun");
+        if (engine_->calls == QStringList{QStringLiteral("Run")})
+            return QStringLiteral("TestStepByStep");
+        if (engine_->calls.size() == 1 && engine_->calls[0].startsWith(QStringLiteral("ExecuteSingleStep")))
+            return QStringLiteral("TestSingle");
+        return engine_->calls.join(QStringLiteral(", "));
+    }
+
     std::atomic<int> answered_{0};
     int expectedOthers_ = 0;
     int connections_ = 0;
@@ -127,19 +161,17 @@ protected:
 
 // Two and then ten clients start runs at the same instant, TestRun,
 // TestSingle and TestStepByStep mixed, many times over: each time exactly
-// one start runs, once; every other caller is refused at once with error 5
-// and the reason, and nothing is kept to run after the run that won.
-// Off for now: when the start that wins is a TestSingle or TestStepByStep,
-// whose run goes on inside its own call, the other client's call is at
-// times not served until that run has ended (about one round in two),
-// and is then a later start, not a refused one.
-TEST_F(SimultaneousStarts, DISABLED_ExactlyOneStartWinsAndTheOthersAreRefusedAtOnce)
+// one start runs, once, and its caller is told it ran; every other caller
+// is refused at once (while the run that won goes on) with error 5 and the
+// reason, and nothing is kept to run after the run that won. The run's
+// report is saved as the client that won asked, and no other client's.
+TEST_F(SimultaneousStarts, ExactlyOneStartWinsAndTheOthersAreRefusedAtOnce)
 {
     const QString refusal = QStringLiteral("Error 5: The test was not started: a test is running.");
     const struct {
         int clients;
         int rounds;
-    } sizes[] = {{2, 24}, {10, 6}};
+    } sizes[] = {{2, 30}, {10, 30}};
     for (const auto& size : sizes) {
         for (int round = 0; round < size.rounds; ++round) {
             std::vector<QString> members;
@@ -151,13 +183,19 @@ TEST_F(SimultaneousStarts, DISABLED_ExactlyOneStartWinsAndTheOthersAreRefusedAtO
                              .arg(QStringList(members.begin(), members.end()).join(QStringLiteral(", ")))
                              .toStdString());
             engine_->calls.clear();
+            for (int i = 0; i < size.clients; ++i)
+                QFile::remove(ReportOf(i));
             const std::vector<Answer> answers = StartTogether(members);
             int won = 0;
-            for (const Answer& answer : answers) {
-                if (answer.error.isEmpty())
+            for (size_t i = 0; i < answers.size(); ++i) {
+                const Answer& answer = answers[i];
+                if (answer.error.isEmpty()) {
                     ++won;
-                else
+                    EXPECT_EQ(StartThatRan(), answer.member);
+                } else {
                     EXPECT_EQ(answer.error, refusal) << answer.member.toStdString();
+                }
+                EXPECT_EQ(QFile::exists(ReportOf(int(i))), answer.error.isEmpty()) << ReportOf(int(i)).toStdString();
             }
             EXPECT_EQ(won, 1);
             EXPECT_EQ(RunsBegun(), 1) << engine_->calls.join(QStringLiteral(", ")).toStdString();

@@ -42,13 +42,15 @@ std::vector<Remotecontrol*>& LiveObjects()
 bool quitCalled = false;
 
 // The run start a TestRun asked for and a tick of tmrOleServer has not yet
-// served: there is at most one. While it waits, every other start is
-// refused as during a run: two starts made at the same instant must not
-// both be told they ran, nor one be kept to run after the other.
+// served: there is at most one. It holds the run until its press, so that
+// every other start is refused as during a run, the operator's included:
+// two starts made at the same instant must not both be told they ran, nor
+// one be kept to run after the other.
 struct PendingStart {
     QPointer<Remotecontrol> requester;
     bool served = false;
     std::optional<VbError> error;
+    std::shared_ptr<void> hold;
 };
 std::shared_ptr<PendingStart> pendingStart;
 // Ticks of tmrOleServer under way: the timer does not tick again while its
@@ -178,15 +180,6 @@ ReportAutomationRequest RequestOf(const Remotecontrol& object)
     request.ReportPrintAfterTest = object.ReportPrintAfterTest();
     request.ReportName = ClientFilePath(object.ReportName());
     return request;
-}
-
-// Why no client may start a run now: a run under way, or a start asked for
-// by a TestRun that its tick has not yet served.
-QString ClientStartRefusal()
-{
-    if (pendingStart && !pendingStart->served)
-        return QStringLiteral("The test was not started: a test is running.");
-    return RunStartRefusal();
 }
 
 // A start a client asked for: the press it makes, with the report settings
@@ -342,10 +335,11 @@ QVariant Remotecontrol::TestRun()
         return QVariant();
     }
     // A start that cannot win is refused at once, not kept for later.
-    if (const QString refusal = ClientStartRefusal(); !refusal.isEmpty())
+    if (const QString refusal = RunStartRefusal(); !refusal.isEmpty())
         throw VbError(kStartRefused, refusal);
     const auto start = std::make_shared<PendingStart>();
     start->requester = this;
+    start->hold = HoldRunForStart();
     pendingStart = start;
     timer->SetInterval(1);
     timer->SetEnabled(true);
@@ -381,6 +375,8 @@ void tmrOleServer_Timer()
     }
     ++startTicksUnderWay;
     const auto tickEnded = qScopeGuard([] { --startTicksUnderWay; });
+    // The press takes the run over from here, before it serves any event.
+    start->hold.reset();
     try {
         const QString refusal = ServeStart(start->requester.data());
         if (!refusal.isEmpty())
@@ -416,7 +412,7 @@ QVariant Remotecontrol::TestStepByStep()
     // The press that lets a step-by-step run go on to its next step starts
     // nothing; the first press starts the run, and returns when it ended.
     if (!StepByStepRunWaits())
-        if (const QString refusal = ClientStartRefusal(); !refusal.isEmpty())
+        if (const QString refusal = RunStartRefusal(); !refusal.isEmpty())
             throw VbError(kStartRefused, refusal);
     const QString refusal = StepByStepRunWaits() ? StepPress() : ClientStart(this, [] { return StepPress(); });
     if (!refusal.isEmpty())
@@ -427,7 +423,7 @@ QVariant Remotecontrol::TestStepByStep()
 QVariant Remotecontrol::TestSingle()
 {
     Window();
-    if (const QString refusal = ClientStartRefusal(); !refusal.isEmpty())
+    if (const QString refusal = RunStartRefusal(); !refusal.isEmpty())
         throw VbError(kStartRefused, refusal);
     const QString refusal = ClientStart(this, [] { return SinglePress(); });
     if (!refusal.isEmpty())

@@ -80,6 +80,13 @@ struct RunUnderWayMark {
     RunUnderWayMark& operator=(const RunUnderWayMark&) = delete;
 };
 
+// Starts that passed the guard and hold the one run while their checks go
+// on. The checks serve the window's events (the validation shows each
+// step's values), and a start served meanwhile, a client's call or a
+// click, must find the run taken: it is refused, not run inside the checks
+// of the start that came first, nor after it.
+int startsClaimed = 0;
+
 // Whether the press under way has begun a run of its own, whose record
 // its caller is answered from.
 bool pressBeganRun = false;
@@ -313,7 +320,7 @@ QString AbortedRunReason()
 
 bool RunUnderWay()
 {
-    return runsUnderWay > 0 || RunState == 1 || RunState == 4;
+    return startsClaimed > 0 || runsUnderWay > 0 || RunState == 1 || RunState == 4;
 }
 
 QString RunStopReason()
@@ -325,6 +332,14 @@ QString RunStopReason()
     // An instrument's refusal ends the run as a stop does, from the answer
     // that tells of it on, also within the driver call that sent the line.
     return enginedrivers::RefusalOfRun();
+}
+
+std::shared_ptr<void> HoldRunForStart()
+{
+    ++startsClaimed;
+    // No run is under way: the stop of the one before is not this start's.
+    stopOrigin.reset();
+    return std::shared_ptr<void>(nullptr, [](void*) { --startsClaimed; });
 }
 
 QString RunStartRefusal()
@@ -346,9 +361,11 @@ enum class Press { Go, Single, StepByStep, Resume, NextStep };
 // What every press that starts a run, or lets one go on, must pass before
 // it touches the run: no other run under way (a start only), the rights,
 // the validation and an engine (not for the next step of a run under way),
-// and the interlock. Why the press may not go ahead, as its caller is told;
-// empty when it may.
-QString PressRefusal(Press press)
+// and the interlock. A start that passes the guard claims the run in
+// `claim` at once, before the checks that follow it serve any event, and
+// holds it for as long as the press keeps the claim. Why the press may not
+// go ahead, as its caller is told; empty when it may.
+QString PressRefusal(Press press, std::shared_ptr<void>& claim)
 {
     const bool starts = press != Press::Resume && press != Press::NextStep;
     if (starts) {
@@ -356,6 +373,7 @@ QString PressRefusal(Press press)
         // its end will give included.
         if (const QString refusal = RunStartRefusal(); !refusal.isEmpty())
             return refusal;
+        claim = HoldRunForStart();
         pressBeganRun = false;
     }
     if (!CheckRunRights())
@@ -378,7 +396,8 @@ QString PressRefusal(Press press)
 // on as a whole run: its step button has no more steps to give.
 QString ResumePress()
 {
-    if (const QString refusal = PressRefusal(Press::Resume); !refusal.isEmpty())
+    std::shared_ptr<void> none;
+    if (const QString refusal = PressRefusal(Press::Resume, none); !refusal.isEmpty())
         return refusal;
     const bool wasStepByStep = RunMode == 2;
     RunMode = 1;
@@ -421,7 +440,8 @@ QString GoPress()
 {
     if (RunState == 4 && RunUnderWay())
         return ResumePress();
-    if (const QString refusal = PressRefusal(Press::Go); !refusal.isEmpty())
+    std::shared_ptr<void> claim;
+    if (const QString refusal = PressRefusal(Press::Go, claim); !refusal.isEmpty())
         return refusal;
     const RunUnderWayMark mark;
     RunMode = 1;
@@ -439,7 +459,8 @@ void cmdGOButton_Click()
 
 QString SinglePress()
 {
-    if (const QString refusal = PressRefusal(Press::Single); !refusal.isEmpty())
+    std::shared_ptr<void> claim;
+    if (const QString refusal = PressRefusal(Press::Single, claim); !refusal.isEmpty())
         return refusal;
     const RunUnderWayMark mark;
     RunMode = 0;
@@ -489,12 +510,14 @@ QString StepPress()
 {
     // A step-by-step run waiting after a step is continued, not started.
     if (StepByStepRunWaits()) {
-        if (const QString refusal = PressRefusal(Press::NextStep); !refusal.isEmpty())
+        std::shared_ptr<void> none;
+        if (const QString refusal = PressRefusal(Press::NextStep, none); !refusal.isEmpty())
             return refusal;
         NextStepPress();
         return QString();
     }
-    if (const QString refusal = PressRefusal(Press::StepByStep); !refusal.isEmpty())
+    std::shared_ptr<void> claim;
+    if (const QString refusal = PressRefusal(Press::StepByStep, claim); !refusal.isEmpty())
         return refusal;
     const RunUnderWayMark mark;
     BeginRun();

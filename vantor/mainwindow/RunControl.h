@@ -3,6 +3,7 @@
 #include "vantor/model/RunOutcome.h"
 
 #include <QString>
+#include <memory>
 
 class Pulse1Form;
 
@@ -44,6 +45,13 @@ void cmdStopButton_KeyDown(int& keyCode, int shift);
 // run whose end is still being handled, refuses the start, and the refused
 // start changes nothing of that run.
 QString RunStartRefusal();
+// Takes the one run for a start that has passed RunStartRefusal, before
+// anything of it serves an event: while the hold lives every other start is
+// refused as during a run. Every press that starts a run takes it; a start
+// whose press comes later from the event loop (a client's TestRun, pressed
+// at the start timer's tick) takes it at once and lets it go just before
+// its press.
+std::shared_ptr<void> HoldRunForStart();
 
 // The GO press, telling why it neither started nor resumed a run (empty when
 // it did). The operator has seen the refusal's own messages, if any.
@@ -89,8 +97,9 @@ void ShowRunVerdict();
 // stopped, or no run is under way.
 QString RunStopReason();
 
-// Whether a test is running or paused, or a press's run has not yet
-// returned (its stop or failure still being answered).
+// Whether a test is running or paused, a start has passed the guard and
+// not yet returned (its checks still going on), or a press's run has not
+// yet returned (its stop or failure still being answered).
 bool RunUnderWay();
 // Whether a step-by-step run waits after a step for the press that lets it
 // go on (a press that starts nothing).
