@@ -359,8 +359,11 @@ protected:
             else
                 EXPECT_FALSE(acSwitch.Busy()) << where << ": the switch still runs its events";
             if (closes) {
-                EXPECT_EQ(acSwitch.Output().toStdString(), "ACSOURCE") << where;
+                // The simulated switch takes the close-down's last safe line
+                // on its own thread: its output is looked at once it has.
                 EXPECT_TRUE(QTest::qWaitFor([this] { return LinesOf(TrafficOf(*transcript), QStringLiteral("AC switch")).contains(kSafeLines.last()); }, 5000)) << where;
+                QTest::qWaitFor([this] { return acSwitch.Output().toStdString() == "ACSOURCE"; }, 5000);
+                EXPECT_EQ(acSwitch.Output().toStdString(), "ACSOURCE") << where;
             }
         }
         // The record: a stop before the last step's end aborts the run.
