@@ -95,6 +95,17 @@ public:
     double ProgramCpu() const { return ProcessCpuSeconds(program_.processId()); }
     double BareCpu() const { return bare_->CpuSeconds(); }
 
+    // Reads what the simulated bench and the program wrote: the simulated
+    // bench logs every line it exchanges, and once the pipe is full it
+    // stops in its log's write and answers the program no more.
+    void Drain()
+    {
+        for (QProcess* process : {&simbench_, &program_}) {
+            process->waitForReadyRead(0);
+            process->readAll();
+        }
+    }
+
 private:
     QTemporaryDir home_;
     QProcess simbench_;
@@ -226,6 +237,7 @@ void BM_ACDipsRunBesideABareWindow(benchmark::State& state)
         bool stopped = false;
         while (!run.isFinished()) {
             QThread::msleep(100);
+            bench.Drain();
             // In smoke mode the run is stopped after its first second.
             if (benchmain::Smoke() && !stopped && timer.elapsed() > 1000) {
                 bus.call(Call(QStringLiteral("TestStop")), QDBus::Block, 60000);

@@ -62,6 +62,7 @@ void WindowTimer::Arm()
         return;
     }
     due_ = Now() + interval_;
+    longest_ = interval_;
     // A clock that counts time itself moves while events are served; the
     // dispatcher's wake-up is where such a clock's time is looked at.
     static const bool hooked = [] {
@@ -77,6 +78,16 @@ void WindowTimer::Arm()
     WakeAtDue();
 }
 
+void WindowTimer::TickAt(qint64 due)
+{
+    if (!Ticking())
+        return;
+    const qint64 now = Now();
+    due_ = qMax(due, now + 1);
+    longest_ = qMax<qint64>(interval_, due_ - now);
+    WakeAtDue();
+}
+
 void WindowTimer::Disarm()
 {
     Counting().remove(this);
@@ -88,7 +99,7 @@ void WindowTimer::Disarm()
 void WindowTimer::WakeAtDue()
 {
     const qint64 left = due_ - Now();
-    wake_.start(static_cast<int>(qBound(qint64(1), left, qint64(interval_))));
+    wake_.start(static_cast<int>(qBound(qint64(1), left, qMax<qint64>(1, longest_))));
 }
 
 void WindowTimer::CheckAllDue()
@@ -116,6 +127,7 @@ void WindowTimer::Fire()
     if (running_)
         return;
     due_ = Now() + interval_;
+    longest_ = interval_;
     WakeAtDue();
     running_ = true;
     QPointer<WindowTimer> alive(this);
@@ -125,6 +137,7 @@ void WindowTimer::Fire()
     running_ = false;
     if (Ticking() && !wake_.isActive()) {
         due_ = Now() + interval_;
+        longest_ = interval_;
         WakeAtDue();
     }
 }

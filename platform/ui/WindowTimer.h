@@ -38,6 +38,16 @@ public:
     // Enabled with an interval above 0.
     bool Ticking() const { return enabled_ && interval_ > 0; }
 
+    // Moves the next tick of a ticking timer to `due` on the program's clock
+    // (an earlier time, and a time before the next millisecond, count as the
+    // next millisecond): a handler that knows when it next has something to
+    // do lets the timer sleep until then instead of waking the window every
+    // interval. The ticks after it come every interval again. Setting the
+    // interval or enabling the timer counts a whole interval anew.
+    void TickAt(qint64 due);
+    // When the next tick of a ticking timer falls, on the program's clock.
+    qint64 NextTick() const { return due_; }
+
 signals:
     void Timer();
 
@@ -51,6 +61,9 @@ private:
     int interval_ = 0;
     bool enabled_ = true;
     qint64 due_ = 0;
+    // The longest a wake-up waits before looking at the clock: the interval,
+    // or the wait to a later tick that TickAt asked for.
+    qint64 longest_ = 0;
     bool posted_ = false;
     bool running_ = false;
     QTimer wake_;

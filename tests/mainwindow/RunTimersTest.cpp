@@ -1,6 +1,7 @@
 #include "RunTestSupport.h"
 
 #include <QComboBox>
+#include <QTest>
 
 using namespace runtest;
 
@@ -79,6 +80,10 @@ TEST_F(RunTimers, TheTickRestoresTheElapsedTimeAndTheFocusWhateverChangedThemBet
     TestTiming->SetTestDurationMode(0);
     TestRunTime->SetStartTime(1);
     TestRunTime->SetSpeedTotaltestTime(100);
+    // The operator's window is the active one, as when a click moves the focus.
+    window_->show();
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
     At(25.85);
     Running(1);
     Pass(50);
@@ -87,13 +92,62 @@ TEST_F(RunTimers, TheTickRestoresTheElapsedTimeAndTheFocusWhateverChangedThemBet
     ASSERT_EQ(window_->focusWidget(), stop);
 
     // Within the same second, something else writes the panel and takes the
-    // focus: the next tick shows the elapsed time and focuses Stop again.
+    // focus: the tick comes within its interval, shows the elapsed time and
+    // focuses Stop again.
     window_->TimeGone->setText(QStringLiteral("----:--:--"));
     window_->cmbPulseList->setFocus();
     ASSERT_EQ(window_->focusWidget(), static_cast<QWidget*>(window_->cmbPulseList));
     Pass(50);
     EXPECT_EQ(Caption("TimeGone"), QStringLiteral("0000:00:24"));
     EXPECT_EQ(window_->focusWidget(), stop);
+}
+
+TEST_F(RunTimers, TheStatusTickComesWhenItsFiguresChangeAndNotEveryInterval)
+{
+    // The run started at 1 s; three seconds pass from 30.9 s. The elapsed
+    // time changes at each whole second; the bar of a 100 s test changes
+    // once a second too, where its percent rounds to the next (30.5 % rounds
+    // to 30, 31.5 % to 32).
+    const struct {
+        const char* name;
+        double totalSeconds;
+        QList<qint64> ticks;
+        QStringList elapsed;
+        QList<int> percents;
+    } rows[] = {
+        {"a test of 1000 s",
+         1000,
+         {31000, 32000, 33000},
+         {"0000:00:30", "0000:00:31", "0000:00:32"},
+         {3, 3, 3}},
+        {"a test of 100 s",
+         100,
+         {31000, 31501, 32000, 32500, 33000, 33501},
+         {"0000:00:30", "0000:00:30", "0000:00:31", "0000:00:31", "0000:00:32", "0000:00:32"},
+         {30, 31, 31, 32, 32, 33}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TestTiming->SetTestDurationMode(0);
+        TestRunTime->SetStartTime(1);
+        TestRunTime->SetSpeedTotaltestTime(row.totalSeconds);
+        At(30.85);
+        Running(1);
+        Pass(50);
+        QList<qint64> ticks;
+        QStringList elapsed;
+        QList<int> percents;
+        const QMetaObject::Connection seen = QObject::connect(Timer("tmrStatusBar"), &ui::WindowTimer::Timer, [&] {
+            ticks << clock_.clock().NowMilliseconds();
+            elapsed << Caption("TimeGone");
+            percents << Flood();
+        });
+        Pass(3000);
+        QObject::disconnect(seen);
+        EXPECT_EQ(ticks, row.ticks);
+        EXPECT_EQ(elapsed, row.elapsed);
+        EXPECT_EQ(percents, row.percents);
+    }
 }
 
 TEST_F(RunTimers, TheTickWritesToTheControlThatNowHasTheName)

@@ -55,6 +55,54 @@ TEST(WindowTimer, IntervalAndEnabledAreKeptApartAndZeroNeverTicks)
     EXPECT_EQ(counter.ticks, 4);
 }
 
+TEST(WindowTimer, ATickPutOffComesThenAndTheNextOnesEveryInterval)
+{
+    platform::ScopedVirtualClock clock;
+    const qint64 start = clock.clock().NowMilliseconds();
+    ui::WindowTimer timer(nullptr, 50, true);
+    // Times from the timer's start. Each tick puts the next one off to 300 ms after it, as a handler that
+    // knows when it next has something to show.
+    QList<qint64> ticks;
+    bool putOff = true;
+    QObject::connect(&timer, &ui::WindowTimer::Timer, [&] {
+        ticks << clock.clock().NowMilliseconds() - start;
+        if (putOff)
+            timer.TickAt(clock.clock().NowMilliseconds() + 300);
+    });
+    Pass(clock.clock(), 700);
+    EXPECT_EQ(ticks, (QList<qint64>{50, 350, 650}));
+    EXPECT_EQ(timer.NextTick(), start + 950);
+
+    // Left alone, the timer ticks every interval after the tick put off.
+    putOff = false;
+    Pass(clock.clock(), 350);
+    EXPECT_EQ(ticks, (QList<qint64>{50, 350, 650, 950, 1000, 1050}));
+
+    // Put off from outside a tick, and brought forward again: setting the
+    // interval, or enabling the timer after it was off, counts a whole
+    // interval from now; a time gone counts as the next millisecond.
+    timer.TickAt(start + 2000);
+    Pass(clock.clock(), 100);
+    EXPECT_EQ(ticks.size(), 6);
+    timer.SetInterval(50);
+    Pass(clock.clock(), 50);
+    EXPECT_EQ(ticks.last(), 1200);
+    timer.TickAt(start + 5000);
+    timer.SetEnabled(false);
+    timer.SetEnabled(true);
+    Pass(clock.clock(), 50);
+    EXPECT_EQ(ticks.last(), 1250);
+    timer.TickAt(0);
+    Pass(clock.clock(), 1);
+    EXPECT_EQ(ticks.last(), 1251);
+
+    // A timer that does not tick is not started by it.
+    timer.SetEnabled(false);
+    timer.TickAt(start + 1300);
+    Pass(clock.clock(), 100);
+    EXPECT_EQ(ticks.last(), 1251);
+}
+
 TEST(WindowTimer, TicksOnlyWhileEventsAreServedAndMissedTicksComeAsOne)
 {
     platform::ScopedVirtualClock clock;

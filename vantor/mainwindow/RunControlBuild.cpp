@@ -4,6 +4,7 @@
 #include "vantor/mainwindow/RunControl.h"
 
 #include "common/VbError.h"
+#include "platform/clock/Clock.h"
 #include "platform/ui/ButtonEvents.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FloodBar.h"
@@ -22,6 +23,7 @@
 #include "vantor/base/Globals.h"
 #include "vantor/base/Texts.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
@@ -185,6 +187,18 @@ void BuildRunTimers(Pulse1Form* form)
     RunTimer(form, "tmrInterlock", 100, false);
     RunTimer(form, "tmrErrorCheck", 4000, false);
     QObject::connect(form->tmrStatusBar, &ui::WindowTimer::Timer, form, [] { tmrStatusBar_Timer(); });
+    // The status tick sleeps until its figures change; the focus it keeps on
+    // Stop is put back within an interval once it moves elsewhere.
+    QObject::connect(qApp, &QApplication::focusChanged, form->tmrStatusBar,
+                     [timer = form->tmrStatusBar](QWidget*, QWidget* now) {
+                         // Looks up nothing: the focus also moves while the window's
+                         // controls are taken down.
+                         if (!timer->Ticking() || (now && now->objectName() == QLatin1String("cmdStopButton")))
+                             return;
+                         const qint64 soon = platform::CurrentClock().NowMilliseconds() + timer->Interval();
+                         if (timer->NextTick() > soon)
+                             timer->TickAt(soon);
+                     });
     QObject::connect(pause, &ui::WindowTimer::Timer, form, [] { tmrPauseButton_Timer(); });
 }
 

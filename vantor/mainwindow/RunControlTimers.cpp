@@ -5,7 +5,9 @@
 
 #include "common/NumberText.h"
 #include "common/VbError.h"
+#include "platform/clock/Clock.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/WindowTimer.h"
 #include "vantor/model/CRunTime.h"
 #include "vantor/model/CheckTestState.h"
 #include "vantor/mainwindow/RunControlParts.h"
@@ -16,6 +18,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace runpanel;
 
@@ -28,20 +31,61 @@ bool blinkPhase = false;
 CRunTime& RunTime() { return Required(TestRunTime); }
 CTime& Timing() { return Required(TestTiming); }
 
-qint16 ProgressPercent()
+// What the tick shows at a reading of the run clock: the progress bar's
+// percent (capped at 100; below 0 leaves the bar as it is) and the whole
+// seconds elapsed since the run started (below 0 when there is no run time
+// to count from).
+struct Shown {
+    int percent = 0;
+    double seconds = -1;
+    bool operator==(const Shown&) const = default;
+};
+
+Shown ShownAt(double now)
 {
-    qint16 percent = 0;
+    Shown shown;
     SkipOnError([&] {
         double value = 0;
         if (Timing().TestDurationMode() == 4)
             value = FloodPercent() == 100 ? 0 : 100;
         else if (RunMode != 0)
-            value = RunTime().CalcTimePercent();
+            value = RunTime().CalcTimePercentAt(now);
         else
-            value = RunTime().CalcSinglePulsePercent();
-        percent = numtext::ToInteger(value);
+            value = RunTime().CalcSinglePulsePercentAt(now);
+        shown.percent = std::min<int>(numtext::ToInteger(value), 100);
     });
-    return percent;
+    // The start time is rounded to whole seconds and may lie up to half a
+    // second ahead of the clock when the run starts.
+    SkipOnError([&] { shown.seconds = std::floor(std::max(0.0, now - RunTime().StartTime())); });
+    return shown;
+}
+
+// The figures change at known times (the next whole second, the next
+// percent) and the tick is due only then: a run that holds a step for
+// minutes wakes the window once a second, not every interval. The bar of a
+// test without end flashes at every tick. Anything else that moves the
+// figures (a new estimate, a new step) shows within a second.
+void TickWhenTheFiguresChange(ui::WindowTimer& timer, const Shown& now)
+{
+    constexpr qint64 kLongestMs = 1000;
+    bool flashing = false;
+    SkipOnError([&] { flashing = Timing().TestDurationMode() == 4; });
+    if (flashing)
+        return;
+    const qint64 from = platform::CurrentClock().NowMilliseconds();
+    const auto same = [&](qint64 ms) { return ShownAt(static_cast<double>(ms) / 1000.0) == now; };
+    if (same(from + kLongestMs)) {
+        timer.TickAt(from + kLongestMs);
+        return;
+    }
+    // The figures only grow with the time: the first millisecond they differ.
+    qint64 unchanged = from;
+    qint64 changed = from + kLongestMs;
+    while (changed - unchanged > 1) {
+        const qint64 middle = unchanged + (changed - unchanged) / 2;
+        (same(middle) ? unchanged : changed) = middle;
+    }
+    timer.TickAt(changed);
 }
 
 } // namespace
@@ -51,6 +95,7 @@ void tmrStatusBar_Timer()
     SkipOnError([] { ui::DoEvents(); });
     qint16 state = 1;
     SkipOnError([&] { state = CheckTestState(); });
+    ui::WindowTimer* timer = Timer(QStringLiteral("tmrStatusBar"));
     if (state == 3) {
         SetTimerEnabled(QStringLiteral("tmrStatusBar"), false);
         return;
@@ -63,17 +108,13 @@ void tmrStatusBar_Timer()
         stop->setFocus();
     if (RunState == 0)
         return;
-    qint16 percent = ProgressPercent();
-    SkipOnError([] {
-        // The start time is rounded to whole seconds and may lie up to half a
-        // second ahead of the clock when the run starts.
-        const double elapsed = std::max(0.0, TimerSeconds() - RunTime().StartTime());
-        SetCaption(QStringLiteral("TimeGone"), CTime::SecondsToTime(elapsed));
-    });
-    if (percent > 100)
-        percent = 100;
-    if (percent >= 0)
-        SetFloodPercent(percent);
+    const Shown shown = ShownAt(TimerSeconds());
+    if (shown.seconds >= 0)
+        SkipOnError([&] { SetCaption(QStringLiteral("TimeGone"), CTime::SecondsToTime(shown.seconds)); });
+    if (shown.percent >= 0)
+        SetFloodPercent(shown.percent);
+    if (timer && timer->Ticking())
+        TickWhenTheFiguresChange(*timer, shown);
 }
 
 void tmrPauseButton_Timer()

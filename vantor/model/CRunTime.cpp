@@ -13,11 +13,16 @@
 
 double CRunTime::CalcTimePercent() const
 {
+    return CalcTimePercentAt(TimerSeconds());
+}
+
+double CRunTime::CalcTimePercentAt(double now) const
+{
     double basis = 0;
     const qint16 stepMode = TestTiming ? TestTiming->StepDurationMode() : -1;
     if ((stepMode >= 0 && stepMode <= 3) || singlePulseTime_ < GetStepDuration().value_or(0))
         basis = speedTotaltestTime_;
-    const double elapsed = TimerSeconds() - startTime_;
+    const double elapsed = now - startTime_;
     if (basis <= 0)
         return 0;
     const double percent = elapsed / basis * 100;
@@ -26,8 +31,13 @@ double CRunTime::CalcTimePercent() const
 
 double CRunTime::CalcSinglePulsePercent() const
 {
+    return CalcSinglePulsePercentAt(TimerSeconds());
+}
+
+double CRunTime::CalcSinglePulsePercentAt(double now) const
+{
     if (singlePulseTime_ > 0)
-        return (TimerSeconds() - newPulseStartTime_) / singlePulseTime_ * 100;
+        return (now - newPulseStartTime_) / singlePulseTime_ * 100;
     return 0;
 }
 

@@ -47,6 +47,10 @@ public:
     // Progress of the current step in percent, against the last measured
     // step (0 before one was measured; not capped).
     double CalcSinglePulsePercent() const;
+    // The same at another reading of the run clock (TimerSeconds), for a
+    // display that works out when its figures next change.
+    double CalcTimePercentAt(double now) const;
+    double CalcSinglePulsePercentAt(double now) const;
     // The running estimate, after a step has been numbered and measured:
     // the mean step time so far times the number of steps; shown in the
     // main window's TestTime panel. Before the first step the planned
