@@ -1,5 +1,3 @@
-#include "tests/support/QtPrinters.h"
-
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -7,7 +5,8 @@
 
 namespace {
 
-// A failed check on a text shows the text, quoted and escaped, not its bytes.
+// A failed check on a text shows the text, quoted and escaped, not its bytes,
+// in every test file: this one includes no printer itself.
 TEST(FailureText, ShowsTextsAsText)
 {
     EXPECT_EQ(::testing::PrintToString(QStringLiteral("Test stopped by User")), "\"Test stopped by User\"");

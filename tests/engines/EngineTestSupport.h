@@ -58,8 +58,8 @@ QStringList CoilSection(int n, const QString& id, const QString& name, const QSt
 
 } // namespace enginetest
 
-// Readable failure messages for Qt texts.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+// Readable failure messages for lists of Qt texts (a text prints by the
+// printer every test has, tests/support/QtPrinters.h).
 inline void PrintTo(const QStringList& list, std::ostream* os)
 {
     *os << "{ ";

@@ -27,11 +27,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace linkstest {
 
 // The settings the links read, loaded as the start-up loads them.

@@ -39,6 +39,7 @@ protected:
     EditorOnScreen()
         : useEventWaits(clock)
     {
+        SkipReplyDelays(clock);
     }
     // Runs `look` in each wait of the run that serves the window's events,
     // until it answers true; the run's steps wait for it.

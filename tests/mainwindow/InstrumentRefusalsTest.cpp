@@ -11,9 +11,22 @@ namespace {
 using benchtest::RunEndReason;
 
 // A command an instrument refuses on the simulated bench ends the run
-// ABORTED with the instrument's own text, whenever in the run it comes.
+// ABORTED with the instrument's own text, whenever in the run it comes. The
+// run's waits that serve the window end at once and the instruments run
+// their lists and events in no time: a run takes no longer than its traffic.
 class InstrumentRefusals : public benchtest::ProgramOnTheBench {
 protected:
+    InstrumentRefusals()
+        : useEventWaits(clock)
+    {
+        SkipReplyDelays(clock);
+    }
+    void PrepareBench() override
+    {
+        acSource.SetTimeScale(0);
+        acSwitch.SetTimeScale(0);
+    }
+
     void SetUp() override
     {
         ProgramOnTheBench::SetUp();
@@ -44,6 +57,9 @@ protected:
                 return true;
         return false;
     }
+
+    testsupport::SkipEventWaitsClock clock;
+    testsupport::ScopedClock useEventWaits;
 };
 
 // Without a zero-crossing signal the switch refuses every start: no event

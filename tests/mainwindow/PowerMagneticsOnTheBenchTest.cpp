@@ -19,7 +19,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 #include <QtTest/QTest>
 #include <mutex>
 
@@ -103,25 +102,28 @@ TEST_P(PowerMagneticsOnTheBench, RunsToPassWithTheCoilCurrentInTheTraffic)
     RecordCurrentReadings();
     // While the current is held the window shows what the engine does: the
     // target, the progress, the measured current (also beside "Current
-    // (Ipeak)"); and a picture of it, for a look.
+    // (Ipeak)"); and a picture of it, for a look. The run's waits that serve
+    // the window end at once, and the window is looked at in each of them:
+    // the first that shows the measured current is a moment of the hold.
     QStringList shown;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout, [&look, &shown] {
+    testsupport::SkipEventWaitsClock clock;
+    testsupport::ClockInstead useClock(skipping, clock);
+    SkipReplyDelays(clock);
+    clock.look = [&clock, &shown] {
         auto* measured = Pulse1->findChild<QLabel*>(QStringLiteral("lblInfo_3"));
         if (!measured || !measured->isVisible() || measured->text().isEmpty())
             return;
-        look.stop();
+        clock.look = nullptr;
         for (const char* name : {"lblInfo_0", "lblInfo_1", "lblInfo_2", "lblInfo_3", "pnlCurrent"}) {
             auto* label = Pulse1->findChild<QLabel*>(QString::fromLatin1(name));
             shown << (label && label->isVisible() ? label->text() : QStringLiteral("(not shown)"));
         }
         Pulse1->grab().save(testsupport::LookPath(QStringLiteral("Pulse1-holding-the-coil-current.png")));
-    });
-    look.start(5);
+    };
     ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK); // the coil's switch position is set
     ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbNo); // no report of the test
     cmdGOButton_Click();
-    look.stop();
+    clock.look = nullptr;
     EXPECT_EQ(ui::TestResponder::Instance().Pending(), 0);
     EXPECT_EQ(CurrentTest->Status().toStdString(), "PASS") << GetParam();
     for (const ui::DialogRecord& shown : ui::TestResponder::Instance().Shown())

@@ -6,6 +6,8 @@
 #include "platform/automation/Automation.h"
 #include "vantor/automation/frmSequencer.h"
 #include "vantor/automation/frmSequencerControl.h"
+#include "vantor/base/Globals.h"
+#include "vantor/links/CCommunications.h"
 #include "platform/ui/ShownName.h"
 #include "tests/support/LookPath.h"
 
@@ -72,9 +74,9 @@ TEST_F(RemoteControlLoad, SequencerRunOfARefusedFileRunsNothing)
     EXPECT_FALSE(SequencerTestRunning);
     EXPECT_TRUE(SequencerTestDone);
     EXPECT_EQ(RunState, 0);
-    QTest::qWait(50);
-    EXPECT_EQ(acSource.Received().size(), sourceLines);
-    EXPECT_EQ(acSwitch.Received().size(), switchLines);
+    ASSERT_TRUE(Communications);
+    EXPECT_EQ(testsupport::SentUpToNow(Communications->mACSource().get(), acSource, sourceLines), QList<QByteArray>{});
+    EXPECT_EQ(testsupport::SentUpToNow(Communications->mAcSwitch().get(), acSwitch, switchLines), QList<QByteArray>{});
     delete sequencer.data();
     qputenv("VANTOR_SERVER_PATH", savedPath);
 }

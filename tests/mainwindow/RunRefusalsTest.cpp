@@ -15,7 +15,6 @@
 #include <QAction>
 #include <QDBusMessage>
 #include <QFile>
-#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -44,12 +43,22 @@ const char* NameOf(Before before)
 // or a run that failed. Each cause that makes the test unrunnable must end
 // the run ABORTED with its reason: in the message, the status, the report
 // and the client's TestRun; nothing of the refused run reaches an
-// instrument.
+// instrument. The run's waits that serve the window end at once and the
+// instruments run their events in no time: a run takes no longer than its
+// traffic, and the test acts in a run at the waits it looks at.
 class RunRefusals : public remotetest::OnTheBench, public ::testing::WithParamInterface<Start> {
 protected:
     RunRefusals()
-        : OnTheBench(20)
+        : useEventWaits(clock)
     {
+        SkipReplyDelays(clock);
+        acSource.SetTimeScale(0);
+        acSwitch.SetTimeScale(0);
+    }
+    void TearDown() override
+    {
+        clock.look = nullptr;
+        OnTheBench::TearDown();
     }
 
     bool ByClient() const { return GetParam() == Start::TestRun; }
@@ -76,11 +85,7 @@ protected:
         auto& responder = ui::TestResponder::Instance();
         if (abortBox)
             responder.QueueMsgBoxResult(ui::vbOK); // "The test was aborted: ..."
-        QTimer watch;
-        if (duringRun) {
-            QObject::connect(&watch, &QTimer::timeout, duringRun);
-            watch.start(2);
-        }
+        clock.look = duringRun;
         Outcome outcome;
         const QString report = HomeFile(QStringLiteral("REFUSAL.RPF"));
         QFile::remove(report);
@@ -109,6 +114,7 @@ protected:
             ReportChanged = false;
             Pulse1->ShowTestEditorView();
         }
+        clock.look = nullptr;
         EXPECT_EQ(responder.Pending(), 0);
         return outcome;
     }
@@ -133,6 +139,9 @@ protected:
     }
 
     static void ToggleLink(int item) { Pulse1->mnuCCommopenclose.value(item)->trigger(); }
+
+    testsupport::SkipEventWaitsClock clock;
+    testsupport::ScopedClock useEventWaits;
 };
 
 TEST_P(RunRefusals, EveryRefusalEndsAbortedWithItsReasonWhateverRanBefore)

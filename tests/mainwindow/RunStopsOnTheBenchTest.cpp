@@ -52,6 +52,7 @@ protected:
     RunStopsOnTheBench()
         : useEventWaits(clock)
     {
+        SkipReplyDelays(clock);
     }
     void TearDown() override
     {
@@ -76,7 +77,9 @@ protected:
         // Short steps: one event each, one second apart.
         for (const char* short_ : {"TINTERVAL", "Number of Events"}) {
             const QString name = QString::fromLatin1(short_);
-            CurrentTest->Item(name)->Item(name)->SetCurrValue(QStringLiteral("1"));
+            const auto entry = CurrentTest->Item(name)->Item(name);
+            entry->SetInitialValue(QStringLiteral("1"));
+            entry->SetCurrValue(QStringLiteral("1"));
         }
         TestTiming->SetTestDurationMode(3);
         TestTiming->SetTestDuration(1);

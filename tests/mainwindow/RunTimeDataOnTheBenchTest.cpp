@@ -29,9 +29,23 @@ QString Fixture(const char* name) { return QStringLiteral(VANTOR_TEST_FIXTURES "
 // three-phase source: a fault ends the run ABORTED with a reason naming
 // the file and the key, shown to the operator, and nothing reaches an
 // instrument.
+// The run's waits that serve the window end at once (the clock moved on by
+// them), so a run of many steps takes no longer than its traffic.
 class RunTimeData : public benchtest::ProgramOnTheBench {
 protected:
-    void PrepareBench() override { acSource.SetModel(sim::SimACSource::ThreePhaseKyvulvi()); }
+    RunTimeData()
+        : useEventWaits(clock)
+    {
+        SkipReplyDelays(clock);
+    }
+
+    // The source's lists end as soon as they start: these tests look at
+    // what a run sends, not at how long the source runs it.
+    void PrepareBench() override
+    {
+        acSource.SetModel(sim::SimACSource::ThreePhaseKyvulvi());
+        acSource.SetTimeScale(0);
+    }
 
     QString Home(const QString& name) const { return QDir(home_.path()).filePath(name); }
 
@@ -130,6 +144,9 @@ protected:
                 values << line.mid(header.size()).trimmed();
         return values;
     }
+
+    testsupport::SkipEventWaitsClock clock;
+    testsupport::ScopedClock useEventWaits;
 };
 
 // Every pair of a VOLTAGE level and a PHASE SELECTION state the test will

@@ -17,11 +17,6 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 // The main window with a test of hand-made varied parameters and their
 // sequence frames loaded as the editor builder loads them.
 class SequenceBarTest : public ::testing::Test {

@@ -110,13 +110,27 @@ int OffsetOf(const QString& state, Family family)
     return 0;
 }
 
+// The run's waits that serve the window end at once, and the instruments
+// run their lists and events in no time: these tests look at what the runs
+// send, and a run takes no longer than its traffic.
 class ShippedTypesOnTheBench : public benchtest::ProgramOnTheBench, public ::testing::WithParamInterface<Source> {
 protected:
+    ShippedTypesOnTheBench()
+        : useEventWaits(clock)
+    {
+        SkipReplyDelays(clock);
+    }
+
     void PrepareBench() override
     {
         if (GetParam() == Source::Three)
             acSource.SetModel(sim::SimACSource::ThreePhaseKyvulvi());
+        acSource.SetTimeScale(0);
+        acSwitch.SetTimeScale(0);
     }
+
+    testsupport::SkipEventWaitsClock clock;
+    testsupport::ScopedClock useEventWaits;
 
     // ---- the editor, as the operator uses it
 

@@ -89,8 +89,7 @@ TEST_F(WindowOnTheBench, ExitingConditionsSetSwitchAndSource)
             expected << c.output;
         EXPECT_EQ(switchLines, expected) << c.value;
         if (c.source.isEmpty()) {
-            QTest::qWait(50);
-            EXPECT_TRUE(acSource.Received().mid(sourceFrom).isEmpty()) << c.value;
+            EXPECT_EQ(testsupport::SentUpToNow(Communications->mACSource().get(), acSource, sourceFrom), QList<QByteArray>{}) << c.value;
         } else {
             const QList<QByteArray> sourceLines = Lines(acSource, sourceFrom, c.source);
             ASSERT_FALSE(sourceLines.isEmpty()) << c.value;
@@ -105,9 +104,8 @@ TEST_F(WindowOnTheBench, NoExitingConditionsSendNothing)
     const qsizetype switchFrom = acSwitch.Received().size();
     const qsizetype sourceFrom = acSource.Received().size();
     SetACSwitchExitingConditions();
-    QTest::qWait(50);
-    EXPECT_TRUE(acSwitch.Received().mid(switchFrom).isEmpty());
-    EXPECT_TRUE(acSource.Received().mid(sourceFrom).isEmpty());
+    EXPECT_EQ(testsupport::SentUpToNow(Communications->mAcSwitch().get(), acSwitch, switchFrom), QList<QByteArray>{});
+    EXPECT_EQ(testsupport::SentUpToNow(Communications->mACSource().get(), acSource, sourceFrom), QList<QByteArray>{});
 }
 
 TEST_F(WindowOnTheBench, CancelKeepsTheLinksAndSendsNothing)
@@ -117,13 +115,14 @@ TEST_F(WindowOnTheBench, CancelKeepsTheLinksAndSendsNothing)
     const qsizetype sourceFrom = acSource.Received().size();
     ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbCancel);
     EXPECT_FALSE(Pulse1->close());
-    QTest::qWait(50);
+    // A close the event loop would finish later has its round first.
+    QApplication::processEvents();
     EXPECT_TRUE(Pulse1->isVisible());
     EXPECT_TRUE(CommunicationsOpen);
-    EXPECT_TRUE(Communications && Communications->mAcSwitch() && Communications->mACSource());
+    ASSERT_TRUE(Communications && Communications->mAcSwitch() && Communications->mACSource());
     EXPECT_TRUE(CurrentTest);
-    EXPECT_TRUE(acSwitch.Received().mid(switchFrom).isEmpty());
-    EXPECT_TRUE(acSource.Received().mid(sourceFrom).isEmpty());
+    EXPECT_EQ(testsupport::SentUpToNow(Communications->mAcSwitch().get(), acSwitch, switchFrom), QList<QByteArray>{});
+    EXPECT_EQ(testsupport::SentUpToNow(Communications->mACSource().get(), acSource, sourceFrom), QList<QByteArray>{});
 
     // Closed from the File menu, answered No: the bench is put safe.
     ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbNo);
@@ -232,9 +231,11 @@ TEST_F(WindowOnTheBench, StopFromAPauseEndsTheTraffic)
     EXPECT_EQ(stepShownAtThePause, "2");
     EXPECT_EQ(acSwitch.Received().mid(switchFrom, switchAfterStop - switchFrom).count(":INIT"), 1);
     EXPECT_EQ(RunState, 3);
-    QTest::qWait(300);
-    EXPECT_EQ(acSwitch.Received().mid(switchAfterStop), QList<QByteArray>{});
-    EXPECT_EQ(acSource.Received().mid(sourceAfterStop), QList<QByteArray>{});
+    // What a run would still send goes out before GO's call returns; a
+    // timer the run left behind has its round too.
+    QApplication::processEvents();
+    EXPECT_EQ(testsupport::SentUpToNow(Communications->mAcSwitch().get(), acSwitch, switchAfterStop), QList<QByteArray>{});
+    EXPECT_EQ(testsupport::SentUpToNow(Communications->mACSource().get(), acSource, sourceAfterStop), QList<QByteArray>{});
 }
 
 // The operator closes the window while a step-by-step run waits after its

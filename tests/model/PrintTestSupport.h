@@ -1,6 +1,5 @@
 #pragma once
 
-#include "tests/support/QtPrinters.h"
 #include "platform/printer/PrintFile.h"
 #include "platform/printer/Printer.h"
 #include "platform/profile/Profile.h"

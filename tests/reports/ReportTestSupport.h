@@ -22,8 +22,6 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-
 namespace reporttest {
 
 inline QString Fixture(const QString& name) { return QStringLiteral(VANTOR_TEST_FIXTURES "/") + name; }

@@ -89,8 +89,16 @@ private:
 // Idle end at once, the clock moved on by the time they would take. A reply
 // still has its whole read timeout in real time, however busy the machine,
 // while the fixed waits of seconds a driver makes cost nothing.
+//
+// `replyDue`, when set, tells when a simulated instrument puts out its next
+// reply by its own reckoning (a measurement that takes its time), or -1: a
+// wait for input moves the clock on to that moment at once, as a timed wait
+// does, when it falls within the wait. Only the instrument's own delay is
+// skipped; the reply then comes through the port in real time.
 class SkipWaitsClock : public platform::Clock {
 public:
+    std::function<qint64()> replyDue;
+
     SkipWaitsClock() { timer_.start(); }
     qint64 NowMilliseconds() const override { return 1000 + skipped_.load() + timer_.elapsed(); }
     void Idle(int ms) override { skipped_ += ms < 1 ? 1 : ms; }
@@ -101,6 +109,12 @@ public:
             if (deadline > now)
                 skipped_ += deadline - now;
             return;
+        }
+        if (wake.kind() == platform::WakeOn::Kind::Readable && replyDue) {
+            const qint64 due = replyDue();
+            const qint64 now = NowMilliseconds();
+            if (due > now && due <= deadline)
+                skipped_ += due - now;
         }
         QThread::usleep(200);
         if (wake.kind() == platform::WakeOn::Kind::Events && QCoreApplication::instance()

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "platform/automation/Automation.h"
 #include "platform/profile/Profile.h"
 #include "sim/PtyLink.h"
 #include "sim/SimACSource.h"
 #include "sim/SimACSwitch.h"
 #include "sim/SimCoil.h"
 #include "tests/support/FastClock.h"
+
+#include <gtest/gtest.h>
 
 namespace testsupport {
 
@@ -26,6 +29,18 @@ struct SimulatedBench {
     {
         acSource.SetCoil(coil);
         acSource.SetMeasurementTime(sim::SimACSource::kMeasurementMs);
+        SkipReplyDelays(skipping);
+    }
+
+    // The instruments' own delays before a reply (the source's measurement
+    // time) end at once on `clock` too, the clock moved on by them.
+    void SkipReplyDelays(SkipWaitsClock& clock) const
+    {
+        clock.replyDue = [this] {
+            const qint64 switchAt = acSwitch.NextOutputAt();
+            const qint64 sourceAt = acSource.NextOutputAt();
+            return switchAt < 0 ? sourceAt : sourceAt < 0 ? switchAt : qMin(switchAt, sourceAt);
+        };
     }
 
     // Maps the ports the default settings name (switch 2, source 1) to the
@@ -48,5 +63,22 @@ struct SimulatedBench {
     sim::PtyLink switchLink{acSwitch};
     sim::PtyLink sourceLink{acSource};
 };
+
+// What the program has sent the instrument since `from`, up to now: the
+// program asks the instrument for its errors through its own link (the
+// instrument's `driver`) and has the answer. The instrument takes its lines
+// in order, so every line sent before the question has reached it, however
+// busy the machine. The question is left out.
+inline QList<QByteArray> SentUpToNow(QObject* driver, const sim::SimInstrument& instrument, qsizetype from)
+{
+    automation::CallByName(driver, QStringLiteral("CheckForInstrumentError"), automation::CallType::Method, {false});
+    QList<QByteArray> lines = instrument.Received().mid(from);
+    if (lines.isEmpty() || !lines.last().endsWith("ERR?")) {
+        ADD_FAILURE() << "the instrument never had the question for its errors";
+        return lines;
+    }
+    lines.removeLast();
+    return lines;
+}
 
 } // namespace testsupport

@@ -250,8 +250,12 @@ TEST_F(CRS232Test, SendOnAClosedPortReportsOneAndHandsBackNoReply)
     EXPECT_EQ(reply, QString());
     ASSERT_EQ(LogLines().size(), 1);
     EXPECT_TRUE(LogLines().first().contains(QStringLiteral("TX >>")));
-    QThread::msleep(30);
-    EXPECT_TRUE(instrument.RawInput().isEmpty());
+    // The port opened afterwards: the instrument's answer to the next
+    // question comes after all it was sent, so it has had nothing before.
+    instrument.SetReply("*IDN?", "VANTOR,SIM,1");
+    Open();
+    EXPECT_EQ(Send(QStringLiteral("*IDN?\r\n"), reply), 0);
+    EXPECT_TRUE(instrument.RawInput().startsWith("*IDN?\r")) << instrument.RawInput().constData();
 
     sesn = 7; // a session without a port control
     EXPECT_EQ(Send(QStringLiteral("*IDN?\r\n"), reply), 1);
