@@ -1,5 +1,3 @@
-#include "ProgramOnTheBench.h"
-#include "SmallTestOnTheBench.h"
 #include "SweepTraffic.h"
 
 #include "platform/ui/Dialogs.h"
@@ -18,8 +16,8 @@
 
 #include <QElapsedTimer>
 #include <QThread>
-#include <QRegularExpression>
 #include <iostream>
+#include <ostream>
 
 namespace {
 
@@ -53,28 +51,22 @@ struct SweptType {
     int every; // sweep line 1, 1 + every, 1 + 2 x every, ...
 };
 
+void PrintTo(const SweptType& swept, std::ostream* out)
+{
+    *out << swept.text;
+    if (swept.every > 1)
+        *out << ", every " << swept.every << "th line";
+}
+
 // Every shipped type: each is started once, run once clean and then once
 // for each swept line with each fault the line can have.
-class FaultSweep : public benchtest::ProgramOnTheBench, public ::testing::WithParamInterface<SweptType> {
+class FaultSweep : public SweepBench, public ::testing::WithParamInterface<SweptType> {
 protected:
-    FaultSweep()
-        : useSweepClock(clock)
-    {
-    }
-
     void SetUp() override
     {
-        ProgramOnTheBench::SetUp();
+        SweepBench::SetUp();
         if (HasFatalFailure())
             return;
-        // The source runs its lists in no time: the engine's readiness
-        // poll sees the end at its first query, the same on every run.
-        acSource.SetTimeScale(0);
-        // Its measurements take no time either: a reply due later on the
-        // bench's clock would be waited for in real time.
-        acSource.SetMeasurementTime(0);
-        acSwitch.SetTranscript(transcript, QStringLiteral("AC switch"));
-        acSource.SetTranscript(transcript, QStringLiteral("AC source"));
         const dev_t switchDevice = DeviceOf(switchLink.SlavePath());
         const dev_t sourceDevice = DeviceOf(sourceLink.SlavePath());
         clock.unanswered = [this, switchDevice, sourceDevice](int fd) {
@@ -93,7 +85,7 @@ protected:
                           << "\" / \"" << record.prompt.toStdString() << "\"";
         });
         clock.unanswered = nullptr;
-        ProgramOnTheBench::TearDown();
+        SweepBench::TearDown();
     }
 
     sim::SimInstrument& Instrument(const QString& name)
@@ -132,20 +124,9 @@ protected:
     // The small test of the type, on a sound bench.
     void SmallTestOf(const QString& type)
     {
-        SelectType(type);
+        ChooseSmallTest(type);
         if (HasFatalFailure())
             return;
-        benchtest::MakeSmallTest();
-        // The warm-up before the first step sends nothing and is waited out
-        // in real time.
-        TestTiming->SetInitialWarmup(0);
-        if (type.startsWith(QLatin1String("POWER MAGNETICS"))) {
-            // One step that holds the coil's current for no time at all: the
-            // step's set-up, its first reading and its end, the same lines on
-            // every run whatever the clock did.
-            TestTiming->SetStepDurationMode(0);
-            TestTiming->SetStepDuration(0);
-        }
         HealBench();
     }
 
@@ -166,10 +147,6 @@ protected:
                 return IsErrorQuery(sent.at(i).line);
         return false;
     }
-
-    std::shared_ptr<sim::SimTranscript> transcript = std::make_shared<sim::SimTranscript>();
-    SweepClock clock;
-    testsupport::ScopedClock useSweepClock;
 };
 
 TEST_P(FaultSweep, NoFaultedRunPasses)
@@ -183,13 +160,7 @@ TEST_P(FaultSweep, NoFaultedRunPasses)
     ASSERT_EQ(CurrentTest->Status().toStdString(), "PASS") << RunEndReason().toStdString();
     ASSERT_FALSE(clean.isEmpty());
 
-    // The stop lines, as the engine sends them to a sound bench.
-    transcript->Clear();
-    ActiveEngine->StopTest();
-    QList<Sent> stopLines;
-    for (const sim::SimTranscript::Line& line : transcript->Lines())
-        if (!IsErrorQuery(line.line))
-            stopLines << Sent{line.instrument, line.line};
+    const QList<Sent> stopLines = StopLinesOnASoundBench();
 
     int runs = 0;
     QElapsedTimer timer;
@@ -222,11 +193,7 @@ TEST_P(FaultSweep, NoFaultedRunPasses)
                 ASSERT_EQ(before.at(i).toStdString(), cleanBefore.at(i).toStdString()) << where << ": line " << i + 1;
             const QString status = CurrentTest->Status();
             const QString reason = RunEndReason();
-            QString traffic;
-            for (const Sent& line : sent)
-                traffic += line.instrument + QStringLiteral(": ") + QString::fromLatin1(line.line) + QLatin1Char('\n');
-            EXPECT_EQ(status.toStdString(), "ABORTED")
-                << where << ": " << reason.toStdString() << "\n" << traffic.toStdString();
+            EXPECT_EQ(status.toStdString(), "ABORTED") << where << ": " << reason.toStdString() << "\n" << TrafficText(sent);
             for (const ui::DialogRecord& box : ui::TestResponder::Instance().Shown())
                 EXPECT_TRUE(AFaultedRunMayShow(box)) << where << ": a box no faulted run shows: " << box.kind.toStdString()
                                                      << " \"" << box.title.toStdString() << "\" / \""
@@ -277,14 +244,7 @@ TEST_P(FaultSweep, ARefusedTypeSelectionLineRefusesTheNextRun)
         HealBench();
         transcript->Clear();
     };
-    auto prepare = [&] {
-        benchtest::MakeSmallTest();
-        TestTiming->SetInitialWarmup(0);
-        if (type.startsWith(QLatin1String("POWER MAGNETICS"))) {
-            TestTiming->SetStepDurationMode(0);
-            TestTiming->SetStepDuration(0);
-        }
-    };
+    auto prepare = [&] { MakeSmallTestOf(type); };
     choose();
     if (HasFatalFailure())
         return;
@@ -344,12 +304,7 @@ const SweptType kSwept[] = {
     {"POWER MAGNETICS BURST", 1},
 };
 
-std::string TypeName(const ::testing::TestParamInfo<SweptType>& info)
-{
-    QString name = QString::fromLatin1(info.param.text);
-    name.remove(QRegularExpression(QStringLiteral("[^A-Za-z]")));
-    return name.toStdString();
-}
+std::string TypeName(const ::testing::TestParamInfo<SweptType>& info) { return TypeTestName(info.param.text); }
 
 INSTANTIATE_TEST_SUITE_P(ShippedTypes, FaultSweep, ::testing::ValuesIn(kSwept), TypeName);
 

@@ -235,7 +235,10 @@ TEST_P(RunClosedOnTheBench, AClosedRunIsAbortedByWhoeverClosed)
                 {Close::Quit, "by the automation client's Quit"},
                 {Close::Signal, "by the system's signal to end the program"}};
     const auto& row = rows[static_cast<int>(GetParam())];
+    const QString asked = ReportFilePath(QStringLiteral("closed.rpf"));
     Remotecontrol client;
+    client.SetReportSaveAfterTest(true);
+    client.SetReportName(asked);
     StopAt(kPoints[1], acSwitch.Received().size(), [this, &client] {
         switch (GetParam()) {
         case Close::Window:
@@ -260,6 +263,14 @@ TEST_P(RunClosedOnTheBench, AClosedRunIsAbortedByWhoeverClosed)
     EXPECT_TRUE(QTest::qWaitFor([] { return !Pulse1 || !Pulse1->isVisible(); }, 5000));
     EXPECT_EQ(CurrentTest ? CurrentTest->Status() : QStringLiteral("ABORTED"), QStringLiteral("ABORTED"));
     EXPECT_TRUE(ui::TestResponder::Instance().Shown().isEmpty());
+    // The run's entry is kept where the client asked, however the program
+    // was closed, not only in a recovery file.
+    QFile report(asked);
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly)) << asked.toStdString();
+    const QByteArray saved = report.readAll();
+    EXPECT_TRUE(saved.contains("ABORTED")) << saved.left(2000).toStdString();
+    EXPECT_TRUE(saved.contains(QStringLiteral("Stopped after step 1 of 3 %1.").arg(row.who).toUtf8()))
+        << saved.left(2000).toStdString();
 }
 
 std::string CloseName(const ::testing::TestParamInfo<Close>& info)

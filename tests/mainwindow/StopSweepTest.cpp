@@ -1,5 +1,3 @@
-#include "ProgramOnTheBench.h"
-#include "SmallTestOnTheBench.h"
 #include "SweepTraffic.h"
 
 #include "platform/ui/Dialogs.h"
@@ -14,11 +12,12 @@
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QRegularExpression>
 #include <QMetaObject>
 #include <QtTest/QTest>
 #include <functional>
 #include <iostream>
+#include <ostream>
+#include <vector>
 
 namespace {
 
@@ -57,6 +56,27 @@ QString StoppedBy(Origin origin)
 // nothing after it does).
 enum class Moment { Before, InHands };
 
+const char* MomentName(Moment moment) { return moment == Moment::Before ? "BeforeTheLine" : "WhileHeld"; }
+
+// One case of the sweep: the type's runs stopped from the origin at the
+// moment of the lines.
+struct StopCase {
+    const char* type;
+    Origin origin;
+    Moment moment;
+};
+
+void PrintTo(const StopCase& c, std::ostream* out)
+{
+    *out << c.type << ", stopped " << StoppedBy(c.origin).toStdString()
+         << (c.moment == Moment::Before ? " before the line goes out" : " while the instrument holds the line");
+}
+
+std::string CaseName(const ::testing::TestParamInfo<StopCase>& info)
+{
+    return TypeTestName(info.param.type) + "_" + OriginName(info.param.origin) + "_" + MomentName(info.param.moment);
+}
+
 const QList<QByteArray> kSafeLines{":PHASE:ENABLE ALLPH", ":OUTPUT:POWER ACSOURCE"};
 // What the close-down sends as it closes the source's link: the source back
 // to its front panel.
@@ -82,8 +102,7 @@ public:
     int switchLinesBefore = -1;
     int sourceLinesBefore = -1;
     int stepsDoneAtStop = -1;
-    int stepsPlannedAtStop = 0;
-    bool stopRefused = false; // the run was no longer stoppable
+    bool stopRefused = false; // the run was not stoppable (not yet, or no longer)
 
     void Arm(const QString& instrument, int line, Moment when, std::function<void()> doStop)
     {
@@ -132,7 +151,6 @@ private:
         switchLinesBefore = switchLines_;
         sourceLinesBefore = sourceLines_;
         stepsDoneAtStop = TestRunTime ? TestRunTime->StepsDone() : -1;
-        stepsPlannedAtStop = TestRunTime ? TestRunTime->StepsPlanned() : 0;
         stopRefused = RunState != 1 && RunState != 4;
         stopping_ = true;
         stop();
@@ -146,22 +164,13 @@ private:
 
 // The program on the simulated bench, on the sweeps' clock, with a small
 // test of the type loaded: one step, no warm-up, no delay.
-class StopSweepBench : public benchtest::ProgramOnTheBench {
+class StopSweepBench : public SweepBench, public ::testing::WithParamInterface<StopCase> {
 protected:
-    StopSweepBench()
-        : useSweepClock(clock)
-    {
-    }
-
     void SetUp() override
     {
-        ProgramOnTheBench::SetUp();
+        SweepBench::SetUp();
         if (HasFatalFailure())
             return;
-        acSource.SetTimeScale(0);
-        acSource.SetMeasurementTime(0);
-        acSwitch.SetTranscript(transcript, QStringLiteral("AC switch"));
-        acSource.SetTranscript(transcript, QStringLiteral("AC source"));
         // The watch asks first, the program's gate after it.
         const struct {
             std::shared_ptr<QObject> driver;
@@ -183,24 +192,21 @@ protected:
         ClosingForTheSystem = false;
         ResetRemoteControlQuit();
         RemoteControlActive = false;
-        ProgramOnTheBench::TearDown();
+        SweepBench::TearDown();
     }
 
-    void LoadSmallTest(const QString& type)
+    // The case's type with its small test, run once without a stop.
+    void LoadAndRunClean()
     {
-        SelectType(type);
+        type = QString::fromLatin1(GetParam().type);
+        ChooseSmallTest(type);
         if (HasFatalFailure())
             return;
-        benchtest::MakeSmallTest();
-        TestTiming->SetInitialWarmup(0);
-        if (type.startsWith(QLatin1String("POWER MAGNETICS"))) {
-            TestTiming->SetStepDurationMode(0);
-            TestTiming->SetStepDuration(0);
-        }
         TestChanged = false;
+        CleanRun();
     }
 
-    bool PowerMagnetics() const { return type.startsWith(QLatin1String("POWER MAGNETICS")); }
+    bool PowerMagnetics() const { return IsPowerMagnetics(type); }
 
     // Every run starts on the source as it was at power-on; a stopped run
     // finds its current protection on, with a delay of its own, and must
@@ -250,14 +256,12 @@ protected:
         clean = TrafficOf(*transcript);
         planned = TestRunTime->StepsPlanned();
         ExpectProtectionAsFound("the run without a stop");
-        transcript->Clear();
-        ActiveEngine->StopTest();
         stopLines.clear();
         // The lines that put the protection back carry what this run found,
         // not what a stopped run finds: they are judged by the source's
         // state at the end.
-        for (const Sent& one : TrafficOf(*transcript))
-            if (!IsErrorQuery(one.line) && !(PowerMagnetics() && PutsProtectionBack(one.line)))
+        for (const Sent& one : StopLinesOnASoundBench())
+            if (!(PowerMagnetics() && PutsProtectionBack(one.line)))
                 stopLines << one;
         ASSERT_FALSE(clean.isEmpty());
     }
@@ -322,18 +326,27 @@ protected:
     // output ended off; the record tells the stop.
     void Judge(Origin origin, const std::string& where, const QString& answer)
     {
-        const QList<Sent> sent = TrafficOf(*transcript);
-        QString traffic;
-        for (const Sent& one : sent)
-            traffic += one.instrument + QStringLiteral(": ") + QString::fromLatin1(one.line) + QLatin1Char('\n');
-        ASSERT_GE(watch.switchLinesBefore, 0) << where << ": the run never came to the line";
         const bool closes = origin == Origin::Close || origin == Origin::Quit || origin == Origin::Signal;
+        // The close-down writes its last lines, awaits no reply and closes
+        // the links: the lines reach the instruments in the system's time.
+        // Nothing of the bench is read before they have.
+        if (closes) {
+            const bool arrived = QTest::qWaitFor([this] { return CloseDownLinesArrived(); }, 5000);
+            EXPECT_TRUE(arrived) << where << ": the close-down's last lines did not reach the instruments\n"
+                                 << TrafficText(TrafficOf(*transcript));
+        }
+        const QList<Sent> sent = TrafficOf(*transcript);
+        const std::string traffic = TrafficText(sent);
+        ASSERT_GE(watch.switchLinesBefore, 0) << where << ": the run never came to the line";
+        // Every line of the run goes out while the run is under way: a stop
+        // there stops it.
+        EXPECT_FALSE(watch.stopRefused) << where << ": the run could not be stopped at the line";
         for (const QString& instrument : {QStringLiteral("AC switch"), QStringLiteral("AC source")}) {
             const QList<QByteArray> got = LinesOf(sent, instrument);
             const QList<QByteArray> cleanLines = LinesOf(clean, instrument);
             const QList<QByteArray> stops = LinesOf(stopLines, instrument);
             const int before = instrument == QLatin1String("AC switch") ? watch.switchLinesBefore : watch.sourceLinesBefore;
-            ASSERT_GE(got.size(), before) << where << ": " << instrument.toStdString() << "\n" << traffic.toStdString();
+            ASSERT_GE(got.size(), before) << where << ": " << instrument.toStdString() << "\n" << traffic;
             for (int i = 0; i < before; ++i)
                 ASSERT_EQ(AsInTheCleanRun(got.at(i)).toStdString(), AsInTheCleanRun(cleanLines.at(i)).toStdString())
                     << where << ": " << instrument.toStdString() << " line " << i + 1;
@@ -345,11 +358,11 @@ protected:
                             || (PowerMagnetics() && PutsProtectionBack(got.at(i))))
                     << where << ": \"" << got.at(i).toStdString() << "\" to the " << instrument.toStdString()
                     << " after the stop\n"
-                    << traffic.toStdString();
+                    << traffic;
             if (!stops.isEmpty()) {
                 EXPECT_GE(StopAt(got.mid(before), stops), 0)
                 << where << ": the " << instrument.toStdString() << " did not get its stop lines\n"
-                << traffic.toStdString();
+                << traffic;
             }
         }
         ExpectProtectionAsFound(where);
@@ -360,14 +373,13 @@ protected:
                 EXPECT_FALSE(acSwitch.Busy()) << where << ": the switch still runs its events";
             if (closes) {
                 EXPECT_EQ(acSwitch.Output().toStdString(), "ACSOURCE") << where;
-                EXPECT_TRUE(QTest::qWaitFor([this] { return LinesOf(TrafficOf(*transcript), QStringLiteral("AC switch")).contains(kSafeLines.last()); }, 5000)) << where;
             }
         }
-        // The record: a stop before the last step's end aborts the run.
-        // The steps the run planned, once it has counted them.
-        const QString of = watch.stepsPlannedAtStop > 0 ? QStringLiteral(" of %1").arg(watch.stepsPlannedAtStop) : QString();
+        // The record: a stop before the last step's end aborts the run, with
+        // the steps done when the stop came of all the test has, whatever
+        // line the run had come to.
         const QString reason =
-            QStringLiteral("Stopped after step %1%2 %3.").arg(watch.stepsDoneAtStop).arg(of, StoppedBy(origin));
+            QStringLiteral("Stopped after step %1 of %2 %3.").arg(watch.stepsDoneAtStop).arg(planned).arg(StoppedBy(origin));
         const bool aborted = !watch.stopRefused && watch.stepsDoneAtStop < planned;
         if (origin == Origin::Operator) {
             EXPECT_EQ(CurrentTest->Status().toStdString(), aborted ? "ABORTED" : "PASS") << where;
@@ -379,7 +391,7 @@ protected:
                       (aborted ? QStringLiteral("Error 5: The test was aborted: ") + reason : QStringLiteral("success"))
                           .toStdString())
                 << where << "\n"
-                << traffic.toStdString();
+                << traffic;
         }
         // No box waits for a client or for a close, but the switch position
         // its run asks for before it starts.
@@ -388,6 +400,17 @@ protected:
                 EXPECT_TRUE(IsSwitchPositionPrompt(box))
                     << where << ": a box \"" << box.prompt.toStdString() << "\"";
         }
+    }
+
+    // Whether each instrument's last line is the last one the close-down
+    // sends it: the switch's safe line, the source's return to its panel.
+    bool CloseDownLinesArrived() const
+    {
+        const QList<Sent> sent = TrafficOf(*transcript);
+        const QList<QByteArray> switchLines = LinesOf(sent, QStringLiteral("AC switch"));
+        const QList<QByteArray> sourceLines = LinesOf(sent, QStringLiteral("AC source"));
+        return !switchLines.isEmpty() && switchLines.last() == kSafeLines.last() && !sourceLines.isEmpty()
+            && sourceLines.last() == kSourceToLocal;
     }
 
     void ExpectProtectionAsFound(const std::string& where)
@@ -412,9 +435,6 @@ protected:
             + clean.at(k).line.toStdString() + "\"";
     }
 
-    std::shared_ptr<sim::SimTranscript> transcript = std::make_shared<sim::SimTranscript>();
-    SweepClock clock;
-    testsupport::ScopedClock useSweepClock;
     LineWatch watch;
     QString type;
     QList<Sent> clean;
@@ -436,72 +456,59 @@ const char* const kTypes[] = {
     "POWER MAGNETICS BURST",
 };
 
-std::string TypeName(const char* text)
+// Every shipped type, stopped from each of the origins at each moment.
+std::vector<StopCase> CasesOf(std::initializer_list<Origin> origins)
 {
-    QString name = QString::fromLatin1(text);
-    name.remove(QRegularExpression(QStringLiteral("[^A-Za-z]")));
-    return name.toStdString();
+    std::vector<StopCase> cases;
+    for (const char* type : kTypes)
+        for (const Origin origin : origins)
+            for (const Moment moment : {Moment::Before, Moment::InHands})
+                cases.push_back({type, origin, moment});
+    return cases;
 }
 
 // The operator's Stop and the client's TestStop, at every line of the
-// type's traffic, before the line and while the instrument holds it: the
-// program lives on after these stops, so one start serves them all.
-class StopSweep : public StopSweepBench, public ::testing::WithParamInterface<const char*> {};
+// type's traffic: the program lives on after these stops, so one start
+// serves all the lines of a case.
+class StopSweep : public StopSweepBench {};
 
 TEST_P(StopSweep, NothingButTheStopLinesFollowsAStop)
 {
-    type = QString::fromLatin1(GetParam());
-    LoadSmallTest(type);
+    LoadAndRunClean();
     if (HasFatalFailure())
         return;
-    CleanRun();
-    if (HasFatalFailure())
-        return;
+    const StopCase c = GetParam();
     int runs = 0;
     QElapsedTimer timer;
     timer.start();
     for (qsizetype k = 0; k < clean.size(); ++k) {
-        for (const Origin origin : {Origin::Operator, Origin::Client}) {
-            for (const Moment moment : {Moment::Before, Moment::InHands}) {
-                const std::string where = Where(origin, moment, k);
-                const QString answer = StoppedRun(origin, clean.at(k), LineOfInstrument(k), moment);
-                ++runs;
-                Judge(origin, where, answer);
-                if (HasFatalFailure())
-                    return;
-            }
-        }
+        const std::string where = Where(c.origin, c.moment, k);
+        const QString answer = StoppedRun(c.origin, clean.at(k), LineOfInstrument(k), c.moment);
+        ++runs;
+        Judge(c.origin, where, answer);
+        if (HasFatalFailure())
+            return;
     }
     RecordProperty("runs", runs);
-    std::cout << type.toStdString() << ": " << clean.size() << " lines, " << runs << " stopped runs in "
-              << timer.elapsed() << " ms" << std::endl;
+    std::cout << type.toStdString() << ", " << OriginName(c.origin) << ", " << MomentName(c.moment) << ": "
+              << clean.size() << " lines, " << runs << " stopped runs in " << timer.elapsed() << " ms" << std::endl;
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedTypes, StopSweep, ::testing::ValuesIn(kTypes),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return TypeName(info.param); });
+INSTANTIATE_TEST_SUITE_P(ShippedTypes, StopSweep, ::testing::ValuesIn(CasesOf({Origin::Operator, Origin::Client})),
+                         CaseName);
 
 // The window's close, the client's Quit and the system's signal each end
 // the program, which is started anew for each: every type, each of them
 // before a line and while the instrument holds one, at lines spread over
 // the type's traffic.
-struct CloseCase {
-    const char* type;
-    Origin origin;
-    Moment moment;
-};
-
-class StopSweepOnClose : public StopSweepBench, public ::testing::WithParamInterface<CloseCase> {};
+class StopSweepOnClose : public StopSweepBench {};
 
 TEST_P(StopSweepOnClose, NothingButTheStopAndSafeLinesFollowsAStop)
 {
-    const CloseCase c = GetParam();
-    type = QString::fromLatin1(c.type);
-    LoadSmallTest(type);
+    LoadAndRunClean();
     if (HasFatalFailure())
         return;
-    CleanRun();
-    if (HasFatalFailure())
-        return;
+    const StopCase c = GetParam();
     // Six places, one per origin and moment, spread over the traffic.
     const int place = 2 * (static_cast<int>(c.origin) - static_cast<int>(Origin::Close)) + (c.moment == Moment::InHands ? 1 : 0);
     const qsizetype k = clean.size() * (place + 1) / 7;
@@ -511,21 +518,33 @@ TEST_P(StopSweepOnClose, NothingButTheStopAndSafeLinesFollowsAStop)
     Judge(c.origin, where, answer);
 }
 
-std::vector<CloseCase> CloseCases()
+INSTANTIATE_TEST_SUITE_P(ShippedTypes, StopSweepOnClose,
+                         ::testing::ValuesIn(CasesOf({Origin::Close, Origin::Quit, Origin::Signal})), CaseName);
+
+// A test of three steps, stopped at its first line: the record tells all
+// three steps the test has, though the run has not come to its first step.
+class StopOfALongerRun : public StopSweepBench {};
+
+TEST_P(StopOfALongerRun, TellsEveryStepTheTestHas)
 {
-    std::vector<CloseCase> cases;
-    for (const char* type : kTypes)
-        for (const Origin origin : {Origin::Close, Origin::Quit, Origin::Signal})
-            for (const Moment moment : {Moment::Before, Moment::InHands})
-                cases.push_back({type, origin, moment});
-    return cases;
+    const StopCase c = GetParam();
+    type = QString::fromLatin1(c.type);
+    ChooseSmallTest(type);
+    if (HasFatalFailure())
+        return;
+    TestTiming->SetTestDuration(3);
+    TestChanged = false;
+    CleanRun();
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(planned, 3);
+    const std::string where = Where(c.origin, c.moment, 0);
+    const QString answer = StoppedRun(c.origin, clean.at(0), 1, c.moment);
+    EXPECT_EQ(watch.stepsDoneAtStop, 0) << where;
+    Judge(c.origin, where, answer);
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedTypes, StopSweepOnClose, ::testing::ValuesIn(CloseCases()),
-                         [](const ::testing::TestParamInfo<CloseCase>& info) {
-                             return TypeName(info.param.type) + OriginName(info.param.origin)
-                                 + (info.param.moment == Moment::Before ? "Before" : "During");
-                         });
+INSTANTIATE_TEST_SUITE_P(ShippedTypes, StopOfALongerRun, ::testing::ValuesIn(CasesOf({Origin::Client})), CaseName);
 
 } // namespace
 

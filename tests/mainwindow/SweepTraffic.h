@@ -1,18 +1,26 @@
 #pragma once
 
+#include "ProgramOnTheBench.h"
+#include "SmallTestOnTheBench.h"
+
 #include "sim/SimInstrument.h"
 #include "tests/support/FastClock.h"
+#include "vantor/model/CEngine.h"
+#include "vantor/model/CTime.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <string>
 #include <sys/stat.h>
 
-// What the sweeps of every shipped type share: the clock their runs go on,
-// the traffic of a run as the simulated instruments received it, and where
-// in it the stop lines begin.
+// What the sweeps of every shipped type share: the bench and the clock
+// their runs go on, the small test they run, the traffic of a run as the
+// simulated instruments received it, and where in it the stop lines begin.
 namespace sweeptest {
 
 // A readable wait on the link of an instrument that will never answer it
@@ -107,5 +115,93 @@ inline qsizetype StopAt(const QList<QByteArray>& sent, const QList<QByteArray>& 
     }
     return -1;
 }
+
+// The lines as a failure shows them, one a line, each after its
+// instrument's name.
+inline std::string TrafficText(const QList<Sent>& sent)
+{
+    QString text;
+    for (const Sent& one : sent)
+        text += one.instrument + QStringLiteral(": ") + QString::fromLatin1(one.line) + QLatin1Char('\n');
+    return text.toStdString();
+}
+
+inline bool IsPowerMagnetics(const QString& type) { return type.startsWith(QLatin1String("POWER MAGNETICS")); }
+
+// A type as a test's name reads it: "AC VOLTAGE DIPS (STANDARD STEP)" is
+// "AcVoltageDipsStandardStep".
+inline std::string TypeTestName(const char* type)
+{
+    std::string name;
+    for (const QString& word : QString::fromLatin1(type).split(QRegularExpression(QStringLiteral("[^A-Za-z]+")),
+                                                                Qt::SkipEmptyParts))
+        name += (word.left(1).toUpper() + word.mid(1).toLower()).toStdString();
+    return name;
+}
+
+// The program on the simulated bench as both sweeps run it: on the sweeps'
+// clock, the source's lists and measurements taking no time (the engine's
+// readiness poll sees a list's end at its first query, the same on every
+// run; a reply due later on the bench's clock would be waited for in real
+// time), and the lines of both instruments in one transcript.
+class SweepBench : public benchtest::ProgramOnTheBench {
+protected:
+    SweepBench()
+        : useSweepClock(clock)
+    {
+    }
+
+    void SetUp() override
+    {
+        ProgramOnTheBench::SetUp();
+        if (HasFatalFailure())
+            return;
+        acSource.SetTimeScale(0);
+        acSource.SetMeasurementTime(0);
+        acSwitch.SetTranscript(transcript, QStringLiteral("AC switch"));
+        acSource.SetTranscript(transcript, QStringLiteral("AC source"));
+    }
+
+    // The small test of the type, made of the test the type's choice
+    // loaded: one step, no warm-up (it sends nothing and is waited out in
+    // real time); a power-magnetics step holds the coil's current for no
+    // time at all (its set-up, its first reading and its end: the same
+    // lines on every run, whatever the clock did).
+    static void MakeSmallTestOf(const QString& type)
+    {
+        benchtest::MakeSmallTest();
+        TestTiming->SetInitialWarmup(0);
+        if (IsPowerMagnetics(type)) {
+            TestTiming->SetStepDurationMode(0);
+            TestTiming->SetStepDuration(0);
+        }
+    }
+
+    // The type chosen, and its small test made.
+    static void ChooseSmallTest(const QString& type)
+    {
+        SelectType(type);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        MakeSmallTestOf(type);
+    }
+
+    // The stop lines as the engine sends them to a sound bench, the error
+    // queries between them aside.
+    QList<Sent> StopLinesOnASoundBench()
+    {
+        transcript->Clear();
+        ActiveEngine->StopTest();
+        QList<Sent> lines;
+        for (const Sent& one : TrafficOf(*transcript))
+            if (!IsErrorQuery(one.line))
+                lines << one;
+        return lines;
+    }
+
+    std::shared_ptr<sim::SimTranscript> transcript = std::make_shared<sim::SimTranscript>();
+    SweepClock clock;
+    testsupport::ScopedClock useSweepClock;
+};
 
 } // namespace sweeptest

@@ -129,6 +129,17 @@ LoopSizes Sizes()
     return s;
 }
 
+// The steps a run of the test has, as its loop counts them; 0 for a
+// continuous test, which has no last step.
+qint32 StepsOfRun()
+{
+    if (Timing().TestDurationMode() == 4)
+        return 0;
+    const LoopSizes s = Sizes();
+    return PlannedSteps(numtext::ToLong(s.events), numtext::ToInteger(s.passes), numtext::ToInteger(s.repeats), s.R,
+                        s.N);
+}
+
 void Refuse(const QString& reason)
 {
     throw RunRefusal(QStringLiteral("The power magnetics test cannot run: ") + reason);
@@ -204,6 +215,9 @@ void CTavo_PowerMagnetics_Engine::RefuseUnrunnableTest() const
 QVariant CTavo_PowerMagnetics_Engine::Run()
 {
     RefuseUnrunnableTest();
+    // Counted before the first line, so that a stop anywhere in the run
+    // tells how far of its steps it came.
+    RunTime().SetStepsPlanned(StepsOfRun());
     const enginedrivers::CommandChecks checks(ThreePhaseSource());
     // A run that returns early puts the protection back here; one that runs
     // to its end puts it back under its checks; a stop or an error puts it
@@ -217,8 +231,10 @@ QVariant CTavo_PowerMagnetics_Engine::Run()
                 SkipOnError([this] { engine.RestoreProtection(); });
         }
     } putBack{*this};
-    InitializeSequence();
+    // The run is under way before its first line: a stop during the
+    // source's set-up stops it there.
     CEngine::Run();
+    InitializeSequence();
     bool bTimeTaken = false;
     RunTime().SetUnexecutedPulses(0);
     Yield();
@@ -234,8 +250,6 @@ QVariant CTavo_PowerMagnetics_Engine::Run()
     const qint16 repeats = numtext::ToInteger(s.repeats);
     Yield();
     runStartTime_ = TimerSeconds();
-    RunTime().SetStepsPlanned(Timing().TestDurationMode() == 4 ? 0 : PlannedSteps(events, passes, repeats, R, N));
-    Yield();
 
     for (qint16 pass = 1; pass <= passes; ++pass) {
         for (qint32 event = 1; event <= events; ++event) {
@@ -305,6 +319,9 @@ QVariant CTavo_PowerMagnetics_Engine::InitializeSequence()
     // A single step sets the source up outside the run's checks: the
     // three-phase source's undefined header passes here too.
     const enginedrivers::CommandChecks checks(ThreePhaseSource());
+    // Until this run has read the protection it has changed none: a stop
+    // before then puts nothing back, least of all what an earlier run found.
+    foundProtection_.reset();
     PromptSwitchPosition();
     // The run turns the protection on for its steps; whatever ends it puts
     // back what it found.

@@ -59,6 +59,17 @@ RunCounts Counts()
     return c;
 }
 
+// The steps a run of the test has, as its loop counts them; 0 for a
+// continuous test, which has no last step.
+qint32 StepsOfRun()
+{
+    if (Timing().TestDurationMode() == 4)
+        return 0;
+    const RunCounts c = Counts();
+    return PlannedSteps(numtext::ToLong(c.events), numtext::ToInteger(c.cycles), numtext::ToInteger(c.repeats),
+                        CalculateTestRepetitions(), Test().lNumberofEvents());
+}
+
 std::shared_ptr<CVariation> Entry(const QString& id)
 {
     const auto parameter = Test().Item(id);
@@ -239,6 +250,9 @@ void PowerQualityEngine::Yield() { ui::DoEvents(); }
 QVariant PowerQualityEngine::Run()
 {
     RefuseUnrunnableTest();
+    // Counted before the first line, so that a stop anywhere in the run
+    // tells how far of its steps it came.
+    RunTime().SetStepsPlanned(StepsOfRun());
     const enginedrivers::CommandChecks checks;
     CEngine::Run();
     RunTime().SetUnexecutedPulses(0);
@@ -257,9 +271,6 @@ QVariant PowerQualityEngine::Run()
     Yield();
     bool bTimeTaken = true;
     bool stepRun = false;
-    const bool continuous = Timing().TestDurationMode() == 4;
-    RunTime().SetStepsPlanned(
-        continuous ? 0 : PlannedSteps(events, cycles, repeats, CalculateTestRepetitions(), Test().lNumberofEvents()));
 
     for (qint16 i = 1; i <= cycles; ++i) {
         const qint32 bound = events;

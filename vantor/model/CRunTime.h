@@ -67,12 +67,13 @@ public:
     void SetStepsPlanned(qint32 value) { stepsPlanned_ = value; }
     // Whether the engine has begun the run (its shared start has run, so
     // instruments may have been sent something); cleared with the counts.
+    // The steps planned stay as the engine counted them before its first
+    // line: a stop at any line of the run tells how many the run has.
     bool RunBegun() const { return runBegun_; }
-    void BeginRunCount(qint32 planned = 0)
+    void BeginRunCount()
     {
         runBegun_ = true;
         stepsDone_ = 0;
-        stepsPlanned_ = planned;
     }
     void ClearRunCount()
     {
