@@ -1,4 +1,3 @@
-#include "ProgramOnTheBench.h"
 #include "SmallTestOnTheBench.h"
 #include "SweepTraffic.h"
 
@@ -16,7 +15,6 @@
 #include "vantor/model/TestFile.h"
 
 #include <QDir>
-#include <QRegularExpression>
 
 namespace {
 
@@ -30,22 +28,13 @@ using namespace sweeptest;
 // What the query was to learn is not made up: the next run is refused,
 // before anything of it is sent, with the query named, and the operator is
 // told once; choosing the type again on a bench that answers runs.
-class SetUpLineFaults : public benchtest::ProgramOnTheBench, public ::testing::WithParamInterface<const char*> {
+class SetUpLineFaults : public SweepBench, public ::testing::WithParamInterface<const char*> {
 protected:
-    SetUpLineFaults()
-        : useSweepClock(clock)
-    {
-    }
-
     void SetUp() override
     {
-        ProgramOnTheBench::SetUp();
+        SweepBench::SetUp();
         if (HasFatalFailure())
             return;
-        acSource.SetTimeScale(0);
-        acSource.SetMeasurementTime(0);
-        acSwitch.SetTranscript(transcript, QStringLiteral("AC switch"));
-        acSource.SetTranscript(transcript, QStringLiteral("AC source"));
         const dev_t switchDevice = DeviceOf(switchLink.SlavePath());
         const dev_t sourceDevice = DeviceOf(sourceLink.SlavePath());
         clock.unanswered = [this, switchDevice, sourceDevice](int fd) {
@@ -62,7 +51,7 @@ protected:
                           << "\" / \"" << record.prompt.toStdString() << "\"";
         });
         clock.unanswered = nullptr;
-        ProgramOnTheBench::TearDown();
+        SweepBench::TearDown();
     }
 
     sim::SimInstrument& Instrument(const QString& name)
@@ -99,15 +88,7 @@ protected:
                                                           : QStringLiteral("AC VOLTAGE DIPS");
     }
 
-    void Prepare()
-    {
-        benchtest::MakeSmallTest();
-        TestTiming->SetInitialWarmup(0);
-        if (Type().startsWith(QLatin1String("POWER MAGNETICS"))) {
-            TestTiming->SetStepDurationMode(0);
-            TestTiming->SetStepDuration(0);
-        }
-    }
+    void Prepare() { MakeSmallTestOf(Type()); }
 
     QList<Sent> Go()
     {
@@ -116,9 +97,6 @@ protected:
         return TrafficOf(*transcript);
     }
 
-    std::shared_ptr<sim::SimTranscript> transcript = std::make_shared<sim::SimTranscript>();
-    SweepClock clock;
-    testsupport::ScopedClock useSweepClock;
 };
 
 TEST_P(SetUpLineFaults, AnUnansweredQueryOfTheTypesChoiceRefusesTheNextRun)
@@ -210,13 +188,7 @@ const char* const kTypes[] = {
     "POWER MAGNETICS BURST",
 };
 
-std::string TypeName(const ::testing::TestParamInfo<const char*>& info)
-{
-    QString name = QString::fromLatin1(info.param);
-    name.remove(QRegularExpression(QStringLiteral("[^A-Za-z]")));
-    return name.toStdString();
-}
-
-INSTANTIATE_TEST_SUITE_P(ShippedTypes, SetUpLineFaults, ::testing::ValuesIn(kTypes), TypeName);
+INSTANTIATE_TEST_SUITE_P(ShippedTypes, SetUpLineFaults, ::testing::ValuesIn(kTypes),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return TypeTestName(info.param); });
 
 } // namespace
