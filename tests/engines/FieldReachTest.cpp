@@ -12,6 +12,7 @@
 #include "vantor/model/FieldReach.h"
 
 #include <QFile>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -22,8 +23,8 @@ QString Shipped(const char* name) { return QStringLiteral(VANTOR_TEST_FIXTURES "
 
 // The shipped coils and AC sources: the field strength each coil reaches
 // with each source (the source's rating in kVA over 135 V, whole amperes,
-// times the coil factor, rounded half to even, and no more than the coil's
-// own maximum), continuous and burst.
+// times the coil factor, rounded down, and no more than the coil's own
+// maximum, rounded half to even), continuous and burst.
 struct Reach {
     const char* coil;
     const char* source;
@@ -31,12 +32,12 @@ struct Reach {
     int burst;
 };
 const Reach kShipped[] = {
-    {"Square coil 1 m x 1 m", "KYVULVI-45", 29, 29},
+    {"Square coil 1 m x 1 m", "KYVULVI-45", 28, 28},
     {"Square coil 1 m x 1 m", "KYVULVI-135", 87, 87},
     {"Square coil 1 m x 1 m", "AC SOURCE 3000", 19, 19},
-    {"Rectangular coil 1 m x 2.6 m", "KYVULVI-45", 22, 22},
+    {"Rectangular coil 1 m x 2.6 m", "KYVULVI-45", 21, 21},
     {"Rectangular coil 1 m x 2.6 m", "KYVULVI-135", 66, 66},
-    {"Rectangular coil 1 m x 2.6 m", "AC SOURCE 3000", 15, 15},
+    {"Rectangular coil 1 m x 2.6 m", "AC SOURCE 3000", 14, 14},
     {"Helmholtz pair 0.6 m", "KYVULVI-45", 300, 940},
     {"Helmholtz pair 0.6 m", "KYVULVI-135", 300, 1000},
     {"Helmholtz pair 0.6 m", "AC SOURCE 3000", 300, 627},
@@ -131,6 +132,36 @@ TEST_F(FieldReachTest, ValuesBeyondEachShippedCoilAndSourceAreNamed)
     const auto unusedFinal = TestOf(*square, "10");
     unusedFinal->Item("FIELD")->Item(1)->SetFinalValue("500");
     EXPECT_EQ(FieldBeyondReach(*unusedFinal, true, Rating("AC SOURCE 3000")), QString());
+}
+
+// The current and the voltage behind each shipped coil's reach with each
+// shipped source: the field at the limit asks for no more current than the
+// source gives on its lowest range (the rating over 135 V, whole amperes, as
+// the run finds its range), and the coil's voltage at that current (its
+// estimated impedance) is within that range; where the source's current is
+// what limits, the next whole field strength asks for more. So no field the
+// editor lets through finds no range in the run.
+TEST_F(FieldReachTest, TheCurrentAndVoltageAtEachShippedReachAreWithinTheSource)
+{
+    for (const Reach& r : kShipped) {
+        const auto coil = Coil(QString::fromLatin1(r.coil));
+        ASSERT_TRUE(coil) << r.coil;
+        const double factor = numtext::ToDouble(coil->CoilFactor());
+        const double impedance = numtext::ToDouble(coil->EstimatedImpedance());
+        const double capacity = std::floor(Rating(QString::fromLatin1(r.source)) * 1000 / 135);
+        for (const bool continuous : {true, false}) {
+            const std::string where = std::string(r.coil) + " / " + r.source + (continuous ? " continuous" : " burst");
+            const double limit = *FieldLimit(*coil, coil->CoilFactor(), continuous, Rating(QString::fromLatin1(r.source)));
+            const double current = limit / factor;
+            EXPECT_LE(current, capacity) << where << ": " << limit << " A/m asks for " << current << " A";
+            EXPECT_LE(current * impedance, 135) << where << ": " << current * impedance << " V";
+            const double coilMaximum = numtext::ToDouble(continuous ? coil->MaxContinuousFieldStrength()
+                                                                    : coil->MaxBurstFieldStrength());
+            if (limit < coilMaximum) {
+                EXPECT_GT((limit + 1) / factor, capacity) << where << ": the source gives the next field too";
+            }
+        }
+    }
 }
 
 } // namespace

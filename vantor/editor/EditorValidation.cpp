@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -92,7 +93,13 @@ bool TimeSettingsGiveSteps()
     SkipOnError([&] { repetitions = CalculateTestRepetitions(); });
     if (repetitions > 0)
         return true;
-    ShowTestSetupWarning(3, QString());
+    // Too many steps is no zero-step set-up: the operator is told which.
+    if (TestRepetitionsBeyondCount())
+        ShowTestSetupWarning(1, QStringLiteral("The test has more than %1 steps: fewer passes or steps a pass are "
+                                               "needed.")
+                                    .arg(std::numeric_limits<qint32>::max()));
+    else
+        ShowTestSetupWarning(3, QString());
     return false;
 }
 

@@ -260,10 +260,16 @@ void DisplayTimeSurgeInfo()
         if (duration)
             ui::SetGate(duration, kContinuousGate, false);
     } else {
+        // A count that cannot be worked out leaves no earlier test's count
+        // standing: more steps than a count holds are said as such.
+        QString shown;
         qint32 repetitions = 0;
-        const bool known = SkipOnError([&] { repetitions = CalculateTestRepetitions(); });
-        if (surges && known)
-            surges->setProperty("text", QString::number(repetitions));
+        if (SkipOnError([&] { repetitions = CalculateTestRepetitions(); }))
+            shown = QString::number(repetitions);
+        else if (TestRepetitionsBeyondCount())
+            shown = QStringLiteral("> %1").arg(std::numeric_limits<qint32>::max());
+        if (surges)
+            surges->setProperty("text", shown);
         if (duration)
             ui::SetGate(duration, kContinuousGate, true);
     }

@@ -184,6 +184,15 @@ QString RefusalOf(const QString& refused, const char* instrument)
                                    .arg(QLatin1String(instrument), refused);
 }
 
+// A query left unanswered: what it was to learn (the range the current
+// limit is worked out from, the mains frequency) would be made up.
+QString UnansweredOf(const QString& query, const char* instrument)
+{
+    return query.isEmpty() ? query
+                           : QStringLiteral("The %1 did not answer %2 when the test type was chosen.")
+                                 .arg(QLatin1String(instrument), query);
+}
+
 } // namespace
 
 QString RefusalOfRun()
@@ -206,10 +215,17 @@ void KeepSetUpRefusals()
 {
     const QString source = TakeRefusal(&Source);
     const QString instrumentSwitch = TakeRefusal(&Switch);
-    setUpRefusal = RefusalOf(source, "AC source");
-    setUpRefusalIsUndefinedHeader = source.contains(QLatin1String("\": -113,"));
-    if (setUpRefusal.isEmpty())
-        setUpRefusal = RefusalOf(instrumentSwitch, "AC switch");
+    const QString sourceSilent = TakeUnanswered(&Source);
+    const QString switchSilent = TakeUnanswered(&Switch);
+    // After a silence, what came next may be the late answer to it read as
+    // the reply to the next query (a range read as an error): the silence
+    // is told first.
+    setUpRefusal.clear();
+    for (const QString& next : {UnansweredOf(sourceSilent, "AC source"), UnansweredOf(switchSilent, "AC switch"),
+                                RefusalOf(source, "AC source"), RefusalOf(instrumentSwitch, "AC switch")})
+        if (setUpRefusal.isEmpty())
+            setUpRefusal = next;
+    setUpRefusalIsUndefinedHeader = sourceSilent.isEmpty() && source.contains(QLatin1String("\": -113,"));
 }
 
 CommandChecks::CommandChecks(bool undefinedHeaderPasses)

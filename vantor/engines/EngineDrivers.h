@@ -66,11 +66,13 @@ private:
 QString RefusalOfRun();
 
 // What the instruments refused of the lines sent when a test type was
-// chosen (the source's synchronisation, mode and limit): kept, replacing
+// chosen (the source's synchronisation, mode and limit), or left unanswered
+// of its queries (the source's range, the mains frequency): kept, replacing
 // what was kept before, until the type's lines are sent again. A run
 // started meanwhile is refused before its first command, with the
-// instrument's reply: it would run on a source that is not set as the type
-// needs (a dips test unsynchronised).
+// instrument's reply or the query it did not answer: it would run on a
+// source that is not set as the type needs (a dips test unsynchronised, no
+// current limit).
 void KeepSetUpRefusals();
 
 // While one lives, the calls send the stop lines whatever the instruments

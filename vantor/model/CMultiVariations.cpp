@@ -77,14 +77,17 @@ qint32 CMultiVariations::lNumberofEvents(int) const
 {
     if (variationType_ == QLatin1String("STATE"))
         return Count() - currentStateIndex_ + 1;
-    return numtext::ToLong(numtext::Val(VarCollection.Item(1)->NumSteps()));
+    // A fixed value is one step, whatever count a file stored beside it.
+    const std::shared_ptr<CVariation> entry = VarCollection.Item(1);
+    return entry->Mode() == 0 ? 1 : numtext::ToLong(numtext::Val(entry->NumSteps()));
 }
 
 qint32 CMultiVariations::lTotalNumberofEvents(int) const
 {
     if (variationType_ == QLatin1String("STATE"))
         return Count();
-    return numtext::ToLong(numtext::Val(VarCollection.Item(1)->TotalNumSteps()));
+    const std::shared_ptr<CVariation> entry = VarCollection.Item(1);
+    return entry->Mode() == 0 ? 1 : numtext::ToLong(numtext::Val(entry->TotalNumSteps()));
 }
 
 void CMultiVariations::SetCurrentStateIndex(int value)

@@ -20,7 +20,13 @@ std::optional<double> FieldLimit(const CCoil& coil, const QString& factor, bool 
     const double maximum = numtext::RoundHalfEven(numtext::ToDouble(maximumText));
     if (!sourceMaxCurrent)
         return maximum;
-    const double drive = numtext::RoundHalfEven(std::trunc(*sourceMaxCurrent * 1000 / 135) * numtext::Val(factor));
+    // The field of the most current the source drives on its lowest range,
+    // whole amperes, rounded down: rounded up, the limit would ask for a
+    // current above it (29 A/m on a coil of 0.87 A/m per ampere is 33.3 A,
+    // and the source gives 33), and the run would find no range for it.
+    // The small allowance keeps a product that is whole in decimals (100 A
+    // of 0.87) from falling below itself in binary.
+    const double drive = std::floor(std::trunc(*sourceMaxCurrent * 1000 / 135) * numtext::Val(factor) + 1e-9);
     return std::min(maximum, drive);
 }
 

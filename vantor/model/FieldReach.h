@@ -13,7 +13,8 @@ class CVariation;
 
 // The largest field strength: the coil's continuous or burst maximum,
 // rounded, or less when the source's current (its MaxCurrent, when known)
-// times the coil factor `factor` gives less. Nothing when the maximum is
+// times the coil factor `factor` gives less, rounded down: a field within
+// the limit never asks for more current than the source gives. Nothing when the maximum is
 // not a number: then there is no limit.
 std::optional<double> FieldLimit(const CCoil& coil, const QString& factor, bool continuous,
                                  std::optional<double> sourceMaxCurrent);

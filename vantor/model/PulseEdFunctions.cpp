@@ -353,7 +353,11 @@ std::optional<double> GetStepDuration()
     return result;
 }
 
-qint32 CalculateTestRepetitions()
+namespace {
+
+// The steps of the whole test, uncounted: -1 when continuous, 0 when the
+// settings give none.
+double TestRepetitions()
 {
     const CTime& t = Timing();
     double result = 0;
@@ -384,7 +388,17 @@ qint32 CalculateTestRepetitions()
     default:
         return 0;
     }
-    return Checked32(std::trunc(Finite(result)));
+    return std::trunc(Finite(result));
+}
+
+} // namespace
+
+qint32 CalculateTestRepetitions() { return Checked32(TestRepetitions()); }
+
+bool TestRepetitionsBeyondCount()
+{
+    double steps = 0;
+    return SkipOnError([&] { steps = TestRepetitions(); }) && steps > std::numeric_limits<qint32>::max();
 }
 
 namespace {

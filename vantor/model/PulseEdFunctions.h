@@ -38,6 +38,9 @@ std::optional<double> GetStepTime();
 std::optional<double> GetStepDuration();
 // Number of steps of the test; -1 when continuous.
 qint32 CalculateTestRepetitions();
+// Whether the test's steps are more than CalculateTestRepetitions can count
+// (2147483647): such a test has no count to show or to run.
+bool TestRepetitionsBeyondCount();
 
 // The estimated total test time in seconds, warm-up included; each step is
 // skipped on error. Also stores the estimate (plus set-up time) in
