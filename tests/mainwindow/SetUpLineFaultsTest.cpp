@@ -88,7 +88,7 @@ protected:
                                                           : QStringLiteral("AC VOLTAGE DIPS");
     }
 
-    void Prepare() { MakeSmallTestOf(Type()); }
+    void Prepare() { benchtest::MakeShortestTest(Type()); }
 
     QList<Sent> Go()
     {
