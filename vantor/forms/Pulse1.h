@@ -35,6 +35,7 @@ class Pulse1Form : public QMainWindow {
 
 public:
     explicit Pulse1Form(QWidget* parent = nullptr);
+    ~Pulse1Form() override;
 
     // Marks the current test failed: fail values from the run values, status
     // "FAIL", the EUT verdict in red, the run stopped, TestFailed set.

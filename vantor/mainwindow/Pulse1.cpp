@@ -84,6 +84,15 @@ QFrame* Panel3D(QWidget* parent, const QString& name, QFrame::Shadow shadow)
 
 } // namespace
 
+// A window deleted while it is shown loses its focus only in the base
+// class's destructor, when this form's members are gone; the focus handlers
+// of its buttons write the status panels. Hidden first, it hands the focus
+// back while they still stand.
+Pulse1Form::~Pulse1Form()
+{
+    hide();
+}
+
 Pulse1Form::Pulse1Form(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Pulse1"));
