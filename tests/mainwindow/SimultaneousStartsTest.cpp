@@ -208,4 +208,59 @@ TEST_F(SimultaneousStarts, ExactlyOneStartWinsAndTheOthersAreRefusedAtOnce)
     EXPECT_TRUE(Shown().isEmpty());
 }
 
+// A client stops the run it started itself, single step, step by step or
+// whole: its TestStop is served while its own start call still waits for
+// the run (the run goes on until the stop has its answer), the engine is
+// told to stop, and the start call is answered with the stop.
+TEST_F(SimultaneousStarts, AClientStopsTheRunItsOwnStartCallWaitsFor)
+{
+    Connect(1);
+    for (const char* start : kStarts) {
+        SCOPED_TRACE(start);
+        engine_->calls.clear();
+        std::atomic<bool> inStep{false};
+        std::atomic<bool> stopAnswered{false};
+        const auto holdUntilStopped = [&inStep, &stopAnswered] {
+            inStep = true;
+            EXPECT_TRUE(QTest::qWaitFor([&stopAnswered] { return stopAnswered.load(); }, 10000))
+                << "the client's TestStop was not answered while its run went on";
+        };
+        engine_->duringStep = [holdUntilStopped](int) { holdUntilStopped(); };
+        engine_->duringSingleStep = holdUntilStopped;
+        QString startError = QStringLiteral("(no answer)");
+        QString stopError = QStringLiteral("(no answer)");
+        std::atomic<bool> done{false};
+        std::thread client([&] {
+            QDBusConnection connection(ConnectionName(0));
+            const auto call = [&connection](const char* member) {
+                return QDBusMessage::createMethodCall(RemoteControlServiceName, RemoteControlObjectPath,
+                                                      QStringLiteral("Vantor.Remotecontrol"),
+                                                      QString::fromLatin1(member));
+            };
+            QDBusPendingCall started = connection.asyncCall(call(start), 30000);
+            // The stop goes once the run is in its step.
+            while (!inStep.load() && !started.isFinished())
+                std::this_thread::yield();
+            const QDBusMessage stopped = connection.call(call("TestStop"), QDBus::Block, 30000);
+            stopError = stopped.type() == QDBusMessage::ReplyMessage ? QString() : stopped.errorMessage();
+            stopAnswered = true;
+            started.waitForFinished();
+            startError = started.isError() ? started.error().message() : QString();
+            done = true;
+        });
+        const bool finished = QTest::qWaitFor([&done] { return done.load(); }, 40000);
+        client.join();
+        ASSERT_TRUE(finished);
+        EXPECT_EQ(stopError, QString());
+        EXPECT_TRUE(engine_->calls.contains(QStringLiteral("StopTest"))) << engine_->calls.join(", ").toStdString();
+        // Stopped in its first step, before any step was done.
+        EXPECT_TRUE(startError.startsWith(QStringLiteral("Error 5: The test was aborted: Stopped after step 0")))
+            << startError.toStdString();
+        EXPECT_TRUE(startError.endsWith(QStringLiteral(" by the automation client."))) << startError.toStdString();
+        EXPECT_EQ(CurrentTest->Status(), QStringLiteral("ABORTED"));
+        EXPECT_TRUE(QTest::qWaitFor([] { return RunState == 3 || RunState == 0; }, 10000));
+    }
+    EXPECT_TRUE(Shown().isEmpty());
+}
+
 } // namespace
