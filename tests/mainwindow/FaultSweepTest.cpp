@@ -1,4 +1,4 @@
-#include "SweepTraffic.h"
+#include "FaultedSweepBench.h"
 
 #include "platform/ui/Dialogs.h"
 #include "vantor/base/Texts.h"
@@ -60,67 +60,8 @@ void PrintTo(const SweptType& swept, std::ostream* out)
 
 // Every shipped type: each is started once, run once clean and then once
 // for each swept line with each fault the line can have.
-class FaultSweep : public SweepBench, public ::testing::WithParamInterface<SweptType> {
+class FaultSweep : public FaultedSweepBench, public ::testing::WithParamInterface<SweptType> {
 protected:
-    void SetUp() override
-    {
-        SweepBench::SetUp();
-        if (HasFatalFailure())
-            return;
-        const dev_t switchDevice = DeviceOf(switchLink.SlavePath());
-        const dev_t sourceDevice = DeviceOf(sourceLink.SlavePath());
-        clock.unanswered = [this, switchDevice, sourceDevice](int fd) {
-            const dev_t device = DeviceOf(fd);
-            return (device == switchDevice && acSwitch.FaultLeftUnanswered())
-                || (device == sourceDevice && acSource.FaultLeftUnanswered());
-        };
-        // Whatever a faulted run shows is answered as Escape would; each box
-        // is then checked to be one the run may show (FaultedRunBoxes).
-        ui::TestResponder::Instance().SetUnexpectedHandler([](const ui::DialogRecord&) {});
-    }
-    void TearDown() override
-    {
-        ui::TestResponder::Instance().SetUnexpectedHandler([](const ui::DialogRecord& record) {
-            ADD_FAILURE() << "Unexpected " << record.kind.toStdString() << ": \"" << record.title.toStdString()
-                          << "\" / \"" << record.prompt.toStdString() << "\"";
-        });
-        clock.unanswered = nullptr;
-        SweepBench::TearDown();
-    }
-
-    sim::SimInstrument& Instrument(const QString& name)
-    {
-        return name == QLatin1String("AC switch") ? static_cast<sim::SimInstrument&>(acSwitch) : acSource;
-    }
-
-    // Both instruments sound, both links open, no fault set.
-    void HealBench()
-    {
-        // What the program wrote to a lost link is still on its way to the
-        // instrument: let it arrive (and be lost) before the link is back.
-        if (acSwitch.LinkDropped() || acSource.LinkDropped())
-            QThread::msleep(50);
-        for (sim::SimInstrument* instrument : {static_cast<sim::SimInstrument*>(&acSwitch),
-                                               static_cast<sim::SimInstrument*>(&acSource)}) {
-            instrument->SetFaultAt(0, Fault::None);
-            instrument->SetLinkDropped(false);
-        }
-        // Every run starts on the source as it was at power-on (its range,
-        // mode and output), whatever the run before left.
-        acSource.SetModel(acSource.CurrentModel());
-        const struct {
-            int index;
-            std::shared_ptr<QObject> driver;
-        } links[] = {{1, Communications->mACSource()}, {2, Communications->mAcSwitch()}};
-        for (const auto& link : links) {
-            if (!automation::CallByName(link.driver.get(), QStringLiteral("InstrumentFound"),
-                                        automation::CallType::Get)
-                     .toBool())
-                mnuCCommopenclose_Click(link.index);
-        }
-        ui::TestResponder::Instance().Clear();
-    }
-
     // The small test of the type, on a sound bench.
     void SmallTestOf(const QString& type)
     {

@@ -1,5 +1,5 @@
 #include "SmallTestOnTheBench.h"
-#include "SweepTraffic.h"
+#include "FaultedSweepBench.h"
 
 #include "platform/automation/Automation.h"
 #include "platform/ui/Dialogs.h"
@@ -28,59 +28,8 @@ using namespace sweeptest;
 // What the query was to learn is not made up: the next run is refused,
 // before anything of it is sent, with the query named, and the operator is
 // told once; choosing the type again on a bench that answers runs.
-class SetUpLineFaults : public SweepBench, public ::testing::WithParamInterface<const char*> {
+class SetUpLineFaults : public FaultedSweepBench, public ::testing::WithParamInterface<const char*> {
 protected:
-    void SetUp() override
-    {
-        SweepBench::SetUp();
-        if (HasFatalFailure())
-            return;
-        const dev_t switchDevice = DeviceOf(switchLink.SlavePath());
-        const dev_t sourceDevice = DeviceOf(sourceLink.SlavePath());
-        clock.unanswered = [this, switchDevice, sourceDevice](int fd) {
-            const dev_t device = DeviceOf(fd);
-            return (device == switchDevice && acSwitch.FaultLeftUnanswered())
-                || (device == sourceDevice && acSource.FaultLeftUnanswered());
-        };
-        ui::TestResponder::Instance().SetUnexpectedHandler([](const ui::DialogRecord&) {});
-    }
-    void TearDown() override
-    {
-        ui::TestResponder::Instance().SetUnexpectedHandler([](const ui::DialogRecord& record) {
-            ADD_FAILURE() << "Unexpected " << record.kind.toStdString() << ": \"" << record.title.toStdString()
-                          << "\" / \"" << record.prompt.toStdString() << "\"";
-        });
-        clock.unanswered = nullptr;
-        SweepBench::TearDown();
-    }
-
-    sim::SimInstrument& Instrument(const QString& name)
-    {
-        return name == QLatin1String("AC switch") ? static_cast<sim::SimInstrument&>(acSwitch) : acSource;
-    }
-
-    // Both instruments sound, both links open, no fault set.
-    void HealBench()
-    {
-        for (sim::SimInstrument* instrument : {static_cast<sim::SimInstrument*>(&acSwitch),
-                                               static_cast<sim::SimInstrument*>(&acSource)}) {
-            instrument->SetFaultAt(0, Fault::None);
-            instrument->SetLinkDropped(false);
-        }
-        acSource.SetModel(acSource.CurrentModel());
-        const struct {
-            int index;
-            std::shared_ptr<QObject> driver;
-        } links[] = {{1, Communications->mACSource()}, {2, Communications->mAcSwitch()}};
-        for (const auto& link : links) {
-            if (!automation::CallByName(link.driver.get(), QStringLiteral("InstrumentFound"),
-                                        automation::CallType::Get)
-                     .toBool())
-                mnuCCommopenclose_Click(link.index);
-        }
-        ui::TestResponder::Instance().Clear();
-    }
-
     QString Type() const { return QString::fromLatin1(GetParam()); }
     QString Other() const
     {
@@ -176,19 +125,7 @@ TEST_P(SetUpLineFaults, AnUnansweredQueryOfTheTypesChoiceRefusesTheNextRun)
     HealBench();
 }
 
-const char* const kTypes[] = {
-    "AC VOLTAGE DIPS",
-    "AC VOLTAGE DIPS (STANDARD STEP)",
-    "AC VOLTAGE SHORT INTERRUPTIONS",
-    "AC VOLTAGE DIPS (PHASE TO PHASE)",
-    "DC VOLTAGE DIPS/SHORT INTERRUPTIONS",
-    "AC VOLTAGE VARIATIONS",
-    "DC VOLTAGE VARIATIONS",
-    "POWER MAGNETICS CONTINUOUS",
-    "POWER MAGNETICS BURST",
-};
-
-INSTANTIATE_TEST_SUITE_P(ShippedTypes, SetUpLineFaults, ::testing::ValuesIn(kTypes),
+INSTANTIATE_TEST_SUITE_P(ShippedTypes, SetUpLineFaults, ::testing::ValuesIn(kShippedTypes),
                          [](const ::testing::TestParamInfo<const char*>& info) { return TypeTestName(info.param); });
 
 } // namespace
