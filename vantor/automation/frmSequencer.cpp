@@ -236,6 +236,11 @@ void frmSequencer::TestSequencer1_RunTestFile(const QString& fileName)
         UpdateStatusMessage(refusal);
         return;
     }
+    // The load shows its boxes and serves the window's events: a start
+    // served meanwhile (a client's, a click) must find the run taken by this
+    // one, from its guard to its GO. Whatever way the load ends, the hold
+    // ends with it.
+    std::shared_ptr<void> hold = HoldRunForStart();
     SequencerTestRunning = true;
     SequencerTestDone = false;
     Guarded([&] {
@@ -248,9 +253,12 @@ void frmSequencer::TestSequencer1_RunTestFile(const QString& fileName)
         SavePromptCancelled = false;
         if (LoadFile(name, LoadFor::Client)) {
             RefreshNewFileInformation();
+            // GO takes the run over from here, before it serves any event.
+            hold.reset();
             cmdGOButton_Click();
         }
     });
+    hold.reset();
     SequencerTestRunning = false;
     SequencerTestDone = true;
 }

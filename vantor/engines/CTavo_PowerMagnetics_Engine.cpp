@@ -301,8 +301,13 @@ CTavo_PowerMagnetics_Engine::ProtectionPutBack::ProtectionPutBack(CTavo_PowerMag
 
 CTavo_PowerMagnetics_Engine::ProtectionPutBack::~ProtectionPutBack()
 {
-    if (!done_ && std::uncaught_exceptions() == 0)
+    // Left early without an error, the run has ended (stopped, or an end it
+    // recorded of itself): the protection goes back as the stop lines go out,
+    // past the ended run's gate.
+    if (!done_ && std::uncaught_exceptions() == 0) {
+        const enginedrivers::StopLines putBack;
         SkipOnError([this] { engine_.RestoreProtection(); });
+    }
 }
 
 void CTavo_PowerMagnetics_Engine::ProtectionPutBack::Done()

@@ -189,6 +189,8 @@ QVariant ShowPowerMagneticsError(int code, const QString& first, const QString& 
     // The source goes off for every code, before anything is shown. With no
     // driver there is no output to switch off.
     if (const std::shared_ptr<CCommunications> holder = Communications) {
+        // The error's own line: it goes out whatever ended the run before.
+        const runstopgate::StopLinesPass off;
         if (const std::shared_ptr<QObject> source = holder->mACSource())
             automation::CallByName(source.get(), QStringLiteral("Off"), automation::CallType::Method, {1, 1});
     }

@@ -129,6 +129,16 @@ void RunGuarded(Run&& run)
         // error: recorded (unless it was), the stop lines sent, the operator told.
         if (stopOrigin)
             return;
+        // An end the run recorded of itself before its gate closed (the
+        // source's stop request, an instrument's error) was told as its
+        // handler tells it: the stop lines go out, and no second box.
+        if (RunStopped()) {
+            if (ActiveEngine)
+                SkipOnError([] { ActiveEngine->StopTest(); });
+            if (RunState != 3)
+                RunState = 0;
+            return;
+        }
         reason = error.Description();
     } catch (const RunRefusal& error) {
         reason = error.Description();
@@ -185,6 +195,27 @@ QString StoppedBy(RunStopOrigin origin)
         return QStringLiteral("by the system's signal to end the program");
     }
     return QString();
+}
+
+// The end that the run under way has recorded of itself (the source's stop
+// request, an instrument's error that ends the run, the EUT's failure that
+// ends it) stops it as a stop does: nothing more of it goes out but the stop
+// lines and the error handling's own lines. Empty while no such end stands.
+// A start that holds the run before it begins finds the last run's end,
+// which is not its own; and the EUT's failure that an instrument reports
+// while the run goes on (its init not executed) marks the run, it does not
+// end it.
+QString RecordedEndOfRun()
+{
+    if (runsUnderWay == 0 || !RunStopped())
+        return QString();
+    const RunOutcome& outcome = CurrentRunOutcome();
+    if (outcome.end == RunEnding::EutFailed && RunState != 0)
+        return QString();
+    if (!outcome.reason.isEmpty())
+        return outcome.reason;
+    return outcome.end == RunEnding::EutFailed ? QStringLiteral("The EUT failed the test.")
+                                               : QStringLiteral("The test ended: %1.").arg(outcome.status);
 }
 
 // A run stopped before its last step ran is not a pass: it is recorded
@@ -329,6 +360,8 @@ QString RunStopReason()
         return QString();
     if (stopOrigin)
         return QStringLiteral("The test was stopped %1.").arg(StoppedBy(*stopOrigin));
+    if (const QString ended = RecordedEndOfRun(); !ended.isEmpty())
+        return ended;
     // An instrument's refusal ends the run as a stop does, from the answer
     // that tells of it on, also within the driver call that sent the line.
     return enginedrivers::RefusalOfRun();
