@@ -58,8 +58,14 @@ public:
         // The reading is whole milliseconds cut down, so sleeping the
         // difference never ends before the clock reads the deadline.
         const qint64 ms = qMin(deadline - NowMilliseconds(), kLongestBlockMs);
-        if (ms <= 0)
+        if (ms <= 0) {
+            // The time ran out between the caller's look and this sleep: an
+            // events sleep still serves what is waiting, as it would have
+            // at its start.
+            if (wake.kind() == WakeOn::Kind::Events && CanRunEventLoop())
+                QCoreApplication::processEvents();
             return;
+        }
         const auto start = std::chrono::steady_clock::now();
         switch (wake.kind()) {
         case WakeOn::Kind::Deadline:

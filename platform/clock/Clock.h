@@ -32,7 +32,8 @@
 //                             after that is never missed);
 //   WakeOn::Events()          a window event of this thread: the sleep
 //                             runs the event loop and serves every event
-//                             that arrives meanwhile, at once.
+//                             that waits or arrives meanwhile, at once (a
+//                             sleep whose time is up serves what waits).
 //
 // On the real clock a sleep blocks in the kernel (poll, a condition
 // variable, the event loop with a precise timer at the deadline). A clock

@@ -1,4 +1,5 @@
 // The status bar's clock: its tick shows the new time and lays nothing out.
+#include "platform/clock/Clock.h"
 #include "platform/ui/WindowTimer.h"
 #include "tests/support/LookPath.h"
 #include "tests/support/WindowCheck.h"
@@ -67,6 +68,26 @@ TEST(StatusBarClock, ATickRepaintsTheTimeAndLaysNothingOut)
     const QStringList findings = testsupport::CheckWindow(window->sbStatusBar);
     EXPECT_TRUE(findings.isEmpty()) << findings.join('\n').toStdString();
     window->hide();
+}
+
+// The clock ticks on the whole seconds of the program's clock, where a
+// run's elapsed time changes, so that both show in one repaint.
+TEST(StatusBarClock, TicksOnTheWholeSecondsOfTheProgramClock)
+{
+    Pulse1Form* window = LoadPulse1();
+    auto* clock = window->sbStatusBar->findChild<ui::WindowTimer*>(QStringLiteral("tmrDateAndTime"));
+    ASSERT_NE(clock, nullptr);
+    for (int tick = 0; tick < 3; ++tick) {
+        const qint64 before = platform::CurrentClock().NowMilliseconds();
+        // A schedule off the whole seconds, as the timer's own interval
+        // counted from any moment would give.
+        clock->TickAt(before + 1500 + (before % 1000 == 500 ? 1 : 0));
+        emit clock->Timer();
+        const qint64 after = platform::CurrentClock().NowMilliseconds();
+        EXPECT_EQ(clock->NextTick() % 1000, 0) << clock->NextTick();
+        EXPECT_GT(clock->NextTick(), before);
+        EXPECT_LE(clock->NextTick(), after + 1000);
+    }
 }
 
 } // namespace

@@ -142,4 +142,19 @@ TEST(ClockWait, RealEventsWaitServesAPostedEventAtOnce)
     EXPECT_LT(clock.NowMilliseconds() - start, kFarMs);
 }
 
+// A sleep on events whose time ran out before it began (the caller looked
+// at the clock just before) still serves the events that wait: a wait on
+// events never ends without serving them once.
+TEST(ClockWait, RealEventsSleepWhoseTimeIsUpServesWhatWaits)
+{
+    QObject receiver;
+    bool served = false;
+    QMetaObject::invokeMethod(&receiver, [&] { served = true; }, Qt::QueuedConnection);
+    Clock& clock = CurrentClock();
+    const qint64 start = clock.NowMilliseconds();
+    SleepUntil(start - 1, WakeOn::Events());
+    EXPECT_TRUE(served);
+    EXPECT_LT(clock.NowMilliseconds() - start, kFarMs);
+}
+
 } // namespace

@@ -192,6 +192,19 @@ TEST(ShellRoutines, WaitOfZeroHandlesPendingEventsOnceAndReturnsAtOnce)
     EXPECT_EQ(virtualClock.clock().NowMilliseconds(), start);
 }
 
+// On the real clock too: a wait whose time is up before it sleeps still
+// serves what waits, once.
+TEST(ShellRoutines, RealWaitOfZeroHandlesPendingEventsOnce)
+{
+    QObject receiver;
+    int handled = 0;
+    QMetaObject::invokeMethod(&receiver, [&] { ++handled; }, Qt::QueuedConnection);
+    WaitMilliseconds(0);
+    EXPECT_EQ(handled, 1);
+    WaitMilliseconds(-5);
+    EXPECT_EQ(handled, 1);
+}
+
 TEST(ShellRoutines, WaitLetsTheTimePassAndHandlesEventsMeanwhile)
 {
     platform::ScopedVirtualClock virtualClock;

@@ -64,8 +64,22 @@ void WaitMilliseconds(int ms, bool unused)
     const qint64 deadline = platform::CurrentClock().NowMilliseconds() + ms;
     // Events are handled at least once, then as they come until the time is
     // up: the wait sleeps in the event loop, so a click is served at once.
-    ui::DoEvents();
-    platform::WaitUntil(deadline, [] { return false; }, platform::WakeOn::Events());
+    // A clock that counts time itself moves it before it serves events, so
+    // they are served first. A sleep on the real clock serves what waits as
+    // soon as it starts: a pass of its own before it would find nothing
+    // more, and is only made when the time was up before the first look.
+    if (!platform::RealClockInUse()) {
+        ui::DoEvents();
+        platform::WaitUntil(deadline, [] { return false; }, platform::WakeOn::Events());
+        return;
+    }
+    int looks = 0;
+    platform::WaitUntil(deadline, [&looks] {
+        ++looks;
+        return false;
+    }, platform::WakeOn::Events());
+    if (looks < 2)
+        ui::DoEvents();
 }
 
 void CentreForm(QWidget* form)

@@ -109,15 +109,17 @@ QVariant AcSwitchEngine::ExecuteSingleStep(qint32 lFirstPulse, qint32& lPulseCou
     if (AbortCheck())
         return {};
 
-    // The step's events run.
+    // The step's events run. The switch is asked every 200 ms for as long
+    // as the step lasts, so each event pass counts: the wait serves events
+    // as they come and the exchange with the switch ends in a pass of its
+    // own, so a stop made meanwhile is seen before the next question. A
+    // further pass with nothing done since would only find the loop empty.
     reply = kNotFinished;
     while (NotFinished(reply)) {
-        Yield();
         if (AbortCheck())
             return {};
         if (TestFailed)
             break;
-        Yield();
         if (AbortCheck())
             return {};
         WaitMilliseconds(200);
@@ -125,7 +127,6 @@ QVariant AcSwitchEngine::ExecuteSingleStep(qint32 lFirstPulse, qint32& lPulseCou
         if (!CommunicationsOpen)
             break;
         CheckSourceErrorsAtTheEnd(reply);
-        Yield();
     }
     Yield();
 

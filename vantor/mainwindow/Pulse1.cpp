@@ -1,5 +1,6 @@
 #include "vantor/forms/Pulse1.h"
 
+#include "platform/clock/Clock.h"
 #include "platform/ui/Panel3D.h"
 
 #include "platform/ui/VbColour.h"
@@ -49,6 +50,17 @@ void ShowDateAndTime(const Pulse1Form* form)
         if (panel && panel->Text() != texts[index - 3])
             panel->SetText(texts[index - 3]);
     }
+}
+
+// The clock ticks on the whole seconds of the program's clock, where a
+// run's elapsed time changes too: both panels change in the same event
+// pass and show in one repaint, not in two at different moments of each
+// second. Read once a second, the time shown is never more than a second
+// behind, as with a clock ticking from whenever it started.
+void TickOnTheWholeSecond(ui::WindowTimer& clock)
+{
+    const qint64 now = platform::CurrentClock().NowMilliseconds();
+    clock.TickAt(now - now % 1000 + 1000);
 }
 
 constexpr int kRed = 0xFF;
@@ -263,7 +275,11 @@ void Pulse1Form::BuildStatusBar()
     ShowDateAndTime(this);
     auto* clock = new ui::WindowTimer(sbStatusBar, 1000, true);
     clock->setObjectName(QStringLiteral("tmrDateAndTime"));
-    connect(clock, &ui::WindowTimer::Timer, this, [this] { ShowDateAndTime(this); });
+    TickOnTheWholeSecond(*clock);
+    connect(clock, &ui::WindowTimer::Timer, this, [this, clock] {
+        ShowDateAndTime(this);
+        TickOnTheWholeSecond(*clock);
+    });
 }
 
 void Pulse1Form::FailTest()
