@@ -1,4 +1,4 @@
-#include "RemoteBenchFixture.h"
+#include "OnTheBenchAtItsWaits.h"
 
 
 #include "platform/profile/Profile.h"
@@ -121,8 +121,9 @@ void QuitLeavesTheSwitchOnTheSourceAndTheBus(const sim::SimACSwitch& acSwitch)
 
 // The program on the simulated bench with a fresh settings directory, its
 // automation server on a session bus of the test's own, and the outside
-// client gdbus.
-class RemoteControlEndToEnd : public remotetest::OnTheBench {};
+// client gdbus. A run takes as long as its traffic and what the test waits
+// for at a point of it.
+class RemoteControlEndToEnd : public remotetest::OnTheBenchAtItsWaits {};
 
 // Clients watching whole runs: the bench's time runs twenty times
 // faster than real time, so the run's seconds-long steps end within the test.
@@ -157,8 +158,8 @@ TEST_F(RemoteControlEndToEnd, AClientLoadsRunsAndQuitsTheProgram)
 // The outside client of a running test. TestRun holds the program's thread
 // until the run ends, so the client works from the events the run serves:
 // it polls TestState with one gdbus call after another, watches the run
-// displays, and once the run is seen running and its displays have moved
-// on, sends TestStop.
+// displays, and once the run is seen running over three polls and its
+// displays have moved on, sends TestStop.
 class RunningTestClient : public QObject {
 public:
     RunningTestClient()
@@ -175,6 +176,9 @@ public:
             }
         }
     }
+
+    // The program has answered the TestStop.
+    bool StopAnswered() const { return stop_ && stop_->Finished(); }
 
     bool sawRunning = false;
     int polls = 0;
@@ -202,7 +206,7 @@ private:
                                                         QStringLiteral("Vantor.Remotecontrol"),
                                                         QStringLiteral("TestState")});
         }
-        if (!stopSent && sawRunning && pulsesSeen >= 2 && floodSeen > 0 && timesSeen.size() >= 2) {
+        if (!stopSent && sawRunning && polls >= 3 && pulsesSeen >= 2 && floodSeen > 0 && timesSeen.size() >= 2) {
             stopSent = true;
             startsWhenStopped = switchStarts();
             stop_ = std::make_unique<Gdbus>(QStringList{Member("TestStop")});
@@ -224,6 +228,14 @@ TEST_F(RemoteControlEndToEnd, AClientStopsADipsTestRunningThroughTheSwitch)
     {
         RunningTestClient client;
         client.switchStarts = [&] { return acSwitch.Starts(); };
+        // Once the second step has started the switch's events, the run
+        // goes on only after the client, watching it, has stopped it.
+        clock.look = [&] {
+            if (acSwitch.Starts() - startsBefore < 2)
+                return;
+            clock.look = nullptr;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return client.StopAnswered(); }, 60000));
+        };
         Gdbus run({Member("TestRun")}, 600);
         const QString answer = run.Output(120000);
         EXPECT_TRUE(answer.startsWith(
@@ -244,6 +256,7 @@ TEST_F(RemoteControlEndToEnd, AClientStopsADipsTestRunningThroughTheSwitch)
         EXPECT_GE(client.startsWhenStopped - startsBefore, 1);
         EXPECT_LE(acSwitch.Starts(), client.startsWhenStopped + 1);
         EXPECT_LT(acSwitch.Starts() - startsBefore, 12);
+        clock.look = nullptr;
     }
     EXPECT_EQ(Property("TestState").toStdString(), "(<'3'>,)");
     EXPECT_EQ(Property("TestStatus").toStdString(), "(<'ABORTED'>,)");

@@ -45,7 +45,21 @@ protected:
             return {};
         }
         const QString out = InHome(QStringLiteral("converted"));
-        const QString profile = QUrl::fromLocalFile(InHome(QStringLiteral("lo-profile"))).toString();
+        const QString profileDir = InHome(QStringLiteral("lo-profile"));
+        // A new profile reads as the first start of a new version, and then
+        // the word processor runs its graphics self-tests, tens of seconds
+        // of work on a busy machine before it converts anything. The profile
+        // says the version was started before (any version up to 99.9).
+        EXPECT_TRUE(QDir().mkpath(profileDir + QStringLiteral("/user")));
+        WriteAll(profileDir + QStringLiteral("/user/registrymodifications.xcu"),
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                 "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+                 "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+                 "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+                 "<item oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\" "
+                 "oor:op=\"fuse\"><value>99.9</value></prop></item>\n"
+                 "</oor:items>\n");
+        const QString profile = QUrl::fromLocalFile(profileDir).toString();
         const QString log =
             RunTool(soffice, QStringList{QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
                                          QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),

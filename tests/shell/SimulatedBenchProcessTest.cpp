@@ -31,6 +31,7 @@ TEST(SimulatedBenchProcess, TheProgramRunsOnTheSimulatedBench)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
+    ASSERT_TRUE(remotetest::UsePrivateSessionBus());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("VANTOR_HOME"), home.path());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -67,12 +68,27 @@ TEST(SimulatedBenchProcess, TheProgramRunsOnTheSimulatedBench)
                                                 QStringLiteral("System")) == QLatin1String("SOURCE_AND_AC SWITCH 3");
         },
         60000));
-    // The program runs on after its start-up.
-    QTest::qWait(200);
+    // The program runs on after its start-up: its automation server answers
+    // from the program's event loop, and the program then ends by the
+    // signal it is sent, with that signal's status, not by itself.
+    remotetest::Client client(QStringLiteral("client"));
+    ASSERT_TRUE(client.Connected());
+    bool answered = false;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QDBusMessage loaded =
+                client.Call(QStringLiteral("IsLoaded"), {}, QStringLiteral("Vantor.Remotecontrol"), 5000);
+            answered = loaded.type() == QDBusMessage::ReplyMessage && loaded.arguments().value(0).toBool();
+            return answered || program.state() == QProcess::NotRunning;
+        },
+        60000));
+    EXPECT_TRUE(answered);
     EXPECT_EQ(program.state(), QProcess::Running);
 
     program.terminate();
     EXPECT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 128 + SIGTERM);
     simbench.terminate();
     EXPECT_TRUE(simbench.waitForFinished(30000));
     EXPECT_EQ(simbench.exitStatus(), QProcess::NormalExit);
@@ -230,14 +246,23 @@ protected:
     // One gdbus call to the program; what gdbus printed.
     QByteArray Gdbus(const QStringList& method)
     {
+        return GdbusCall(QStringLiteral("Vantor.Remotecontrol.") + method.first(), method.mid(1));
+    }
+    // The run state the program tells a client.
+    QByteArray TestState()
+    {
+        return GdbusCall(QStringLiteral("org.freedesktop.DBus.Properties.Get"),
+                         {QStringLiteral("Vantor.Remotecontrol"), QStringLiteral("TestState")});
+    }
+    QByteArray GdbusCall(const QString& member, const QStringList& arguments)
+    {
         QProcess gdbus;
         gdbus.setProcessEnvironment(environment_);
         gdbus.start(QStringLiteral("gdbus"),
                     QStringList{QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
                                 QStringLiteral("Vantor.Remotecontrol"), QStringLiteral("--object-path"),
-                                QStringLiteral("/Remotecontrol"), QStringLiteral("--method"),
-                                QStringLiteral("Vantor.Remotecontrol.") + method.first()} +
-                        method.mid(1));
+                                QStringLiteral("/Remotecontrol"), QStringLiteral("--method"), member} +
+                        arguments);
         if (!QTest::qWaitFor([&] { return !Running(gdbus); }, 30000))
             return "(still running)";
         return gdbus.readAllStandardOutput().trimmed();
@@ -333,19 +358,26 @@ INSTANTIATE_TEST_SUITE_P(ProgramProcess, SignalsWhenIdle, ::testing::ValuesIn(kC
 // A step-by-step run waits after its first step; the signal ends it as well.
 TEST_F(ProgramProcessOnTheBench, ASignalEndsAStepByStepRunWaitingForItsNextStep)
 {
+    // Steps of one event in a second, without a delay after them (the
+    // file's have two events in twenty seconds and a delay of a second): the
+    // first step ends soon.
+    const QString file = QDir(home_.path()).filePath(QStringLiteral("ACDIPS_REMOTE.PLS"));
+    const struct {
+        const char* section;
+        const char* key;
+        const char* value;
+    } shorter[] = {
+        {"Test1 Time Information", "StepDuration", "1"},    {"Test1 Time Information", "StepDelay", "0"},
+        {"Test1 Number of Events STATE 1", "Initial", "1"}, {"Test1 Number of Events STATE 1", "Final", "1"},
+        {"Test1 Number of Events STATE 1", "Current", "1"}, {"Test1 Number of Events STATE 1", "Run Value", "1"},
+    };
+    for (const auto& value : shorter)
+        ASSERT_TRUE(platform::profile::WriteString(QLatin1String(value.section), QLatin1String(value.key),
+                                                   QLatin1String(value.value), file));
     StartARun(QStringLiteral("TestStepByStep"));
-    // The first step ends and the run waits: the bench hears nothing more.
-    qsizetype heard = -1;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const qsizetype now = Served().size();
-            const bool quiet = now == heard;
-            heard = now;
-            if (!quiet)
-                QTest::qWait(2000);
-            return quiet;
-        },
-        60000));
+    // The first step ends and the run waits for the next: the program tells
+    // a client the run is paused.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TestState() == "(<'4'>,)"; }, 60000));
     const qsizetype from = Served().size();
     ASSERT_TRUE(EndedBy(SIGTERM));
     EXPECT_EQ(program_.exitCode(), 128 + SIGTERM);
