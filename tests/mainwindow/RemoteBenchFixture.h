@@ -69,4 +69,29 @@ private:
     QByteArray savedHome_;
 };
 
+// OnTheBench for a client's whole runs: the instruments end their events as
+// they start them, and the run's time moves by its waits alone, so a run of
+// seconds-long steps ends at once, however busy the machine. A test acts in
+// `clock.look`, at the point of the run it names.
+class RunsOnTheBench : public OnTheBench {
+protected:
+    RunsOnTheBench()
+        : useEventWaits_(clock)
+    {
+        SkipReplyDelays(clock);
+        acSource.SetTimeScale(0);
+        acSwitch.SetTimeScale(0);
+    }
+    void TearDown() override
+    {
+        clock.look = nullptr;
+        OnTheBench::TearDown();
+    }
+
+    testsupport::SkipEventWaitsClock clock;
+
+private:
+    testsupport::ScopedClock useEventWaits_;
+};
+
 } // namespace remotetest

@@ -46,21 +46,8 @@ const char* NameOf(Before before)
 // instrument. The run's waits that serve the window end at once and the
 // instruments run their events in no time: a run takes no longer than its
 // traffic, and the test acts in a run at the waits it looks at.
-class RunRefusals : public remotetest::OnTheBench, public ::testing::WithParamInterface<Start> {
+class RunRefusals : public remotetest::RunsOnTheBench, public ::testing::WithParamInterface<Start> {
 protected:
-    RunRefusals()
-        : useEventWaits(clock)
-    {
-        SkipReplyDelays(clock);
-        acSource.SetTimeScale(0);
-        acSwitch.SetTimeScale(0);
-    }
-    void TearDown() override
-    {
-        clock.look = nullptr;
-        OnTheBench::TearDown();
-    }
-
     bool ByClient() const { return GetParam() == Start::TestRun; }
 
     void LoadTheDipsTest()
@@ -139,9 +126,6 @@ protected:
     }
 
     static void ToggleLink(int item) { Pulse1->mnuCCommopenclose.value(item)->trigger(); }
-
-    testsupport::SkipEventWaitsClock clock;
-    testsupport::ScopedClock useEventWaits;
 };
 
 TEST_P(RunRefusals, EveryRefusalEndsAbortedWithItsReasonWhateverRanBefore)
