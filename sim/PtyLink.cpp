@@ -90,6 +90,21 @@ int PtyLink::SleepMilliseconds() const
     return static_cast<int>(qBound<qint64>(0, next - platform::CurrentClock().NowMilliseconds(), qint64(1) << 30));
 }
 
+bool PtyLink::WaitForInputTaken(int timeoutMs) const
+{
+    if (master_ < 0)
+        return true;
+    // The bytes are taken once the master side has none left to read and
+    // the pump has fed what it read last. A poll of the master side first
+    // moves to it what the kernel still carries from the slave side.
+    const auto taken = [this] {
+        pollfd fd{master_, POLLIN, 0};
+        return !feeding_ && !(::poll(&fd, 1, 0) == 1 && (fd.revents & POLLIN));
+    };
+    std::unique_lock<std::mutex> lock(takenMutex_);
+    return taken_.wait_for(lock, std::chrono::milliseconds(timeoutMs), taken);
+}
+
 void PtyLink::Pump()
 {
     QByteArray unsent;
@@ -105,9 +120,18 @@ void PtyLink::Pump()
             ::eventfd_read(wake_, &count);
         }
         if (fds[0].revents & POLLIN) {
+            {
+                std::lock_guard<std::mutex> lock(takenMutex_);
+                feeding_ = true;
+            }
             const ssize_t count = ::read(master_, buffer, sizeof buffer);
             if (count > 0)
                 instrument_.Feed(QByteArray(buffer, static_cast<qsizetype>(count)));
+            {
+                std::lock_guard<std::mutex> lock(takenMutex_);
+                feeding_ = false;
+            }
+            taken_.notify_all();
         }
         if (unsent.isEmpty())
             unsent = instrument_.TakeOutput(4096);

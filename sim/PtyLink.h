@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace sim {
@@ -27,6 +29,10 @@ public:
     // could not be made (ErrorText() says why).
     QString SlavePath() const { return slavePath_; }
     QString ErrorText() const { return error_; }
+    // Waits until every byte written to the slave side so far has reached
+    // the instrument (fed to it, whatever it made of them), at most
+    // `timeoutMs` milliseconds of real time; false when some never did.
+    bool WaitForInputTaken(int timeoutMs) const;
 
 private:
     void Pump();
@@ -42,6 +48,9 @@ private:
     QString slavePath_;
     QString error_;
     std::atomic<bool> stop_{false};
+    mutable std::mutex takenMutex_;
+    mutable std::condition_variable taken_;
+    bool feeding_ = false; // bytes read from the master side, not yet fed
     std::thread thread_;
 };
 

@@ -8,7 +8,6 @@
 #include "vantor/links/CCommunications.h"
 #include "vantor/mainwindow/LinkClicks.h"
 
-#include <QThread>
 #include <memory>
 
 namespace sweeptest {
@@ -51,10 +50,10 @@ protected:
     // Both instruments sound, both links open, no fault set.
     void HealBench()
     {
-        // What the program wrote to a lost link is still on its way to the
-        // instrument: let it arrive (and be lost) before the link is back.
-        if (acSwitch.LinkDropped() || acSource.LinkDropped())
-            QThread::msleep(50);
+        // What the program wrote to a lost link may still be on its way to
+        // the instrument: it arrives (and is lost) before the link is back.
+        EXPECT_TRUE(switchLink.WaitForInputTaken(10000)) << "the AC switch never got the lines written to it";
+        EXPECT_TRUE(sourceLink.WaitForInputTaken(10000)) << "the AC source never got the lines written to it";
         for (sim::SimInstrument* instrument : {static_cast<sim::SimInstrument*>(&acSwitch),
                                                static_cast<sim::SimInstrument*>(&acSource)}) {
             instrument->SetFaultAt(0, sim::SimInstrument::Fault::None);

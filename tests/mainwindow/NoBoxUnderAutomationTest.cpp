@@ -1,4 +1,4 @@
-#include "RemoteBenchFixture.h"
+#include "OnTheBenchAtItsWaits.h"
 
 #include "vantor/reports/CReportInfo.h"
 
@@ -9,17 +9,13 @@ namespace {
 
 // No one sits at the window for a client: what its call cannot do is its
 // answer, at once and with the reason, never a box that waits for OK.
-class NoBoxUnderAutomation : public remotetest::OnTheBench {
+class NoBoxUnderAutomation : public remotetest::OnTheBenchAtItsWaits {
 protected:
-    NoBoxUnderAutomation()
-        : OnTheBench(20)
-    {
-    }
     void TearDown() override
     {
         if (CurrentReport)
             CurrentReport->MarkSaved();
-        OnTheBench::TearDown();
+        OnTheBenchAtItsWaits::TearDown();
     }
 };
 

@@ -50,11 +50,11 @@ const QStringList kReportColumns = {"PARAMETER", "OPERATION", "FROM", "TO", "STE
 
 class PrintoutCheck : public benchtest::ProgramOnTheBench, public ::testing::WithParamInterface<QPageSize::PageSizeId> {
 protected:
-    // The bench's time runs twenty times faster than real time: the report's
-    // runs end soon.
+    // The report's runs move by their waits alone: they end at once.
     PrintoutCheck()
-        : ProgramOnTheBench(20)
+        : useEventWaits_(clock_)
     {
+        SkipReplyDelays(clock_);
     }
     void SetUp() override
     {
@@ -197,6 +197,8 @@ protected:
 
     QTemporaryDir folder_;
     std::shared_ptr<testsupport::RecordingPagePrinter> printer_;
+    testsupport::SkipEventWaitsClock clock_;
+    testsupport::ScopedClock useEventWaits_;
 };
 
 // The set-up of every shipped type, from the editor's view.

@@ -1,4 +1,4 @@
-#include "RemoteBenchFixture.h"
+#include "OnTheBenchAtItsWaits.h"
 
 #include "vantor/automation/Remotecontrol.h"
 #include "vantor/model/CTestInfo.h"
@@ -17,7 +17,7 @@
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
 #include <QMessageBox>
-#include <QTimer>
+#include <QtTest/QTest>
 
 
 
@@ -85,15 +85,8 @@ TEST_F(RemoteControlLoad, SequencerRunOfARefusedFileRunsNothing)
 
 namespace {
 
-// The run of a client's test, the bench's time twenty times faster than
-// real time so that the whole run ends within the test.
-class RemoteControlLoadDuringARun : public OnTheBench {
-protected:
-    RemoteControlLoadDuringARun()
-        : OnTheBench(20)
-    {
-    }
-};
+// The run of a client's test, its time moved by its waits alone.
+class RemoteControlLoadDuringARun : public remotetest::OnTheBenchAtItsWaits {};
 
 // A client asks to load a file of a megabyte's name while a test runs. A box
 // would hold the run's traffic until someone answered it: the load is
@@ -106,21 +99,29 @@ TEST_F(RemoteControlLoadDuringARun, AHugeNameIsRefusedWithoutABoxAndTheRunGoesOn
     ASSERT_TRUE(runner.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}).toBool());
     const QString hugeName = QStringLiteral("/tmp/") + QString(1024 * 1024, QLatin1Char('n')) + QStringLiteral("end.PLS");
 
+    // The load comes in the first wait of the run after its first event
+    // began, and the run stays in that wait until the load is answered:
+    // the answer is served by the run's own wait, as an operator's click
+    // is, however long the bus takes to carry the call.
     const int startsBefore = acSwitch.Starts();
     std::optional<QDBusPendingCall> load;
     int startsAtTheLoad = -1;
-    QTimer clientHand;
-    QObject::connect(&clientHand, &QTimer::timeout, [&] {
+    bool answeredInTheWait = false;
+    int runStateAtTheAnswer = -1;
+    clock.look = [&] {
         if (load || RunState != 1 || acSwitch.Starts() <= startsBefore)
             return;
-        clientHand.stop();
         startsAtTheLoad = acSwitch.Starts();
         load = loader.AsyncCall(QStringLiteral("TestLoadFile"), {hugeName});
-    });
-    clientHand.start(5);
+        answeredInTheWait = QTest::qWaitFor([&] { return load->isFinished(); }, 60000);
+        runStateAtTheAnswer = RunState;
+    };
     QDBusPendingCall run = runner.AsyncCall(QStringLiteral("TestRun"));
-    EXPECT_TRUE(Until([&] { return load && load->isFinished(); }, 120000));
-    ASSERT_TRUE(load);
+    ASSERT_TRUE(Until([&] { return run.isFinished(); }, 120000));
+    clock.look = nullptr;
+    ASSERT_TRUE(load) << "the run never came to its first event";
+    EXPECT_TRUE(answeredInTheWait);
+    EXPECT_EQ(runStateAtTheAnswer, 1);
     ASSERT_TRUE(load->isFinished());
     ASSERT_TRUE(load->isError());
     const QString refusal = load->error().message();
@@ -128,7 +129,6 @@ TEST_F(RemoteControlLoadDuringARun, AHugeNameIsRefusedWithoutABoxAndTheRunGoesOn
     EXPECT_TRUE(refusal.startsWith(QStringLiteral("Error 5: A test is running: the file /tmp/nnn"))) << refusal.left(300).toStdString();
 
     // The run goes on to its end; nothing was shown.
-    ASSERT_TRUE(Until([&] { return run.isFinished(); }, 120000));
     EXPECT_FALSE(run.isError()) << run.error().message().toStdString();
     EXPECT_GT(startsAtTheLoad, startsBefore);
     EXPECT_EQ(acSwitch.Starts() - startsBefore, 12);

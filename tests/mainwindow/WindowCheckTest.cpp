@@ -1,4 +1,5 @@
 #include "ProgramOnTheBench.h"
+#include "SweepTraffic.h"
 
 #include "driverlib/transport/FrmDownLoad.h"
 #include "driverlib/transport/frmCommsControl.h"
@@ -135,27 +136,51 @@ TEST_F(WindowCheck, FindsACutLabelAStrayControlAndAnOverlap)
     EXPECT_TRUE(testsupport::CheckWindow(&window, {{"CheckedWindow", "lblStray", "lblFits", "test"}}).isEmpty());
 }
 
-// The main window: the editor of every shipped test type, page by page,
-// and the report view.
-TEST_F(WindowCheck, MainWindowEveryTypeEveryPageAndTheReport)
+// The test-type list offers the shipped types, each once: the main window's
+// check below shows each of them.
+TEST_F(WindowCheck, TheTypeListOffersTheShippedTypes)
+{
+    QStringList offered;
+    for (int entry = 0; entry < Pulse1->cmbPulseList->count(); ++entry)
+        offered << Pulse1->cmbPulseList->itemText(entry);
+    QStringList shipped;
+    for (const char* type : sweeptest::kShippedTypes)
+        shipped << QString::fromLatin1(type);
+    EXPECT_EQ(offered, shipped);
+}
+
+// The main window with the editor of one shipped test type, page by page.
+class MainWindowCheck : public WindowCheck, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MainWindowCheck, EveryPageOfTheTypesEditor)
 {
     QStringList findings;
     QComboBox* types = Pulse1->cmbPulseList;
-    ASSERT_GT(types->count(), 0);
-    for (int entry = 0; entry < types->count(); ++entry) {
-        TestChanged = false;
-        types->setCurrentIndex(entry);
-        NewTestInfo(types->currentData().toInt());
-        TestChanged = false;
-        QTabWidget* pages = Pulse1->Tab1;
-        ASSERT_NE(pages, nullptr);
-        for (int page = 0; page < pages->count(); ++page) {
-            pages->setCurrentIndex(page);
-            findings << Check(Pulse1.data(), QStringLiteral("Pulse1-%1-%2").arg(types->currentText(), pages->tabText(page)));
-        }
+    const int entry = types->findText(QString::fromLatin1(GetParam()));
+    ASSERT_GE(entry, 0) << GetParam();
+    TestChanged = false;
+    types->setCurrentIndex(entry);
+    NewTestInfo(types->currentData().toInt());
+    TestChanged = false;
+    QTabWidget* pages = Pulse1->Tab1;
+    ASSERT_NE(pages, nullptr);
+    for (int page = 0; page < pages->count(); ++page) {
+        pages->setCurrentIndex(page);
+        findings << Check(Pulse1.data(), QStringLiteral("Pulse1-%1-%2").arg(types->currentText(), pages->tabText(page)));
     }
+    EXPECT_TRUE(findings.isEmpty()) << findings.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedTypes, MainWindowCheck, ::testing::ValuesIn(sweeptest::kShippedTypes),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return sweeptest::TypeTestName(info.param);
+                         });
+
+// The main window's report view.
+TEST_F(WindowCheck, MainWindowReport)
+{
     ShowReportView();
-    findings << Check(Pulse1.data(), QStringLiteral("Pulse1-report"));
+    const QStringList findings = Check(Pulse1.data(), QStringLiteral("Pulse1-report"));
     EXPECT_TRUE(findings.isEmpty()) << findings.join('\n').toStdString();
 }
 

@@ -27,6 +27,7 @@
 #include <QToolButton>
 #include "tests/support/LookPath.h"
 
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -177,9 +178,14 @@ bool ScrolledContent(const QWidget* widget)
 
 bool Matches(const char* pattern, const QString& name)
 {
-    return QRegularExpression(QRegularExpression::wildcardToRegularExpression(QString::fromLatin1(pattern)))
-        .match(name)
-        .hasMatch();
+    // The tables' few patterns are asked about every pair of controls of
+    // every window shown: each is made once.
+    static QHash<QString, QRegularExpression> made;
+    const QString wildcard = QString::fromLatin1(pattern);
+    auto found = made.constFind(wildcard);
+    if (found == made.constEnd())
+        found = made.insert(wildcard, QRegularExpression(QRegularExpression::wildcardToRegularExpression(wildcard)));
+    return found->match(name).hasMatch();
 }
 
 void CheckPlace(const QWidget* window, const QWidget* widget, const QList<AllowedOutside>& outside,
@@ -257,12 +263,14 @@ QStringList CheckWindow(QWidget* window, const QList<AllowedOverlap>& allowed, c
         if (HoldsText(widget))
             texts << widget;
     }
+    QList<QRect> shown;
+    for (const QWidget* text : texts)
+        shown << ShownRect(text, window);
     for (int i = 0; i < texts.size(); ++i) {
-        const QRect first = ShownRect(texts[i], window);
         for (int j = i + 1; j < texts.size(); ++j) {
             if (texts[i]->isAncestorOf(texts[j]) || texts[j]->isAncestorOf(texts[i]))
                 continue;
-            const QRect overlap = first & ShownRect(texts[j], window);
+            const QRect overlap = shown[i] & shown[j];
             if (overlap.isEmpty() || Allowed(allowed, window, texts[i], texts[j]))
                 continue;
             findings << QStringLiteral("overlap: %1 and %2 share %3x%4 at %5,%6")
@@ -284,7 +292,9 @@ QString SaveWindowPicture(QWidget* window, const QString& name)
     QString file = name;
     file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]+")), QStringLiteral("_"));
     const QString path = dir.filePath(file + QStringLiteral(".png"));
-    return window->grab().save(path) ? path : QString();
+    // Fast compression: a window's pictures are many, and are there to be
+    // looked at.
+    return window->grab().save(path, "PNG", 80) ? path : QString();
 }
 
 namespace {

@@ -6,9 +6,13 @@
 #include <QNetworkInterface>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QtTest/QTest>
 
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 
 using namespace transporttest;
 
@@ -141,27 +145,84 @@ TEST_F(LogLinkTest, PortThatCannotBeBoundIsReportedInTheLogWindow)
     EXPECT_EQ(frmTXRXLog::Existing()->Lines().last(), QStringLiteral("TX >>      RS232      GEN      *RST"));
 }
 
+// A viewer the program starts runs detached from it. This process takes the
+// viewers in as their reaper while a test runs, so each one the program
+// started is its child the moment the start returns: what was started is
+// known at once, and a viewer's own line about its start is waited for,
+// never a while.
 class ViewerStartTest : public LogLinkTest {
 protected:
+    void SetUp() override
+    {
+        LogLinkTest::SetUp();
+        ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+        before_ = Children();
+    }
+    void TearDown() override
+    {
+        // Leave no viewer behind.
+        for (const pid_t viewer : Viewers()) {
+            ::kill(viewer, SIGTERM);
+            ::waitpid(viewer, nullptr, 0);
+        }
+        ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+        LogLinkTest::TearDown();
+    }
+
     void WriteViewer(bool executable)
     {
         const QString program = folder.filePath("mirtel32.exe");
         QFile file(program);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\necho started >> \"$(dirname \"$0\")/starts.txt\"\nexec sleep 30\n");
+        file.write("#!/bin/sh\necho $$ >> \"$(dirname \"$0\")/starts.txt\"\nexec sleep 30\n");
         file.close();
         file.setPermissions(executable ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                        : QFile::ReadOwner | QFile::WriteOwner);
         platform::profile::WriteString("PATHS", "MIRTELPATH", folder.path() + "/", "STELVAR.INI");
     }
-    int Starts()
+
+    static QSet<pid_t> Children()
     {
-        QFile file(folder.filePath("starts.txt"));
-        if (!file.open(QIODevice::ReadOnly))
-            return 0;
-        return file.readAll().count('\n');
+        QSet<pid_t> children;
+        const QDir tasks(QStringLiteral("/proc/self/task"));
+        for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile list(tasks.filePath(task + QStringLiteral("/children")));
+            if (!list.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray& pid : list.readAll().split(' '))
+                if (!pid.trimmed().isEmpty())
+                    children.insert(static_cast<pid_t>(pid.trimmed().toLongLong()));
+        }
+        return children;
     }
+    // The processes started since the test began that are still there.
+    QSet<pid_t> Viewers() const { return Children() - before_; }
+
+    // The viewers that told of their start, each by its process id, once
+    // every viewer started has told of its own.
+    QList<qint64> Started() const
+    {
+        QList<qint64> told;
+        const auto read = [&] {
+            told.clear();
+            QFile file(folder.filePath("starts.txt"));
+            if (file.open(QIODevice::ReadOnly))
+                for (const QByteArray& line : file.readAll().split('\n'))
+                    if (!line.isEmpty())
+                        told << line.toLongLong();
+            for (const pid_t viewer : Viewers())
+                if (!told.contains(viewer))
+                    return false;
+            return true;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(read, 30000)) << "a viewer never told of its start";
+        return told;
+    }
+
     QTemporaryDir folder;
+
+private:
+    QSet<pid_t> before_;
 };
 
 TEST_F(ViewerStartTest, ViewerIsStartedOnceWhileItRuns)
@@ -171,28 +232,23 @@ TEST_F(ViewerStartTest, ViewerIsStartedOnceWhileItRuns)
     ASSERT_NE(handle, 0);
     EXPECT_EQ(control().Winsock1State(), frmCommsControl::sckListening);
     EXPECT_EQ(InitialiseMirtel32(), handle); // alive: not started again
-    QElapsedTimer timer;
-    timer.start();
-    while (Starts() < 1 && timer.elapsed() < 30000)
-        QThread::msleep(5);
-    QThread::msleep(50);
-    EXPECT_EQ(Starts(), 1);
-    // Leave no viewer behind: stop the one this test started, and remove
-    // its file so that the next call cannot start another.
+    EXPECT_EQ(Viewers(), QSet<pid_t>{handle});
+    EXPECT_EQ(Started(), QList<qint64>{handle});
+    // Once the viewer has ended, the next call may start one again: remove
+    // its file so that it cannot.
     QFile::remove(folder.filePath("mirtel32.exe"));
     ::kill(handle, SIGTERM);
-    timer.restart();
-    while (InitialiseMirtel32() != 0 && timer.elapsed() < 30000)
-        QThread::msleep(5);
+    EXPECT_EQ(::waitpid(handle, nullptr, 0), handle);
     EXPECT_EQ(InitialiseMirtel32(), 0);
+    EXPECT_EQ(Viewers(), QSet<pid_t>{});
 }
 
 TEST_F(ViewerStartTest, FileThatMayNotRunIsNotStarted)
 {
     WriteViewer(false);
     EXPECT_EQ(InitialiseMirtel32(), 0);
-    QThread::msleep(50);
-    EXPECT_EQ(Starts(), 0);
+    EXPECT_EQ(Viewers(), QSet<pid_t>{});
+    EXPECT_EQ(Started(), QList<qint64>{});
 }
 
 } // namespace
