@@ -219,9 +219,11 @@ QFont ToQFont(const PrintFont& font)
 
 } // namespace
 
-// The margin a printed page keeps on each of its four sides, in points: half
-// an inch, or more where the printer cannot print so near the edge.
-constexpr double kPageMarginPoints = 36.0;
+// The margin a printed page keeps on each of its four sides, in points: a
+// quarter of an inch, the edge that office printers leave unprinted, where
+// the printouts' layout begins its columns and lines; more where the printer
+// cannot print so near the edge.
+constexpr double kPageMarginPoints = 18.0;
 // The largest PDF a printout is put in place from: far beyond any report's.
 constexpr qint64 kMaxPdfBytes = qint64(1) << 30;
 

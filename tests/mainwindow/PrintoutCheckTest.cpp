@@ -108,6 +108,7 @@ protected:
         if (std::abs(pages.first().size.width() - sheet.width()) > 1 ||
             std::abs(pages.first().size.height() - sheet.height()) > 1)
             findings << QStringLiteral("%1: printed on a sheet of %2 x %3 points").arg(shown).arg(pages.first().size.width()).arg(pages.first().size.height());
+        pages_ = pages.size();
         expected.drawn = printer_->Drawn();
         expected.margins = printer_->PageMargins();
         for (const QString& finding : testsupport::CheckPrintout(pages, expected))
@@ -199,6 +200,8 @@ protected:
     std::shared_ptr<testsupport::RecordingPagePrinter> printer_;
     testsupport::SkipEventWaitsClock clock_;
     testsupport::ScopedClock useEventWaits_;
+    // The pages of the last printout read back.
+    qsizetype pages_ = 0;
 };
 
 // The set-up of every shipped type, from the editor's view.
@@ -278,6 +281,51 @@ TEST_P(PrintoutCheck, AReportOfAPowerMagneticsRun)
         return;
     ASSERT_TRUE(CurrentReport->TestSeq().Item(1)->SpecialObject);
     const QStringList findings = PrintReport(QStringLiteral("report-pm"));
+    EXPECT_TRUE(findings.isEmpty()) << findings.join('\n').toStdString();
+}
+
+// A one-run report as a lab fills it in, of every shipped type: the header
+// and footer rows filled, a test saved under a short name, described in a
+// line and with a note of its run. Where the page holds all of it, it takes
+// one page; where it does not (the rows of the layout in a font of tall
+// lines), the test stays under the report's heading and its comments go to
+// a second page with the footer rows and the signature, which never stand
+// alone. The pages' numbers stand alike.
+TEST_P(PrintoutCheck, ATypicalOneRunReportOfEveryShippedTypeKeepsItsFootersWithItsTest)
+{
+    ExpectFontSet();
+    const QStringList headers = {"Drive unit DU-400", "SN 20-1187", "Vantor bench 2", "Lab procedure LP-11 rev. C"};
+    const QStringList footers = {"21", "45", "1013", "A. Tester", "Test engineer"};
+    auto& report = *CurrentReport;
+    ASSERT_EQ(report.ReportHeaders().Count(), headers.size());
+    ASSERT_EQ(report.ReportFooters().Count(), footers.size());
+    QStringList findings;
+    QComboBox* types = Pulse1->cmbPulseList;
+    ASSERT_GT(types->count(), 0);
+    for (int entry = 0; entry < types->count(); ++entry) {
+        const QString type = types->itemText(entry);
+        Pulse1->ShowTestEditorView();
+        SelectType(type);
+        if (HasFatalFailure())
+            return;
+        report.Flush();
+        for (int k = 1; k <= headers.size(); ++k)
+            report.ReportHeaders().Item(k)->SetValue(headers[k - 1]);
+        for (int k = 1; k <= footers.size(); ++k)
+            report.ReportFooters().Item(k)->SetValue(footers[k - 1]);
+        CurrentTest->SetTestName(
+            QDir(platform::profile::SettingsDirectory()).filePath(QStringLiteral("DU400 %1.PLS").arg(entry + 1)));
+        CurrentTest->SetDescription(QStringLiteral("Drive unit DU-400 at its rated load, after the firmware update."));
+        CurrentTest->SetCOMMENTS(QStringLiteral("The unit kept its speed setting throughout."));
+        QString status = QStringLiteral("PASS");
+        AddResultToReport(status);
+        TestChanged = false;
+        ShowReportView();
+        const QString name = QStringLiteral("typical-%1").arg(entry + 1);
+        findings << PrintReport(name);
+        if (pages_ > 2)
+            findings << QStringLiteral("%1 (%2): printed on %3 pages").arg(name, type).arg(pages_);
+    }
     EXPECT_TRUE(findings.isEmpty()) << findings.join('\n').toStdString();
 }
 

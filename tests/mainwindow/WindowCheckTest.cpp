@@ -358,4 +358,72 @@ TEST(PrintoutCheckItself, FindsTitlesBlocksAndTextsOutOfPlace)
     EXPECT_TRUE(sound.isEmpty()) << sound.join('\n').toStdString();
 }
 
+// The printout check's rules for a report's end, each fault on a document
+// of its own: footer rows and signature alone on a page, split over pages,
+// and the first block cut under the heading though it fits there; and on a
+// sound document (the first block too long for the rest of its page goes
+// on over it, and its end shares the next page with the closing), nothing.
+TEST(PrintoutCheckItself, FindsFootersAndSignatureAwayFromTheLastBlock)
+{
+    QTemporaryDir folder;
+    testsupport::PrintoutExpectation expected;
+    expected.margins = platform::printer::PagePrinter().PageMargins();
+    expected.blockStart = QStringLiteral("^\\(\\d+\\)$");
+    expected.blockEnds = {QStringLiteral("Humidity:"), QStringLiteral("Signed")};
+    expected.closingWithLastBlock = true;
+    const auto foot = [](platform::printer::Printer& printer, int page) {
+        printer.SetCurrentY(printer.ScaleHeight() - printer.TextHeight(QStringLiteral("W")));
+        printer.Print(QStringLiteral("Page %1").arg(page));
+    };
+    // Rows from the position down to the last line above the page's foot.
+    const auto rowsToTheFoot = [](platform::printer::Printer& printer) {
+        const double line = printer.TextHeight(QStringLiteral("W"));
+        while (printer.CurrentY() + line <= printer.ScaleHeight() - 3 * line)
+            printer.Print(QStringLiteral("row"));
+    };
+    // Each document: the block's heading, one row or rows down to the foot
+    // of page 1, the lines after them on page 1, and the lines of page 2.
+    const QString row = QStringLiteral("row");
+    const QString humidity = QStringLiteral("Humidity: 45");
+    const QString signature = QStringLiteral("Signed :");
+    const struct {
+        const char* name;
+        bool rowsToTheFoot;
+        QStringList endOfPage1;
+        QStringList page2;
+        const char* finding; // nullptr: a sound document
+    } cases[] = {
+        {"alone.pdf", false, {}, {humidity, signature},
+         "footer rows and signature alone on page 2, away from the last block on page 1"},
+        {"split.pdf", true, {humidity}, {signature}, "footer rows and signature split over pages 1, 2"},
+        {"cut.pdf", false, {}, {row, humidity, signature}, "block cut by the end of page 1 though it fits on it"},
+        {"sound.pdf", true, {}, {row, humidity, signature}, nullptr},
+    };
+    for (const auto& c : cases) {
+        const QString pdf = folder.filePath(QString::fromLatin1(c.name));
+        expected.drawn = PrintPdf(pdf, [&](platform::printer::Printer& printer) {
+            printer.Print(QStringLiteral("(1) TEST first"));
+            if (c.rowsToTheFoot)
+                rowsToTheFoot(printer);
+            else
+                printer.Print(row);
+            for (const QString& line : c.endOfPage1)
+                printer.Print(line);
+            foot(printer, 1);
+            printer.NewPage();
+            for (const QString& line : c.page2)
+                printer.Print(line);
+            foot(printer, 2);
+        });
+        const QStringList findings = testsupport::CheckPrintout(testsupport::ReadPdfPages(pdf), expected);
+        if (!c.finding) {
+            EXPECT_TRUE(findings.isEmpty()) << c.name << "\n" << findings.join('\n').toStdString();
+            continue;
+        }
+        EXPECT_EQ(findings.size(), 1) << c.name << "\n" << findings.join('\n').toStdString();
+        EXPECT_FALSE(findings.filter(QString::fromLatin1(c.finding)).isEmpty())
+            << c.name << ": " << c.finding << "\n" << findings.join('\n').toStdString();
+    }
+}
+
 } // namespace

@@ -113,6 +113,63 @@ TEST_F(ReportPrint, ATestBeginsANewPageOnlyWhereItDoesNotFit)
     EXPECT_TRUE(texts.first().font.underline);
 }
 
+// A one-test report on pages of three heights: where all of it fits, one
+// page; where the footers and the signature do not fit under the test, the
+// test's comments go with them to the next page; where the test itself does
+// not fit under the heading, it still begins there (a page of the heading
+// alone helps no reader) and goes on over the page's end. The footers and
+// the signature never stand alone.
+TEST_F(ReportPrint, AOneTestReportKeepsItsFootersWithItsTest)
+{
+    AddFinishedTest(Fixture(QStringLiteral("model/fixtures/dips.PLS")), QStringLiteral("/bench/tests/DIPS.PLS"),
+                    QStringLiteral("Pass"), QStringLiteral("0000:12:30"));
+    const auto pageOf = [&](const QString& start) {
+        for (const auto& t : printer_->Texts())
+            if (t.text.startsWith(start))
+                return t.page;
+        return 0;
+    };
+    const auto yOf = [&](const QString& start) {
+        for (const auto& t : printer_->Texts())
+            if (t.text.startsWith(start))
+                return t.y;
+        return -1.0;
+    };
+    PrintTestDocument(1);
+    ASSERT_EQ(Pages(), 1);
+    const double comments = yOf(QStringLiteral("Comments:"));
+    const double signedBottom = yOf(QStringLiteral("Signed")) + 11 * 24;
+    ASSERT_GT(comments, 0.0);
+    // The room the page's number keeps at the foot: 30 twips and four lines
+    // of its 10-point type.
+    const double foot = 30 + 4 * 10 * 24;
+    const struct {
+        const char* page;
+        double height;
+        int pages;
+        int commentsPage;
+    } cases[] = {
+        {"all of it fits", signedBottom + foot, 1, 1},
+        {"the footers do not fit under the test", signedBottom + foot - 300, 2, 2},
+        {"the test does not fit under the heading", comments + foot - 500, 2, 2},
+    };
+    for (const auto& c : cases) {
+        printer_->Clear();
+        printer_->SetPageSize(11000, c.height);
+        PrintTestDocument(1);
+        EXPECT_EQ(Pages(), c.pages) << c.page;
+        EXPECT_EQ(printer_->DocumentsEnded(), 1) << c.page;
+        EXPECT_EQ(pageOf(QStringLiteral("VANTOR Test Report")), 1) << c.page;
+        EXPECT_EQ(pageOf(QStringLiteral("(1)")), 1) << c.page;
+        EXPECT_EQ(pageOf(QStringLiteral("Comments:")), c.commentsPage) << c.page;
+        EXPECT_EQ(pageOf(QStringLiteral("Dips on the three phases")), c.commentsPage) << c.page;
+        EXPECT_EQ(pageOf(QStringLiteral("Ambient Temperature")), c.pages) << c.page;
+        EXPECT_EQ(pageOf(QStringLiteral("Signed")), c.pages) << c.page;
+        for (int page = 1; page <= c.pages; ++page)
+            EXPECT_TRUE(AllText(page).contains(QStringLiteral("Page %1").arg(page))) << c.page << " " << page;
+    }
+}
+
 TEST_F(ReportPrint, TwoTestsNeedNoPageBreak)
 {
     MakeTwoTestReport();

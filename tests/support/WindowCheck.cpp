@@ -523,27 +523,37 @@ Closing ClosingOf(const QList<PageBody>& bodies, const PrintoutExpectation& expe
 }
 
 // A block is cut by a page's end only when it would not have fit where it
-// goes on; it begins a page only when it would not have fit on the rest of
-// the page before (after the blank lines between blocks).
+// goes on; the first block of the first page, which stays under the
+// printout's heading (moved, it would leave the heading alone), only when it
+// would not have fit on the rest of that page. A block begins a page only
+// when it would not have fit on the rest of the page before (after the
+// blank lines between blocks).
 void CheckBlocks(const QList<PageBody>& bodies, const PrintoutExpectation& expected, QStringList& findings)
 {
     const QList<Block> blocks = BlocksOf(bodies, expected);
     const Closing closing = ClosingOf(bodies, expected);
     for (const Block& block : blocks) {
+        const bool underTheHeading = &block == &blocks.first() && block.parts.first().page == 0;
         double height = HeightOf(block);
         // The last block takes the closing lines with it where they share
         // its page: both had to fit on the page before.
         if (expected.closingWithLastBlock && &block == &blocks.last() && closing.pages.size() == 1 &&
             closing.pages.first() == block.parts.last().page)
             height += 3 * block.lineHeight + closing.box.height();
-        if (block.parts.size() > 1) {
+        const BlockPart& first = block.parts.first();
+        if (block.parts.size() > 1 && underTheHeading) {
+            // Such a block is cut before its comments, where the empty lines
+            // that part them from the rows above show on neither page.
+            if (height + 5 * block.lineHeight <= bodies[first.page].footTop - first.box.top())
+                findings << QStringLiteral("block cut by the end of page 1 though it fits on it: \"%1\"")
+                                .arg(Abridged(block.heading));
+        } else if (block.parts.size() > 1) {
             const BlockPart& next = block.parts[1];
             if (height + 2 * block.lineHeight <= bodies[next.page].footTop - next.box.top())
                 findings << QStringLiteral("block cut by the end of page %1 though it fits on a page: \"%2\"")
-                                .arg(block.parts.first().page + 1)
+                                .arg(first.page + 1)
                                 .arg(Abridged(block.heading));
         }
-        const BlockPart& first = block.parts.first();
         if (first.beginsPage && first.page > 0) {
             const PageBody& before = bodies[first.page - 1];
             const double used = before.lines.isEmpty() ? 0.0 : BoxOf(before.lines.last()).bottom();
@@ -557,8 +567,7 @@ void CheckBlocks(const QList<PageBody>& bodies, const PrintoutExpectation& expec
 }
 
 // The lines that begin with a block end (footer rows, the signature): on one
-// page, and with the last block where they fit with it on the page where it
-// begins.
+// page, and that page holds the last block, or its end.
 void CheckClosing(const QList<PageBody>& bodies, const PrintoutExpectation& expected, QStringList& findings)
 {
     if (!expected.closingWithLastBlock)
@@ -579,13 +588,8 @@ void CheckClosing(const QList<PageBody>& bodies, const PrintoutExpectation& expe
     if (blocks.isEmpty())
         return;
     const Block& last = blocks.last();
-    if (last.parts.last().page == pages.first())
-        return;
-    const BlockPart& start = last.parts.first();
-    const double together = HeightOf(last) + 3 * last.lineHeight + box.height();
-    if (together <= bodies[start.page].footTop - start.box.top())
-        findings << QStringLiteral("footer rows and signature on page %1, away from the last block on page %2, though "
-                                   "they fit on it together")
+    if (last.parts.last().page != pages.first())
+        findings << QStringLiteral("footer rows and signature alone on page %1, away from the last block on page %2")
                         .arg(pages.first() + 1)
                         .arg(last.parts.last().page + 1);
 }

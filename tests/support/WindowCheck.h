@@ -89,8 +89,7 @@ struct PrintoutExpectation {
     bool numbered = true;
     // Whether the lines that begin with one of blockEnds (a report's footer
     // rows and signature) are one block: on one page, the page where the
-    // last block ends wherever the two fit together on the page where the
-    // last block begins.
+    // last block ends.
     bool closingWithLastBlock = false;
 };
 
@@ -104,13 +103,15 @@ struct PrintoutExpectation {
 // - a page whose last line is not "Page" and the page's own number, or
 //   whose number stands at another height than the first page's (a
 //   printout that is not numbered: a page that ends with a page number);
-// - footer rows and signature split over pages, or away from the last
-//   block though they fit with it;
+// - footer rows and signature split over pages, or alone on a page away
+//   from the last block;
 // - a title not printed, or a line of it off the page's centre by more
 //   than a few points;
 // - a block cut by a page's end though it would have fit on the page where
-//   it goes on, or a block that begins a page though it would have fit on
-//   the rest of the page before;
+//   it goes on (the first block of the first page, which stays under the
+//   printout's heading: though it would have fit on the rest of that page),
+//   or a block that begins a page though it would have fit on the rest of
+//   the page before;
 // - a text not shown whole, or out of its order.
 QStringList CheckPrintout(const QList<PrintedPage>& pages, const PrintoutExpectation& expected);
 

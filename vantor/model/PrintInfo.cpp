@@ -96,6 +96,12 @@ int OperationTab(const CTestInfo& test, PrinterObject* out, qint16 file)
 
 void PrintInfo(const CTestInfo& test, PrinterObject* out, qint16 file, qint16 testNumber, bool full)
 {
+    PrintTestBlockUpToComments(test, out, file, testNumber, full);
+    PrintTestComments(test, out, file, full);
+}
+
+void PrintTestBlockUpToComments(const CTestInfo& test, PrinterObject* out, qint16 file, qint16 testNumber, bool full)
+{
     if (full)
         FullHeading(test, out, file, testNumber);
     else
@@ -123,7 +129,10 @@ void PrintInfo(const CTestInfo& test, PrinterObject* out, qint16 file, qint16 te
     if (test.SpecialObject)
         test.SpecialObject->PrintInfo(out, file, 25);
     PrintNewLine(out, file);
+}
 
+void PrintTestComments(const CTestInfo& test, PrinterObject* out, qint16 file, bool full)
+{
     Field(out, file, LoadResString(90) + QStringLiteral(":"), 7, true, true);
     Field(out, file, QString(), 7, false, false);
     // Each line is placed at column 7 without ending its line: the next one,

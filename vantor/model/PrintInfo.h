@@ -19,6 +19,12 @@ class CTime;
 // nTestNum; the short form for the set-up printout.
 void PrintInfo(const CTestInfo& test, PrinterObject* printerObject, qint16 nFileNum, qint16 nTestNum,
                bool bFullReport);
+// The same block in its two parts, for a printout that keeps the comments
+// with what follows them: the heading, the parameters and the coil; then
+// "Comments:" with the notes, the block's line ended.
+void PrintTestBlockUpToComments(const CTestInfo& test, PrinterObject* printerObject, qint16 nFileNum,
+                                qint16 nTestNum, bool bFullReport);
+void PrintTestComments(const CTestInfo& test, PrinterObject* printerObject, qint16 nFileNum, bool bFullReport);
 // One row of the parameter table; the operation (or a state list's names)
 // stands at column nOperationTab.
 void PrintInfo(const CMultiVariations& parameter, PrinterObject* printerObject, qint16 nFileNum,

@@ -113,34 +113,55 @@ void CReportInfo::PrintInfo(const QString& fileName) const
         PrintNewLine(out, file);
     };
     const qint32 count = Count();
-    int pageOfLastTest = 0;
     for (qint32 i = 1; i <= count; ++i) {
-        // A test whose printing fails is cut short; the next one follows.
-        const auto block = [&] { ::PrintInfo(*testSeq_.Item(i), out, file, static_cast<qint16>(i), true); };
-        if (!toFile) {
+        const CTestInfo& test = *testSeq_.Item(i);
+        const auto upToComments = [&] {
+            PrintTestBlockUpToComments(test, out, file, static_cast<qint16>(i), true);
+        };
+        const auto comments = [&] { PrintTestComments(test, out, file, true); };
+        const auto block = [&] {
+            upToComments();
+            comments();
+        };
+        const auto gap = [&] {
+            PrintNewLine(out, file);
+            PrintNewLine(out, file);
+        };
+        const bool last = i == count;
+        // The first test stays under the report's heading even where it
+        // would fit better on a page of its own: moved, it would leave a
+        // page that holds the heading alone. A later one starts a new page
+        // where it does not fit on the rest of this one and does on a new
+        // one; the last takes the footers and the signature with it.
+        if (!toFile && i > 1) {
             SkipOnError([&] {
-                // The last test takes the footers and the signature with it
-                // to a new page where they do not fit on this one together
-                // and do on a new one; a test alone under the report's
-                // heading stays where it is.
                 const auto withClosing = [&] {
                     block();
-                    PrintNewLine(out, file);
-                    PrintNewLine(out, file);
+                    gap();
                     closingEnded();
                 };
-                if (i == count && pageOfLastTest == printer.Page() && !printer.FitsOnPage(withClosing) &&
-                    FitsOnANewPage(printer, withClosing))
+                if (last && !printer.FitsOnPage(withClosing) && FitsOnANewPage(printer, withClosing))
                     StartNewPage(printer);
                 else
                     KeepOnOnePage(printer, block);
             });
         }
-        SkipOnError(block);
+        // A test whose printing fails is cut short; the next one follows.
+        if (SkipOnError(upToComments)) {
+            // The footers and the signature never stand alone on a page:
+            // where they do not fit under the last test, its comments go to
+            // the next page with them.
+            if (!toFile && last) {
+                SkipOnError([&] {
+                    const auto tail = [&] { comments(); gap(); closingEnded(); };
+                    if (!printer.FitsOnPage(tail) && FitsOnANewPage(printer, tail))
+                        StartNewPage(printer);
+                });
+            }
+            SkipOnError(comments);
+        }
         SkipOnError([&] { PrintNewLine(out, file); });
         SkipOnError([&] { PrintNewLine(out, file); });
-        if (!toFile)
-            pageOfLastTest = printer.Page();
         // The text file keeps the spacing of two tests to a page.
         if (toFile && i % 2 == 0 && i != count) {
             SkipOnError([&] { PrintNewLine(out, file); });
