@@ -132,6 +132,36 @@ protected:
         ASSERT_TRUE(closed) << "the run did not pause after its first step";
     }
 
+    // The program closed by the path, `justBefore` done right before the
+    // close: the window's close (in a paused run for "Stop it and exit"),
+    // the client's Quit, or the system's signal, whose end is awaited.
+    void Close(ClosePath path, const std::function<void()>& justBefore = [] {})
+    {
+        switch (path) {
+        case ClosePath::Window:
+            justBefore();
+            Pulse1->close();
+            break;
+        case ClosePath::StopAndExit:
+            CloseDuringAPausedRun([&] {
+                justBefore();
+                Pulse1->close();
+            });
+            break;
+        case ClosePath::Quit:
+            justBefore();
+            client_ = std::make_unique<Remotecontrol>();
+            client_->Quit();
+            break;
+        case ClosePath::Signal:
+            justBefore();
+            CloseDownOnSystemSignals();
+            ::kill(::getpid(), SIGTERM);
+            EXPECT_TRUE(QTest::qWaitFor([this] { return endedWith >= 0; }, 20000));
+            break;
+        }
+    }
+
     // The questions asked, in order (the file dialogs of the saves left out).
     static QStringList MessagesShown()
     {
@@ -159,41 +189,27 @@ TEST_P(ClosePaths, NothingIsLost)
     const QString savedReport = Home(QStringLiteral("SAVED.rpf"));
     const qsizetype switchFrom = acSwitch.Received().size();
 
+    const bool asks = c.path == ClosePath::Window || c.path == ClosePath::StopAndExit;
     QStringList asked;
-    switch (c.path) {
-    case ClosePath::Window:
-    case ClosePath::StopAndExit:
-        if (c.path == ClosePath::StopAndExit) {
-            asked << "A test is running. Stop it and exit?" << LoadResString(461);
-            responder.QueueMsgBoxResult(ui::vbYes);
-            // The report of the stopped run is asked for only in the report
-            // row; the others decline it.
-            responder.QueueMsgBoxResult(c.unsaved == Unsaved::Report ? ui::vbYes : ui::vbNo);
-        }
-        if (c.unsaved == Unsaved::Description) {
-            asked << kTestQuestion;
-            responder.QueueMsgBoxResult(ui::vbYes);
-            responder.QueueFileName(savedTest);
-        } else if (c.unsaved == Unsaved::Report) {
-            asked << kReportQuestion;
-            responder.QueueMsgBoxResult(ui::vbYes);
-            responder.QueueFileName(savedReport);
-        }
-        if (c.path == ClosePath::StopAndExit)
-            CloseDuringAPausedRun([] { Pulse1->close(); });
-        else
-            Pulse1->close();
-        break;
-    case ClosePath::Quit:
-        client_ = std::make_unique<Remotecontrol>();
-        client_->Quit();
-        break;
-    case ClosePath::Signal:
-        CloseDownOnSystemSignals();
-        ::kill(::getpid(), SIGTERM);
-        EXPECT_TRUE(QTest::qWaitFor([this] { return endedWith >= 0; }, 20000));
+    if (c.path == ClosePath::StopAndExit) {
+        asked << "A test is running. Stop it and exit?" << LoadResString(461);
+        responder.QueueMsgBoxResult(ui::vbYes);
+        // The report of the stopped run is asked for only in the report
+        // row; the others decline it.
+        responder.QueueMsgBoxResult(c.unsaved == Unsaved::Report ? ui::vbYes : ui::vbNo);
+    }
+    if (asks && c.unsaved == Unsaved::Description) {
+        asked << kTestQuestion;
+        responder.QueueMsgBoxResult(ui::vbYes);
+        responder.QueueFileName(savedTest);
+    } else if (asks && c.unsaved == Unsaved::Report) {
+        asked << kReportQuestion;
+        responder.QueueMsgBoxResult(ui::vbYes);
+        responder.QueueFileName(savedReport);
+    }
+    Close(c.path);
+    if (c.path == ClosePath::Signal) {
         EXPECT_EQ(endedWith, 128 + SIGTERM);
-        break;
     }
 
     // The program closed (a run stopped by the close returns first), with
@@ -204,7 +220,6 @@ TEST_P(ClosePaths, NothingIsLost)
     EXPECT_EQ(MessagesShown().join(QLatin1Char('|')).toStdString(), asked.join(QLatin1Char('|')).toStdString());
     EXPECT_EQ(responder.Pending(), 0);
 
-    const bool asks = c.path == ClosePath::Window || c.path == ClosePath::StopAndExit;
     const QStringList recoveredTests = Recovered("Recovered test *.PLS");
     const QStringList recoveredReports = Recovered("Recovered report *.rpf");
     if (c.unsaved == Unsaved::Description) {
@@ -260,31 +275,11 @@ TEST_P(ClosingWithASilentSwitch, BothSafeLinesReachTheSwitch)
         switchFrom = acSwitch.Received().size();
         *closing = true;
     };
-    switch (path) {
-    case ClosePath::Window:
-        closeFromHere();
-        Pulse1->close();
-        break;
-    case ClosePath::StopAndExit:
+    if (path == ClosePath::StopAndExit) {
         responder.QueueMsgBoxResult(ui::vbYes); // stop it and exit
         responder.QueueMsgBoxResult(ui::vbNo);  // no report
-        CloseDuringAPausedRun([&] {
-            closeFromHere();
-            Pulse1->close();
-        });
-        break;
-    case ClosePath::Quit:
-        closeFromHere();
-        client_ = std::make_unique<Remotecontrol>();
-        client_->Quit();
-        break;
-    case ClosePath::Signal:
-        closeFromHere();
-        CloseDownOnSystemSignals();
-        ::kill(::getpid(), SIGTERM);
-        EXPECT_TRUE(QTest::qWaitFor([this] { return endedWith >= 0; }, 20000));
-        break;
     }
+    Close(path, closeFromHere);
     EXPECT_TRUE(QTest::qWaitFor([] { return !Pulse1 || !Pulse1->isVisible(); }, 20000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return acSwitch.Received().mid(switchFrom).contains(":OUTPUT:POWER ACSOURCE"); },
                                 5000));
@@ -368,21 +363,7 @@ TEST_P(ClosingAfterTheRunLostTheSwitch, TheCloseDownOpensTheLinkAgainForTheSafeL
     closeDownLog = &log;
     const QtMessageHandler previous = qInstallMessageHandler(KeepCloseDownLines);
     const qsizetype switchFrom = acSwitch.Received().size();
-    switch (path) {
-    case ClosePath::Window:
-    case ClosePath::StopAndExit:
-        Pulse1->close();
-        break;
-    case ClosePath::Quit:
-        client_ = std::make_unique<Remotecontrol>();
-        client_->Quit();
-        break;
-    case ClosePath::Signal:
-        CloseDownOnSystemSignals();
-        ::kill(::getpid(), SIGTERM);
-        EXPECT_TRUE(QTest::qWaitFor([this] { return endedWith >= 0; }, 20000));
-        break;
-    }
+    Close(path);
     EXPECT_TRUE(QTest::qWaitFor([] { return !Pulse1 || !Pulse1->isVisible(); }, 20000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return acSwitch.Received().mid(switchFrom).contains(":OUTPUT:POWER ACSOURCE"); },
                                 5000));

@@ -41,16 +41,31 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
+        PrepareBench();
+        ASSERT_TRUE(MapBenchPorts());
+        StartProgram();
+    }
+    void TearDown() override
+    {
+        ReleaseProgram();
+        ShellTest::TearDown();
+    }
+
+    // The program's start-up on the bench, with the window shown and both
+    // links open.
+    static void StartProgram()
+    {
         ApplicationLoaded = false;
         delete Pulse1.data();
         ConfigureSystemHook = [] { ConfigureSystem(); };
-        PrepareBench();
-        ASSERT_TRUE(MapBenchPorts());
         ASSERT_EQ(Main(), 0);
         ASSERT_TRUE(Pulse1 && Pulse1->isVisible());
         ASSERT_TRUE(CommunicationsOpen);
     }
-    void TearDown() override
+
+    // The program closed, if a test left it open, and what it held
+    // released.
+    static void ReleaseProgram()
     {
         // What a test leaves in the report is not the subject of its close.
         if (CurrentReport)
@@ -63,7 +78,6 @@ protected:
         Communications.reset();
         SetupParameters.reset();
         MainsFrequency = 0;
-        ShellTest::TearDown();
     }
 };
 

@@ -1,6 +1,7 @@
 #include "SweepTraffic.h"
 
 #include "platform/ui/Dialogs.h"
+#include "vantor/editor/EditorValidation.h"
 #include "vantor/automation/Remotecontrol.h"
 #include "vantor/links/CCommunications.h"
 #include "vantor/mainwindow/RemoteControlState.h"
@@ -64,17 +65,31 @@ struct StopCase {
     const char* type;
     Origin origin;
     Moment moment;
+    // The lines of the type's traffic the case stops at, counted from 1 over
+    // both instruments, `first` to `last`; every line when `first` is 0.
+    // The type's last case runs on to the traffic's end.
+    int first = 0;
+    int last = 0;
+    bool toTheEnd = false;
 };
+
+std::string LineRange(const StopCase& c, const char* to)
+{
+    return "Lines" + std::to_string(c.first) + to + std::to_string(c.last);
+}
 
 void PrintTo(const StopCase& c, std::ostream* out)
 {
     *out << c.type << ", stopped " << StoppedBy(c.origin).toStdString()
          << (c.moment == Moment::Before ? " before the line goes out" : " while the instrument holds the line");
+    if (c.first > 0)
+        *out << ", " << LineRange(c, " to ");
 }
 
 std::string CaseName(const ::testing::TestParamInfo<StopCase>& info)
 {
-    return TypeTestName(info.param.type) + "_" + OriginName(info.param.origin) + "_" + MomentName(info.param.moment);
+    return TypeTestName(info.param.type) + "_" + OriginName(info.param.origin) + "_" + MomentName(info.param.moment)
+        + (info.param.first > 0 ? "_" + LineRange(info.param, "to") : std::string());
 }
 
 const QList<QByteArray> kSafeLines{":PHASE:ENABLE ALLPH", ":OUTPUT:POWER ACSOURCE"};
@@ -171,7 +186,21 @@ protected:
         SweepBench::SetUp();
         if (HasFatalFailure())
             return;
-        // The watch asks first, the program's gate after it.
+        WatchTheLines();
+    }
+    void TearDown() override
+    {
+        watch.Disarm();
+        ClosingForTheSystem = false;
+        ResetRemoteControlQuit();
+        RemoteControlActive = false;
+        SweepBench::TearDown();
+    }
+
+    // The watch hooked on the drivers the program made: it asks first, the
+    // program's gate after it.
+    void WatchTheLines()
+    {
         const struct {
             std::shared_ptr<QObject> driver;
             const char* slot;
@@ -186,13 +215,34 @@ protected:
                                          SLOT(Drivers_LineGate(QString, QString&)), Qt::DirectConnection));
         }
     }
-    void TearDown() override
+
+    // The program started again on the same bench after a close ended it,
+    // the case's type chosen with its small test: the start-up makes anew
+    // all the close tore down (the links, the drivers, the test, the
+    // engine, the window's pages), while the bench and the clean run stay.
+    void StartAgain()
     {
-        watch.Disarm();
         ClosingForTheSystem = false;
         ResetRemoteControlQuit();
         RemoteControlActive = false;
-        SweepBench::TearDown();
+        ProgramEnded = false;
+        RunState = 0;
+        endedWith = -1;
+        ReleaseProgram();
+        StartProgram();
+        if (HasFatalFailure())
+            return;
+        WatchTheLines();
+        if (HasFatalFailure())
+            return;
+        ChooseSmallTest(type);
+        if (HasFatalFailure())
+            return;
+        // The small test's times were set behind the editor: shown now, so
+        // that the new window's first activation, which shows them again,
+        // finds nothing to change in the test.
+        DisplayTimeValuesinGUI();
+        TestChanged = false;
     }
 
     // The case's type with its small test, run once without a stop.
@@ -359,7 +409,8 @@ protected:
             ASSERT_GE(got.size(), before) << where << ": " << instrument.toStdString() << "\n" << traffic;
             for (int i = 0; i < before; ++i)
                 ASSERT_EQ(AsInTheCleanRun(got.at(i)).toStdString(), AsInTheCleanRun(cleanLines.at(i)).toStdString())
-                    << where << ": " << instrument.toStdString() << " line " << i + 1;
+                    << where << ": " << instrument.toStdString() << " line " << i + 1 << "\n"
+                    << traffic;
             if (watch.stopRefused)
                 continue;
             for (qsizetype i = before; i < got.size(); ++i)
@@ -495,10 +546,60 @@ TEST_P(StopSweep, NothingButTheStopLinesFollowsAStop)
 INSTANTIATE_TEST_SUITE_P(ShippedTypes, StopSweep, ::testing::ValuesIn(CasesOf({Origin::Operator, Origin::Client})),
                          CaseName);
 
+// The lines of each type's traffic, stopped at by the close sweep in
+// cases of about this many at most, cut evenly: each case starts the
+// program anew for every line but its first.
+constexpr int kLinesPerCloseCase = 24;
+
+// How many lines the run of each type's small test sends, both instruments
+// together: the close sweep's cases are cut from it, the last case of a
+// type running to the traffic's end.
+const struct {
+    const char* type;
+    int lines;
+} kTrafficLines[] = {
+    {"AC VOLTAGE DIPS", 73},
+    {"AC VOLTAGE DIPS (STANDARD STEP)", 73},
+    {"AC VOLTAGE SHORT INTERRUPTIONS", 69},
+    {"AC VOLTAGE DIPS (PHASE TO PHASE)", 69},
+    {"DC VOLTAGE DIPS/SHORT INTERRUPTIONS", 44},
+    {"AC VOLTAGE VARIATIONS", 46},
+    {"DC VOLTAGE VARIATIONS", 38},
+    {"POWER MAGNETICS CONTINUOUS", 71},
+    {"POWER MAGNETICS BURST", 71},
+};
+
+// A power-magnetics step measures its coil's current for as long as its
+// hold lasts on the sweep's clock: in a program started again the number of
+// measurements differs from the run without a stop, so the lines before a
+// stop at the step's end are not those of that run. The cases of the last
+// lines of those types wait for a hold that ends after a set number of
+// measurements.
+bool HoldDecidesTheLines(const StopCase& c) { return IsPowerMagnetics(QString::fromLatin1(c.type)) && c.toTheEnd; }
+
+// Every shipped type, closed from each of the origins that end the program
+// at each moment, over its lines in ranges: those whose lines do not depend
+// on how long a hold lasts, or only those that do.
+std::vector<StopCase> CloseCases(bool holdDecides)
+{
+    std::vector<StopCase> cases;
+    for (const auto& traffic : kTrafficLines)
+        for (const Origin origin : {Origin::Close, Origin::Quit, Origin::Signal})
+            for (const Moment moment : {Moment::Before, Moment::InHands}) {
+                const int parts = (traffic.lines + kLinesPerCloseCase - 1) / kLinesPerCloseCase;
+                for (int part = 0; part < parts; ++part) {
+                    const StopCase c{traffic.type, origin, moment, traffic.lines * part / parts + 1,
+                                     traffic.lines * (part + 1) / parts, part == parts - 1};
+                    if (HoldDecidesTheLines(c) == holdDecides)
+                        cases.push_back(c);
+                }
+            }
+    return cases;
+}
+
 // The window's close, the client's Quit and the system's signal each end
-// the program, which is started anew for each: every type, each of them
-// before a line and while the instrument holds one, at lines spread over
-// the type's traffic.
+// the program: the clean run once, then the program started anew for each
+// line the case stops at.
 class StopSweepOnClose : public StopSweepBench {};
 
 TEST_P(StopSweepOnClose, NothingButTheStopAndSafeLinesFollowsAStop)
@@ -507,17 +608,40 @@ TEST_P(StopSweepOnClose, NothingButTheStopAndSafeLinesFollowsAStop)
     if (HasFatalFailure())
         return;
     const StopCase c = GetParam();
-    // Six places, one per origin and moment, spread over the traffic.
-    const int place = 2 * (static_cast<int>(c.origin) - static_cast<int>(Origin::Close)) + (c.moment == Moment::InHands ? 1 : 0);
-    const qsizetype k = clean.size() * (place + 1) / 7;
-    const std::string where = Where(c.origin, c.moment, k);
-    const QString answer = StoppedRun(c.origin, clean.at(k), LineOfInstrument(k), c.moment);
-    EXPECT_TRUE(QTest::qWaitFor([] { return !Pulse1 || !Pulse1->isVisible(); }, 5000)) << where;
-    Judge(c.origin, where, answer);
+    const qsizetype first = c.first - 1;
+    const qsizetype last = c.toTheEnd ? clean.size() : c.last;
+    ASSERT_LE(c.last, clean.size()) << type.toStdString() << " sends " << clean.size()
+                                    << " lines: the close sweep's cases of it must end there";
+    // A type whose traffic grew past its last case would make that case
+    // longer than a case is meant to be: its cases are to be cut again.
+    EXPECT_LE(last - first, 2 * kLinesPerCloseCase)
+        << type.toStdString() << " sends " << clean.size() << " lines: cut its close sweep's cases again";
+    int runs = 0;
+    QElapsedTimer timer;
+    timer.start();
+    for (qsizetype k = first; k < last; ++k) {
+        if (k > first) {
+            StartAgain();
+            if (HasFatalFailure())
+                return;
+        }
+        const std::string where = Where(c.origin, c.moment, k);
+        const QString answer = StoppedRun(c.origin, clean.at(k), LineOfInstrument(k), c.moment);
+        ++runs;
+        EXPECT_TRUE(QTest::qWaitFor([] { return !Pulse1 || !Pulse1->isVisible(); }, 5000)) << where;
+        Judge(c.origin, where, answer);
+        if (HasFatalFailure())
+            return;
+    }
+    RecordProperty("runs", runs);
+    std::cout << type.toStdString() << ", " << OriginName(c.origin) << ", " << MomentName(c.moment) << ", lines "
+              << first + 1 << " to " << last << " of " << clean.size() << ": " << runs << " stopped runs in "
+              << timer.elapsed() << " ms" << std::endl;
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedTypes, StopSweepOnClose,
-                         ::testing::ValuesIn(CasesOf({Origin::Close, Origin::Quit, Origin::Signal})), CaseName);
+INSTANTIATE_TEST_SUITE_P(ShippedTypes, StopSweepOnClose, ::testing::ValuesIn(CloseCases(false)), CaseName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_HoldOfThePowerMagneticsStep, StopSweepOnClose, ::testing::ValuesIn(CloseCases(true)),
+                         CaseName);
 
 // A test of three steps, stopped at its first line: the record tells all
 // three steps the test has, though the run has not come to its first step.
