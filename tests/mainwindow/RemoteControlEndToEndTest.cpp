@@ -13,6 +13,7 @@
 #include "vantor/automation/frmSequencerControl.h"
 #include "vantor/reports/CReportInfo.h"
 #include "vantor/model/CEngine.h"
+#include "vantor/model/CRunTime.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
 #include "vantor/mainwindow/RunControl.h"
@@ -123,7 +124,30 @@ void QuitLeavesTheSwitchOnTheSourceAndTheBus(const sim::SimACSwitch& acSwitch)
 // automation server on a session bus of the test's own, and the outside
 // client gdbus. A run takes as long as its traffic and what the test waits
 // for at a point of it.
-class RemoteControlEndToEnd : public remotetest::OnTheBenchAtItsWaits {};
+class RemoteControlEndToEnd : public remotetest::OnTheBenchAtItsWaits {
+protected:
+    // The points of a step a test acts at: its hold, once the switch has
+    // started its event (one event a step), and the delay after it, once
+    // its hold has ended.
+    enum class Point { Hold, DelayAfter };
+
+    // Has `act` run once, at the first of the run's waits that serve the
+    // window's events (where an operator's click or a client's call is
+    // served) at `point` of the run's step `step`. The run goes on once
+    // `act` returns.
+    void OnceAt(Point point, int step, std::function<void()> act)
+    {
+        const int startsBefore = acSwitch.Starts();
+        clock.look = [this, point, startsBefore, step, act = std::move(act)] {
+            if (RunState != 1 || acSwitch.Starts() - startsBefore < step)
+                return;
+            if (point == Point::DelayAfter && !(TestRunTime && TestRunTime->StepsDone() >= step))
+                return;
+            clock.look = nullptr;
+            act();
+        };
+    }
+};
 
 // Clients watching whole runs: the bench's time runs twenty times
 // faster than real time, so the run's seconds-long steps end within the test.
@@ -296,70 +320,37 @@ QStringList StateQuery()
 // Two clients of one run: the first starts it, the second pauses it (no
 // event starts while it is paused) and resumes it, and the run goes on to
 // its end, where the first client's TestRun returns.
-TEST_F(RemoteControlOnAFastBench, ASecondClientPausesAndResumesTheRunOfTheFirst)
+TEST_F(RemoteControlEndToEnd, ASecondClientPausesAndResumesTheRunOfTheFirst)
 {
     remotetest::Client first(QStringLiteral("first"));
     EXPECT_TRUE(first.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}).toBool());
-    const int startsBefore = acSwitch.Starts();
-    std::unique_ptr<Gdbus> call;
-    std::unique_ptr<Gdbus> state;
-    QElapsedTimer paused;
     QString statePaused;
     QString stateResumed;
     int startsPaused = -1;
     int startsLater = -1;
     int runStatePaused = -1;
-    ClientScript second({
-        [&] { return RunState == 1 && acSwitch.Starts() > startsBefore; },
-        [&] {
-            call = std::make_unique<Gdbus>(QStringList{Member("TestPause")});
-            return true;
-        },
-        [&] {
-            if (!call->Finished())
-                return false;
-            state = std::make_unique<Gdbus>(StateQuery());
-            return true;
-        },
-        [&] {
-            if (!state->Finished())
-                return false;
-            statePaused = state->Output(0);
-            paused.start();
-            return true;
-        },
-        // The step under way may still start its event; then nothing starts.
-        [&] {
-            if (paused.elapsed() < 300)
-                return false;
-            startsPaused = acSwitch.Starts();
-            return true;
-        },
-        [&] {
-            if (paused.elapsed() < 900) // twelve seconds of the bench's time
-                return false;
+    // The second client pauses the run in the delay after its first step,
+    // a second before the next event. The run then waits in its pause loop,
+    // the program's clock moving on a second a wait; twelve seconds on, the
+    // client resumes it.
+    OnceAt(Point::DelayAfter, 1, [&] {
+        EXPECT_EQ(Gdbus({Member("TestPause")}).Output().toStdString(), "()");
+        statePaused = Property("TestState");
+        startsPaused = acSwitch.Starts();
+        const qint64 pausedAt = clock.NowMilliseconds();
+        clock.look = [&, pausedAt] {
+            if (clock.NowMilliseconds() - pausedAt < 12000)
+                return;
+            clock.look = nullptr;
             startsLater = acSwitch.Starts();
             runStatePaused = RunState;
-            call = std::make_unique<Gdbus>(QStringList{Member("TestPause")});
-            return true;
-        },
-        [&] {
-            if (!call->Finished())
-                return false;
-            state = std::make_unique<Gdbus>(StateQuery());
-            return true;
-        },
-        [&] {
-            if (!state->Finished())
-                return false;
-            stateResumed = state->Output(0);
-            return true;
-        },
+            EXPECT_EQ(Gdbus({Member("TestPause")}).Output().toStdString(), "()");
+            stateResumed = Property("TestState");
+        };
     });
     QDBusPendingCall run = first.AsyncCall(QStringLiteral("TestRun"));
     ASSERT_TRUE(Until([&] { return run.isFinished(); }, 120000));
     EXPECT_FALSE(run.isError()) << run.error().message().toStdString();
-    ASSERT_TRUE(second.Done());
     EXPECT_EQ(statePaused.toStdString(), "(<'4'>,)");
     EXPECT_EQ(runStatePaused, 4);
     EXPECT_EQ(startsLater, startsPaused);
