@@ -364,40 +364,27 @@ TEST_F(RemoteControlEndToEnd, ASecondClientPausesAndResumesTheRunOfTheFirst)
 // One-shot clients that poll TestState during a run and leave the bus do
 // not take over the end of the test: the report is saved as the client that
 // started the run asked.
-TEST_F(RemoteControlOnAFastBench, OneShotPollsDuringARunLeaveTheReportToTheClientThatAsked)
+TEST_F(RemoteControlEndToEnd, OneShotPollsDuringARunLeaveTheReportToTheClientThatAsked)
 {
     remotetest::Client first(QStringLiteral("first"));
     EXPECT_EQ(first.Set(QStringLiteral("ReportSaveAfterTest"), true).type(), QDBusMessage::ReplyMessage);
     EXPECT_EQ(first.Set(QStringLiteral("ReportName"), QStringLiteral("asked.rpf")).type(), QDBusMessage::ReplyMessage);
     EXPECT_TRUE(first.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}).toBool());
-    const int startsBefore = acSwitch.Starts();
-    std::unique_ptr<Gdbus> poll;
     QStringList polled;
     bool runningWhenGone = false;
-    ClientScript pollers({
-        [&] { return RunState == 1 && acSwitch.Starts() > startsBefore; },
-        [&] {
-            if (poll && !poll->Finished())
-                return false;
-            if (poll)
-                polled << poll->Output(0);
-            if (polled.size() == 3)
-                return true;
-            poll = std::make_unique<Gdbus>(StateQuery());
-            return false;
-        },
-        // Each poller's object goes with its connection.
-        [&] {
-            if (!RemoteControlObject() || RemoteControlObject()->ReportName() != QLatin1String("asked.rpf"))
-                return false;
-            runningWhenGone = RunState == 1;
-            return true;
-        },
+    // In the hold of the first step three pollers ask, one after another,
+    // and leave; each poller's object goes with its connection.
+    OnceAt(Point::Hold, 1, [&] {
+        for (int poll = 0; poll < 3; ++poll)
+            polled << Gdbus(StateQuery()).Output();
+        EXPECT_TRUE(Until([] {
+            return RemoteControlObject() && RemoteControlObject()->ReportName() == QLatin1String("asked.rpf");
+        }));
+        runningWhenGone = RunState == 1;
     });
     QDBusPendingCall run = first.AsyncCall(QStringLiteral("TestRun"));
     ASSERT_TRUE(Until([&] { return run.isFinished(); }, 120000));
     EXPECT_FALSE(run.isError()) << run.error().message().toStdString();
-    ASSERT_TRUE(pollers.Done());
     EXPECT_EQ(polled, QStringList(3, QStringLiteral("(<'1'>,)")));
     EXPECT_TRUE(runningWhenGone);
     EXPECT_TRUE(QFile::exists(HomeFile(QStringLiteral("asked.rpf"))));
