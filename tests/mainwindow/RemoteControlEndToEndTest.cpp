@@ -25,7 +25,6 @@
 
 #include <QDBusPendingCall>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QFile>
 #include <QProcess>
@@ -147,15 +146,24 @@ protected:
             act();
         };
     }
-};
 
-// Clients watching whole runs: the bench's time runs twenty times
-// faster than real time, so the run's seconds-long steps end within the test.
-class RemoteControlOnAFastBench : public remotetest::OnTheBench {
-protected:
-    RemoteControlOnAFastBench()
-        : OnTheBench(20)
+    // A run of the client stopped by the operator at the window in the hold
+    // of its first step, who says the EUT failed.
+    void RunStoppedAsFailed(remotetest::Client& client)
     {
+        bool stopped = false;
+        OnceAt(Point::Hold, 1, [&] {
+            ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);  // "Test stopped by User"
+            ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbYes); // "Has the EUT Failed?"
+            cmdStopButton_Click();
+            stopped = true;
+        });
+        QDBusPendingCall run = client.AsyncCall(QStringLiteral("TestRun"));
+        ASSERT_TRUE(Until([&] { return run.isFinished(); }, 120000));
+        EXPECT_TRUE(stopped);
+        EXPECT_FALSE(run.isError()) << run.error().message().toStdString();
+        EXPECT_EQ(client.Get(QStringLiteral("TestStatus")).toString(), "FAIL");
+        EXPECT_EQ(ui::TestResponder::Instance().Pending(), 0);
     }
 };
 
@@ -290,27 +298,6 @@ TEST_F(RemoteControlEndToEnd, AClientStopsADipsTestRunningThroughTheSwitch)
     QuitLeavesTheSwitchOnTheSourceAndTheBus(acSwitch);
 }
 
-// The steps an outside client takes from the events a running test serves
-// (TestRun holds the program's thread until the run ends): each tick runs
-// the current step until it reports itself done.
-class ClientScript : public QObject {
-public:
-    explicit ClientScript(std::vector<std::function<bool()>> steps) : steps_(std::move(steps))
-    {
-        connect(&tick_, &QTimer::timeout, this, [this] {
-            if (next_ < steps_.size() && steps_[next_]())
-                ++next_;
-        });
-        tick_.start(20);
-    }
-    bool Done() const { return next_ == steps_.size(); }
-
-private:
-    std::vector<std::function<bool()>> steps_;
-    size_t next_ = 0;
-    QTimer tick_;
-};
-
 QStringList StateQuery()
 {
     return {QStringLiteral("org.freedesktop.DBus.Properties.Get"), QStringLiteral("Vantor.Remotecontrol"),
@@ -393,7 +380,7 @@ TEST_F(RemoteControlEndToEnd, OneShotPollsDuringARunLeaveTheReportToTheClientTha
 
 // The sequencer window runs a valid file twice without its report flag:
 // no question is asked and the report holds both tests.
-TEST_F(RemoteControlOnAFastBench, ASequencerRunOfAValidFileAccumulatesItsReport)
+TEST_F(RemoteControlEndToEnd, ASequencerRunOfAValidFileAccumulatesItsReport)
 {
     const QByteArray savedPath = qgetenv("VANTOR_SERVER_PATH");
     qputenv("VANTOR_SERVER_PATH", QByteArray(VANTOR_SEQUENCER_SERVER_DIR) + ':' + savedPath);
@@ -417,27 +404,6 @@ TEST_F(RemoteControlOnAFastBench, ASequencerRunOfAValidFileAccumulatesItsReport)
     qputenv("VANTOR_SERVER_PATH", savedPath);
 }
 
-// A run of the client stopped by the operator at the window, who says the
-// EUT failed.
-void RunStoppedAsFailed(remotetest::Client& client, const sim::SimACSwitch& acSwitch)
-{
-    const int startsBefore = acSwitch.Starts();
-    ClientScript stopper({
-        [&] { return RunState == 1 && acSwitch.Starts() > startsBefore; },
-        [&] {
-            ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);  // "Test stopped by User"
-            ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbYes); // "Has the EUT Failed?"
-            cmdStopButton_Click();
-            return true;
-        },
-    });
-    QDBusPendingCall run = client.AsyncCall(QStringLiteral("TestRun"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return run.isFinished() && stopper.Done(); }, 120000));
-    EXPECT_FALSE(run.isError()) << run.error().message().toStdString();
-    EXPECT_EQ(client.Get(QStringLiteral("TestStatus")).toString(), "FAIL");
-    EXPECT_EQ(ui::TestResponder::Instance().Pending(), 0);
-}
-
 // A TestRun that runs the loaded test's twelve events and ends PASS,
 // without a word to the operator.
 void WholeRunPasses(remotetest::Client& client, const sim::SimACSwitch& acSwitch)
@@ -456,11 +422,11 @@ void WholeRunPasses(remotetest::Client& client, const sim::SimACSwitch& acSwitch
 // as the error of its TestRun, with the reason; neither the status nor the
 // state of the failed run reads as its outcome, and the instruments receive
 // nothing. Once the cause is gone the next TestRun runs the whole test.
-TEST_F(RemoteControlOnAFastBench, ARefusedStartIsToldToTheClientAndLeavesNoOldResult)
+TEST_F(RemoteControlEndToEnd, ARefusedStartIsToldToTheClientAndLeavesNoOldResult)
 {
     remotetest::Client client(QStringLiteral("client"));
     EXPECT_TRUE(client.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}).toBool());
-    RunStoppedAsFailed(client, acSwitch);
+    RunStoppedAsFailed(client);
 
     const QByteArray savedPath = qgetenv("VANTOR_SERVER_PATH");
     const QString settings = platform::profile::ResolvePath(SettingsFileName);
@@ -527,7 +493,7 @@ TEST_F(RemoteControlOnAFastBench, ARefusedStartIsToldToTheClientAndLeavesNoOldRe
 // A TestRun that comes while another client's run is under way cannot start
 // a run inside that one: it is refused at once, and the run under way goes
 // on to its end, where the first client's TestRun returns.
-TEST_F(RemoteControlOnAFastBench, ATestRunDuringARunIsRefusedAndTheRunGoesOn)
+TEST_F(RemoteControlEndToEnd, ATestRunDuringARunIsRefusedAndTheRunGoesOn)
 {
     remotetest::Client first(QStringLiteral("first"));
     remotetest::Client second(QStringLiteral("second"));
@@ -536,24 +502,16 @@ TEST_F(RemoteControlOnAFastBench, ATestRunDuringARunIsRefusedAndTheRunGoesOn)
     std::optional<QDBusPendingCall> refused;
     QString stateAfterRefusal;
     QString statusAfterRefusal;
-    ClientScript other({
-        [&] { return RunState == 1 && acSwitch.Starts() > startsBefore; },
-        [&] {
-            refused = second.AsyncCall(QStringLiteral("TestRun"));
-            return true;
-        },
-        [&] {
-            if (!refused->isFinished())
-                return false;
-            stateAfterRefusal = QString::number(RunState);
-            statusAfterRefusal = CurrentTest->Status();
-            return true;
-        },
+    // The second client asks for a run in the hold of the first step.
+    OnceAt(Point::Hold, 1, [&] {
+        refused = second.AsyncCall(QStringLiteral("TestRun"));
+        EXPECT_TRUE(Until([&] { return refused->isFinished(); }));
+        stateAfterRefusal = QString::number(RunState);
+        statusAfterRefusal = CurrentTest->Status();
     });
     QDBusPendingCall run = first.AsyncCall(QStringLiteral("TestRun"));
     ASSERT_TRUE(Until([&] { return run.isFinished(); }, 120000));
     EXPECT_FALSE(run.isError()) << run.error().message().toStdString();
-    ASSERT_TRUE(other.Done());
     ASSERT_TRUE(refused);
     EXPECT_TRUE(refused->isError());
     EXPECT_EQ(refused->error().message(), "Error 5: The test was not started: a test is running.");
@@ -567,23 +525,22 @@ TEST_F(RemoteControlOnAFastBench, ATestRunDuringARunIsRefusedAndTheRunGoesOn)
 
 // After a run stopped as failed, the next TestRun runs the whole test again
 // and ends PASS.
-TEST_F(RemoteControlOnAFastBench, ATestRunAfterAStoppedRunRunsTheWholeTest)
+TEST_F(RemoteControlEndToEnd, ATestRunAfterAStoppedRunRunsTheWholeTest)
 {
     remotetest::Client client(QStringLiteral("client"));
     EXPECT_TRUE(client.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}).toBool());
-    RunStoppedAsFailed(client, acSwitch);
+    RunStoppedAsFailed(client);
     WholeRunPasses(client, acSwitch);
 }
 
 // A TestRun that comes while the operator is still answering the messages
 // of a stop is refused too: the stopped run's end is handled, and nothing
 // more reaches the switch.
-TEST_F(RemoteControlOnAFastBench, ATestRunWhileAStopIsAnsweredIsRefused)
+TEST_F(RemoteControlEndToEnd, ATestRunWhileAStopIsAnsweredIsRefused)
 {
     remotetest::Client first(QStringLiteral("first"));
     remotetest::Client second(QStringLiteral("second"));
     EXPECT_TRUE(first.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}).toBool());
-    const int startsBefore = acSwitch.Starts();
     auto& responder = ui::TestResponder::Instance();
     QDBusMessage refusal;
     int startsAtTheStop = -1;
@@ -601,15 +558,14 @@ TEST_F(RemoteControlOnAFastBench, ATestRunWhileAStopIsAnsweredIsRefused)
         refusal = run.reply();
         responder.QueueMsgBoxResult(ui::vbYes); // "Has the EUT Failed?"
     });
-    ClientScript stopper({
-        [&] { return RunState == 1 && acSwitch.Starts() > startsBefore; },
-        [&] {
-            cmdStopButton_Click();
-            return true;
-        },
+    bool stopped = false;
+    OnceAt(Point::Hold, 1, [&] {
+        cmdStopButton_Click();
+        stopped = true;
     });
     QDBusPendingCall run = first.AsyncCall(QStringLiteral("TestRun"));
-    ASSERT_TRUE(Until([&] { return run.isFinished() && stopper.Done(); }, 120000));
+    ASSERT_TRUE(Until([&] { return run.isFinished(); }, 120000));
+    EXPECT_TRUE(stopped);
     EXPECT_FALSE(run.isError()) << run.error().message().toStdString();
     EXPECT_EQ(refusal.type(), QDBusMessage::ErrorMessage);
     EXPECT_EQ(refusal.errorMessage(), "Error 5: The test was not started: a test is running.");
