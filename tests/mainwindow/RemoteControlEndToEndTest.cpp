@@ -13,6 +13,7 @@
 #include "vantor/automation/frmSequencerControl.h"
 #include "vantor/reports/CReportInfo.h"
 #include "vantor/model/CEngine.h"
+#include "vantor/model/CRunTime.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
 #include "vantor/mainwindow/RunControl.h"
@@ -24,7 +25,6 @@
 
 #include <QDBusPendingCall>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QFile>
 #include <QProcess>
@@ -123,15 +123,47 @@ void QuitLeavesTheSwitchOnTheSourceAndTheBus(const sim::SimACSwitch& acSwitch)
 // automation server on a session bus of the test's own, and the outside
 // client gdbus. A run takes as long as its traffic and what the test waits
 // for at a point of it.
-class RemoteControlEndToEnd : public remotetest::OnTheBenchAtItsWaits {};
-
-// Clients watching whole runs: the bench's time runs twenty times
-// faster than real time, so the run's seconds-long steps end within the test.
-class RemoteControlOnAFastBench : public remotetest::OnTheBench {
+class RemoteControlEndToEnd : public remotetest::OnTheBenchAtItsWaits {
 protected:
-    RemoteControlOnAFastBench()
-        : OnTheBench(20)
+    // The points of a step a test acts at: its hold, once the switch has
+    // started its event (one event a step), and the delay after it, once
+    // its hold has ended.
+    enum class Point { Hold, DelayAfter };
+
+    // Has `act` run once, at the first of the run's waits that serve the
+    // window's events (where an operator's click or a client's call is
+    // served) at `point` of the run's step `step`. The run goes on once
+    // `act` returns.
+    void OnceAt(Point point, int step, std::function<void()> act)
     {
+        const int startsBefore = acSwitch.Starts();
+        clock.look = [this, point, startsBefore, step, act = std::move(act)] {
+            if (RunState != 1 || acSwitch.Starts() - startsBefore < step)
+                return;
+            if (point == Point::DelayAfter && !(TestRunTime && TestRunTime->StepsDone() >= step))
+                return;
+            clock.look = nullptr;
+            act();
+        };
+    }
+
+    // A run of the client stopped by the operator at the window in the hold
+    // of its first step, who says the EUT failed.
+    void RunStoppedAsFailed(remotetest::Client& client)
+    {
+        bool stopped = false;
+        OnceAt(Point::Hold, 1, [&] {
+            ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);  // "Test stopped by User"
+            ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbYes); // "Has the EUT Failed?"
+            cmdStopButton_Click();
+            stopped = true;
+        });
+        QDBusPendingCall run = client.AsyncCall(QStringLiteral("TestRun"));
+        ASSERT_TRUE(Until([&] { return run.isFinished(); }, 120000));
+        EXPECT_TRUE(stopped);
+        EXPECT_FALSE(run.isError()) << run.error().message().toStdString();
+        EXPECT_EQ(client.Get(QStringLiteral("TestStatus")).toString(), "FAIL");
+        EXPECT_EQ(ui::TestResponder::Instance().Pending(), 0);
     }
 };
 
@@ -266,27 +298,6 @@ TEST_F(RemoteControlEndToEnd, AClientStopsADipsTestRunningThroughTheSwitch)
     QuitLeavesTheSwitchOnTheSourceAndTheBus(acSwitch);
 }
 
-// The steps an outside client takes from the events a running test serves
-// (TestRun holds the program's thread until the run ends): each tick runs
-// the current step until it reports itself done.
-class ClientScript : public QObject {
-public:
-    explicit ClientScript(std::vector<std::function<bool()>> steps) : steps_(std::move(steps))
-    {
-        connect(&tick_, &QTimer::timeout, this, [this] {
-            if (next_ < steps_.size() && steps_[next_]())
-                ++next_;
-        });
-        tick_.start(20);
-    }
-    bool Done() const { return next_ == steps_.size(); }
-
-private:
-    std::vector<std::function<bool()>> steps_;
-    size_t next_ = 0;
-    QTimer tick_;
-};
-
 QStringList StateQuery()
 {
     return {QStringLiteral("org.freedesktop.DBus.Properties.Get"), QStringLiteral("Vantor.Remotecontrol"),
@@ -296,70 +307,37 @@ QStringList StateQuery()
 // Two clients of one run: the first starts it, the second pauses it (no
 // event starts while it is paused) and resumes it, and the run goes on to
 // its end, where the first client's TestRun returns.
-TEST_F(RemoteControlOnAFastBench, ASecondClientPausesAndResumesTheRunOfTheFirst)
+TEST_F(RemoteControlEndToEnd, ASecondClientPausesAndResumesTheRunOfTheFirst)
 {
     remotetest::Client first(QStringLiteral("first"));
     EXPECT_TRUE(first.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}).toBool());
-    const int startsBefore = acSwitch.Starts();
-    std::unique_ptr<Gdbus> call;
-    std::unique_ptr<Gdbus> state;
-    QElapsedTimer paused;
     QString statePaused;
     QString stateResumed;
     int startsPaused = -1;
     int startsLater = -1;
     int runStatePaused = -1;
-    ClientScript second({
-        [&] { return RunState == 1 && acSwitch.Starts() > startsBefore; },
-        [&] {
-            call = std::make_unique<Gdbus>(QStringList{Member("TestPause")});
-            return true;
-        },
-        [&] {
-            if (!call->Finished())
-                return false;
-            state = std::make_unique<Gdbus>(StateQuery());
-            return true;
-        },
-        [&] {
-            if (!state->Finished())
-                return false;
-            statePaused = state->Output(0);
-            paused.start();
-            return true;
-        },
-        // The step under way may still start its event; then nothing starts.
-        [&] {
-            if (paused.elapsed() < 300)
-                return false;
-            startsPaused = acSwitch.Starts();
-            return true;
-        },
-        [&] {
-            if (paused.elapsed() < 900) // twelve seconds of the bench's time
-                return false;
+    // The second client pauses the run in the delay after its first step,
+    // a second before the next event. The run then waits in its pause loop,
+    // the program's clock moving on a second a wait; twelve seconds on, the
+    // client resumes it.
+    OnceAt(Point::DelayAfter, 1, [&] {
+        EXPECT_EQ(Gdbus({Member("TestPause")}).Output().toStdString(), "()");
+        statePaused = Property("TestState");
+        startsPaused = acSwitch.Starts();
+        const qint64 pausedAt = clock.NowMilliseconds();
+        clock.look = [&, pausedAt] {
+            if (clock.NowMilliseconds() - pausedAt < 12000)
+                return;
+            clock.look = nullptr;
             startsLater = acSwitch.Starts();
             runStatePaused = RunState;
-            call = std::make_unique<Gdbus>(QStringList{Member("TestPause")});
-            return true;
-        },
-        [&] {
-            if (!call->Finished())
-                return false;
-            state = std::make_unique<Gdbus>(StateQuery());
-            return true;
-        },
-        [&] {
-            if (!state->Finished())
-                return false;
-            stateResumed = state->Output(0);
-            return true;
-        },
+            EXPECT_EQ(Gdbus({Member("TestPause")}).Output().toStdString(), "()");
+            stateResumed = Property("TestState");
+        };
     });
     QDBusPendingCall run = first.AsyncCall(QStringLiteral("TestRun"));
     ASSERT_TRUE(Until([&] { return run.isFinished(); }, 120000));
     EXPECT_FALSE(run.isError()) << run.error().message().toStdString();
-    ASSERT_TRUE(second.Done());
     EXPECT_EQ(statePaused.toStdString(), "(<'4'>,)");
     EXPECT_EQ(runStatePaused, 4);
     EXPECT_EQ(startsLater, startsPaused);
@@ -373,40 +351,27 @@ TEST_F(RemoteControlOnAFastBench, ASecondClientPausesAndResumesTheRunOfTheFirst)
 // One-shot clients that poll TestState during a run and leave the bus do
 // not take over the end of the test: the report is saved as the client that
 // started the run asked.
-TEST_F(RemoteControlOnAFastBench, OneShotPollsDuringARunLeaveTheReportToTheClientThatAsked)
+TEST_F(RemoteControlEndToEnd, OneShotPollsDuringARunLeaveTheReportToTheClientThatAsked)
 {
     remotetest::Client first(QStringLiteral("first"));
     EXPECT_EQ(first.Set(QStringLiteral("ReportSaveAfterTest"), true).type(), QDBusMessage::ReplyMessage);
     EXPECT_EQ(first.Set(QStringLiteral("ReportName"), QStringLiteral("asked.rpf")).type(), QDBusMessage::ReplyMessage);
     EXPECT_TRUE(first.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}).toBool());
-    const int startsBefore = acSwitch.Starts();
-    std::unique_ptr<Gdbus> poll;
     QStringList polled;
     bool runningWhenGone = false;
-    ClientScript pollers({
-        [&] { return RunState == 1 && acSwitch.Starts() > startsBefore; },
-        [&] {
-            if (poll && !poll->Finished())
-                return false;
-            if (poll)
-                polled << poll->Output(0);
-            if (polled.size() == 3)
-                return true;
-            poll = std::make_unique<Gdbus>(StateQuery());
-            return false;
-        },
-        // Each poller's object goes with its connection.
-        [&] {
-            if (!RemoteControlObject() || RemoteControlObject()->ReportName() != QLatin1String("asked.rpf"))
-                return false;
-            runningWhenGone = RunState == 1;
-            return true;
-        },
+    // In the hold of the first step three pollers ask, one after another,
+    // and leave; each poller's object goes with its connection.
+    OnceAt(Point::Hold, 1, [&] {
+        for (int poll = 0; poll < 3; ++poll)
+            polled << Gdbus(StateQuery()).Output();
+        EXPECT_TRUE(Until([] {
+            return RemoteControlObject() && RemoteControlObject()->ReportName() == QLatin1String("asked.rpf");
+        }));
+        runningWhenGone = RunState == 1;
     });
     QDBusPendingCall run = first.AsyncCall(QStringLiteral("TestRun"));
     ASSERT_TRUE(Until([&] { return run.isFinished(); }, 120000));
     EXPECT_FALSE(run.isError()) << run.error().message().toStdString();
-    ASSERT_TRUE(pollers.Done());
     EXPECT_EQ(polled, QStringList(3, QStringLiteral("(<'1'>,)")));
     EXPECT_TRUE(runningWhenGone);
     EXPECT_TRUE(QFile::exists(HomeFile(QStringLiteral("asked.rpf"))));
@@ -415,7 +380,7 @@ TEST_F(RemoteControlOnAFastBench, OneShotPollsDuringARunLeaveTheReportToTheClien
 
 // The sequencer window runs a valid file twice without its report flag:
 // no question is asked and the report holds both tests.
-TEST_F(RemoteControlOnAFastBench, ASequencerRunOfAValidFileAccumulatesItsReport)
+TEST_F(RemoteControlEndToEnd, ASequencerRunOfAValidFileAccumulatesItsReport)
 {
     const QByteArray savedPath = qgetenv("VANTOR_SERVER_PATH");
     qputenv("VANTOR_SERVER_PATH", QByteArray(VANTOR_SEQUENCER_SERVER_DIR) + ':' + savedPath);
@@ -439,27 +404,6 @@ TEST_F(RemoteControlOnAFastBench, ASequencerRunOfAValidFileAccumulatesItsReport)
     qputenv("VANTOR_SERVER_PATH", savedPath);
 }
 
-// A run of the client stopped by the operator at the window, who says the
-// EUT failed.
-void RunStoppedAsFailed(remotetest::Client& client, const sim::SimACSwitch& acSwitch)
-{
-    const int startsBefore = acSwitch.Starts();
-    ClientScript stopper({
-        [&] { return RunState == 1 && acSwitch.Starts() > startsBefore; },
-        [&] {
-            ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);  // "Test stopped by User"
-            ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbYes); // "Has the EUT Failed?"
-            cmdStopButton_Click();
-            return true;
-        },
-    });
-    QDBusPendingCall run = client.AsyncCall(QStringLiteral("TestRun"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return run.isFinished() && stopper.Done(); }, 120000));
-    EXPECT_FALSE(run.isError()) << run.error().message().toStdString();
-    EXPECT_EQ(client.Get(QStringLiteral("TestStatus")).toString(), "FAIL");
-    EXPECT_EQ(ui::TestResponder::Instance().Pending(), 0);
-}
-
 // A TestRun that runs the loaded test's twelve events and ends PASS,
 // without a word to the operator.
 void WholeRunPasses(remotetest::Client& client, const sim::SimACSwitch& acSwitch)
@@ -478,11 +422,11 @@ void WholeRunPasses(remotetest::Client& client, const sim::SimACSwitch& acSwitch
 // as the error of its TestRun, with the reason; neither the status nor the
 // state of the failed run reads as its outcome, and the instruments receive
 // nothing. Once the cause is gone the next TestRun runs the whole test.
-TEST_F(RemoteControlOnAFastBench, ARefusedStartIsToldToTheClientAndLeavesNoOldResult)
+TEST_F(RemoteControlEndToEnd, ARefusedStartIsToldToTheClientAndLeavesNoOldResult)
 {
     remotetest::Client client(QStringLiteral("client"));
     EXPECT_TRUE(client.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}).toBool());
-    RunStoppedAsFailed(client, acSwitch);
+    RunStoppedAsFailed(client);
 
     const QByteArray savedPath = qgetenv("VANTOR_SERVER_PATH");
     const QString settings = platform::profile::ResolvePath(SettingsFileName);
@@ -549,7 +493,7 @@ TEST_F(RemoteControlOnAFastBench, ARefusedStartIsToldToTheClientAndLeavesNoOldRe
 // A TestRun that comes while another client's run is under way cannot start
 // a run inside that one: it is refused at once, and the run under way goes
 // on to its end, where the first client's TestRun returns.
-TEST_F(RemoteControlOnAFastBench, ATestRunDuringARunIsRefusedAndTheRunGoesOn)
+TEST_F(RemoteControlEndToEnd, ATestRunDuringARunIsRefusedAndTheRunGoesOn)
 {
     remotetest::Client first(QStringLiteral("first"));
     remotetest::Client second(QStringLiteral("second"));
@@ -558,24 +502,16 @@ TEST_F(RemoteControlOnAFastBench, ATestRunDuringARunIsRefusedAndTheRunGoesOn)
     std::optional<QDBusPendingCall> refused;
     QString stateAfterRefusal;
     QString statusAfterRefusal;
-    ClientScript other({
-        [&] { return RunState == 1 && acSwitch.Starts() > startsBefore; },
-        [&] {
-            refused = second.AsyncCall(QStringLiteral("TestRun"));
-            return true;
-        },
-        [&] {
-            if (!refused->isFinished())
-                return false;
-            stateAfterRefusal = QString::number(RunState);
-            statusAfterRefusal = CurrentTest->Status();
-            return true;
-        },
+    // The second client asks for a run in the hold of the first step.
+    OnceAt(Point::Hold, 1, [&] {
+        refused = second.AsyncCall(QStringLiteral("TestRun"));
+        EXPECT_TRUE(Until([&] { return refused->isFinished(); }));
+        stateAfterRefusal = QString::number(RunState);
+        statusAfterRefusal = CurrentTest->Status();
     });
     QDBusPendingCall run = first.AsyncCall(QStringLiteral("TestRun"));
     ASSERT_TRUE(Until([&] { return run.isFinished(); }, 120000));
     EXPECT_FALSE(run.isError()) << run.error().message().toStdString();
-    ASSERT_TRUE(other.Done());
     ASSERT_TRUE(refused);
     EXPECT_TRUE(refused->isError());
     EXPECT_EQ(refused->error().message(), "Error 5: The test was not started: a test is running.");
@@ -589,23 +525,22 @@ TEST_F(RemoteControlOnAFastBench, ATestRunDuringARunIsRefusedAndTheRunGoesOn)
 
 // After a run stopped as failed, the next TestRun runs the whole test again
 // and ends PASS.
-TEST_F(RemoteControlOnAFastBench, ATestRunAfterAStoppedRunRunsTheWholeTest)
+TEST_F(RemoteControlEndToEnd, ATestRunAfterAStoppedRunRunsTheWholeTest)
 {
     remotetest::Client client(QStringLiteral("client"));
     EXPECT_TRUE(client.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}).toBool());
-    RunStoppedAsFailed(client, acSwitch);
+    RunStoppedAsFailed(client);
     WholeRunPasses(client, acSwitch);
 }
 
 // A TestRun that comes while the operator is still answering the messages
 // of a stop is refused too: the stopped run's end is handled, and nothing
 // more reaches the switch.
-TEST_F(RemoteControlOnAFastBench, ATestRunWhileAStopIsAnsweredIsRefused)
+TEST_F(RemoteControlEndToEnd, ATestRunWhileAStopIsAnsweredIsRefused)
 {
     remotetest::Client first(QStringLiteral("first"));
     remotetest::Client second(QStringLiteral("second"));
     EXPECT_TRUE(first.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}).toBool());
-    const int startsBefore = acSwitch.Starts();
     auto& responder = ui::TestResponder::Instance();
     QDBusMessage refusal;
     int startsAtTheStop = -1;
@@ -623,15 +558,14 @@ TEST_F(RemoteControlOnAFastBench, ATestRunWhileAStopIsAnsweredIsRefused)
         refusal = run.reply();
         responder.QueueMsgBoxResult(ui::vbYes); // "Has the EUT Failed?"
     });
-    ClientScript stopper({
-        [&] { return RunState == 1 && acSwitch.Starts() > startsBefore; },
-        [&] {
-            cmdStopButton_Click();
-            return true;
-        },
+    bool stopped = false;
+    OnceAt(Point::Hold, 1, [&] {
+        cmdStopButton_Click();
+        stopped = true;
     });
     QDBusPendingCall run = first.AsyncCall(QStringLiteral("TestRun"));
-    ASSERT_TRUE(Until([&] { return run.isFinished() && stopper.Done(); }, 120000));
+    ASSERT_TRUE(Until([&] { return run.isFinished(); }, 120000));
+    EXPECT_TRUE(stopped);
     EXPECT_FALSE(run.isError()) << run.error().message().toStdString();
     EXPECT_EQ(refusal.type(), QDBusMessage::ErrorMessage);
     EXPECT_EQ(refusal.errorMessage(), "Error 5: The test was not started: a test is running.");
