@@ -1,7 +1,6 @@
 #include "SweepTraffic.h"
 
 #include "platform/ui/Dialogs.h"
-#include "vantor/editor/EditorValidation.h"
 #include "vantor/automation/Remotecontrol.h"
 #include "vantor/links/CCommunications.h"
 #include "vantor/mainwindow/RemoteControlState.h"
@@ -235,13 +234,14 @@ protected:
         WatchTheLines();
         if (HasFatalFailure())
             return;
+        // The new window's first activation shows the test's times in the
+        // editor, whose boxes take no time shorter than their least: the
+        // small test's times, set behind the editor, are set after it, as
+        // on the program the case started with.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Pulse1.data()));
         ChooseSmallTest(type);
         if (HasFatalFailure())
             return;
-        // The small test's times were set behind the editor: shown now, so
-        // that the new window's first activation, which shows them again,
-        // finds nothing to change in the test.
-        DisplayTimeValuesinGUI();
         TestChanged = false;
     }
 
@@ -569,18 +569,9 @@ const struct {
     {"POWER MAGNETICS BURST", 71},
 };
 
-// A power-magnetics step measures its coil's current for as long as its
-// hold lasts on the sweep's clock: in a program started again the number of
-// measurements differs from the run without a stop, so the lines before a
-// stop at the step's end are not those of that run. The cases of the last
-// lines of those types wait for a hold that ends after a set number of
-// measurements.
-bool HoldDecidesTheLines(const StopCase& c) { return IsPowerMagnetics(QString::fromLatin1(c.type)) && c.toTheEnd; }
-
 // Every shipped type, closed from each of the origins that end the program
-// at each moment, over its lines in ranges: those whose lines do not depend
-// on how long a hold lasts, or only those that do.
-std::vector<StopCase> CloseCases(bool holdDecides)
+// at each moment, over its lines in ranges.
+std::vector<StopCase> CloseCases()
 {
     std::vector<StopCase> cases;
     for (const auto& traffic : kTrafficLines)
@@ -588,10 +579,8 @@ std::vector<StopCase> CloseCases(bool holdDecides)
             for (const Moment moment : {Moment::Before, Moment::InHands}) {
                 const int parts = (traffic.lines + kLinesPerCloseCase - 1) / kLinesPerCloseCase;
                 for (int part = 0; part < parts; ++part) {
-                    const StopCase c{traffic.type, origin, moment, traffic.lines * part / parts + 1,
-                                     traffic.lines * (part + 1) / parts, part == parts - 1};
-                    if (HoldDecidesTheLines(c) == holdDecides)
-                        cases.push_back(c);
+                    cases.push_back({traffic.type, origin, moment, traffic.lines * part / parts + 1,
+                                     traffic.lines * (part + 1) / parts, part == parts - 1});
                 }
             }
     return cases;
@@ -639,9 +628,7 @@ TEST_P(StopSweepOnClose, NothingButTheStopAndSafeLinesFollowsAStop)
               << timer.elapsed() << " ms" << std::endl;
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedTypes, StopSweepOnClose, ::testing::ValuesIn(CloseCases(false)), CaseName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_HoldOfThePowerMagneticsStep, StopSweepOnClose, ::testing::ValuesIn(CloseCases(true)),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(ShippedTypes, StopSweepOnClose, ::testing::ValuesIn(CloseCases()), CaseName);
 
 // A test of three steps, stopped at its first line: the record tells all
 // three steps the test has, though the run has not come to its first step.
