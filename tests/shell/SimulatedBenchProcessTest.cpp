@@ -289,6 +289,20 @@ protected:
         ::kill(static_cast<pid_t>(program_.processId()), signal);
         return QTest::qWaitFor([&] { return !Running(program_); }, 60000);
     }
+    // Sends the signal; true once the program says in its log that it took
+    // it and started its close-down (false if it ended first).
+    bool CloseDownStartedBy(int signal)
+    {
+        ::kill(static_cast<pid_t>(program_.processId()), signal);
+        const QByteArray said = QByteArray("Closing down on SIG") + ::sigabbrev_np(signal);
+        return QTest::qWaitFor(
+                   [&] {
+                       log_ += program_.readAllStandardError();
+                       return log_.contains(said) || !Running(program_);
+                   },
+                   30000)
+            && log_.contains(said);
+    }
     // The lines after `from` hold the safe state, in order: all phases
     // enabled, then the output to the AC source.
     void ExpectSafeLines(qsizetype from)
@@ -308,6 +322,7 @@ protected:
     QProcess program_;
     std::unique_ptr<QProcess> runner_;
     QByteArray served_;
+    QByteArray log_; // what the program wrote to its standard error so far
 };
 
 struct ClosingSignal {
@@ -395,6 +410,11 @@ struct SignalBurst {
     const char* name;
 };
 
+void PrintTo(const SignalBurst& burst, std::ostream* out)
+{
+    *out << burst.name;
+}
+
 class SignalBurstsDuringARun : public ProgramProcessOnTheBench, public ::testing::WithParamInterface<SignalBurst> {};
 
 TEST_P(SignalBurstsDuringARun, StopTheRunLeaveTheSwitchSafeAndEndWithTheFirstStatus)
@@ -402,10 +422,19 @@ TEST_P(SignalBurstsDuringARun, StopTheRunLeaveTheSwitchSafeAndEndWithTheFirstSta
     StartARun();
     const qsizetype from = Served().size();
     const pid_t pid = static_cast<pid_t>(program_.processId());
-    for (std::size_t n = 0; n < GetParam().numbers.size(); ++n) {
-        if (n > 0 && GetParam().gapMs > 0)
+    const std::vector<int>& numbers = GetParam().numbers;
+    if (GetParam().gapMs == 0) {
+        for (const int number : numbers)
+            ::kill(pid, number);
+    } else {
+        // Signals sent apart come to a program that has taken the first: the
+        // next ones follow once its close-down has started (a gap alone
+        // would not say which one a busy machine hands over first).
+        ASSERT_TRUE(CloseDownStartedBy(numbers.front())) << log_.toStdString();
+        for (std::size_t n = 1; n < numbers.size(); ++n) {
             QTest::qWait(GetParam().gapMs);
-        ::kill(pid, GetParam().numbers[n]);
+            ::kill(pid, numbers[n]);
+        }
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Running(program_); }, 60000));
     EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
@@ -447,17 +476,7 @@ TEST_F(ProgramProcessOnTheBench, ASecondSignalDuringTheCloseDownStillLeavesTheSw
 {
     const qsizetype from = Served().size();
     ::kill(static_cast<pid_t>(simbench_.processId()), SIGSTOP);
-    ::kill(static_cast<pid_t>(program_.processId()), SIGTERM);
-    // The program says in its log when it takes the signal and starts the
-    // close-down.
-    QByteArray log;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            log += program_.readAllStandardError();
-            return log.contains("Closing down on SIGTERM") || !Running(program_);
-        },
-        30000));
-    ASSERT_TRUE(log.contains("Closing down on SIGTERM")) << log.toStdString();
+    ASSERT_TRUE(CloseDownStartedBy(SIGTERM)) << log_.toStdString();
     ::kill(static_cast<pid_t>(program_.processId()), SIGINT);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Running(program_); }, 60000));
     EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
