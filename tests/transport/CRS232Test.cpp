@@ -5,6 +5,8 @@
 #include "platform/automation/Automation.h"
 #include "platform/serial/SerialPortControl.h"
 
+#include <QtTest/QTest>
+
 using namespace transporttest;
 
 namespace {
@@ -224,18 +226,16 @@ TEST_F(CRS232Test, ReplySplitOverTwoReadsIsJoinedUntilItsTerminator)
 TEST_F(CRS232Test, LeftoverLineFeedDoesNotAnswerTheNextQuery)
 {
     Open();
+    instrument.SetReplyTerminator("\r");
     instrument.SetReply("A?", "1.23");
     instrument.SetReply("B?", "4.56");
-    instrument.SetSplitReply(5, 20); // "1.23" CR, then the LF on its own
     QString reply;
     EXPECT_EQ(Send(QStringLiteral("A?\r\n"), reply), 0);
     EXPECT_EQ(reply, QStringLiteral("1.23\r"));
-    // Until the LF is waiting in the port (a loaded machine may hold the
-    // link's thread back well past the 20 ms).
-    QElapsedTimer timer;
-    timer.start();
-    while (serialtx::Port(1).InBufferCount() < 1 && timer.elapsed() < 30000)
-        QThread::msleep(1);
+    // The LF of that reply comes after the reply was taken at its CR, and
+    // waits in the port for the next query.
+    instrument.InjectOutput("\n");
+    ASSERT_TRUE(QTest::qWaitFor([] { return serialtx::Port(1).InBufferCount() >= 1; }, 30000));
     ASSERT_EQ(serialtx::Port(1).InBufferCount(), 1);
     EXPECT_EQ(Send(QStringLiteral("B?\r\n"), reply), 0);
     EXPECT_EQ(reply, QStringLiteral("4.56\r"));
