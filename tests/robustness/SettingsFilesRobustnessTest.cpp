@@ -307,10 +307,13 @@ TEST_F(SettingsFileRobustness, DamagedSettingsAndDefinitionFiles)
 TEST_F(SettingsFileRobustness, APortPathThatIsNoDevicePathIsRefusedBeforeItsLockFile)
 {
     const QStringList lockFolders{QStringLiteral("/var/lock"), QStringLiteral("/run/lock"), QDir::tempPath()};
+    // The pseudo-terminals' locks are those of the tests running beside
+    // this one: none of the paths below is one.
     const auto lockFiles = [&] {
         QStringList files;
         for (const QString& folder : lockFolders)
             files += QDir(folder).entryList({QStringLiteral("LCK..*")}, QDir::Files | QDir::Hidden | QDir::System);
+        files.removeIf([](const QString& name) { return name.startsWith(QLatin1String("LCK..pts_")); });
         return files;
     };
     const QByteArray paths[] = {QByteArray("/tmp/vantor-port\0/x", 20), "/tmp/vantor\x01port", "ttyS0"};
