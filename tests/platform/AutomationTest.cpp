@@ -58,7 +58,10 @@ public:
     QString Size() const { return QStringLiteral("large"); }
     Q_INVOKABLE void Turn() {}
     Q_INVOKABLE QString Name(const QString& text) const { return QStringLiteral("right ") + text; }
-    Q_INVOKABLE QString Name(int first, int second) const { return QStringLiteral("right %1 %2").arg(first).arg(second); }
+    Q_INVOKABLE QString Name(int first, int second) const
+    {
+        return QStringLiteral("right %1 %2").arg(first).arg(second);
+    }
 };
 
 // A class that adds a member of the name its base has.
@@ -206,12 +209,14 @@ TEST_F(AutomationTest, EachCallFindsTheMemberOfItsObjectsOwnClass)
     // member found for one class or one count is never taken for another.
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        EXPECT_EQ(CallByName(&left, QStringLiteral("Name"), CallType::Method, {1}).toString(), QStringLiteral("left 1"));
+        EXPECT_EQ(CallByName(&left, QStringLiteral("Name"), CallType::Method, {1}).toString(),
+                  QStringLiteral("left 1"));
         EXPECT_EQ(CallByName(&right, QStringLiteral("Name"), CallType::Method, {QStringLiteral("x")}).toString(),
                   QStringLiteral("right x"));
         EXPECT_EQ(CallByName(&right, QStringLiteral("Name"), CallType::Method, {1, 2}).toString(),
                   QStringLiteral("right 1 2"));
-        EXPECT_EQ(CallByName(&wide, QStringLiteral("Name"), CallType::Method, {4}).toString(), QStringLiteral("wide 4"));
+        EXPECT_EQ(CallByName(&wide, QStringLiteral("Name"), CallType::Method, {4}).toString(),
+                  QStringLiteral("wide 4"));
         EXPECT_EQ(ErrorOf([&] { CallByName(&left, QStringLiteral("Name"), CallType::Method, {1, 2}); }), 450);
         EXPECT_EQ(CallByName(&left, QStringLiteral("Size"), CallType::Get).toInt(), 3);
         EXPECT_EQ(CallByName(&right, QStringLiteral("Size"), CallType::Get).toString(), QStringLiteral("large"));
