@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace automation {
@@ -155,7 +156,7 @@ QVariant ConvertTo(const QVariant& value, QMetaType type)
 
 // QObject's own members (objectName, deleteLater, ...) are not automation
 // members.
-int FindProperty(const QMetaObject* meta, const QString& name)
+int SearchProperty(const QMetaObject* meta, const QString& name)
 {
     for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i)
         if (QString::fromLatin1(meta->property(i).name()).compare(name, Qt::CaseInsensitive) == 0)
@@ -171,7 +172,7 @@ bool IsCallable(const QMetaMethod& method)
 
 // The method of that name taking `count` arguments; -1 when there is none,
 // -2 when the name exists with other counts only.
-int FindMethod(const QMetaObject* meta, const QString& name, qsizetype count)
+int SearchMethod(const QMetaObject* meta, const QString& name, qsizetype count)
 {
     bool nameSeen = false;
     const int first = QObject::staticMetaObject.methodCount();
@@ -203,15 +204,73 @@ QMetaType ParameterType(const QMetaMethod& method, int index)
     return QMetaType::fromName(method.parameterTypeName(index).chopped(1));
 }
 
+// A member as a call finds it by its name. A driver is called by name many
+// times a second while a test runs (a poll of an instrument is a handful of
+// such calls), and the search compares the name with every method of the
+// class: each class's members are searched once per name and argument count
+// and kept. The classes' descriptions are static and their libraries are
+// never unloaded (see FactoryOf), so what was found stays true.
+struct MemberKey {
+    const QMetaObject* meta = nullptr;
+    QString name;
+    // The number of arguments of a method; -1 for a property.
+    qsizetype count = -1;
+
+    bool operator==(const MemberKey&) const = default;
+};
+
+struct MemberKeyHash {
+    size_t operator()(const MemberKey& key) const { return qHashMulti(0, key.meta, key.name, key.count); }
+};
+
+struct FoundMember {
+    // The property's or method's index; -1 when there is none, -2 for a
+    // method name that exists with other counts only.
+    int index = -1;
+    // A method's parameter types (ParameterType), and which are references.
+    QList<QMetaType> types;
+    QList<bool> byReference;
+};
+
+// Each thread keeps its own: the searches need no lock. The members stay
+// where they were entered (a node each), so a call that runs further calls
+// by name keeps the member it holds.
+const FoundMember& Found(const MemberKey& key)
+{
+    thread_local std::unordered_map<MemberKey, FoundMember, MemberKeyHash> found;
+    if (const auto known = found.find(key); known != found.end())
+        return known->second;
+    FoundMember member;
+    if (key.count < 0) {
+        member.index = SearchProperty(key.meta, key.name);
+    } else {
+        member.index = SearchMethod(key.meta, key.name, key.count);
+        if (member.index >= 0) {
+            const QMetaMethod method = key.meta->method(member.index);
+            for (int i = 0; i < method.parameterCount(); ++i) {
+                member.types.append(ParameterType(method, i));
+                member.byReference.append(IsReferenceParameter(method, i));
+            }
+        }
+    }
+    return found.emplace(key, std::move(member)).first->second;
+}
+
+int FindProperty(const QMetaObject* meta, const QString& name)
+{
+    return Found({meta, name, -1}).index;
+}
+
 // Calls the method directly on this thread. The arguments live in
 // `storage`, so a parameter taken by reference writes into it.
-QVariant Invoke(QObject* object, const QMetaMethod& method, const QVariantList& args, QVariantList& storage)
+QVariant Invoke(QObject* object, const QMetaMethod& method, const FoundMember& member, const QVariantList& args,
+               QVariantList& storage)
 {
     const int count = method.parameterCount();
     storage.clear();
     storage.reserve(count);
     for (int i = 0; i < count; ++i)
-        storage.append(ConvertTo(args.at(i), ParameterType(method, i)));
+        storage.append(ConvertTo(args.at(i), member.types.at(i)));
 
     std::vector<void*> argv(static_cast<size_t>(count) + 1, nullptr);
     QVariant result;
@@ -225,7 +284,7 @@ QVariant Invoke(QObject* object, const QMetaMethod& method, const QVariantList& 
     for (int i = 0; i < count; ++i) {
         QVariant& slot = storage[i];
         argv[static_cast<size_t>(i) + 1] =
-            ParameterType(method, i).id() == QMetaType::QVariant ? static_cast<void*>(&slot) : slot.data();
+            member.types.at(i).id() == QMetaType::QVariant ? static_cast<void*>(&slot) : slot.data();
     }
     // A direct meta-call: exceptions (VbError) thrown by the member pass
     // through to our caller.
@@ -264,17 +323,17 @@ QVariant Call(QObject* object, const QString& member, CallType type, const QVari
         // A get with arguments (an indexed property) is a method.
     }
 
-    const int methodIndex = FindMethod(meta, member, args.size());
-    if (methodIndex == -1)
+    const FoundMember& found = Found({meta, member, args.size()});
+    if (found.index == -1)
         throw VbError(438);
-    if (methodIndex == -2)
+    if (found.index == -2)
         throw VbError(450);
-    const QMetaMethod method = meta->method(methodIndex);
+    const QMetaMethod method = meta->method(found.index);
     QVariantList storage;
-    const QVariant result = Invoke(object, method, args, storage);
+    const QVariant result = Invoke(object, method, found, args, storage);
     if (writeBack) {
         for (int i = 0; i < storage.size(); ++i)
-            if (IsReferenceParameter(method, i))
+            if (found.byReference.at(i))
                 (*writeBack)[i] = storage.at(i);
     }
     return result;

@@ -39,6 +39,38 @@ public slots:
     }
 };
 
+// Two classes with members of the same names, found at other places in
+// each: a call by name finds the member of the object's own class.
+class LeftShape : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int Size READ Size)
+public:
+    int Size() const { return 3; }
+    Q_INVOKABLE QString Name(int number) const { return QStringLiteral("left %1").arg(number); }
+};
+
+class RightShape : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString Colour READ Colour)
+    Q_PROPERTY(QString Size READ Size)
+public:
+    QString Colour() const { return QStringLiteral("red"); }
+    QString Size() const { return QStringLiteral("large"); }
+    Q_INVOKABLE void Turn() {}
+    Q_INVOKABLE QString Name(const QString& text) const { return QStringLiteral("right ") + text; }
+    Q_INVOKABLE QString Name(int first, int second) const
+    {
+        return QStringLiteral("right %1 %2").arg(first).arg(second);
+    }
+};
+
+// A class that adds a member of the name its base has.
+class WideLeftShape : public LeftShape {
+    Q_OBJECT
+public:
+    Q_INVOKABLE QString Name(int number) const { return QStringLiteral("wide %1").arg(number); }
+};
+
 using testsupport::ErrorOf;
 
 } // namespace
@@ -166,6 +198,32 @@ TEST_F(AutomationTest, MissingMembersRaise438AndWrongArgumentCountsRaise450)
     EXPECT_TRUE(automation::HasMember(object, QStringLiteral("LABEL")));
     EXPECT_FALSE(automation::HasMember(object, QStringLiteral("objectName")));
     EXPECT_FALSE(automation::HasMember(object, QStringLiteral("Nothing")));
+}
+
+TEST_F(AutomationTest, EachCallFindsTheMemberOfItsObjectsOwnClass)
+{
+    LeftShape left;
+    RightShape right;
+    WideLeftShape wide;
+    // Each name is asked of the classes in turn, more than once, so that a
+    // member found for one class or one count is never taken for another.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(CallByName(&left, QStringLiteral("Name"), CallType::Method, {1}).toString(),
+                  QStringLiteral("left 1"));
+        EXPECT_EQ(CallByName(&right, QStringLiteral("Name"), CallType::Method, {QStringLiteral("x")}).toString(),
+                  QStringLiteral("right x"));
+        EXPECT_EQ(CallByName(&right, QStringLiteral("Name"), CallType::Method, {1, 2}).toString(),
+                  QStringLiteral("right 1 2"));
+        EXPECT_EQ(CallByName(&wide, QStringLiteral("Name"), CallType::Method, {4}).toString(),
+                  QStringLiteral("wide 4"));
+        EXPECT_EQ(ErrorOf([&] { CallByName(&left, QStringLiteral("Name"), CallType::Method, {1, 2}); }), 450);
+        EXPECT_EQ(CallByName(&left, QStringLiteral("Size"), CallType::Get).toInt(), 3);
+        EXPECT_EQ(CallByName(&right, QStringLiteral("Size"), CallType::Get).toString(), QStringLiteral("large"));
+        EXPECT_EQ(CallByName(&wide, QStringLiteral("size"), CallType::Get).toInt(), 3);
+        EXPECT_EQ(ErrorOf([&] { CallByName(&left, QStringLiteral("Colour"), CallType::Get); }), 438);
+        EXPECT_EQ(ErrorOf([&] { CallByName(&left, QStringLiteral("Turn"), CallType::Method); }), 438);
+    }
 }
 
 TEST_F(AutomationTest, AnErrorRaisedInsideAMemberReachesTheCaller)
