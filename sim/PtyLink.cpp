@@ -3,7 +3,9 @@
 #include "platform/clock/Clock.h"
 #include "sim/SimInstrument.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -70,7 +72,7 @@ PtyLink::~PtyLink()
         ::close(master_);
 }
 
-void PtyLink::Wake()
+void PtyLink::Wake() const
 {
     const eventfd_t one = 1;
     [[maybe_unused]] const int written = ::eventfd_write(wake_, one);
@@ -90,19 +92,42 @@ int PtyLink::SleepMilliseconds() const
     return static_cast<int>(qBound<qint64>(0, next - platform::CurrentClock().NowMilliseconds(), qint64(1) << 30));
 }
 
+// The bytes are taken once the master side has none left to read and the
+// pump has fed what it read last. A poll of the master side first moves to
+// it what the kernel still carries from the slave side.
+bool PtyLink::InputTaken() const
+{
+    pollfd fd{master_, POLLIN, 0};
+    return !feeding_ && !(::poll(&fd, 1, 0) == 1 && (fd.revents & POLLIN));
+}
+
 bool PtyLink::WaitForInputTaken(int timeoutMs) const
 {
     if (master_ < 0)
         return true;
-    // The bytes are taken once the master side has none left to read and
-    // the pump has fed what it read last. A poll of the master side first
-    // moves to it what the kernel still carries from the slave side.
-    const auto taken = [this] {
-        pollfd fd{master_, POLLIN, 0};
-        return !feeding_ && !(::poll(&fd, 1, 0) == 1 && (fd.revents & POLLIN));
-    };
     std::unique_lock<std::mutex> lock(takenMutex_);
-    return taken_.wait_for(lock, std::chrono::milliseconds(timeoutMs), taken);
+    return taken_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return InputTaken(); });
+}
+
+bool PtyLink::WaitForRepliesGiven(int timeoutMs) const
+{
+    if (master_ < 0)
+        return true;
+    // The pump looks again at once: a clock of the tests may have moved a
+    // reply's time on since it last did.
+    Wake();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::unique_lock<std::mutex> lock(takenMutex_);
+    for (;;) {
+        if (InputTaken() && !instrument_.HasOutput())
+            return true;
+        // The pump tells when it fed input or handed output over; a reply
+        // falling due tells no one, so the look comes back each millisecond.
+        if (taken_.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(1)))
+                == std::cv_status::timeout
+            && std::chrono::steady_clock::now() >= deadline)
+            return InputTaken() && !instrument_.HasOutput();
+    }
 }
 
 void PtyLink::Pump()
@@ -137,8 +162,13 @@ void PtyLink::Pump()
             unsent = instrument_.TakeOutput(4096);
         if (!unsent.isEmpty()) {
             const ssize_t written = ::write(master_, unsent.constData(), static_cast<size_t>(unsent.size()));
-            if (written > 0)
+            if (written > 0) {
                 unsent.remove(0, written);
+                // Under the lock, so that a waiter between its look and its
+                // sleep does not miss it.
+                std::lock_guard<std::mutex> lock(takenMutex_);
+                taken_.notify_all();
+            }
         }
     }
 }

@@ -33,13 +33,19 @@ public:
     // the instrument (fed to it, whatever it made of them), at most
     // `timeoutMs` milliseconds of real time; false when some never did.
     bool WaitForInputTaken(int timeoutMs) const;
+    // Waits until, besides, the instrument holds no reply that is due by
+    // its clock and not yet handed to the slave side, at most `timeoutMs`
+    // milliseconds of real time; false when one still waits.
+    bool WaitForRepliesGiven(int timeoutMs) const;
 
 private:
     void Pump();
     // How long the pump may sleep (poll's timeout): until the next queued
     // output is due, forever when none waits.
     int SleepMilliseconds() const;
-    void Wake();
+    void Wake() const;
+    // Whether every byte written so far was fed (under takenMutex_).
+    bool InputTaken() const;
 
     SimInstrument& instrument_;
     int master_ = -1;

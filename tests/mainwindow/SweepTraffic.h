@@ -171,6 +171,7 @@ protected:
             return;
         acSource.SetTimeScale(0);
         acSource.SetMeasurementTime(0);
+        SettleLinks(clock);
         acSwitch.SetTranscript(transcript, QStringLiteral("AC switch"));
         acSource.SetTranscript(transcript, QStringLiteral("AC source"));
     }

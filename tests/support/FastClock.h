@@ -95,12 +95,24 @@ private:
 // wait for input moves the clock on to that moment at once, as a timed wait
 // does, when it falls within the wait. Only the instrument's own delay is
 // skipped; the reply then comes through the port in real time.
+//
+// `settle`, when set, returns once the simulated instruments have taken
+// every line written to them and handed over every reply they have due. A
+// wait for input runs it first, and then again once the clock has moved on
+// to a reply, with the clock standing still meanwhile: how long a busy
+// machine keeps the instruments' threads from running is not the program's
+// time, so a reply the instrument gives at once always comes within the
+// shortest read timeout.
 class SkipWaitsClock : public platform::Clock {
 public:
     std::function<qint64()> replyDue;
+    std::function<void()> settle;
 
     SkipWaitsClock() { timer_.start(); }
-    qint64 NowMilliseconds() const override { return 1000 + skipped_.load() + timer_.elapsed(); }
+    qint64 NowMilliseconds() const override
+    {
+        return stillAt_.load() > 0 ? stillAt_.load() : 1000 + skipped_.load() + timer_.elapsed();
+    }
     void Idle(int ms) override { skipped_ += ms < 1 ? 1 : ms; }
     void SleepUntil(qint64 deadline, const platform::WakeOn& wake) override
     {
@@ -110,11 +122,16 @@ public:
                 skipped_ += deadline - now;
             return;
         }
-        if (wake.kind() == platform::WakeOn::Kind::Readable && replyDue) {
-            const qint64 due = replyDue();
-            const qint64 now = NowMilliseconds();
-            if (due > now && due <= deadline)
-                skipped_ += due - now;
+        if (wake.kind() == platform::WakeOn::Kind::Readable) {
+            Settle();
+            if (replyDue) {
+                const qint64 due = replyDue();
+                const qint64 now = NowMilliseconds();
+                if (due > now && due <= deadline) {
+                    skipped_ += due - now;
+                    Settle();
+                }
+            }
         }
         QThread::usleep(200);
         if (wake.kind() == platform::WakeOn::Kind::Events && QCoreApplication::instance()
@@ -126,8 +143,22 @@ public:
     void Skip(qint64 ms) { skipped_ += ms; }
 
 private:
+    // Runs `settle` with the clock standing still, for every thread that
+    // reads it; the real time it took is then left out of the reading.
+    void Settle()
+    {
+        if (!settle)
+            return;
+        const qint64 realBefore = timer_.elapsed();
+        stillAt_ = 1000 + skipped_.load() + realBefore;
+        settle();
+        skipped_ -= timer_.elapsed() - realBefore;
+        stillAt_ = 0;
+    }
+
     QElapsedTimer timer_;
     std::atomic<qint64> skipped_{0};
+    std::atomic<qint64> stillAt_{0}; // the reading while settling; 0 otherwise
 };
 
 // SkipWaitsClock whose waits that serve window events end at their deadline

@@ -41,6 +41,19 @@ struct SimulatedBench {
             const qint64 sourceAt = acSource.NextOutputAt();
             return switchAt < 0 ? sourceAt : sourceAt < 0 ? switchAt : qMin(switchAt, sourceAt);
         };
+        SettleLinks(clock);
+    }
+
+    // A wait for a reply on `clock` first lets both links hand over what
+    // they carry, the clock standing still (see SkipWaitsClock::settle).
+    // A link still busy past the bound is left to real time, as before.
+    void SettleLinks(SkipWaitsClock& clock) const
+    {
+        clock.settle = [this] {
+            constexpr int kBoundMs = 2000;
+            switchLink.WaitForRepliesGiven(kBoundMs);
+            sourceLink.WaitForRepliesGiven(kBoundMs);
+        };
     }
 
     // Maps the ports the default settings name (switch 2, source 1) to the
