@@ -313,6 +313,7 @@ protected:
     ClosingAfterTheRunLostTheSwitch()
         : useSweepClock(clock)
     {
+        SettleLinks(clock);
     }
 
     sweeptest::SweepClock clock;

@@ -24,6 +24,7 @@ protected:
     PowerMagneticsResultsLog()
         : useClock(clock)
     {
+        SettleLinks(clock);
     }
 
     testsupport::SkipWaitsClock clock;

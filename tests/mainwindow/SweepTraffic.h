@@ -162,6 +162,7 @@ protected:
     SweepBench()
         : useSweepClock(clock)
     {
+        SettleLinks(clock);
     }
 
     void SetUp() override
@@ -171,7 +172,6 @@ protected:
             return;
         acSource.SetTimeScale(0);
         acSource.SetMeasurementTime(0);
-        SettleLinks(clock);
         acSwitch.SetTranscript(transcript, QStringLiteral("AC switch"));
         acSource.SetTranscript(transcript, QStringLiteral("AC source"));
     }

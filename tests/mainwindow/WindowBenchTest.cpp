@@ -496,6 +496,7 @@ TEST_F(WindowOnTheBench, ClosingWhilePausedInTheStepDelayStopsTheRunAndCloses)
     // close would be seen there (and would run out its ten minutes at once).
     testsupport::SkipEventWaitsClock clock;
     testsupport::ClockInstead useClock(skipping, clock);
+    SettleLinks(clock);
     struct HandlerBack {
         ~HandlerBack() { SetPauseTestHandler([] { PauseTest(); }); }
     } handlerBack;
