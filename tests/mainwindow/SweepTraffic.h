@@ -33,11 +33,17 @@ public:
 
     void SleepUntil(qint64 deadline, const platform::WakeOn& wake) override
     {
-        if (wake.kind() == platform::WakeOn::Kind::Readable && unanswered && unanswered(wake.fd())) {
-            const qint64 now = NowMilliseconds();
-            if (deadline > now)
-                Skip(deadline - now);
-            return;
+        // Whether the instrument owes an answer is asked once it has taken
+        // every line the program wrote: before, the faulted line may still
+        // look like its last one.
+        if (wake.kind() == platform::WakeOn::Kind::Readable && unanswered) {
+            Settle();
+            if (unanswered(wake.fd())) {
+                const qint64 now = NowMilliseconds();
+                if (deadline > now)
+                    Skip(deadline - now);
+                return;
+            }
         }
         SkipWaitsClock::SleepUntil(deadline, wake);
         // A wait that serves the window's events while the engine waits its

@@ -142,7 +142,7 @@ public:
     // Moves the clock on at once (see FastClock::Skip).
     void Skip(qint64 ms) { skipped_ += ms; }
 
-private:
+protected:
     // Runs `settle` with the clock standing still, for every thread that
     // reads it; the real time it took is then left out of the reading.
     void Settle()
@@ -156,6 +156,7 @@ private:
         stillAt_ = 0;
     }
 
+private:
     QElapsedTimer timer_;
     std::atomic<qint64> skipped_{0};
     std::atomic<qint64> stillAt_{0}; // the reading while settling; 0 otherwise
