@@ -55,6 +55,26 @@ std::optional<double> SourceMaxCurrent()
     return numtext::ToDouble(text);
 }
 
+// The position in CoilList of the coil of that name (exact case); 0 when the
+// database holds none.
+int CoilPosition(const QString& name)
+{
+    const int count = CoilList ? CoilList->Count() : 0;
+    for (int k = 1; k <= count; ++k)
+        if (CoilList->Item(k)->CoilName() == name)
+            return k;
+    return 0;
+}
+
+// Whether FIELD's limits are the coil's continuous ones for a test of that
+// type.
+bool Continuous(const QString& type)
+{
+    return type.toUpper().contains(QLatin1String("CONTINUOUS"));
+}
+
+const QString kCoilSection = QStringLiteral("Test1 Special Parameter Information");
+
 } // namespace
 
 void ShowCoilFields(const CCoil& coil)
@@ -69,28 +89,18 @@ void DisplaySpecialObject()
     const std::shared_ptr<CCoil> coil = CurrentTest ? CurrentTest->SpecialObject : nullptr;
     if (!coil)
         return;
-    const QString name = coil->CoilName();
-    const int count = CoilList ? CoilList->Count() : 0;
-    for (int k = 1; k <= count; ++k) {
-        const std::shared_ptr<CCoil> candidate = CoilList->Item(k);
-        if (candidate->CoilName() == name) {
-            if (candidate->CoilFactor() == coil->CoilFactor()) {
-                ChecktheFieldData(k);
-                SelectCoilEntry(k - 1);
-            } else {
-                ShowCoilError(2, coil->CoilFactor(), candidate->CoilFactor());
-                SelectCoilEntry(k - 1);
-                coil->SetCoilFactor(candidate->CoilFactor());
-            }
-            return;
-        }
-    }
-    if (count == 0)
+    const int k = CoilPosition(coil->CoilName());
+    const bool fitted = FitCoilToDatabase(*CurrentTest);
+    if (k > 0) {
+        // A coil factor just taken from the database leaves FIELD as it is.
+        if (!fitted)
+            ChecktheFieldData(k);
+        SelectCoilEntry(k - 1);
         return;
-    ShowCoilError(1, name);
-    const std::shared_ptr<CCoil> first = CoilList->Item(1);
-    CurrentTest->SpecialObject = first;
-    ShowCoilFields(*first);
+    }
+    if (!fitted)
+        return;
+    ShowCoilFields(*CurrentTest->SpecialObject);
     ChecktheFieldData(1);
     if (SelectedTypeName().contains(QLatin1String("POWER")))
         ShowTargetCoilCurrent(QStringLiteral("CURR"));
@@ -102,7 +112,7 @@ void ChecktheFieldData(int k)
     const auto field = OwnVariationEntry(QStringLiteral("FIELD"));
     if (!coil || !field)
         return;
-    const bool continuous = SelectedTypeName().contains(QLatin1String("CONTINUOUS"));
+    const bool continuous = Continuous(SelectedTypeName());
     const QString factor = CurrentTest->SpecialObject ? CurrentTest->SpecialObject->CoilFactor() : coil->CoilFactor();
     // A coil maximum that is not a number gives no limit to fit to.
     const std::optional<double> reach = FieldLimit(*coil, factor, continuous, SourceMaxCurrent());
@@ -114,17 +124,49 @@ void ChecktheFieldData(int k)
     field->SetMaxValue(limitText);
     if (numtext::Val(field->MinValue()) != numtext::Val(minimum))
         field->SetMinValue(minimum);
-    if (numtext::Val(field->FinalValue()) > limit)
-        field->SetFinalValue(continuous ? limitText : minimum);
-    if (numtext::Val(field->InitialValueText()) > limit)
-        field->SetInitialValue(minimum);
-    if (numtext::Val(field->CurrValue()) > limit)
-        field->SetCurrValue(minimum);
-    if (numtext::Val(field->RunValue()) > limit)
-        field->SetRunValue(minimum);
+    LowerFieldValues(*field, limit, continuous ? limitText : minimum, minimum);
 }
 
 QString FieldBeyondReachOf(const CTestInfo& test)
 {
-    return FieldBeyondReach(test, SelectedTypeName().contains(QLatin1String("CONTINUOUS")), SourceMaxCurrent());
+    return FieldBeyondReach(test, Continuous(test.PulseType()), SourceMaxCurrent());
+}
+
+QString LowerFieldIntoReachOf(CTestInfo& test)
+{
+    return LowerFieldIntoReach(test, Continuous(test.PulseType()), SourceMaxCurrent());
+}
+
+QString CoilOutsideDatabase(const CTestInfo& test)
+{
+    const std::shared_ptr<CCoil> coil = test.SpecialObject;
+    if (!coil || !CoilList || CoilList->Count() == 0)
+        return QString();
+    const int k = CoilPosition(coil->CoilName());
+    if (k == 0)
+        return QStringLiteral("The coil \"%1\" (key CoilName of section [%2]) is not in the coil database %3.")
+            .arg(coil->CoilName(), kCoilSection, CoilsFileName);
+    const QString factor = CoilList->Item(k)->CoilFactor();
+    if (factor != coil->CoilFactor())
+        return QStringLiteral("The coil factor %1 (key CoilFactor of section [%2]) of the coil \"%3\" is not the "
+                              "coil database's, %4.")
+            .arg(coil->CoilFactor().trimmed(), kCoilSection, coil->CoilName(), factor);
+    return QString();
+}
+
+bool FitCoilToDatabase(CTestInfo& test)
+{
+    if (CoilOutsideDatabase(test).isEmpty())
+        return false;
+    const std::shared_ptr<CCoil> coil = test.SpecialObject;
+    if (const int k = CoilPosition(coil->CoilName()); k > 0) {
+        const QString factor = CoilList->Item(k)->CoilFactor();
+        ShowCoilError(2, coil->CoilFactor(), factor);
+        coil->SetCoilFactor(factor);
+    } else {
+        const std::shared_ptr<CCoil> first = CoilList->Item(1);
+        ShowCoilError(1, coil->CoilName(), first->CoilName());
+        test.SpecialObject = first;
+    }
+    return true;
 }

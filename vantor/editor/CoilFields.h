@@ -13,9 +13,9 @@ class CTestInfo;
 void ShowCoilFields(const CCoil& coil);
 
 // After a test was loaded: finds the test's coil in CoilList by name (exact
-// case), reports a missing coil (the first coil is used instead) or a coil
-// factor changed since the test was saved (the current one is taken), fits
-// FIELD to the coil and selects the coil in cmbName.
+// case), reports a missing coil (the first coil is used instead, and named)
+// or a coil factor changed since the test was saved (the current one is
+// taken), fits FIELD to the coil and selects the coil in cmbName.
 void DisplaySpecialObject();
 
 // Fits FIELD of CurrentTest to coil k of CoilList: the limit is the smaller
@@ -26,7 +26,25 @@ void DisplaySpecialObject();
 void ChecktheFieldData(int k);
 
 // A FIELD value of the test that the coil and the AC source cannot reach,
-// for the selected test type and the source as ChecktheFieldData sees them,
+// for the test's own type and the source as ChecktheFieldData sees them,
 // named with its key and the limit; empty when every value is in reach.
 // ChecktheFieldData would lower such a value: a load says so first.
 QString FieldBeyondReachOf(const CTestInfo& test);
+
+// Puts the test's FIELD values beyond that reach at the reach, the nearest
+// field the bench gives. The reach with FIELD's units ("19 A/m") when a
+// value was lowered, else empty.
+QString LowerFieldIntoReachOf(CTestInfo& test);
+
+// The test's coil against the coil database: a coil the database does not
+// hold (by name, exact case) or a coil factor other than the database's,
+// named with the test file's key and the database's value. Empty when the
+// database holds the coil as the test has it, the test has no coil or the
+// database no coil.
+QString CoilOutsideDatabase(const CTestInfo& test);
+
+// Makes the test hold its coil as the database holds it and tells the
+// operator what it now holds: the database's first coil for a coil it does
+// not hold, the database's coil factor for another. False when the test
+// held it so already.
+bool FitCoilToDatabase(CTestInfo& test);

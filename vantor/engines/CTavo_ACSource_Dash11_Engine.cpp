@@ -289,3 +289,37 @@ QVariant CTavo_ACSource_Dash11_Engine::StopTest()
 QVariant CTavo_ACSource_Dash11_Engine::LogTheResultsHeader(qint16) { return {}; }
 QVariant CTavo_ACSource_Dash11_Engine::Validate() { return {}; }
 QVariant CTavo_ACSource_Dash11_Engine::InterpretVariationstoCommands(QString, QString) { return {}; }
+
+QString VoltageBeyondTheSource(const CTestInfo& test)
+{
+    const QString id = QStringLiteral("VOLTAGE");
+    if (!IsVariations(test.PulseType().toUpper()) || !test.IsMultiParam(id))
+        return QString();
+    const auto parameter = test.Item(id);
+    const std::shared_ptr<CVariation> voltage = parameter && parameter->Count() >= 1 ? parameter->Item(1) : nullptr;
+    if (!voltage)
+        return QString();
+    // A percentage is one of the test's nominal voltage.
+    const QString units = voltage->Units().trimmed();
+    const bool percent = units.contains(QLatin1Char('%'));
+    const QString nominal = test.IsGenParam(kUnom) ? test.GenParamItem(kUnom)->Value() : QString();
+    struct Value {
+        const char* key;
+        QString text;
+    };
+    QList<Value> values{{"Initial", voltage->InitialValueText()}, {"Current", voltage->CurrValue()},
+                        {"Run Value", voltage->RunValue()}};
+    if (voltage->Mode() != 0)
+        values.insert(1, {"Final", voltage->FinalValue()});
+    for (const Value& value : values) {
+        if (!numtext::IsNumeric(value.text) || (percent && !numtext::IsNumeric(nominal)))
+            continue;
+        const double volts = numtext::ToDouble(value.text) * (percent ? numtext::ToDouble(nominal) / 100 : 1);
+        if (volts >= 0 && volts <= pqtest::kSourceTopRange)
+            continue;
+        return QStringLiteral("VOLTAGE %1=%2 %3 is outside the AC source's range, 0 to %4 V.")
+            .arg(QString::fromLatin1(value.key), value.text.trimmed(), units,
+                 numtext::PlainText(pqtest::kSourceTopRange));
+    }
+    return QString();
+}

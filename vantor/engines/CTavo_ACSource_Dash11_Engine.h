@@ -32,3 +32,10 @@ private:
     static void RunVoltageDips();
     static void RunVoltageVariations();
 };
+
+// The first VOLTAGE value of an AC or DC voltage variations test (its
+// initial, final, current and run values) that the AC source cannot be set
+// to, named with its key and the source's range: "VOLTAGE Initial=400 V is
+// outside the AC source's range, 0 to 300 V."; empty when every value is in
+// range, and for a test of another type.
+QString VoltageBeyondTheSource(const CTestInfo& test);

@@ -203,8 +203,7 @@ void PowerQualityEngine::RefuseUnlessDurations(std::initializer_list<const char*
 
 void PowerQualityEngine::RefuseUnlessSendable(double volts, const QString& value)
 {
-    constexpr double kTopRange = 300;
-    if (!(volts >= 0 && volts <= kTopRange))
+    if (!(volts >= 0 && volts <= pqtest::kSourceTopRange))
         Refuse(QStringLiteral("its VOLTAGE \"%1\" comes out as %2 V, outside the source's 0 to 300 V.")
                    .arg(value.trimmed(), numtext::PlainText(volts)));
 }

@@ -62,7 +62,8 @@ protected:
     using SecondsRule = double (*)(const QString& id, const QString& value);
     static void RefuseUnlessDurations(std::initializer_list<const char*> ids,
                                       SecondsRule seconds = pqtest::TimeOfValue);
-    // A voltage the source can be set to: 0 V up to its top range.
+    // A voltage the source can be set to: 0 V up to its top range
+    // (pqtest::kSourceTopRange).
     static void RefuseUnlessSendable(double volts, const QString& value);
 
 private:
@@ -74,6 +75,9 @@ class CTestInfo;
 class CRunTime;
 
 namespace pqtest {
+
+// The AC source's top range in volts: no voltage is set above it.
+constexpr double kSourceTopRange = 300;
 
 CTestInfo& Test();
 CRunTime& RunTime();

@@ -258,6 +258,8 @@ QVariant ShowCoilError(int code, const QString& first, const QString& second)
         prompt = QStringLiteral("Coil Error No 1: Unable to find Coil") + CR + CR +
                  QStringLiteral("Unable to find the coil '") + first + QStringLiteral("' used in this test file.") + CR +
                  QStringLiteral("The software will default to the first coil in the list.") + CR;
+        if (!second.isEmpty())
+            prompt += QStringLiteral("The test now holds the coil '") + second + QStringLiteral("'.") + CR;
         break;
     case 2:
         prompt = QStringLiteral("Coil Information No 2 : Coil factor changed") + CR + CR +

@@ -23,7 +23,8 @@ QVariant ShowTestSetupWarning(int code, const QString& text);
 // marks the test aborted. Returns an empty value.
 QVariant ShowPowerMagneticsError(int code, const QString& first = QString(), const QString& second = QString(),
                                  const QString& third = QString(), const QString& fourth = QString());
-// Codes 1 to 4. Returns the answer, or 0 for a code without a box.
+// Codes 1 to 4. Returns the answer, or 0 for a code without a box. Code 1
+// names the coil the test now holds when `second` gives it.
 QVariant ShowCoilError(int code, const QString& first = QString(), const QString& second = QString());
 
 // Reads the instrument's error queue; with echo on and a reply, returns its

@@ -9,6 +9,7 @@
 #include "vantor/config/MembersByName.h"
 #include "vantor/config/SystemControls.h"
 #include "vantor/editor/NewTestInfo.h"
+#include "vantor/engines/CTavo_ACSource_Dash11_Engine.h"
 #include "vantor/engines/CreateEngineForPulse.h"
 #include "vantor/links/CCommunications.h"
 #include "vantor/links/InstrumentErrors.h"
@@ -19,6 +20,8 @@
 #include "vantor/editor/RefreshNewFileInformation.h"
 #include "vantor/mainwindow/WindowViews.h"
 #include "vantor/model/CMultiVariations.h"
+#include "vantor/model/CCoils.h"
+#include "vantor/model/CoilDatabase.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/DcTestType.h"
 #include "vantor/model/CTime.h"
@@ -240,10 +243,9 @@ bool PhaseStatesRefused(const platform::profile::ProfileDocument& file)
     return sourceType.toUpper().contains(QLatin1String("SINGLE"));
 }
 
-// Selects the list entry of the file's test type, which makes a new test
-// of that type. True when selected, false when the system lists no such
-// type, nothing when the file names no type.
-std::optional<bool> SelectTestTypeOfFile(const platform::profile::ProfileDocument& file, int n, QString& pulseType)
+// The list entry of the file's test type (0 up). Nothing when the file
+// names no type, -1 when the system lists no such type.
+std::optional<int> TypeEntryOfFile(const platform::profile::ProfileDocument& file, int n, QString& pulseType)
 {
     pulseType = FileKey(file, n, QStringLiteral("Test Information"), QStringLiteral("Pulse Type"));
     if (pulseType.isEmpty()) {
@@ -261,14 +263,51 @@ std::optional<bool> SelectTestTypeOfFile(const platform::profile::ProfileDocumen
         if (GetMember(type, QStringLiteral("PulseDescription")).toString().trimmed().compare(wanted, Qt::CaseInsensitive))
             continue;
         QComboBox* list = Pulse1->cmbPulseList;
-        for (int entry = 0; entry < list->count(); ++entry) {
-            if (list->itemData(entry).toInt() == i) {
-                SelectPulseListEntry(entry);
-                return true;
-            }
-        }
+        for (int entry = 0; entry < list->count(); ++entry)
+            if (list->itemData(entry).toInt() == i)
+                return entry;
     }
-    return false;
+    return -1;
+}
+
+// Whether the test type of the list entry (0 up) has a coil.
+bool TypeTakesCoil(int entry)
+{
+    if (entry < 0)
+        return false;
+    QObject* type = SystemItem(Pulse1->cmbPulseList->itemData(entry).toInt());
+    return GetMember(type, QStringLiteral("NumberOfSpecials")).toInt() > 0;
+}
+
+// The coil database as choosing the file's type (list entry `entry`) loads
+// it, and the coil a file without one takes: that of the test it replaces,
+// which is the database's first for a new test of a type with a coil.
+void PrepareCoilOfFile(CTestInfo& test, int entry)
+{
+    const bool typeStays = entry == Pulse1->cmbPulseList->currentIndex();
+    const bool takesCoil = TypeTakesCoil(entry);
+    if (takesCoil && !typeStays)
+        LoadCoils();
+    if (test.SpecialObject)
+        return;
+    if (typeStays && CurrentTest)
+        test.SpecialObject = CurrentTest->SpecialObject;
+    else if (takesCoil && CoilList && CoilList->Count() > 0)
+        test.SpecialObject = CoilList->Item(1);
+}
+
+// Why the test read from the file cannot be loaded as it was set: a value
+// the bench cannot reach, or, for a client, a coil the database does not
+// hold as the file has it. Empty when it can.
+QString ValueBeyondTheBench(const CTestInfo& test, bool takesCoil, LoadFor loadFor)
+{
+    if (const QString voltage = VoltageBeyondTheSource(test); !voltage.isEmpty())
+        return voltage;
+    if (loadFor != LoadFor::Client || !takesCoil)
+        return QString();
+    if (const QString coil = CoilOutsideDatabase(test); !coil.isEmpty())
+        return coil;
+    return FieldBeyondReachOf(test);
 }
 
 bool TestRunning()
@@ -276,9 +315,10 @@ bool TestRunning()
     return RunState == 1 || RunState == 4;
 }
 
-// The FIELD value of the last operator's load that the editor lowers to the
-// coil's reach; empty when the load took the test as it was set.
-QString loweredOnLoad;
+// Whether the last operator's load changed the test from the file's: a coil
+// or coil factor taken from the coil database, a FIELD value lowered to
+// the coil's reach.
+bool changedOnLoad = false;
 
 } // namespace
 
@@ -403,9 +443,9 @@ void mnuOpen_Click()
                                 ->Item(QStringLiteral("TEVENT"))
                                 ->SetMaxValue(QStringLiteral("301"));
                     });
-                    // A value the editor lowered to the coil's reach is no
-                    // longer the file's.
-                    TestChanged = !loweredOnLoad.isEmpty();
+                    // A coil taken from the database, or a value lowered to
+                    // the coil's reach, is no longer the file's.
+                    TestChanged = changedOnLoad;
                 }
             }
         }
@@ -464,7 +504,7 @@ void Save(QString& fileName)
 
 bool LoadFile(QString& fileName, LoadFor loadFor)
 {
-    loweredOnLoad.clear();
+    changedOnLoad = false;
     if (TestRunning()) {
         ui::MsgBox(QStringLiteral("A test is running.\rThe file ") + ui::ShownName(fileName) +
                        QStringLiteral(" can be loaded when the test has ended."),
@@ -507,33 +547,42 @@ bool LoadFile(QString& fileName, LoadFor loadFor)
     }
 
     QString pulseType;
-    const std::optional<bool> found = SelectTestTypeOfFile(file, 1, pulseType);
-    if (found != true && CommunicationsOpen) {
+    const std::optional<int> entry = TypeEntryOfFile(file, 1, pulseType);
+    if (entry.value_or(-1) < 0 && CommunicationsOpen) {
         ui::MsgBox(QStringLiteral("This file uses the Test type (") + ui::ShownName(pulseType) +
                        QStringLiteral(")\rThis Test is not available.\rUnable to load the file."),
                    ui::vbOKOnly | ui::vbInformation, QStringLiteral("Test Generator"), ui::FullNames({pulseType}));
         return false;
     }
+    // Every check is made before the type is chosen: choosing it makes a new
+    // test and sets the instruments up for it, so a refused file would
+    // leave neither the test nor the set-up as they were.
+    const bool takesCoil = TypeTakesCoil(entry.value_or(-1));
+    if (entry.value_or(-1) >= 0)
+        PrepareCoilOfFile(*test, *entry);
+    if (const QString beyond = ValueBeyondTheBench(*test, takesCoil, loadFor); !beyond.isEmpty()) {
+        ui::MsgBox(QStringLiteral("The test file %1 cannot be loaded as it was set:\r%2")
+                       .arg(ui::ShownName(fileName), beyond),
+                   ui::vbOKOnly | ui::vbInformation, QStringLiteral("Loading File Error"), ui::FullNames({fileName}));
+        return false;
+    }
+    // The operator is told what the test now holds instead.
+    if (takesCoil && FitCoilToDatabase(*test))
+        changedOnLoad = true;
+    if (const QString beyond = takesCoil ? FieldBeyondReachOf(*test) : QString(); !beyond.isEmpty()) {
+        const QString reach = LowerFieldIntoReachOf(*test);
+        ui::MsgBox(QStringLiteral("The test file %1:\r%2\rThe values beyond the coil's reach are lowered; the test "
+                                  "has changed.\rThe test now holds FIELD %3 for them, the nearest the coil reaches.")
+                       .arg(ui::ShownName(fileName), beyond, reach),
+                   ui::vbOKOnly | ui::vbInformation, QStringLiteral("Test Generator"), ui::FullNames({fileName}));
+        changedOnLoad = true;
+    }
+    if (entry.value_or(-1) >= 0)
+        SelectPulseListEntry(*entry);
     if (!SavePromptCancelled) {
         // A file without a coil keeps the coil of the test it replaces.
         if (!test->SpecialObject && CurrentTest)
             test->SpecialObject = CurrentTest->SpecialObject;
-        // The type chosen above decides the coil's limit (continuous or
-        // burst).
-        const QString beyond = FieldBeyondReachOf(*test);
-        if (!beyond.isEmpty() && loadFor == LoadFor::Client) {
-            ui::MsgBox(QStringLiteral("The test file %1 cannot be loaded as it was set:\r%2")
-                           .arg(ui::ShownName(fileName), beyond),
-                       ui::vbOKOnly | ui::vbInformation, QStringLiteral("Loading File Error"), ui::FullNames({fileName}));
-            return false;
-        }
-        if (!beyond.isEmpty()) {
-            ui::MsgBox(QStringLiteral("The test file %1:\r%2\rThe values beyond the coil's reach are lowered; the test "
-                                      "has changed.")
-                           .arg(ui::ShownName(fileName), beyond),
-                       ui::vbOKOnly | ui::vbInformation, QStringLiteral("Test Generator"), ui::FullNames({fileName}));
-            loweredOnLoad = beyond;
-        }
         test->SetTestName(fileName);
         // Choosing the file's type measured the mains anew.
         test->FollowMeasuredMains();

@@ -50,16 +50,25 @@ QString FieldBeyondReach(const CVariation& field, double limit, const QString& c
     return QString();
 }
 
-QString FieldBeyondReach(const CTestInfo& test, bool continuous, std::optional<double> sourceMaxCurrent)
+namespace {
+
+// The test's FIELD ramp; null when it has none.
+std::shared_ptr<CVariation> FieldOf(const CTestInfo& test)
+{
+    const QString id = QStringLiteral("FIELD");
+    if (!test.IsMultiParam(id))
+        return nullptr;
+    const auto parameter = test.Item(id);
+    return parameter && parameter->Count() >= 1 ? parameter->Item(1) : nullptr;
+}
+
+} // namespace
+
+std::optional<double> FieldLimit(const CTestInfo& test, bool continuous, std::optional<double> sourceMaxCurrent)
 {
     const std::shared_ptr<CCoil> own = test.SpecialObject;
-    const QString id = QStringLiteral("FIELD");
-    if (!own || !test.IsMultiParam(id))
-        return QString();
-    const auto parameter = test.Item(id);
-    const std::shared_ptr<CVariation> field = parameter && parameter->Count() >= 1 ? parameter->Item(1) : nullptr;
-    if (!field)
-        return QString();
+    if (!own)
+        return std::nullopt;
     std::shared_ptr<CCoil> coil = own;
     const int count = CoilList ? CoilList->Count() : 0;
     for (int k = 1; k <= count; ++k)
@@ -67,6 +76,36 @@ QString FieldBeyondReach(const CTestInfo& test, bool continuous, std::optional<d
             coil = CoilList->Item(k);
             break;
         }
-    const std::optional<double> limit = FieldLimit(*coil, own->CoilFactor(), continuous, sourceMaxCurrent);
-    return limit ? FieldBeyondReach(*field, *limit, own->CoilName()) : QString();
+    return FieldLimit(*coil, own->CoilFactor(), continuous, sourceMaxCurrent);
+}
+
+QString FieldBeyondReach(const CTestInfo& test, bool continuous, std::optional<double> sourceMaxCurrent)
+{
+    const std::shared_ptr<CVariation> field = FieldOf(test);
+    const std::optional<double> limit = field ? FieldLimit(test, continuous, sourceMaxCurrent) : std::nullopt;
+    return limit ? FieldBeyondReach(*field, *limit, test.SpecialObject->CoilName()) : QString();
+}
+
+QString LowerFieldIntoReach(CTestInfo& test, bool continuous, std::optional<double> sourceMaxCurrent)
+{
+    const std::shared_ptr<CVariation> field = FieldOf(test);
+    const std::optional<double> limit = field ? FieldLimit(test, continuous, sourceMaxCurrent) : std::nullopt;
+    if (!limit || FieldBeyondReach(*field, *limit, QString()).isEmpty())
+        return QString();
+    const QString reach = numtext::PlainText(*limit);
+    LowerFieldValues(*field, *limit, reach, reach);
+    return reach + QLatin1Char(' ') + field->Units().trimmed();
+}
+
+void LowerFieldValues(CVariation& field, double limit, const QString& final, const QString& others)
+{
+    field.SetMaxValue(numtext::PlainText(limit));
+    if (numtext::Val(field.FinalValue()) > limit)
+        field.SetFinalValue(final);
+    if (numtext::Val(field.InitialValueText()) > limit)
+        field.SetInitialValue(others);
+    if (numtext::Val(field.CurrValue()) > limit)
+        field.SetCurrValue(others);
+    if (numtext::Val(field.RunValue()) > limit)
+        field.SetRunValue(others);
 }

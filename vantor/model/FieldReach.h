@@ -24,7 +24,21 @@ std::optional<double> FieldLimit(const CCoil& coil, const QString& factor, bool 
 // "FIELD Initial=30 A/m is above 19 A/m, ..."; empty when all are in reach.
 QString FieldBeyondReach(const CVariation& field, double limit, const QString& coilName);
 
-// The same for a whole test: its coil as the coil database holds it (the
+// The limit for a whole test: its coil as the coil database holds it (the
 // test's own copy when the database has no coil of that name), with the
-// test's coil factor. Empty when the test has no coil, no FIELD or no limit.
+// test's coil factor. Nothing when the test has no coil or no limit.
+std::optional<double> FieldLimit(const CTestInfo& test, bool continuous, std::optional<double> sourceMaxCurrent);
+
+// FieldBeyondReach for a whole test, against that limit. Empty when the test
+// has no coil, no FIELD or no limit.
 QString FieldBeyondReach(const CTestInfo& test, bool continuous, std::optional<double> sourceMaxCurrent);
+
+// Puts each FIELD value of the test beyond that limit at the limit, the
+// nearest field the coil and the source give. The limit with FIELD's units
+// ("19 A/m") when a value was lowered, else empty.
+QString LowerFieldIntoReach(CTestInfo& test, bool continuous, std::optional<double> sourceMaxCurrent);
+
+// Sets FIELD's maximum to the limit and puts each value above it at the
+// value given: the final value of a ramp at `final`, the others at
+// `others`.
+void LowerFieldValues(CVariation& field, double limit, const QString& final, const QString& others);
