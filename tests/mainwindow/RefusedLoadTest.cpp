@@ -267,21 +267,22 @@ TEST_P(RefusedLoadChangesNothing, TheTestItsTypeAndTheInstrumentsStayAsTheyWere)
     ASSERT_EQ(prompts.size(), 1) << prompts.join(QLatin1String("\n----\n")).toStdString();
     for (const char* part : load.file.shown)
         EXPECT_TRUE(prompts[0].contains(QString::fromLatin1(part))) << part << "\nin: " << prompts[0].toStdString();
+    ExpectNoTraffic();
     // The test as it was: the same object, its name, type and values.
     EXPECT_TRUE(CurrentTest == before) << "another test object";
     EXPECT_TRUE(TestTiming == timingBefore) << "another timing object";
     EXPECT_EQ(CurrentTest->TestName().toStdString(), dips.toStdString());
     EXPECT_EQ(CurrentTest->PulseType().toStdString(), "AC VOLTAGE DIPS");
     EXPECT_EQ(CurrentTest->Description().toStdString(), "Dips through the AC switch driven by automation\r\n");
-    EXPECT_EQ(CurrentTest->Item(QStringLiteral("VOLTAGE"))->Item(1)->InitialValueText().toStdString(), "40");
     EXPECT_EQ(CurrentTest->Count(), 6);
+    ASSERT_TRUE(CurrentTest->IsMultiParam(QStringLiteral("VOLTAGE")));
+    EXPECT_EQ(CurrentTest->Item(QStringLiteral("VOLTAGE"))->Item(1)->InitialValueText().toStdString(), "40");
     EXPECT_EQ(Pulse1->cmbPulseList->currentText().toStdString(), "AC VOLTAGE DIPS");
     EXPECT_FALSE(TestChanged);
     if (client) {
         EXPECT_EQ(client->Get(QStringLiteral("TestDescription")).toString().toStdString(),
                   "Dips through the AC switch driven by automation\r\n");
     }
-    ExpectNoTraffic();
 }
 
 INSTANTIATE_TEST_SUITE_P(EachReason, RefusedLoadChangesNothing, ::testing::ValuesIn(RefusedLoads()));
