@@ -78,7 +78,7 @@ void SetCell(const std::optional<Table>& table, int row, int column, const QStri
     });
 }
 
-// The column of a varied parameter's fail value.
+// The column of a numeric parameter's fail value.
 constexpr int kFailValueColumn = 6;
 
 // A cell whose text holds "N/A" shows "---".
