@@ -1,6 +1,7 @@
 #include "ProgramOnTheBench.h"
 #include "SmallTestOnTheBench.h"
 #include "SweepTraffic.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/FullDisk.h"
 
 #include "common/VbError.h"
@@ -18,7 +19,10 @@
 #include "vantor/model/CVariation.h"
 #include "vantor/model/TestFile.h"
 #include "vantor/reports/CReportInfo.h"
+#include "vantor/reports/Pulse1ReportView.h"
 #include "vantor/reports/Report.h"
+#include "vantor/reports/ReportFile.h"
+#include "vantor/mainwindow/TestFiles.h"
 #include "vantor/sequencebar/Comment.h"
 #include "vantor/sequencebar/SequenceBar.h"
 #include "vantor/shell/SystemSignals.h"
@@ -33,19 +37,26 @@
 #include <QTimer>
 #include <QtTest/QTest>
 #include <atomic>
+#include <optional>
+#include <ostream>
 #include <csignal>
 #include <unistd.h>
 
 namespace {
 
 enum class ClosePath { Window, StopAndExit, Quit, Signal };
-enum class Unsaved { Nothing, Report, Description };
+// What the close finds unsaved: nothing, a run's results in the report, a
+// description typed, a value typed into an opened report, or that value
+// while no file can be written.
+enum class Unsaved { Nothing, Report, Description, ReportEdit, ReportEditNoRoom };
 
 struct CloseCase {
     ClosePath path;
     Unsaved unsaved;
     const char* name;
 };
+
+void PrintTo(const CloseCase& c, std::ostream* out) { *out << c.name; }
 
 const QString kDescription = QStringLiteral("Typed through the comment button");
 const QString kTestQuestion = QStringLiteral("Test has changed. Do you wish to save the changes?");
@@ -253,6 +264,134 @@ const CloseCase kCloseCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Closing, ClosePaths, ::testing::ValuesIn(kCloseCases),
+                         [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+
+// A saved report opened in the report view, and a value typed into its
+// Equipment Tested row, or nothing typed; each way the program closes. The
+// window's close asks about the edit as File, Open does and saves it on Yes;
+// a close that asks no one (Quit, the signal) keeps it in a recovery file.
+// Where no file can be written (every write past 64 bytes fails, as on a
+// full disk), the window and Quit leave the program open with the edit,
+// Quit saying why; the signal's close ends the program all the same. The
+// opened file changes only by the save the operator asked for.
+class ReportEditsOnClose : public ClosePaths {
+protected:
+    static void TypeIntoEquipmentTested(const QString& text)
+    {
+        Report& view = *Pulse1->Report;
+        for (int i : view.RepHeader.LoadedIndices()) {
+            if (view.RepHeader(i)->text().trimmed() != QLatin1String("Equipment Tested"))
+                continue;
+            view.RepHeaderText(i)->setFocus();
+            QTest::keyClicks(view.RepHeaderText(i), text);
+            return;
+        }
+        FAIL() << "no Equipment Tested row in the report view";
+    }
+    static QString EquipmentTestedIn(const QString& path)
+    {
+        CReportInfo report;
+        report.LoadIni(path);
+        for (const auto& header : report.ReportHeaders())
+            if (header->Name().trimmed() == QLatin1String("Equipment Tested"))
+                return header->Value();
+        return QStringLiteral("<no Equipment Tested row>");
+    }
+};
+
+TEST_P(ReportEditsOnClose, AreAskedAboutOrKept)
+{
+    const CloseCase c = GetParam();
+    auto& responder = ui::TestResponder::Instance();
+    const QString opened = Home(QStringLiteral("EUT.rpf"));
+    ResultInTheReport();
+    ASSERT_TRUE(WriteReportFile(opened));
+    ShowReportView();
+    responder.QueueFileName(opened);
+    mnuOpen_Click();
+    ASSERT_EQ(CurrentReport->ReportName(), opened);
+    const QByteArray before = testsupport::ReadBytes(opened);
+    ASSERT_EQ(EquipmentTestedIn(opened).toStdString(), "");
+    responder.Clear();
+
+    const bool edited = c.unsaved != Unsaved::Nothing;
+    if (edited)
+        TypeIntoEquipmentTested(QStringLiteral("EUT 60"));
+    const bool noRoom = c.unsaved == Unsaved::ReportEditNoRoom;
+    QStringList asked;
+    if (c.path == ClosePath::Window && edited) {
+        asked << QStringLiteral("The current report has changed.\rDo you want to save the current changes?");
+        responder.QueueMsgBoxResult(ui::vbYes);
+        if (noRoom)
+            responder.QueueMsgBoxResult(ui::vbOK); // the failed save's box
+    }
+    QString quitError;
+    {
+        std::optional<testsupport::FullDisk> full;
+        if (noRoom) {
+            ASSERT_TRUE(full.emplace().InForce());
+        }
+        try {
+            Close(c.path);
+        } catch (const VbError& error) {
+            quitError = error.Description();
+        }
+    }
+
+    const bool closes = !noRoom || c.path == ClosePath::Signal;
+    if (closes) {
+        EXPECT_TRUE(QTest::qWaitFor([] { return !Pulse1 || !Pulse1->isVisible(); }, 10000));
+    } else {
+        EXPECT_TRUE(Pulse1 && Pulse1->isVisible());
+    }
+    QStringList shown = MessagesShown();
+    // The failed save's own box says what could not be written.
+    if (c.path == ClosePath::Window && noRoom) {
+        EXPECT_EQ(shown.size(), 2) << shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(shown.value(1).startsWith(LoadResString(466))) << shown.value(1).toStdString();
+        EXPECT_TRUE(shown.value(1).contains(QStringLiteral("EUT.rpf"))) << shown.value(1).toStdString();
+        shown = shown.mid(0, 1);
+    }
+    EXPECT_EQ(shown.join(QLatin1Char('|')).toStdString(), asked.join(QLatin1Char('|')).toStdString());
+    EXPECT_EQ(responder.Pending(), 0);
+    if (c.path == ClosePath::Quit && noRoom) {
+        EXPECT_TRUE(quitError.startsWith(QStringLiteral("The program was not closed: The changed report")))
+            << quitError.toStdString();
+    } else {
+        EXPECT_TRUE(quitError.isEmpty()) << quitError.toStdString();
+    }
+
+    // The opened file holds the edit only where the operator's Yes saved it.
+    if (c.path == ClosePath::Window && c.unsaved == Unsaved::ReportEdit) {
+        EXPECT_EQ(EquipmentTestedIn(opened).toStdString(), "EUT 60");
+    } else {
+        EXPECT_EQ(testsupport::ReadBytes(opened), before);
+    }
+    const QStringList recovered = Recovered("Recovered report *.rpf");
+    const bool kept = edited && !noRoom && c.path != ClosePath::Window;
+    ASSERT_EQ(recovered.size(), kept ? 1 : 0) << recovered.join(QLatin1Char(' ')).toStdString();
+    if (kept) {
+        EXPECT_EQ(EquipmentTestedIn(recovered.value(0)).toStdString(), "EUT 60");
+    }
+    // A program left open still holds the edit.
+    if (!closes) {
+        EXPECT_TRUE(ReportChanged);
+    }
+}
+
+const CloseCase kReportEditCases[] = {
+    {ClosePath::Window, Unsaved::Nothing, "WindowUnchanged"},
+    {ClosePath::Window, Unsaved::ReportEdit, "WindowChanged"},
+    {ClosePath::Window, Unsaved::ReportEditNoRoom, "WindowChangedNoRoom"},
+    {ClosePath::Quit, Unsaved::Nothing, "QuitUnchanged"},
+    {ClosePath::Quit, Unsaved::ReportEdit, "QuitChanged"},
+    {ClosePath::Quit, Unsaved::ReportEditNoRoom, "QuitChangedNoRoom"},
+    {ClosePath::Signal, Unsaved::Nothing, "SignalUnchanged"},
+    {ClosePath::Signal, Unsaved::ReportEdit, "SignalChanged"},
+    {ClosePath::Signal, Unsaved::ReportEditNoRoom, "SignalChangedNoRoom"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Closing, ReportEditsOnClose, ::testing::ValuesIn(kReportEditCases),
                          [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 // The switch stops answering as the close puts the bench safe, from the

@@ -70,6 +70,7 @@ protected:
         // What a test leaves in the report is not the subject of its close.
         if (CurrentReport)
             CurrentReport->MarkSaved();
+        ReportChanged = false;
         TestChanged = false;
         if (Pulse1 && Communications)
             Pulse1->close();

@@ -267,7 +267,9 @@ TEST_F(PrintTestSetup, TimingLinesWithAnUnknownModePrintNoModeName)
               (QStringList{"      Delay Between Steps :    -4  ", "", "      Initial Warmup :         3  Hours"}));
 }
 
-TEST_F(PrintTestSetup, DescriptionPrintsAtMostFiftyWrappedLines)
+// A description is printed whole: each of its 60 lines on a line of its
+// own, in order, before the timing lines.
+TEST_F(PrintTestSetup, DescriptionPrintsEveryLine)
 {
     Load("dips_input.PLS", "/bench/tests/DIPS.PLS");
     QString description;
@@ -275,8 +277,16 @@ TEST_F(PrintTestSetup, DescriptionPrintsAtMostFiftyWrappedLines)
         description += QStringLiteral("row%1\r\n").arg(i);
     CurrentTest->SetDescription(description);
     const QString text = SetupText();
-    EXPECT_TRUE(text.contains("\r\nrow50 \r\nDelay Between Steps")) << text.toStdString();
-    EXPECT_FALSE(text.contains("row51"));
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    qsizetype at = lines.indexOf(QStringLiteral("Comments:"));
+    ASSERT_GE(at, 0) << text.toStdString();
+    for (int i = 1; i <= 60; ++i) {
+        const QString row = QStringLiteral("row%1").arg(i);
+        while (++at < lines.size() && lines.at(at).trimmed() != row) {
+        }
+        ASSERT_LT(at, lines.size()) << row.toStdString() << " is missing or out of order:\n" << text.toStdString();
+    }
+    EXPECT_TRUE(lines.value(at + 1).startsWith(QStringLiteral("Delay Between Steps"))) << text.toStdString();
 
     CurrentTest->SetDescription(QString());
     CurrentTest->SetCOMMENTS(QString());

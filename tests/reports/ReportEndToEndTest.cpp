@@ -7,6 +7,7 @@
 #include "vantor/reports/ResultsLog.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -23,6 +24,17 @@ QString RunTool(const QString& program, const QStringList& arguments, int timeou
         return QStringLiteral("<could not start %1>").arg(program);
     process.waitForFinished(timeoutMs);
     return QString::fromLocal8Bit(process.readAll());
+}
+
+// The report printed by the page printer into the PDF file; its path.
+QString PrintedIntoAPdf(const QString& pdf)
+{
+    auto pagePrinter = std::make_shared<platform::printer::PagePrinter>();
+    pagePrinter->SetPdfFile(pdf);
+    platform::printer::SetSystemPrinter(pagePrinter);
+    PrintTestDocument(1);
+    platform::printer::SetSystemPrinter(nullptr);
+    return pdf;
 }
 
 class ReportEndToEnd : public ReportTest {
@@ -139,12 +151,7 @@ TEST_F(ReportEndToEnd, SaveOpenPrintAndExportAReportWithItsResults)
     EXPECT_EQ(view.grdFullReport->TextAt(3, 4), QStringLiteral("12.34"));
 
     // Printed into a PDF by the page printer.
-    auto pagePrinter = std::make_shared<platform::printer::PagePrinter>();
-    const QString pdf = InHome(QStringLiteral("report.pdf"));
-    pagePrinter->SetPdfFile(pdf);
-    platform::printer::SetSystemPrinter(pagePrinter);
-    PrintTestDocument(1);
-    platform::printer::SetSystemPrinter(nullptr);
+    const QString pdf = PrintedIntoAPdf(InHome(QStringLiteral("report.pdf")));
     ASSERT_TRUE(QFileInfo(pdf).isFile());
     const QString printed = RunTool(pdftotext, {pdf, QStringLiteral("-")});
     EXPECT_TRUE(printed.contains(QStringLiteral("Full Test Report"))) << printed.toStdString();
@@ -166,6 +173,75 @@ TEST_F(ReportEndToEnd, SaveOpenPrintAndExportAReportWithItsResults)
          {QStringLiteral("Vantor Test Report"), QStringLiteral("General Conditions"), QStringLiteral("Results Logged"),
           QStringLiteral("/bench/tests/DIPS.PLS"), QStringLiteral("12.34"), QStringLiteral("Coil Details")})
         EXPECT_TRUE(text.contains(expectedText)) << expectedText.toStdString() << "\n" << text.toStdString();
+}
+
+// The printed lines from the first that begins with `from` up to the
+// first that begins with `to`, the page numbers of the page feet left out.
+QStringList PrintedLinesBetween(const QString& printed, const QString& from, const QString& to)
+{
+    static const QRegularExpression pageFoot(QStringLiteral("^Page \\d+$"));
+    QStringList lines;
+    bool inside = false;
+    for (const QString& raw : printed.split(QLatin1Char('\n'))) {
+        const QString line = QString(raw).remove(QLatin1Char('\f')).trimmed();
+        if (inside && line.startsWith(to))
+            return lines;
+        if (inside && !line.isEmpty() && !pageFoot.match(line).hasMatch())
+            lines << line;
+        inside = inside || line.startsWith(from);
+    }
+    ADD_FAILURE() << "no \"" << to.toStdString() << "\" after \"" << from.toStdString() << "\":\n"
+                  << printed.toStdString();
+    return lines;
+}
+
+// A report's notes as typed: a description with hyphens and a comment of 30
+// lines of 100 characters, printed into a PDF and read back. Every
+// character comes out, in its order, over as many lines and pages as it
+// takes; a line breaks at a blank or after a hyphen, and no blank is added;
+// the footers and the signature follow.
+TEST_F(ReportEndToEnd, APrintedCommentIsWholeAndKeepsItsHyphens)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    ASSERT_FALSE(pdftotext.isEmpty()) << "pdftotext is missing: tools/setup.sh installs poppler-utils";
+    AddFinishedTest(Fixture(QStringLiteral("model/fixtures/dips.PLS")), QStringLiteral("/bench/tests/DIPS.PLS"),
+                    QStringLiteral("PASS"), QStringLiteral("0000:12:30"));
+    QStringList chain;
+    for (int k = 1; k <= 40; ++k)
+        chain << QStringLiteral("part%1").arg(k);
+    const QString description = QStringLiteral("Set-up on the table-top with the X-200 coil; re-run at warm-up. ") +
+                                chain.join(QLatin1Char('-'));
+    QStringList comment;
+    for (int i = 1; i <= 30; ++i) {
+        QString line = QStringLiteral("Line %1: the EUT on its table-top, X-200 set-up").arg(i, 2, 10, QLatin1Char('0'));
+        while (line.size() < 100)
+            line += QStringLiteral(" w%1").arg(line.size());
+        line.truncate(100);
+        if (line.endsWith(QLatin1Char(' ')))
+            line[99] = QLatin1Char('z');
+        comment << line;
+    }
+    ASSERT_EQ(comment.join(QString()).size(), 3000);
+    CTestInfo& test = *CurrentReport->TestSeq().Item(1);
+    test.SetDescription(description);
+    test.SetCOMMENTS(comment.join(QStringLiteral("\r\n")));
+
+    const QString pdf = PrintedIntoAPdf(InHome(QStringLiteral("notes.pdf")));
+    ASSERT_TRUE(QFileInfo(pdf).isFile());
+    // Laid out as printed: a reader of the text alone would join a word
+    // broken after its hyphen and drop the hyphen.
+    const QString printed = RunTool(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+
+    // The lines read back as one text: a line that ends in a hyphen goes on
+    // at the next one's first character, any other at a blank.
+    QString read;
+    for (const QString& line :
+         PrintedLinesBetween(printed, QStringLiteral("Comments:"), QStringLiteral("Ambient Temperature")))
+        read += read.isEmpty() || read.endsWith(QLatin1Char('-')) ? line : QLatin1Char(' ') + line;
+    const QString typed = description + QLatin1Char(' ') + comment.join(QLatin1Char(' '));
+    EXPECT_EQ(read.toStdString(), typed.toStdString()) << printed.toStdString();
+    EXPECT_GE(printed.count(QLatin1Char('\f')), 2) << "the notes fill more than a page";
+    EXPECT_TRUE(printed.contains(QStringLiteral("Signed :"))) << printed.toStdString();
 }
 
 // A power-magnetics report with its results, saved; then an AC dips report
@@ -229,7 +305,7 @@ TEST_F(ReportEndToEnd, AnExportHoldsTheOpenReportWholeAndNoResultsOfAnother)
     }
     // Values apart from their units.
     EXPECT_EQ(LinesHolding(dips, QStringLiteral("TEVENT")).value(0),
-              QStringLiteral("TEVENT Linear 10 Periods 50 Periods 20 Periods ---"))
+              QStringLiteral("TEVENT Linear 10 Periods 50 Periods 20 Periods N/A"))
         << dips.toStdString();
     EXPECT_EQ(LinesHolding(dips, QStringLiteral("FREQUENCY")).value(0), QStringLiteral("FREQUENCY 50 Hz"));
 }

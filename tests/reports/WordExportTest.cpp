@@ -79,10 +79,11 @@ TEST_F(WordExport, EachTestGetsItsTablesThenGeneralConditionsAndResults)
     const auto& varied = tables.at(2);
     ASSERT_EQ(varied.size(), 3);
     EXPECT_EQ(varied.at(0), (QStringList{"Parameter", "Operation", "From", "To", "Step Size", "Fail Value"}));
-    // A passed ramp: its fail value "N/A" plus units shows "---".
-    EXPECT_EQ(varied.at(1), (QStringList{"TEVENT", "Linear", "10 Periods", "50 Periods", "20 Periods", "---"}));
+    // A passed ramp: its fail value reads "N/A", as the view and the
+    // printout say it, without units.
+    EXPECT_EQ(varied.at(1), (QStringList{"TEVENT", "Linear", "10 Periods", "50 Periods", "20 Periods", "N/A"}));
     // The state list: one merged cell for the states.
-    EXPECT_EQ(varied.at(2), (QStringList{"PHASE SELECTION", "PHASE A, PHASE B, PHASE C", "---"}));
+    EXPECT_EQ(varied.at(2), (QStringList{"PHASE SELECTION", "PHASE A, PHASE B, PHASE C", "N/A"}));
 
     EXPECT_EQ(tables.at(3).at(0), (QStringList{"Parameter", "Value"}));
     EXPECT_EQ(tables.at(4).at(0), (QStringList{"Comments"}));
@@ -90,8 +91,9 @@ TEST_F(WordExport, EachTestGetsItsTablesThenGeneralConditionsAndResults)
               QStringLiteral("Dips on the three phases\rsecond line of the description\rBench 2\r"));
 
     EXPECT_EQ(tables.at(5).at(0), (QStringList{"Test Number  2"}));
-    // Static ramps: "---" under To, Step Size and Fail Value.
-    EXPECT_EQ(tables.at(6).at(1), (QStringList{"FIELD STRENGTH", "Static", "30 A/m", "---", "---", "---"}));
+    // Static ramps: "---" under To and Step Size; the failed test's fail
+    // value with its units.
+    EXPECT_EQ(tables.at(6).at(1), (QStringList{"FIELD STRENGTH", "Static", "30 A/m", "---", "---", "42 A/m"}));
     const auto& coil = tables.at(8);
     ASSERT_EQ(coil.size(), 5);
     EXPECT_EQ(coil.at(0), (QStringList{"Coil Details"}));

@@ -246,30 +246,71 @@ double FieldTextWidth(PrinterObject& out, const QString& text, int size, bool bo
     return MeasuredIn(out, size, bold, [&] { return out.TextWidth(text); });
 }
 
-int WrapTextForField(PrinterObject* out, qint16 fileNum, const QString& text, int width, QStringList& lines,
-                     int tab)
+QStringList WrapTextForField(PrinterObject* out, qint16 fileNum, const QString& text, int width, int tab)
 {
-    const qsizetype size = lines.size();
-    int count = WrapText(text, width, lines);
-    if (fileNum > 0 || count <= 0)
-        return count;
+    QStringList lines = WrapWhole(text, width);
+    if (fileNum > 0 || lines.isEmpty())
+        return lines;
     Printer& printer = Target(out);
     const double room = printer.ScaleWidth() - TabX(printer, tab);
     auto fits = [&] {
-        for (int i = 0; i < count; ++i)
-            if (FieldTextWidth(printer, lines[i], 11, false) > room + kEpsilon)
+        for (const QString& line : lines)
+            if (FieldTextWidth(printer, line, 11, false) > room + kEpsilon)
                 return false;
         return true;
     };
     // The narrowest wrap still leaves a readable line; anything longer that
-    // stays is cut at the right edge by the field.
+    // stays goes on on the next line at the field's column.
     constexpr int kNarrowest = 20;
     while (!fits() && width > kNarrowest) {
         width = std::max(kNarrowest, width * 9 / 10);
-        lines = QStringList(size);
-        count = WrapText(text, width, lines);
+        lines = WrapWhole(text, width);
     }
-    return count;
+    return lines;
+}
+
+namespace {
+
+// Where a line of more than `width` characters is broken: after the last
+// blank or hyphen that leaves a line of at most `width` characters with
+// text on it (a hyphen that begins a word is a sign, not a break), else
+// after `width` characters.
+qsizetype BreakOf(const QString& line, int width)
+{
+    for (qsizetype cut = width; cut > 0; --cut) {
+        const bool atBlank = line[cut] == QLatin1Char(' ');
+        const bool afterHyphen = line[cut - 1] == QLatin1Char('-') && cut >= 2 && line[cut - 2] != QLatin1Char(' ');
+        if ((atBlank || afterHyphen) && !line.left(cut).trimmed().isEmpty())
+            return cut;
+    }
+    return width;
+}
+
+} // namespace
+
+QStringList WrapWhole(const QString& text, int width)
+{
+    QStringList lines;
+    if (text.isEmpty())
+        return lines;
+    width = std::max(width, 1);
+    QString paragraphs = text;
+    paragraphs.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    for (QString rest : paragraphs.split(QLatin1Char('\n'))) {
+        const qsizetype first = lines.size();
+        while (rest.size() > width) {
+            const qsizetype cut = BreakOf(rest, width);
+            lines << rest.left(cut);
+            rest = rest.mid(cut);
+            // The blanks at a break go with it.
+            while (rest.startsWith(QLatin1Char(' ')))
+                rest.remove(0, 1);
+        }
+        // An empty line as typed stays; blanks left after a break do not.
+        if (!rest.isEmpty() || lines.size() == first)
+            lines << rest;
+    }
+    return lines;
 }
 
 void PrintNewLine(PrinterObject* out, qint16 fileNum)

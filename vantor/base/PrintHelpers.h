@@ -43,11 +43,18 @@ void PrintCentredField(PrinterObject* out, const QString& text, int size, bool b
 double TabX(PrinterObject& out, int tab);
 double FieldTextWidth(PrinterObject& out, const QString& text, int size, bool bold);
 
-// WrapText at `width` characters for fields at a tab column; on the object
-// narrower where a line of that width, in the 11-point regular type, would
-// cross the right edge of the page.
-int WrapTextForField(PrinterObject* out, qint16 fileNum, const QString& text, int width, QStringList& lines,
-                     int tab);
+// A printed comment or description in lines of at most `width` characters
+// (WrapWhole) for fields at a tab column; on the object narrower where a
+// line of that width, in the 11-point regular type, would cross the right
+// edge of the page.
+QStringList WrapTextForField(PrinterObject* out, qint16 fileNum, const QString& text, int width, int tab);
+
+// The whole text in lines of at most `width` characters (at least one): a
+// line end as typed (CR LF, CR or LF) ends a line; a longer line is broken
+// at its last blank that fits, which goes, or after its last hyphen that
+// fits, and a word longer than a line is cut. Nothing is added, and nothing
+// but the blanks at the breaks is left out. An empty text gives no line.
+QStringList WrapWhole(const QString& text, int width);
 
 // Ends the line in the file (file number above 0) or on the object.
 void PrintNewLine(PrinterObject* out, qint16 fileNum);

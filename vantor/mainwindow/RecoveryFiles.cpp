@@ -77,10 +77,13 @@ QString KeepChangedTest()
 QString KeepUnsavedReport()
 {
     recoveryFailure.clear();
-    if (ProgramHasEnded() || !CurrentReport || !CurrentReport->HasUnsavedResults())
+    if (ProgramHasEnded() || !CurrentReport || !ReportHoldsUnsaved())
         return QString();
     const QString path = FreeRecoveryPath(QStringLiteral("report"), QStringLiteral(".rpf"));
-    return Keep(QStringLiteral("report with unsaved results"), path,
+    const QString what = CurrentReport->HasUnsavedResults()
+                             ? QStringLiteral("report with unsaved results")
+                             : QStringLiteral("changed report \"%1\"").arg(CurrentReport->ReportName());
+    return Keep(what, path,
                 [&path](QString* error) { return WriteReportFile(path, error); });
 }
 

@@ -111,13 +111,9 @@ void SelectPulseListEntry(int position)
     list->setCurrentIndex(position);
 }
 
-// A report counts as changed when the operator edited it or it holds
-// results of a run that no file holds yet.
 bool StillChanged(bool reportView)
 {
-    if (!reportView)
-        return TestChanged;
-    return ReportChanged || (CurrentReport && CurrentReport->HasUnsavedResults());
+    return reportView ? ReportHoldsUnsaved() : TestChanged;
 }
 
 // True while the Open command reads a file after the operator answered its
@@ -134,9 +130,8 @@ bool SaveQuestionLetsGoOn(bool reportView)
         return true;
     if (!reportView && openQuestionAnswered)
         return true;
-    const QString prompt =
-        (reportView ? QStringLiteral("The current report has changed.") : QStringLiteral("The current file has changed.")) +
-        QStringLiteral("\rDo you want to save the current changes?");
+    const QString prompt = reportView ? kReportChangedQuestion
+                                      : QStringLiteral("The current file has changed.\rDo you want to save the current changes?");
     switch (AskToSave(prompt, reportView)) {
     case SaveAnswer::Discard:
         return true;
@@ -321,6 +316,9 @@ bool TestRunning()
 bool changedOnLoad = false;
 
 } // namespace
+
+const QString kReportChangedQuestion =
+    QStringLiteral("The current report has changed.\rDo you want to save the current changes?");
 
 bool QuietSaveQuestions()
 {

@@ -22,6 +22,8 @@ bool QuietSaveQuestions();
 // save that wrote no file counts as Cancel, which keeps everything.
 enum class SaveAnswer { Discard, Saved, Stay };
 SaveAnswer AskToSave(const QString& prompt, bool report);
+// The question before a report that holds what no file holds is replaced.
+extern const QString kReportChangedQuestion;
 
 void mnuNewPulse_Click(int index);
 // True while the New command runs (a list Click it raises makes no second

@@ -32,6 +32,7 @@
 #include "vantor/reports/InitReportInfo.h"
 #include "vantor/reports/Pulse1ReportView.h"
 #include "vantor/reports/Report.h"
+#include "vantor/reports/ReportFile.h"
 #include "vantor/base/Globals.h"
 #include "vantor/base/ShellRoutines.h"
 #include "vantor/mainwindow/SupportForm.h"
@@ -409,18 +410,21 @@ const QString kUnsavedResultsQuestion =
     QStringLiteral("The current report holds test results that have not been saved.") +
     QStringLiteral("\rDo you want to save the current report?");
 
-// Results of the report that no file holds, before the program closes: the
-// same question as before the report is emptied; kept in a recovery file
-// when no one is asked.
+// Results of the report that no file holds, or the operator's edits of it,
+// before the program closes: the same question as before the report is
+// emptied, or replaced by File, Open; kept in a recovery file when no one is
+// asked.
 bool UnsavedResultsMayGoOnClose()
 {
-    if (!CurrentReport || !CurrentReport->HasUnsavedResults())
+    if (!ReportHoldsUnsaved())
         return true;
     if (CalledByAnotherProgram()) {
         KeepUnsavedReport();
         return KeptOrClosingAnyway();
     }
-    const SaveAnswer answer = AskToSave(kUnsavedResultsQuestion, true);
+    const SaveAnswer answer =
+        AskToSave(CurrentReport && CurrentReport->HasUnsavedResults() ? kUnsavedResultsQuestion : kReportChangedQuestion,
+                  true);
     if (SystemTookTheCloseOver()) {
         KeepUnsavedReport();
         return true;

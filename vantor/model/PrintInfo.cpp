@@ -137,12 +137,14 @@ void PrintTestComments(const CTestInfo& test, PrinterObject* out, qint16 file, b
     Field(out, file, QString(), 7, false, false);
     // Each line is placed at column 7 without ending its line: the next one,
     // placed after text that has passed column 7, starts a new line.
-    QStringList lines(51);
     // A report's test has the notes of its run; a set-up has no run yet and
-    // prints its description alone.
-    const int count = WrapTextForField(out, file, full ? TestNotes(test) : test.Description(), 100, lines, 7);
-    for (int i = 0; i <= count && count >= 0; ++i)
-        Field(out, file, lines[i], 7, false, false);
+    // prints its description alone. Every line of it is printed, however
+    // many pages they take.
+    const QStringList lines = WrapTextForField(out, file, full ? TestNotes(test) : test.Description(), 100, 7);
+    for (const QString& line : lines)
+        Field(out, file, line, 7, false, false);
+    if (!lines.isEmpty())
+        Field(out, file, QString(), 7, false, false);
     PrintNewLine(out, file);
 }
 

@@ -78,6 +78,9 @@ void SetCell(const std::optional<Table>& table, int row, int column, const QStri
     });
 }
 
+// The column of a numeric parameter's fail value.
+constexpr int kFailValueColumn = 6;
+
 // A cell whose text holds "N/A" shows "---".
 void DashNotApplicable(const std::optional<Table>& table, int row, int column)
 {
@@ -120,6 +123,13 @@ QString ParamValue(const CReportInfo::Params& params, int k) { return params.Ite
 QString WithUnits(const QString& value, const QString& units)
 {
     return units.isEmpty() ? value : value + QLatin1Char(' ') + units;
+}
+
+// A fail value as the view and the printout show it: "N/A" (a passed
+// test's) as it is, any other with its units.
+QString FailValueText(const CVariation& v)
+{
+    return v.FailValue() == kNA ? kNA : WithUnits(v.FailValue(), v.Units());
 }
 
 // The template has bookmarks for four header rows; the report's further rows
@@ -307,10 +317,11 @@ void WriteWordTestTable(int index)
                                      WithUnits(numtext::PlainText(v->InitialValue()), v->Units()),
                                      fixed ? kDashes : WithUnits(v->FinalValue(), v->Units()),
                                      fixed ? kDashes : WithUnits(v->StepValue(), v->Units()),
-                                     fixed ? kDashes : WithUnits(v->FailValue(), v->Units())};
+                                     FailValueText(*v)};
             for (int c = 1; c <= 6; ++c) {
                 SetCell(table, k + 1, c, cells[c - 1]);
-                DashNotApplicable(table, k + 1, c);
+                if (c != kFailValueColumn)
+                    DashNotApplicable(table, k + 1, c);
             }
         }
         for (int k = 1; k <= varied; ++k) {
@@ -324,7 +335,9 @@ void WriteWordTestTable(int index)
                 SkipOnError([&] { names << m->VarCollection.Item(j)->Name(); });
             SetCell(table, k + 1, 2, names.join(QStringLiteral(", ")));
             SkipOnError([&] { SetCell(table, k + 1, 3, m->VarCollection.Item(1)->FailValue()); });
-            for (int c = 1; c <= 3; ++c)
+            // The fail value, in the third cell once the middle ones are
+            // merged, stays as the view and the printout show it.
+            for (int c = 1; c <= 2; ++c)
                 DashNotApplicable(table, k + 1, c);
         }
         OnTable(table, [](Table& x) { x.AutoFormat(37); });

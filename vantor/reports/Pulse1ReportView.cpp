@@ -58,6 +58,11 @@ void ShowReportView()
     BuildReportView();
     RefreshTestScrollBar();
     window->Report->show();
+    // The keys go to the report now, not to the control of the editor (the
+    // list of test types) that had the focus.
+    QWidget* focus = window->focusWidget();
+    if (!focus || !window->Report->isAncestorOf(focus))
+        window->Report->setFocus();
     window->picPulse->hide();
     window->pnlEditor->setText(QStringLiteral("Report Editor"));
     ui::SetMenuEnabled(window, QStringLiteral("mnuNew"), false);

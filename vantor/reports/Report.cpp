@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFont>
+#include <QKeyEvent>
 #include <QPalette>
 #include <QPointer>
 #include <QWheelEvent>
@@ -102,6 +103,12 @@ Report::Report(QWidget* parent) : QFrame(parent)
     BuildPage();
     BuildTestBlock();
     ConnectReportHandlers(*this);
+    // A click anywhere on the view takes the focus into it: on a scroll bar
+    // the bar, elsewhere the view itself. The keys then act on the report,
+    // never on a control of the window behind it that had the focus.
+    setFocusPolicy(Qt::ClickFocus);
+    for (QScrollBar* bar : {HorScroll, VertScroll, vsbTestScroll})
+        bar->setFocusPolicy(Qt::ClickFocus);
     hide();
     lastMade = this;
     WatchWheel(this);
@@ -168,6 +175,28 @@ bool Report::eventFilter(QObject* watched, QEvent* event)
         return ScrollPageByWheel(static_cast<QWidget*>(watched), static_cast<QWheelEvent*>(event));
     }
     return QFrame::eventFilter(watched, event);
+}
+
+void Report::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        QCoreApplication::sendEvent(VertScroll, event);
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        QCoreApplication::sendEvent(HorScroll, event);
+        break;
+    default:
+        QFrame::keyPressEvent(event);
+        return;
+    }
+    event->accept();
 }
 
 Report::~Report() = default;

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QScrollBar>
 
+class QKeyEvent;
 class QWheelEvent;
 
 // The report view of the main window: a frame holding the page scroll bars
@@ -100,6 +101,9 @@ protected:
     // splitter moved): the view lays itself out again. A wheel turned over
     // any part of the view scrolls the page (see WatchWheel).
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // An arrow, page or Home/End key that reaches the view (its page or a
+    // label had the focus, or a box passed the key on) scrolls the page.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Watches the wheel over the widget and all it holds, made now or later:

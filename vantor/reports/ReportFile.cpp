@@ -39,6 +39,11 @@ QString ReportFilePath(const QString& fileName)
     return QDir(platform::profile::SettingsDirectory()).filePath(fileName);
 }
 
+bool ReportHoldsUnsaved()
+{
+    return ReportChanged || (CurrentReport && CurrentReport->HasUnsavedResults());
+}
+
 bool WriteReportFile(const QString& fileName, QString* error)
 {
     const QString path = ReportFilePath(fileName);

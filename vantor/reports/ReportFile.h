@@ -13,6 +13,10 @@ class QWidget;
 // client may give) lies in the settings directory.
 QString ReportFilePath(const QString& fileName);
 
+// True while the report holds what no file holds: the operator's edits or
+// the results of a run.
+bool ReportHoldsUnsaved();
+
 // Writes the version key and the report, and the results log beside it
 // while the view holds the last run's results; otherwise a log entry of an
 // earlier save is removed. The file is replaced whole; keys and sections

@@ -733,7 +733,10 @@ void FinishShowReportView()
     if (!ReportAutomationObject)
         return;
     const std::optional<ReportAutomationRequest> client = ReportAutomationObject();
-    if (!client)
+    // What the client asked is done for a run's results: a report shown for
+    // a load (emptied before it, or just read from its file) is not written
+    // over the file, nor exported, by its showing.
+    if (!client || !CurrentReport->HasUnsavedResults())
         return;
     ReportAutomationSaveFailed.clear();
     if (client->ReportSaveAfterTest) {

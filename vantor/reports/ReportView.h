@@ -73,8 +73,8 @@ struct ReportWindowHooks {
 ReportWindowHooks& ReportHooks();
 
 // The report view's part of Pulse1.ShowReportView after the view became
-// current (steps 9 and 10): the caption, and the automation object's save
-// and word-processor report.
+// current (steps 9 and 10): the caption, and, for a report that holds a
+// run's results, the automation object's save and word-processor report.
 void FinishShowReportView();
 
 // True when the setting's value, upper-cased, contains "YES".
