@@ -282,6 +282,7 @@ void SimInstrument::SetFaultAt(int line, Fault fault, int code, const QString& t
     faultStruck_ = false;
     faultOwesReply_ = false;
     messageSinceFault_ = false;
+    faultedQuery_.clear();
     errors_.clear();
 }
 
@@ -304,6 +305,13 @@ void SimInstrument::Record(const QByteArray& message)
 // The faulted line: true when the fault took it over.
 bool SimInstrument::StrikeFault(const QByteArray& message)
 {
+    // A refused or ignored query asked again at once stays unanswered: the
+    // transport's resends get no answer either.
+    if (faultStruck_ && !faultedQuery_.isEmpty() && message == faultedQuery_) {
+        Record(message);
+        return true;
+    }
+    faultedQuery_.clear();
     if (faultStruck_)
         messageSinceFault_ = true;
     if (fault_ == Fault::None || faultStruck_ || ++faultCount_ != faultLine_)
@@ -316,6 +324,8 @@ bool SimInstrument::StrikeFault(const QByteArray& message)
         SetLinkDropped(true);
         return true;
     }
+    if (faultOwesReply_)
+        faultedQuery_ = message;
     Record(message);
     if (fault_ == Fault::Refuse)
         PushError(faultCode_, faultText_);

@@ -123,7 +123,9 @@ public:
     // (1 = the next) is refused (not carried out; its error, `code` and
     // `text`, waits in the error queue for the error query, and a query gets
     // no answer), ignored (received and carried out, but not answered), or
-    // lost with the link, which stays down from then on. Setting the fault
+    // lost with the link, which stays down from then on. A refused or ignored
+    // query sent again right after it (a transport's resend) gets no answer
+    // either, and no second error. Setting the fault
     // again (or None) starts the count anew from an empty error queue.
     enum class Fault { None, Refuse, Ignore, Drop };
     void SetFaultAt(int line, Fault fault, int code = -222, const QString& text = QStringLiteral("Data out of range"));
@@ -233,6 +235,7 @@ private:
     bool faultStruck_ = false;
     bool messageSinceFault_ = false;
     bool faultOwesReply_ = false;
+    QByteArray faultedQuery_; // the refused or ignored query, while its repeats follow
     bool xonXoff_ = false;
     int xonDelay_ = 0;
 

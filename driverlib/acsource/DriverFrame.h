@@ -96,8 +96,8 @@ public:
     // may refuse the member's further lines from the refusal on.
     Q_INVOKABLE QString RefusedCommand() const;
     // The first query since the last call that the instrument did not
-    // answer within its read timeout (the transport's resend aside), or an
-    // empty text; the call forgets it.
+    // answer within its read timeout, the transport's resends included, or
+    // an empty text; the call forgets it.
     Q_INVOKABLE QString TakeUnansweredQuery();
 
 signals:

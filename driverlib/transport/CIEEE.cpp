@@ -298,12 +298,12 @@ QVariant CIEEE::SendLength(QString& sString, QString& sInstrument, QVariant& ses
     return 0;
 }
 
-// The first read of a query's reply. A query whose reply did not come, or
-// came empty and is asked for again, is kept as unanswered.
+// The first read of a query's reply. A query whose reply did not come is
+// kept as unanswered; one that came empty is asked for again.
 int CIEEE::FirstRead(const QString& sString, const std::function<int(QString&)>& read, QString& reply)
 {
     const int code = read(reply);
-    if (code != 0 || reply.isEmpty())
+    if (code != 0)
         unanswered_.Note(sString);
     return code;
 }
@@ -314,17 +314,23 @@ QString CIEEE::TakeUnansweredQuery()
 }
 
 // An empty reply to a query is asked for again, at most twice; the reply is
-// logged once it is in. False when a read fails.
+// logged once it is in. A reply a resend got answers the query; one still
+// empty after the resends, or a read that failed, leaves it unanswered.
+// False when a read fails.
 bool CIEEE::RetryEmptyReply(const QString& sString, const QString& sInstrument, const QString& label, int ud,
                             const std::function<int(QString&)>& read, QString& reply)
 {
     for (int resend = 0; resend < 2 && reply.isEmpty(); ++resend) {
         Log(sString, sInstrument, label, QStringLiteral("RETRY"));
         gpib::ibwrt(ud, Bytes(sString), static_cast<qint32>(sString.size()));
-        if (read(reply) != 0)
+        if (read(reply) != 0) {
+            unanswered_.Note(sString);
             return false;
+        }
         Log(reply, sInstrument, label, QStringLiteral("RETRY"));
     }
+    if (reply.isEmpty())
+        unanswered_.Note(sString);
     Log(reply, sInstrument, label, QStringLiteral("IN"));
     return true;
 }

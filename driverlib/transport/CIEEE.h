@@ -70,7 +70,7 @@ public:
     Q_INVOKABLE void SetTimeout(QVariant& sesn, qint32 milliseconds, QString& sInstrument);
     Q_INVOKABLE void Timeout(QVariant& sesn, qint32 milliseconds);
     // The first query since the last call whose reply did not come within
-    // the read timeout or came empty, even when a resend got its reply; the
+    // the read timeout, or came empty and stayed empty on the resends; the
     // call forgets it (see UnansweredQuery).
     Q_INVOKABLE QString TakeUnansweredQuery();
 

@@ -137,9 +137,10 @@ QVariant CRS232::Send(QString& sString, const QString& sInstrument, const QVaria
     Write(index, sString, &result);
 
     if (query) {
-        result = Read(index, reply);
-        if (reply.isEmpty())
-            unanswered_.Note(sString);
+        const qint64 firstSent = serialtx::Now();
+        qint64 lastSent = firstSent;
+        int sends = 1;
+        result = Read(index, reply, timeout_);
         for (int retry = 0; retry < kRetries && reply.isEmpty(); ++retry) {
             SkipOnError([&] {
                 auto& port = serialtx::Port(index);
@@ -154,10 +155,18 @@ QVariant CRS232::Send(QString& sString, const QString& sInstrument, const QVaria
             LogTheCommands(sString, sInstrument, sInstrumentName, QStringLiteral("RETRY"));
             serialtx::WaitForCTS(index);
             Write(index, sString, nullptr);
+            lastSent = serialtx::Now();
+            ++sends;
             serialtx::WaitForCTS(index);
-            result = Read(index, reply);
+            result = Read(index, reply, timeout_);
             LogTheCommands(reply, sInstrument, sInstrumentName, QStringLiteral("RETRY"));
         }
+        // A slow instrument is not a failed one: a reply the resend got
+        // answers the query. Only a query the resends left unanswered counts.
+        if (reply.isEmpty())
+            unanswered_.Note(sString);
+        else if (sends > 1)
+            DropLateReplies(index, sends - 1, lastSent + (serialtx::Now() - firstSent));
         LogTheCommands(reply, sInstrument, sInstrumentName, QStringLiteral("IN"));
     }
 
@@ -168,11 +177,26 @@ QVariant CRS232::Send(QString& sString, const QString& sInstrument, const QVaria
     return result;
 }
 
-int CRS232::Read(int index, QString& reply)
+// The reply that came was most likely the first send's, late: each resend
+// is then owed a reply of its own, as late after its send. Those replies
+// are taken off the line, so the next query does not read one of them as its
+// own; each may come as late again as a reply may.
+void CRS232::DropLateReplies(int index, int owed, qint64 due)
+{
+    const qint64 deadline = due + static_cast<qint64>(timeout_);
+    for (int late = 0; late < owed; ++late) {
+        QString dropped;
+        const qint64 left = deadline - serialtx::Now();
+        if (left < 0 || Read(index, dropped, static_cast<double>(left)) != 0)
+            return;
+    }
+}
+
+int CRS232::Read(int index, QString& reply, double timeoutMs)
 {
     reply.clear();
     const qint64 start = serialtx::Now();
-    const qint64 deadline = serialtx::ReadDeadline(start, timeout_);
+    const qint64 deadline = serialtx::ReadDeadline(start, timeoutMs);
     qint64 elapsed = 0;
     do {
         elapsed = serialtx::Now() - start;
@@ -192,7 +216,7 @@ int CRS232::Read(int index, QString& reply)
             if (HasLineEnd(reply))
                 return 0;
         }
-    } while (elapsed <= timeout_);
+    } while (elapsed <= timeoutMs);
     reply.clear(); // partial text is no reply
     return 2;
 }

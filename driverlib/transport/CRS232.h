@@ -54,8 +54,8 @@ public:
     Q_INVOKABLE void WaitForCTS(int nIndex);
     Q_INVOKABLE QVariant GetSlowdown();
     // The first query since the last call that the instrument left
-    // unanswered within the read timeout, even when a resend got its
-    // reply; the call forgets it (see UnansweredQuery).
+    // unanswered within the read timeout of its send and of each resend;
+    // the call forgets it (see UnansweredQuery).
     Q_INVOKABLE QString TakeUnansweredQuery();
     Q_INVOKABLE int VISADownload(QByteArray& byteSending, QString& sInstrument, QVariant& sesn,
                                  QString& sBuffer, const QString& sInstrumentName = QString());
@@ -65,7 +65,10 @@ private:
     QVariant Send(QString& sString, const QString& sInstrument, const QVariant& sesn, QString& sBuffer,
                   const QString& sInstrumentName, bool processEvents);
     // One reply line: 0, 2 (timeout), or the error number of a failed read.
-    int Read(int index, QString& reply);
+    int Read(int index, QString& reply, double timeoutMs);
+    // Reads and drops the `owed` replies of a query's resends that the
+    // instrument may still send, due by `due` (clock milliseconds).
+    void DropLateReplies(int index, int owed, qint64 due);
     void Write(int index, const QString& text, int* result);
 
     double timeout_ = 0;

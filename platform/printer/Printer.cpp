@@ -186,6 +186,12 @@ void Printer::NewPage()
     ForgetLineTexts();
 }
 
+void Printer::StartDoc()
+{
+    if (!measuring_)
+        EnsureDocument();
+}
+
 void Printer::EndDoc()
 {
     x_ = 0.0;

@@ -91,6 +91,9 @@ public:
 
     // Ends the page and starts the next one (X and Y back to 0).
     void NewPage();
+    // Begins the document now, before anything is printed: a printer that
+    // cannot take a job says so here (VbError 482) rather than at each output.
+    void StartDoc();
     // Ends the document: the job goes to the printer (or its file). Does
     // nothing when no document was begun.
     void EndDoc();

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <atomic>
 #include <optional>
+#include <ostream>
 
 namespace {
 
@@ -45,6 +46,12 @@ struct MidExchangeCase {
     const char* line;
     const char* next; // the first line the stop keeps back
 };
+
+void PrintTo(const MidExchangeCase& c, std::ostream* out)
+{
+    *out << c.name << " (" << (c.transport == Transport::Serial ? "serial" : "GPIB") << ", line " << c.target << " \""
+         << c.line << "\", the stop keeps back \"" << c.next << "\")";
+}
 
 // The source's list of a dip, with the error query after each command:
 // "*CLS", then ":SOUR:VOLT 230", ":SYST:ERR?", "TRIG:SYNC:SOURCE PHASE", ...

@@ -6,6 +6,7 @@
 #include "vantor/config/CTavoSYSTEM.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -25,6 +26,11 @@ struct CollectionCase {
     std::function<std::shared_ptr<QObject>()> make;
     std::function<QObject*(QObject*, const QString&)> add; // adds an item under a key
 };
+
+void PrintTo(const CollectionCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ModelCollections : public ::testing::TestWithParam<CollectionCase> {};
 

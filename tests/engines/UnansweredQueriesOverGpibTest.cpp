@@ -143,9 +143,9 @@ TEST_F(UnansweredQueriesOverGpib, EachQueryEitherInstrumentIgnoresEndsTheSwitchE
     Sweep(*engine, [this] { MakeSwitchDipsTest(); }, 2);
 }
 
-// An empty reply is asked for again; the run ends even though the repeat
-// was answered.
-TEST_F(UnansweredQueriesOverGpib, AnEmptyReplyAnsweredOnTheRepeatStillEndsTheRun)
+// An empty reply is asked for again; a reply the repeat got answers the
+// query, and the run goes on to its end.
+TEST_F(UnansweredQueriesOverGpib, AnEmptyReplyAnsweredOnTheRepeatLetsTheRunGoOn)
 {
     SelectType("AC VOLTAGE DIPS");
     const auto engine = std::make_shared<CTavo_ACSource_Dash11_Engine>();
@@ -159,10 +159,9 @@ TEST_F(UnansweredQueriesOverGpib, AnEmptyReplyAnsweredOnTheRepeatStillEndsTheRun
                 source.replaced.remove("VOLT:RANG?");
         });
     };
-    EXPECT_EQ(Run(*engine, [this] { MakeSourceDipsTest(); }, emptyFirst).toStdString(),
-              "The AC source did not answer \"VOLT:RANG?\"");
+    EXPECT_EQ(Run(*engine, [this] { MakeSourceDipsTest(); }, emptyFirst).toStdString(), "");
     source.SetLineLog(nullptr);
-    EXPECT_EQ(asked, 2);
+    EXPECT_GE(asked, 2);
 }
 
 } // namespace

@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -40,6 +41,7 @@
 #include <optional>
 #include <ostream>
 #include <csignal>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -56,7 +58,32 @@ struct CloseCase {
     const char* name;
 };
 
-void PrintTo(const CloseCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const CloseCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// Acts once on the first window shown that `act` takes (returns true for).
+class OnShown : public QObject {
+public:
+    explicit OnShown(std::function<bool(QObject* shown)> act)
+        : act_(std::move(act))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~OnShown() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && act_ && act_(watched))
+            act_ = nullptr;
+        return false;
+    }
+
+private:
+    std::function<bool(QObject*)> act_;
+};
 
 const QString kDescription = QStringLiteral("Typed through the comment button");
 const QString kTestQuestion = QStringLiteral("Test has changed. Do you wish to save the changes?");
@@ -599,32 +626,22 @@ TEST_F(ClosePaths, PastTheCloseDownLimitTheSafeLinesStillGoOutAndTheLinksClose)
         }
         endedAtTheLimit = endedWith;
         // The simulated switch reads its link on a thread of its own: what
-        // the close-down wrote may still be on its way to it.
-        QElapsedTimer arriving;
-        arriving.start();
-        while (!acSwitch.Received().mid(switchFrom).contains(":OUTPUT:POWER ACSOURCE") && !arriving.hasExpired(5000))
-            QThread::msleep(10);
+        // the close-down wrote is in it once the link has handed it over.
+        EXPECT_TRUE(switchLink.WaitForInputTaken(5000));
         switchAtTheEnd = acSwitch.Received().mid(switchFrom);
         if (Communications) {
             switchLinkOpen = found(Communications->mAcSwitch());
             sourceLinkOpen = found(Communications->mACSource());
         }
     });
-    // Pause, pressed once the delay window shows.
-    QTimer hand;
-    QObject::connect(&hand, &QTimer::timeout, [&] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            auto* delay = qobject_cast<frmProgress*>(top);
-            if (RunState == 1 && delay && delay->isVisible()) {
-                hand.stop();
-                cmdPauseButton_Click();
-                return;
-            }
-        }
+    // Pause, pressed as the operator would once the delay window shows.
+    const OnShown pauseInTheDelay([](QObject* shown) {
+        if (RunState != 1 || !qobject_cast<frmProgress*>(shown))
+            return false;
+        QTimer::singleShot(0, [] { cmdPauseButton_Click(); });
+        return true;
     });
-    hand.start(5);
     cmdGOButton_Click();
-    hand.stop();
     ASSERT_TRUE(held) << "the run was not paused in the delay between its steps";
     EXPECT_EQ(endedBeforeTheLimit, -1) << "the close-down was cut before its limit";
     EXPECT_EQ(endedAtTheLimit, 128 + SIGTERM) << "the close-down went on past its limit";

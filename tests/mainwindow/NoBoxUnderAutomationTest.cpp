@@ -1,6 +1,9 @@
 #include "OnTheBenchAtItsWaits.h"
 
+#include "common/VbError.h"
+#include "platform/printer/Printer.h"
 #include "vantor/reports/CReportInfo.h"
+#include "vantor/reports/ReportFile.h"
 
 #include <QDBusPendingCall>
 #include <sys/stat.h>
@@ -55,6 +58,33 @@ TEST_F(NoBoxUnderAutomation, ANameNoPathCanBeIsRefusedAtOnce)
         EXPECT_LT(reply.errorMessage().size(), 1000) << member;
     }
     EXPECT_TRUE(Shown().isEmpty()) << Shown().value(0).prompt.left(300).toStdString();
+}
+
+// A printer that is not there: no document can be begun.
+class NoPrinter : public platform::printer::CapturePrinter {
+protected:
+    void BeginDocument() override { throw VbError(482, QStringLiteral("Printer error")); }
+};
+
+// Without a printer a print call does not answer true: the report's print
+// answers the printer's error, as the set-up's does.
+TEST_F(NoBoxUnderAutomation, WithoutAPrinterEachPrintCallAnswersThePrintersError)
+{
+    ASSERT_TRUE(CurrentReport);
+    ASSERT_TRUE(WriteReportFile(HomeFile(QStringLiteral("kept.rpf"))));
+    remotetest::Client client(QStringLiteral("client"));
+    platform::printer::SetSystemPrinter(std::make_shared<NoPrinter>());
+    const struct {
+        const char* member;
+        const char* file;
+    } calls[] = {{"TestPrintTestSetup", "ACDIPS_REMOTE.PLS"}, {"TestPrintReport", "kept.rpf"}};
+    for (const auto& call : calls) {
+        const QDBusMessage reply = client.Call(QString::fromLatin1(call.member), {QString::fromLatin1(call.file)});
+        EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage) << call.member;
+        EXPECT_EQ(reply.errorMessage(), "Error 482: Printer error") << call.member;
+    }
+    platform::printer::SetSystemPrinter(nullptr);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().value(0).prompt.toStdString();
 }
 
 } // namespace

@@ -158,13 +158,12 @@ const Ending kEndings[] = {
      "ABORTED", "Stopped after step 1 of 3 by the system's signal to end the program.", true},
     {"instrument's refusal", false,
      [](RunOutcomes&) {
-         ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
+         // No box: the client's answer carries the reason.
          throw VbError(5, QStringLiteral("The AC source refused the command \"VOLT 230\": -222,\"Data out of range\""));
      },
      "ABORTED", "The AC source refused the command \"VOLT 230\": -222,\"Data out of range\"", true},
     {"link lost", false,
      [](RunOutcomes&) {
-         ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
          throw VbError(5, QStringLiteral("The AC switch link was closed during the test: the AC switch did not "
                                          "receive the rest of it."));
      },
@@ -239,7 +238,7 @@ TEST_F(RunOutcomes, TestSingleAnswersFromTheSameRecord)
          "Error 5: The test was aborted: Stopped after step 0 of 1 by the automation client."},
         {"instrument's refusal",
          [] {
-             ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
+             // No box: the client's answer carries the reason.
              throw VbError(5, QStringLiteral("The AC switch refused the command \":INIT\""));
          },
          "ABORTED", "Error 5: The test was aborted: The AC switch refused the command \":INIT\""},
@@ -264,8 +263,8 @@ TEST_F(RunOutcomes, ARefusedTestIsRecordedWithItsRefusal)
     NotContinuous();
     const QString refusal = QStringLiteral("The test cannot run: its TEVENT time \"0\" comes out as 0 seconds.");
     engine_->beforeRun = [&refusal] { throw RunRefusal(refusal); };
-    ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
     EXPECT_EQ(Start(false), QStringLiteral("Error 5: The test was aborted: ") + refusal);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().value(0).prompt.toStdString();
     EXPECT_EQ(Now().status, QStringLiteral("ABORTED"));
     EXPECT_EQ(Now().verdict, QStringLiteral("ABORTED"));
     EXPECT_EQ(CurrentRunOutcome().end, RunEnding::Refused);

@@ -17,12 +17,18 @@
 #include <QFile>
 #include <functional>
 #include <memory>
+#include <ostream>
 
 namespace {
 
 using Lines = QList<QByteArray>;
 
 enum class Start { Go, TestRun };
+
+void PrintTo(Start start, std::ostream* out)
+{
+    *out << (start == Start::Go ? "GO" : "TestRun");
+}
 enum class Before { Nothing, Pass, Fail };
 
 const char* NameOf(Before before)
@@ -70,7 +76,8 @@ protected:
     Outcome StartRun(const std::function<void()>& duringRun = {}, bool abortBox = false)
     {
         auto& responder = ui::TestResponder::Instance();
-        if (abortBox)
+        // The client's answer carries the reason: no box for its run.
+        if (abortBox && !ByClient())
             responder.QueueMsgBoxResult(ui::vbOK); // "The test was aborted: ..."
         clock.look = duringRun;
         Outcome outcome;
@@ -191,8 +198,12 @@ TEST_P(RunRefusals, EveryRefusalEndsAbortedWithItsReasonWhateverRanBefore)
             const std::string reason = cause.reason;
             EXPECT_EQ(CurrentTest->Status().toStdString(), "ABORTED");
             EXPECT_EQ(RunState, 3);
-            ASSERT_FALSE(Shown().isEmpty());
-            EXPECT_EQ(Shown().first().prompt.toStdString(), "The test was aborted:\r" + reason);
+            if (ByClient()) {
+                EXPECT_TRUE(Shown().isEmpty()) << Shown().value(0).prompt.toStdString();
+            } else {
+                ASSERT_FALSE(Shown().isEmpty());
+                EXPECT_EQ(Shown().first().prompt.toStdString(), "The test was aborted:\r" + reason);
+            }
             EXPECT_EQ(outcome.reportStatus.toStdString(), "ABORTED");
             EXPECT_TRUE(outcome.reportText.endsWith(QString::fromStdString(reason))) << outcome.reportText.toStdString();
             if (ByClient()) {

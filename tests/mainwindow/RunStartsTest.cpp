@@ -29,9 +29,24 @@ protected:
         CurrentTest->GenParamItem(QStringLiteral("TINTERVAL"))->SetValue(QStringLiteral("1 s"));
         // A client is connected: no report question at the end of a run.
         client_ = std::make_unique<Remotecontrol>();
+        // Every wait of a run moves the program's clock on: a run still under
+        // way when it passes the bound waits for something that will not come
+        // (a start that got through into the run, waiting for its next step).
+        // The test fails with what it saw, and the run is let go.
+        const qint64 bound = clock_.clock().NowMilliseconds() + kRunBoundMs;
+        boundListener_ = clock_.clock().AddListener([this, bound](qint64 now) {
+            if (now < bound || RunState == 0 || boundPassed_)
+                return;
+            boundPassed_ = true;
+            ADD_FAILURE() << "a run still waits " << kRunBoundMs << " ms into the test on the program's clock: RunState "
+                          << RunState << ", RunMode " << RunMode << ", the engine's calls \""
+                          << engine_->calls.join(QStringLiteral(" | ")).toStdString() << '"';
+            RunState = 0;
+        });
     }
     void TearDown() override
     {
+        clock_.clock().RemoveListener(boundListener_);
         client_.reset();
         RemoteControlActive = false;
         delete sequencer_.data();
@@ -79,6 +94,10 @@ protected:
     std::unique_ptr<Remotecontrol> client_;
 
 private:
+    // Far beyond the runs of these tests, whose waits only serve the window.
+    static constexpr qint64 kRunBoundMs = 60000;
+    int boundListener_ = 0;
+    bool boundPassed_ = false;
     QByteArray savedPath_;
 };
 

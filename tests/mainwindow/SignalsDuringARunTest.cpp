@@ -10,10 +10,15 @@
 #include "vantor/reports/CReportInfo.h"
 #include "vantor/shell/SystemSignals.h"
 
+#include <QCoreApplication>
 #include <QDBusPendingCall>
+#include <QMetaObject>
 #include <QTimer>
+#include <atomic>
 #include <csignal>
+#include <memory>
 #include <unistd.h>
+#include <ostream>
 
 namespace {
 
@@ -29,6 +34,11 @@ struct SignalCase {
     int second; // the second signal; 0: none
     const char* name;
 };
+
+void PrintTo(const SignalCase& c, std::ostream* out)
+{
+    *out << c.name << " (second signal " << c.second << ", " << c.gapMs << " ms after the first)";
+}
 
 const QString kStopAndExit = QStringLiteral("A test is running. Stop it and exit?");
 
@@ -83,7 +93,7 @@ class SignalsDuringARun : public EndRecordedOnTheBench, public ::testing::WithPa
 protected:
     void TearDown() override
     {
-        watch_.stop();
+        acSwitch.SetLineLog(nullptr);
         EndRecordedOnTheBench::TearDown();
     }
     void AtTheEnd() override { ReadTheRecord(); }
@@ -129,27 +139,21 @@ protected:
         EXPECT_TRUE(Until([] { return ClosingForTheSystem; }, 10000));
     }
 
-    // Calls `then` from the run, once it has started sending its events.
+    // Calls `then` from the run, at the first window event it serves once
+    // the switch has taken the start of its first event.
     void OnceRunning(const std::function<void()>& then)
     {
-        const int startsBefore = acSwitch.Starts();
-        QObject::disconnect(&watch_, nullptr, nullptr, nullptr);
-        QObject::connect(&watch_, &QTimer::timeout, [this, startsBefore, then] {
-            if (RunState != 1 || acSwitch.Starts() <= startsBefore)
-                return;
-            watch_.stop();
-            then();
+        auto armed = std::make_shared<std::atomic<bool>>(true);
+        acSwitch.SetLineLog([armed, then](bool sent, const QByteArray& line) {
+            if (!sent && line.trimmed() == ":INIT" && armed->exchange(false))
+                QMetaObject::invokeMethod(qApp, [then] { then(); }, Qt::QueuedConnection);
         });
-        watch_.start(5);
     }
 
     QString record;
     int recovered = -1;
     bool signalled = false;
     qsizetype switchFrom = 0;
-
-private:
-    QTimer watch_;
 };
 
 TEST_P(SignalsDuringARun, TheRunIsRecordedAndItsClientAnswered)

@@ -35,6 +35,9 @@
 #include <QTimer>
 #include <QWindow>
 #include <QtTest/QTest>
+#include <QMetaObject>
+#include <atomic>
+#include <memory>
 #include "tests/support/LookPath.h"
 
 namespace {
@@ -179,17 +182,15 @@ TEST_F(WindowOnAFastBench, RunsAfterStartUpAndAfterAStoppedRunGoThroughAllTheirS
     responder.QueueMsgBoxResult(ui::vbNo); // "Has the EUT Failed?"
     responder.QueueMsgBoxResult(ui::vbNo); // no report
     const qsizetype switchFrom = acSwitch.Received().size();
-    // The run serves window events while it goes: a timer presses Stop once
-    // the switch has started the first step.
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (!acSwitch.Received().mid(switchFrom).contains(":INIT"))
-            return;
-        watch.stop();
-        cmdStopButton_Click();
+    // The run serves window events while it goes: Stop is pressed at the
+    // first of them once the switch has taken the start of the first step.
+    auto armed = std::make_shared<std::atomic<bool>>(true);
+    acSwitch.SetLineLog([armed](bool sent, const QByteArray& line) {
+        if (!sent && line.trimmed() == ":INIT" && armed->exchange(false))
+            QMetaObject::invokeMethod(qApp, [] { cmdStopButton_Click(); }, Qt::QueuedConnection);
     });
-    watch.start(5);
     cmdGOButton_Click();
+    acSwitch.SetLineLog(nullptr);
     EXPECT_EQ(RunState, 3);
     EXPECT_EQ(acSwitch.Received().mid(switchFrom).count(":INIT"), 1);
 

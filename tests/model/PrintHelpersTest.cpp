@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <ostream>
 
 using platform::printer::CapturePrinter;
 using platform::printer::PrintedText;
@@ -25,6 +26,11 @@ struct WrapCase {
     int expected;
     QStringList lines;
 };
+
+void PrintTo(const WrapCase& c, std::ostream* out)
+{
+    *out << c.name << " (width " << c.width << ")";
+}
 
 class WrapTextCases : public ::testing::TestWithParam<WrapCase> {};
 
@@ -99,6 +105,11 @@ struct FileFieldCase {
     int tab;
     int column; // where the text lands, counted from 1
 };
+
+void PrintTo(const FileFieldCase& c, std::ostream* out)
+{
+    *out << "tab " << c.tab << " to column " << c.column;
+}
 
 class PrintFieldFileColumns : public ::testing::TestWithParam<FileFieldCase> {};
 
@@ -295,6 +306,11 @@ struct BoldListCase {
     QList<int> rows;
     QList<int> columns;
 };
+
+void PrintTo(const BoldListCase& c, std::ostream* out)
+{
+    *out << "\"" << c.list << "\"";
+}
 
 class BoldCellLists : public ::testing::TestWithParam<BoldListCase> {};
 
@@ -503,6 +519,11 @@ struct PdfCase {
     bool diskFull; // every write past 64 bytes fails, as on a full disk
     const char* name;
 };
+
+void PrintTo(const PdfCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class PdfWriterCases : public ::testing::TestWithParam<PdfCase> {};
 

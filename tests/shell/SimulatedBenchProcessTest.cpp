@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <vector>
 #include <sys/types.h>
+#include <ostream>
 
 namespace {
 
@@ -329,6 +330,11 @@ struct ClosingSignal {
     int number;
     const char* name;
 };
+
+void PrintTo(const ClosingSignal& c, std::ostream* out)
+{
+    *out << c.name;
+}
 const ClosingSignal kClosingSignals[] = {{SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGINT, "SIGINT"}};
 
 class SignalsDuringARun : public ProgramProcessOnTheBench, public ::testing::WithParamInterface<ClosingSignal> {};

@@ -46,6 +46,7 @@
 #include <functional>
 #include <iostream>
 #include <vector>
+#include <ostream>
 
 namespace {
 
@@ -243,6 +244,11 @@ struct FolderFault {
     const char* says; // what the message says is wrong
 };
 
+void PrintTo(const FolderFault& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 // Mounts a small tmpfs at `at` with the options given; false where the
 // machine does not allow it (no rights, no mount program).
 bool MountTmpfs(const QString& at, const QString& options)
@@ -422,6 +428,11 @@ struct SignalsInAQuestion {
     int gapMs;
     const char* name;
 };
+
+void PrintTo(const SignalsInAQuestion& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class SignalsDuringACloseQuestion : public OnTheSimulatedBench,
                                     public ::testing::WithParamInterface<SignalsInAQuestion> {

@@ -111,7 +111,9 @@ public:
     SkipWaitsClock() { timer_.start(); }
     qint64 NowMilliseconds() const override
     {
-        return stillAt_.load() > 0 ? stillAt_.load() : 1000 + skipped_.load() + timer_.elapsed();
+        // Read once: a settle that ends between two reads would give 0.
+        const qint64 still = stillAt_.load();
+        return still > 0 ? still : 1000 + skipped_.load() + timer_.elapsed();
     }
     void Idle(int ms) override { skipped_ += ms < 1 ? 1 : ms; }
     void SleepUntil(qint64 deadline, const platform::WakeOn& wake) override

@@ -517,9 +517,9 @@ TEST_F(CIEEETest, UnansweredQueryIsKeptUntilTaken)
     }
 }
 
-// An empty reply is asked for again; the query stays unanswered even when the
-// repeat gets its reply, and only the first of several is kept.
-TEST_F(CIEEETest, EmptyReplyAnsweredOnTheRepeatStillCountsAsUnanswered)
+// An empty reply is asked for again: a reply the repeat gets answers the
+// query; one that stays empty through the repeats leaves it unanswered.
+TEST_F(CIEEETest, EmptyReplyAnsweredOnTheRepeatIsAnswered)
 {
     Open();
     int asked = 0;
@@ -532,8 +532,10 @@ TEST_F(CIEEETest, EmptyReplyAnsweredOnTheRepeatStillCountsAsUnanswered)
     EXPECT_EQ(Send(QStringLiteral("TRIG:STAT?\n"), reply), 0);
     EXPECT_EQ(reply, QStringLiteral("IDLE"));
     EXPECT_EQ(instrument.Received(), QList<QByteArray>({"TRIG:STAT?", "TRIG:STAT?"}));
+    EXPECT_EQ(transport.TakeUnansweredQuery(), QString());
     EXPECT_EQ(Send(QStringLiteral("OUTP?\n"), reply), 0);
-    EXPECT_EQ(transport.TakeUnansweredQuery(), QStringLiteral("TRIG:STAT?"));
+    EXPECT_EQ(instrument.Received(), QList<QByteArray>({"TRIG:STAT?", "TRIG:STAT?", "OUTP?", "OUTP?", "OUTP?"}));
+    EXPECT_EQ(transport.TakeUnansweredQuery(), QStringLiteral("OUTP?"));
     EXPECT_EQ(transport.TakeUnansweredQuery(), QString());
     // A query answered at once leaves nothing.
     instrument.SetHandler([](const QByteArray&) -> std::optional<QByteArray> { return QByteArray("1"); });

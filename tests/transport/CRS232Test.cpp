@@ -170,15 +170,14 @@ TEST_F(CRS232Test, UnansweredQueryIsSentThreeTimesAndReportsTwo)
     EXPECT_TRUE(serialtx::Port(1).PortOpen()); // reopened for each repeat
 }
 
-// Whichever query the instrument ignores, the transport asks again and gets
-// the reply, and still keeps the ignored query for the caller; a command the
-// instrument does not answer is no unanswered query. The record is taken
-// once.
-TEST_F(CRS232Test, IgnoredQueryIsKeptEvenWhenTheRepeatIsAnswered)
+// Whichever query the instrument ignores, and its resends with it, the
+// transport keeps for the caller; a command the instrument does not answer
+// is no unanswered query. The record is taken once.
+TEST_F(CRS232Test, QueryIgnoredThroughItsResendsIsKept)
 {
-    FastClock fast(10, FastClock::Replies::RealTime);
+    FastClock fast(10);
     ScopedClock useFast(fast);
-    Open(1000);
+    Open(1000); // 100 ms of real time per read
     instrument.SetReply("VOLT?", "230");
     instrument.SetReply("FREQ?", "50");
     const QStringList lines{QStringLiteral("VOLT?\r\n"), QStringLiteral("*RST\r\n"), QStringLiteral("FREQ?\r\n")};
@@ -188,13 +187,44 @@ TEST_F(CRS232Test, IgnoredQueryIsKeptEvenWhenTheRepeatIsAnswered)
         QStringList replies;
         for (const QString& line : lines) {
             QString reply;
-            EXPECT_EQ(Send(line, reply), 0);
+            Send(line, reply);
             replies << reply;
         }
-        EXPECT_EQ(replies, QStringList({"230\r\n", "", "50\r\n"}));
+        EXPECT_EQ(replies, QStringList({ignored == 1 ? "" : "230\r\n", "", ignored == 3 ? "" : "50\r\n"}));
         const bool query = lines.at(ignored - 1).contains(QLatin1Char('?'));
         EXPECT_EQ(transport.TakeUnansweredQuery(), query ? lines.at(ignored - 1).trimmed() : QString());
         EXPECT_EQ(transport.TakeUnansweredQuery(), QString());
+    }
+}
+
+// A slow instrument is not a failed one: a reply that comes after the read
+// timeout, to the transport's resend, answers the query. The reply the
+// instrument then owes the resend is not read as the next query's.
+TEST_F(CRS232Test, ReplyTheResendGotAnswersTheQuery)
+{
+    testsupport::SkipWaitsClock skipping;
+    skipping.replyDue = [this] { return instrument.NextOutputAt(); };
+    skipping.settle = [this] { link->WaitForRepliesGiven(2000); };
+    ScopedClock useSkipping(skipping);
+    Open(100);
+    instrument.SetReply("VOLT?", "230");
+    instrument.SetReply("FREQ?", "50");
+    const struct {
+        int lateMs;
+        int sends; // of each query
+    } cases[] = {{60, 1}, {150, 2}, {250, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("replies " + std::to_string(c.lateMs) + " ms late");
+        instrument.SetReplyDelay(c.lateMs);
+        instrument.ClearReceived();
+        QString volt;
+        QString freq;
+        EXPECT_EQ(Send(QStringLiteral("VOLT?\r\n"), volt), 0);
+        EXPECT_EQ(Send(QStringLiteral("FREQ?\r\n"), freq), 0);
+        EXPECT_EQ(volt, "230\r\n");
+        EXPECT_EQ(freq, "50\r\n");
+        EXPECT_EQ(transport.TakeUnansweredQuery(), QString());
+        EXPECT_EQ(instrument.Received(), QList<QByteArray>(c.sends, "VOLT?") + QList<QByteArray>(c.sends, "FREQ?"));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "vantor/forms/Pulse1.h"
 #include "vantor/editor/RefreshNewFileInformation.h"
 #include "vantor/mainwindow/RecoveryFiles.h"
+#include "vantor/mainwindow/RemoteControlState.h"
 #include "vantor/mainwindow/RunControl.h"
 #include "vantor/mainwindow/TestFiles.h"
 #include "vantor/mainwindow/WindowViews.h"
@@ -172,6 +173,12 @@ void LeaveNoRunBehind(const QString& refusal)
 // The report settings of the client that started the run under way; none
 // while no client started it (the newest client's then count).
 std::optional<ReportAutomationRequest> runOwnerRequest;
+
+// The run control asks through its hook whether a client's start is under way.
+const bool clientRunHookSet = [] {
+    ApplicationHooks().ClientRunUnderWay = [] { return runOwnerRequest.has_value(); };
+    return true;
+}();
 
 ReportAutomationRequest RequestOf(const Remotecontrol& object)
 {

@@ -63,9 +63,9 @@ QString TakeRefusal(std::shared_ptr<QObject> (*driver)())
     return Take(driver, QStringLiteral("TakeRefusedCommand"));
 }
 
-// A query the instrument left unanswered within its timeout failed, even
-// when the transport's resend got a reply: the run cannot tell what the
-// instrument made of the first one.
+// A query the instrument left unanswered within its timeout, the
+// transport's resends included, failed: what it was to learn would be
+// made up.
 QString TakeUnanswered(std::shared_ptr<QObject> (*driver)())
 {
     const QString query = Take(driver, QStringLiteral("TakeUnansweredQuery"));

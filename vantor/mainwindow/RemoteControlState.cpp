@@ -11,6 +11,11 @@ bool RemoteControlObjectExists()
     return ApplicationHooks().RemoteControlObjectExists && ApplicationHooks().RemoteControlObjectExists();
 }
 
+bool ClientRunUnderWay()
+{
+    return ApplicationHooks().ClientRunUnderWay && ApplicationHooks().ClientRunUnderWay();
+}
+
 bool SequencerReportFlag()
 {
     // Reading the flag loads the sequencer window, without showing it.

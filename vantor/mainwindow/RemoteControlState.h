@@ -11,6 +11,7 @@
 // window is made).
 struct ApplicationWindowHooks {
     std::function<bool()> RemoteControlObjectExists;
+    std::function<bool()> ClientRunUnderWay;
     std::function<bool()> SequencerReportFlag;
     // Opens the sequencer window beside the main window, modeless.
     std::function<void()> ShowSequencer;
@@ -32,5 +33,8 @@ ApplicationWindowHooks& ApplicationHooks();
 // True while an automation object exists (the newest one whose client is
 // still connected).
 bool RemoteControlObjectExists();
+// True while a run an automation client started is under way: its call
+// answers for it, and no one sits at the window.
+bool ClientRunUnderWay();
 // The sequencer control's report flag; False without the control.
 bool SequencerReportFlag();

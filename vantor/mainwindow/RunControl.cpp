@@ -161,8 +161,10 @@ void RunGuarded(Run&& run)
     // as it ended.
     if (RunState != 3)
         RunState = 0;
-    ui::MsgBox(QStringLiteral("The test was aborted:") + QLatin1Char('\r') + reason, ui::vbOKOnly + ui::vbCritical,
-               kTitle);
+    // A client's call answers with the reason; a box would wait for no one.
+    if (!ClientRunUnderWay())
+        ui::MsgBox(QStringLiteral("The test was aborted:") + QLatin1Char('\r') + reason,
+                   ui::vbOKOnly + ui::vbCritical, kTitle);
 }
 
 // A link the run needs that closed while it ran (the operator closed it, or

@@ -82,9 +82,12 @@ void CReportInfo::PrintInfo(const QString& fileName) const
     }
     SkipOnError([&] { printer.SetFontName(ChoosePrintoutFont()); });
     // Every page the report fills is numbered, also where the printer goes
-    // on to the next page by itself.
-    if (!toFile)
+    // on to the next page by itself. Without a printer nothing is printed,
+    // and the caller is told.
+    if (!toFile) {
+        printer.StartDoc();
         SkipOnError([] { NumberPagesOnBreaks(true); });
+    }
     SkipOnError([&] { PrintTitle(out, file, repTitle_); });
     // The report's picture box never holds a picture: its copy would be an
     // empty grey box across the header lines, so nothing is printed for it.

@@ -1,0 +1,145 @@
+#include "SweepTraffic.h"
+
+#include "platform/ui/Dialogs.h"
+#include "vantor/mainwindow/RunControl.h"
+#include "vantor/model/CRunTime.h"
+#include "vantor/model/CTestInfo.h"
+#include "vantor/model/CTime.h"
+
+#include <iostream>
+
+namespace {
+
+using namespace sweeptest;
+
+constexpr int kSlowSerialMs = 150;
+
+// What one run of the operator's showed: its end, what the instruments
+// received during it, and how long it took on the program's clock.
+struct RunSeen {
+    QString status;
+    QString reason;
+    QList<Sent> traffic;
+    qint64 ms = 0;
+};
+
+// Every shipped type on a bench whose instruments answer every query after
+// 150 ms, as a slow serial instrument does, from the program's start-up on:
+// the type's small test run whole, run again and stopped by the operator
+// after its first step, and run whole once more, ends each time as it does
+// on the same bench answering at once; the runs after the first send the
+// instruments the same lines (the first one's set-up depends on what the
+// bench held before). The instruments' delay before an answer passes on the
+// program's clock; their lists and events take no time.
+class SlowInstruments : public benchtest::ProgramOnTheBench, public ::testing::WithParamInterface<const char*> {
+protected:
+    SlowInstruments()
+        : useEventWaits(clock)
+    {
+        SkipReplyDelays(clock);
+    }
+
+    void PrepareBench() override
+    {
+        Answer(kSlowSerialMs);
+        acSource.SetTimeScale(0);
+        acSwitch.SetTimeScale(0);
+        acSwitch.SetTranscript(transcript, QStringLiteral("AC switch"));
+        acSource.SetTranscript(transcript, QStringLiteral("AC source"));
+    }
+    void TearDown() override
+    {
+        clock.look = nullptr;
+        ProgramOnTheBench::TearDown();
+    }
+
+    void Answer(int ms)
+    {
+        acSource.SetReplyDelay(ms);
+        acSwitch.SetReplyDelay(ms);
+    }
+
+    QString Type() const { return QString::fromLatin1(GetParam()); }
+
+    // The type chosen afresh (another one first, so its set-up goes out
+    // again), its small test in two steps.
+    void Choose()
+    {
+        SelectType(Type() == QLatin1String("AC VOLTAGE DIPS") ? QStringLiteral("AC VOLTAGE VARIATIONS")
+                                                              : QStringLiteral("AC VOLTAGE DIPS"));
+        SelectType(Type());
+        benchtest::MakeShortestTest(Type());
+        TestTiming->SetTestDuration(2);
+    }
+
+    // GO, the run whole or stopped by the operator at the first of its waits
+    // after its first step (the EUT not failed).
+    RunSeen Run(bool stopped)
+    {
+        auto& responder = ui::TestResponder::Instance();
+        responder.Clear();
+        if (IsPowerMagnetics(Type()))
+            responder.QueueMsgBoxResult(ui::vbOK); // the coil's switch position
+        if (stopped) {
+            responder.QueueMsgBoxResult(ui::vbOK); // the test stopped
+            responder.QueueMsgBoxResult(ui::vbNo); // the EUT has not failed
+        }
+        responder.QueueMsgBoxResult(ui::vbNo); // no report
+        bool stopSent = false;
+        clock.look = [&] {
+            if (stopped && !stopSent && RunState == 1 && TestRunTime && TestRunTime->StepsDone() >= 1) {
+                stopSent = true;
+                cmdStopButton_Click();
+            }
+        };
+        transcript->Clear();
+        const qint64 start = clock.NowMilliseconds();
+        cmdGOButton_Click();
+        RunSeen seen;
+        seen.ms = clock.NowMilliseconds() - start;
+        clock.look = nullptr;
+        seen.status = CurrentTest->Status();
+        seen.reason = benchtest::RunEndReason();
+        seen.traffic = TrafficOf(*transcript);
+        EXPECT_EQ(stopSent, stopped);
+        return seen;
+    }
+
+    testsupport::SkipEventWaitsClock clock;
+    testsupport::ScopedClock useEventWaits;
+    std::shared_ptr<sim::SimTranscript> transcript = std::make_shared<sim::SimTranscript>();
+};
+
+TEST_P(SlowInstruments, RunWholeAndStoppedOnceTheTypeEndsAsWithInstantAnswers)
+{
+    Choose();
+    if (HasFatalFailure())
+        return;
+    const RunSeen slow[] = {Run(false), Run(true), Run(false)};
+    std::cout << "[ program clock ] " << GetParam() << " at " << kSlowSerialMs << " ms per answer: whole run "
+              << slow[0].status.toStdString() << " in " << slow[0].ms << " ms, stopped run "
+              << slow[1].status.toStdString() << " in " << slow[1].ms << " ms" << std::endl;
+    EXPECT_EQ(slow[0].status.toStdString(), "PASS") << slow[0].reason.toStdString();
+    EXPECT_EQ(slow[1].status.toStdString(), "ABORTED");
+    EXPECT_EQ(slow[1].reason.toStdString(), "Stopped after step 1 of 2 by the operator.");
+    EXPECT_EQ(slow[2].status.toStdString(), "PASS") << slow[2].reason.toStdString();
+
+    Answer(0);
+    Choose();
+    if (HasFatalFailure())
+        return;
+    const RunSeen instant[] = {Run(false), Run(true), Run(false)};
+    const char* const runs[] = {"whole", "stopped", "whole again"};
+    for (int run = 0; run < 3; ++run) {
+        EXPECT_EQ(slow[run].status, instant[run].status) << runs[run];
+        EXPECT_EQ(slow[run].reason, instant[run].reason) << runs[run];
+        if (run > 0) {
+            EXPECT_EQ(TrafficText(slow[run].traffic), TrafficText(instant[run].traffic)) << runs[run];
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedTypes, SlowInstruments, ::testing::ValuesIn(kShippedTypes),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return TypeTestName(info.param); });
+
+} // namespace
