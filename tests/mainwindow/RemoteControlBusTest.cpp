@@ -229,19 +229,22 @@ TEST_F(RemoteControlTest, ObjectsLiveAsLongAsTheirClientsConnection)
     EXPECT_EQ(later.Get(QStringLiteral("ReportName")).toString(), "temp.rpf");
 }
 
-// With ReportSaveAfterTest the report view, shown at the end of a test,
-// saves the report under the client's name in the settings directory.
+// With ReportSaveAfterTest the report view, shown at the end of a test with
+// the test's result, saves the report under the client's name in the
+// settings directory.
 TEST_F(RemoteControlTest, ReportSavedAfterATestUnderTheClientsNameInTheSettingsDirectory)
 {
     Client client(QStringLiteral("saver"));
     client.Set(QStringLiteral("ReportSaveAfterTest"), true);
     client.Set(QStringLiteral("ReportName"), QStringLiteral("Lab report.rpf"));
+    CurrentReport->AddTestToReport();
     ShowReportView();
     EXPECT_TRUE(QFile::exists(HomeFile(QStringLiteral("Lab report.rpf"))));
     EXPECT_EQ(CurrentReport->ReportName(), HomeFile(QStringLiteral("Lab report.rpf")));
 
     // Without a name: temp.rpf, also in the settings directory.
     client.Set(QStringLiteral("ReportName"), QString());
+    CurrentReport->AddTestToReport();
     ShowReportView();
     EXPECT_TRUE(QFile::exists(HomeFile(QStringLiteral("temp.rpf"))));
 }

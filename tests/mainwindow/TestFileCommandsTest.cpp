@@ -453,6 +453,8 @@ TEST_F(SaveRights, AnAutomationSaveOfTheReportWritesNothingWithoutTheRight)
 {
     ASSERT_TRUE(UserAccessServer);
     InitReportInfo();
+    // The test's result, as the end of the test shows it.
+    CurrentReport->AddTestToReport();
     const QString file = Path(QStringLiteral("client report.rpf"));
     const auto before = ReportAutomationObject;
     ReportAutomationObject = [file]() -> std::optional<ReportAutomationRequest> {
