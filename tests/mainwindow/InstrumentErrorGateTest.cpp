@@ -47,9 +47,7 @@ TEST_P(InstrumentErrorGate, AfterARefusalOnlyTheStopLinesGoOut)
     benchtest::MakeShortestTest(type);
     const QList<Sent> clean = Go();
     ASSERT_EQ(CurrentTest->Status().toStdString(), "PASS") << benchtest::RunEndReason().toStdString();
-    transcript->Clear();
-    ActiveEngine->StopTest();
-    const QList<Sent> stopLines = TrafficOf(*transcript);
+    const QList<Sent> stopLines = StopLinesOnASoundBench();
 
     int runs = 0;
     for (qsizetype k = 0; k < clean.size(); ++k) {
@@ -90,15 +88,13 @@ TEST_P(InstrumentErrorGate, AfterARefusalOnlyTheStopLinesGoOut)
         QString traffic;
         for (const Sent& one : sent)
             traffic += one.instrument + QStringLiteral(": ") + QString::fromLatin1(one.line.trimmed()) + QLatin1Char('\n');
-        for (qsizetype i = told + 1; i < sent.size(); ++i) {
-            const Sent& after = sent.at(i);
-            bool stopLine = IsErrorQuery(after.line);
-            for (const Sent& stop : stopLines)
-                stopLine = stopLine || (stop.instrument == after.instrument && stop.line == after.line);
-            EXPECT_TRUE(stopLine) << where << ": \"" << after.line.trimmed().toStdString() << "\" to the "
-                                  << after.instrument.toStdString() << " after the refusal\n"
-                                  << traffic.toStdString();
-        }
+        // After the refusal the stop lines go out, in their order, and
+        // nothing else (the error queries between them aside).
+        QList<Sent> after;
+        for (qsizetype i = told + 1; i < sent.size(); ++i)
+            if (!IsErrorQuery(sent.at(i).line))
+                after << sent.at(i);
+        EXPECT_EQ(TrafficText(after), TrafficText(stopLines)) << where << ": after the refusal\n" << traffic.toStdString();
     }
     EXPECT_GT(runs, 0);
     std::cout << type.toStdString() << ": " << runs << " refused lines" << std::endl;

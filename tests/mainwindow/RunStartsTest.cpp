@@ -32,15 +32,17 @@ protected:
         // Every wait of a run moves the program's clock on: a run still under
         // way when it passes the bound waits for something that will not come
         // (a start that got through into the run, waiting for its next step).
-        // The test fails with what it saw, and the run is let go.
+        // The test fails with what it saw, and from then on every run is let
+        // go at its first wait.
         const qint64 bound = clock_.clock().NowMilliseconds() + kRunBoundMs;
         boundListener_ = clock_.clock().AddListener([this, bound](qint64 now) {
-            if (now < bound || RunState == 0 || boundPassed_)
+            if (now < bound || RunState == 0)
                 return;
+            if (!boundPassed_)
+                ADD_FAILURE() << "a run still waits " << kRunBoundMs << " ms into the test on the program's clock: "
+                              << "RunState " << RunState << ", RunMode " << RunMode << ", the engine's calls \""
+                              << engine_->calls.join(QStringLiteral(" | ")).toStdString() << '"';
             boundPassed_ = true;
-            ADD_FAILURE() << "a run still waits " << kRunBoundMs << " ms into the test on the program's clock: RunState "
-                          << RunState << ", RunMode " << RunMode << ", the engine's calls \""
-                          << engine_->calls.join(QStringLiteral(" | ")).toStdString() << '"';
             RunState = 0;
         });
     }

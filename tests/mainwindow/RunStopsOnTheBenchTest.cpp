@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 #include <functional>
+#include <ostream>
 
 namespace {
 
@@ -211,6 +212,11 @@ namespace {
 
 // How the program is closed while a client's run is under way.
 enum class Close { Window, Quit, Signal };
+
+void PrintTo(Close close, std::ostream* out)
+{
+    *out << (close == Close::Window ? "the window's close" : close == Close::Quit ? "the client's Quit" : "a signal");
+}
 
 class RunClosedOnTheBench : public RunStopsOnTheBench, public ::testing::WithParamInterface<Close> {
 protected:

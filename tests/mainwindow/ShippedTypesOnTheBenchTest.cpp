@@ -27,6 +27,7 @@
 #include <QtTest/QTest>
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <map>
 
 namespace {
@@ -34,6 +35,11 @@ namespace {
 using Lines = QList<QByteArray>;
 
 enum class Source { Single, Three };
+
+void PrintTo(Source source, std::ostream* out)
+{
+    *out << (source == Source::Single ? "a single-phase source" : "a three-phase source");
+}
 
 // How an engine family reads the run values: which instrument starts a
 // step, and where each parameter's value is to be found in a step.

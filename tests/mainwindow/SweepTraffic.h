@@ -147,6 +147,43 @@ inline const char* const kShippedTypes[] = {
 
 inline bool IsPowerMagnetics(const QString& type) { return type.startsWith(QLatin1String("POWER MAGNETICS")); }
 
+// The stop lines of every shipped type as a sound bench gets them after a
+// run, in their order (the error queries between them aside): the switch
+// types abort the switch; the source's list types end its list and switch
+// its output off; power magnetics takes the source to 0 V, switches it off
+// and puts its current protection back as a fresh bench had it.
+inline QList<Sent> StopLinesOf(const QString& type)
+{
+    const QString acSwitch = QStringLiteral("AC switch");
+    const QString acSource = QStringLiteral("AC source");
+    const QList<Sent> switchTypes{{acSwitch, ":ABORT"}};
+    const QList<Sent> sourceListTypes{{acSource, "ABORT"}, {acSource, ":OUTP 0"}, {acSource, ":OUTP?"}};
+    const QList<Sent> powerMagnetics{{acSource, ":SOUR:VOLT 0.0"},
+                                     {acSource, ":OUTP 0"},
+                                     {acSource, ":OUTP?"},
+                                     {acSource, "CURR:PROT:DELAY  .1"},
+                                     {acSource, "CURR:PROT:STAT OFF"}};
+    const struct {
+        const char* type;
+        const QList<Sent>& lines;
+    } table[] = {
+        {"AC VOLTAGE DIPS", switchTypes},
+        {"AC VOLTAGE DIPS (STANDARD STEP)", switchTypes},
+        {"AC VOLTAGE SHORT INTERRUPTIONS", switchTypes},
+        {"AC VOLTAGE DIPS (PHASE TO PHASE)", switchTypes},
+        {"DC VOLTAGE DIPS/SHORT INTERRUPTIONS", sourceListTypes},
+        {"AC VOLTAGE VARIATIONS", sourceListTypes},
+        {"DC VOLTAGE VARIATIONS", sourceListTypes},
+        {"POWER MAGNETICS CONTINUOUS", powerMagnetics},
+        {"POWER MAGNETICS BURST", powerMagnetics},
+    };
+    for (const auto& row : table)
+        if (type == QLatin1String(row.type))
+            return row.lines;
+    ADD_FAILURE() << "no stop lines written down for " << type.toStdString();
+    return {};
+}
+
 // A type as a test's name reads it: "AC VOLTAGE DIPS (STANDARD STEP)" is
 // "AcVoltageDipsStandardStep".
 inline std::string TypeTestName(const char* type)
@@ -191,8 +228,8 @@ protected:
         benchtest::MakeShortestTest(type);
     }
 
-    // The stop lines as the engine sends them to a sound bench, the error
-    // queries between them aside.
+    // The stop lines of the type chosen, as written down (StopLinesOf),
+    // once the engine has sent them to the sound bench as written.
     QList<Sent> StopLinesOnASoundBench()
     {
         transcript->Clear();
@@ -201,7 +238,9 @@ protected:
         for (const Sent& one : TrafficOf(*transcript))
             if (!IsErrorQuery(one.line))
                 lines << one;
-        return lines;
+        const QList<Sent> expected = StopLinesOf(CurrentTest->PulseType());
+        EXPECT_EQ(TrafficText(lines), TrafficText(expected)) << "the stop lines on a sound bench";
+        return expected;
     }
 
     std::shared_ptr<sim::SimTranscript> transcript = std::make_shared<sim::SimTranscript>();
