@@ -1,4 +1,4 @@
-#include "RemoteBenchFixture.h"
+#include "OnTheBenchAtItsWaits.h"
 
 #include "platform/profile/Profile.h"
 #include "platform/ui/Dialogs.h"
@@ -14,7 +14,9 @@
 #include "vantor/base/Globals.h"
 
 #include <QComboBox>
+#include <QDBusPendingCall>
 #include <QDir>
+#include <algorithm>
 #include <ostream>
 #include <string>
 
@@ -150,7 +152,7 @@ std::vector<RefusedLoad> RefusedLoads()
 
 // The bench with the program on it, and the test files a case needs: made
 // in the editor, or from the area's files, then edited as a hand would.
-class LoadOnTheBench : public remotetest::OnTheBench {
+class LoadOnTheBench : public remotetest::OnTheBenchAtItsWaits {
 protected:
     // The operator's choice of a test type: a new test of it.
     static void SelectType(const QString& text)
@@ -387,5 +389,41 @@ INSTANTIATE_TEST_SUITE_P(
                     "0.87",
                     "10",
                     1}));
+
+} // namespace
+
+namespace {
+
+class RunAfterARefusedLoad : public LoadOnTheBench {};
+
+// The client's run after a refused power-magnetics load runs the test loaded
+// before: the dips through the switch, to PASS, and nothing of a coil.
+TEST_F(RunAfterARefusedLoad, RunsTheTestLoadedBefore)
+{
+    const auto& files = RefusedFiles();
+    const auto coil2 = std::find_if(files.begin(), files.end(), [](const RefusedFile& file) {
+        return QString::fromLatin1(file.why).startsWith(QLatin1String("19 A/m on coil 2"));
+    });
+    ASSERT_NE(coil2, files.end());
+    const QString refused = MakeFile(*coil2, QStringLiteral("REFUSED.PLS"));
+    if (HasFailure())
+        return;
+    Client client(QStringLiteral("runner"));
+    ASSERT_TRUE(client.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}).toBool());
+    ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
+    EXPECT_FALSE(client.Result(QStringLiteral("TestLoadFile"), {refused}).toBool());
+    // A run of another test would wait on its own instruments' questions.
+    ASSERT_EQ(CurrentTest->PulseType().toStdString(), "AC VOLTAGE DIPS");
+    const int startsBefore = acSwitch.Starts();
+    const qsizetype sourceFrom = acSource.Received().size();
+
+    QDBusPendingCall run = client.AsyncCall(QStringLiteral("TestRun"));
+    ASSERT_TRUE(Until([&] { return run.isFinished(); }, 120000));
+    EXPECT_FALSE(run.isError()) << run.error().message().toStdString();
+    EXPECT_EQ(acSwitch.Starts() - startsBefore, 12);
+    EXPECT_EQ(client.Get(QStringLiteral("TestStatus")).toString().toStdString(), "PASS");
+    for (const QByteArray& line : acSource.Received().mid(sourceFrom))
+        EXPECT_FALSE(line.contains("MEAS:CURR")) << line.toStdString();
+}
 
 } // namespace
