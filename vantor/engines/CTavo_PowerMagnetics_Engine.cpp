@@ -201,8 +201,8 @@ void CTavo_PowerMagnetics_Engine::RefuseUnrunnableTest() const
     for (const QString& value : runValues("FREQUENCY"))
         if (!numtext::IsNumeric(value) || numtext::Val(value) < 0)
             Refuse(QStringLiteral("a FREQUENCY value of \"%1\" is not a frequency.").arg(value.trimmed()));
-    if (const QString closed = enginedrivers::ClosedLinkOfRun(*this); !closed.isEmpty())
-        Refuse(QStringLiteral("the %1 link is closed.").arg(closed));
+    if (const QString closed = enginedrivers::ClosedLinkRefusal(*this); !closed.isEmpty())
+        Refuse(closed);
     if (!test.IsGenParam(QStringLiteral("TOLERANCE"))
         || !numtext::IsNumeric(test.GenParamItem(QStringLiteral("TOLERANCE"))->Value()))
         Refuse(QStringLiteral("the TOLERANCE is not a number."));

@@ -306,4 +306,15 @@ QString ClosedLinkOfRun(const CEngine& engine)
     return QString();
 }
 
+QString ClosedLinkRefusal(const CEngine& engine)
+{
+    const QString closed = ClosedLinkOfRun(engine);
+    if (closed.isEmpty())
+        return closed;
+    QString refusal = QStringLiteral("the %1 link is closed.").arg(closed);
+    if (setUpRefusal.startsWith(QStringLiteral("The %1 did not answer ").arg(closed)))
+        refusal += QLatin1Char(' ') + setUpRefusal;
+    return refusal;
+}
+
 } // namespace enginedrivers

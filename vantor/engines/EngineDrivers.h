@@ -35,6 +35,14 @@ double SourceRating();
 // test. A driver that cannot tell counts as open.
 QString ClosedLinkOfRun(const CEngine& engine);
 
+// The first closed link of ClosedLinkOfRun as a refusal of the run says it
+// ("the AC source link is closed."), followed by the query the instrument
+// left unanswered when the test type was chosen, where that silence is kept:
+// a driver gives its link up after it, and the operator or client is told
+// which query went unanswered, not only that the link is closed. Empty when
+// every link the run needs is open.
+QString ClosedLinkRefusal(const CEngine& engine);
+
 // While one lives (an engine's run, a single step), a command an
 // instrument refuses ends the engine's call at once, with error 5 naming the
 // instrument, the command and the instrument's reply; so does a link that

@@ -210,9 +210,8 @@ void PowerQualityEngine::RefuseUnlessSendable(double volts, const QString& value
 
 void PowerQualityEngine::RefuseUnrunnableStep() const
 {
-    const QString closed = enginedrivers::ClosedLinkOfRun(*this);
-    if (!closed.isEmpty())
-        Refuse(QStringLiteral("the %1 link is closed.").arg(closed));
+    if (const QString closed = enginedrivers::ClosedLinkRefusal(*this); !closed.isEmpty())
+        Refuse(closed);
     for (const QString& events : NumericRunValues(kNumberOfEvents))
         if (numtext::RoundHalfEven(numtext::Val(events)) < 1)
             Refuse(QStringLiteral("a \"Number of Events\" of %1 is below 1.").arg(events.trimmed()));

@@ -510,8 +510,8 @@ QString SinglePress()
     StartTest();
     SetCaption(QStringLiteral("pnlPulsesExecuted"), QStringLiteral("1"));
     RunGuarded([] {
-        if (const QString closed = enginedrivers::ClosedLinkOfRun(*ActiveEngine); !closed.isEmpty())
-            throw RunRefusal(QStringLiteral("The test cannot run: the %1 link is closed.").arg(closed));
+        if (const QString closed = enginedrivers::ClosedLinkRefusal(*ActiveEngine); !closed.isEmpty())
+            throw RunRefusal(QStringLiteral("The test cannot run: ") + closed);
         // The step runs on instruments set up for its own type, whatever
         // the run before left in them.
         {
