@@ -434,8 +434,11 @@ bool QueryUnloadPulse1()
 {
     ++closeRequests;
     const auto leave = qScopeGuard([] { --closeRequests; });
-    if (TestRunningOrPaused()) {
-        if (!CalledByAnotherProgram() &&
+    // A run in the questions of its end (the stop's, an instrument's error
+    // box) has not yet recorded its end: the close waits for it as for a
+    // running one.
+    if (TestRunningOrPaused() || RunInItsPress()) {
+        if (TestRunningOrPaused() && !CalledByAnotherProgram() &&
             ui::MsgBox(QStringLiteral("A test is running. Stop it and exit?"), ui::vbYesNo + ui::vbQuestion) !=
                 ui::vbYes &&
             !SystemTookTheCloseOver())
