@@ -1,9 +1,12 @@
+#include "FaultedSweepBench.h"
 #include "SweepTraffic.h"
 
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/NoOneToAnswer.h"
 #include "vantor/automation/Remotecontrol.h"
+#include "platform/automation/Automation.h"
 #include "vantor/links/CCommunications.h"
+#include "vantor/mainwindow/LinkClicks.h"
 #include "vantor/mainwindow/RemoteControlState.h"
 #include "vantor/mainwindow/RunControl.h"
 #include "vantor/model/CTestInfo.h"
@@ -19,6 +22,7 @@
 namespace {
 
 using namespace sweeptest;
+using Fault = sim::SimInstrument::Fault;
 
 // Where in the run the instrument freezes: at its first query (the run's
 // set-up) or at the last query of its clean run (the step).
@@ -263,8 +267,9 @@ TEST_P(FreezeSweep, TheStopAndSafeLinesFollowAndTheRunIsRecorded)
         EXPECT_EQ(acSource.ProtectionOn(), foundProtection) << where << ": the source's current protection";
         EXPECT_DOUBLE_EQ(acSource.ProtectionDelay(), foundDelay) << where << ": the source's protection delay";
     }
-    if (closes)
+    if (closes) {
         EXPECT_EQ(acSwitch.Output().toStdString(), "ACSOURCE") << where;
+    }
     // The record: the start call is told the run was aborted, and why.
     EXPECT_TRUE(answer.startsWith(QLatin1String("Error 5: The test was aborted: "))) << where << ": "
                                                                                      << answer.toStdString();
@@ -290,5 +295,51 @@ std::string CaseName(const ::testing::TestParamInfo<FreezeCase>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedTypes, FreezeSweep, ::testing::ValuesIn(FreezeCases()), CaseName);
+
+// A power-magnetics run whose source is lost for good in its step cannot
+// put the source's current protection back: its record says so, and the
+// next run, on the mended bench, puts back what the first one found, not
+// the run's own protection it reads from the source.
+class ProtectionNotPutBack : public FaultedSweepBench {};
+
+TEST_F(ProtectionNotPutBack, TheRecordSaysSoAndTheNextRunPutsBackWhatTheFirstFound)
+{
+    ChooseSmallTest(QStringLiteral("POWER MAGNETICS CONTINUOUS"));
+    if (HasFatalFailure())
+        return;
+    HealBench();
+    transcript->Clear();
+    cmdGOButton_Click();
+    ASSERT_EQ(CurrentTest->Status().toStdString(), "PASS");
+    const QList<QByteArray> clean = LinesOf(TrafficOf(*transcript), QStringLiteral("AC source"));
+    const qsizetype on = clean.indexOf("CURR:PROT:STAT ON");
+    ASSERT_GE(on, 0) << "the run never turned the protection on";
+    // The source's link is lost two lines after the run turned its
+    // protection on.
+    HealBench();
+    acSource.Feed("CURR:PROT:STAT OFF\n");
+    acSource.Feed("CURR:PROT:DELAY 1.5\n");
+    acSource.SetFaultAt(int(on) + 3, Fault::Drop);
+    cmdGOButton_Click();
+    EXPECT_EQ(CurrentTest->Status().toStdString(), "ABORTED");
+    EXPECT_TRUE(benchtest::RunEndReason().contains(
+        QStringLiteral("The AC source's current protection was not put back as found (state 0, delay 1.5")))
+        << benchtest::RunEndReason().toStdString();
+    ASSERT_TRUE(acSource.ProtectionOn()) << "the lost source took the protection back";
+
+    // The bench mended, the source holding the run's protection still.
+    EXPECT_TRUE(sourceLink.WaitForInputTaken(10000));
+    acSource.SetFaultAt(0, Fault::None);
+    acSource.SetLinkDropped(false);
+    if (!automation::CallByName(Communications->mACSource().get(), QStringLiteral("InstrumentFound"),
+                                automation::CallType::Get)
+             .toBool())
+        mnuCCommopenclose_Click(1);
+    ui::TestResponder::Instance().Clear();
+    cmdGOButton_Click();
+    EXPECT_EQ(CurrentTest->Status().toStdString(), "PASS") << benchtest::RunEndReason().toStdString();
+    EXPECT_FALSE(acSource.ProtectionOn()) << "the next run put back the lost run's protection";
+    EXPECT_DOUBLE_EQ(acSource.ProtectionDelay(), 1.5);
+}
 
 } // namespace

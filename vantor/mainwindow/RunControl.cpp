@@ -358,6 +358,11 @@ QString AbortedRunReason()
     return QStringLiteral("The test was aborted: ") + outcome.reason;
 }
 
+bool RunEndedByAnUnaskedClose()
+{
+    return ClosingForTheSystem || stopOrigin == RunStopOrigin::Quit;
+}
+
 int RunBoxesTakenDown()
 {
     return runBoxesTakenDown;

@@ -103,6 +103,9 @@ QString RunStopReason();
 // not yet returned (its checks still going on), or a press's run has not
 // yet returned (its stop or failure still being answered).
 bool RunUnderWay();
+// Whether the run was stopped by a close that asks no one (a client's Quit,
+// the system's signal): what it leaves unsaved goes to recovery files.
+bool RunEndedByAnUnaskedClose();
 // How often a stop or a close has taken the boxes of a run down: a box
 // whose count changed while it waited was not answered by anyone.
 int RunBoxesTakenDown();

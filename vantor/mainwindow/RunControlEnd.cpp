@@ -107,8 +107,9 @@ void FinishTest()
         SkipOnError([] { ShowReportView(); });
         // A report the client's save could not write keeps its results:
         // the client is told, and a later save or the close keeps them. A
-        // run the program's close ended keeps them for the close-down too.
-        if (ReportAutomationSaveFailed.isEmpty() && !CloseUnderWay() && !ClosingForTheSystem)
+        // run that a Quit or a signal ended keeps them for the close-down,
+        // which asks no one and keeps them in a recovery file.
+        if (ReportAutomationSaveFailed.isEmpty() && !RunEndedByAnUnaskedClose())
             SkipOnError([] { TheReport().Flush(); });
     }
     SkipOnError([] { EnableTestControls(true); });

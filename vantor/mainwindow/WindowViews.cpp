@@ -52,9 +52,12 @@ namespace {
 // The close request that waits for a stopped run to return.
 bool CloseAfterRun = false;
 
+// A close that follows a client's Quit is the client's, also once the
+// client has let go of its object.
 bool CalledByAnotherProgram()
 {
-    return CommandLine.toUpper().contains(QLatin1String("/DDE")) || RemoteControlActive || ClosingForTheSystem;
+    return CommandLine.toUpper().contains(QLatin1String("/DDE")) || RemoteControlActive || ClosingForTheSystem ||
+           RunEndedByAnUnaskedClose();
 }
 
 bool TestRunningOrPaused()
