@@ -465,8 +465,12 @@ PrinterSetupChoice LastPrinterSetup()
 void SetNoOneToAnswer(bool noOne)
 {
     noOneToAnswer = noOne;
-    if (!noOne)
-        return;
+    if (noOne)
+        CloseOpenDialogs();
+}
+
+void CloseOpenDialogs()
+{
     // Innermost first: each returns as its Cancel would make it.
     const QList<QPointer<QDialog>> open = OpenDialogs();
     for (auto it = open.crbegin(); it != open.crend(); ++it)

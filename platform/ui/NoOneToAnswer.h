@@ -11,4 +11,9 @@ namespace ui {
 void SetNoOneToAnswer(bool noOne);
 bool NoOneToAnswer();
 
+// Closes every message box and dialog of platform/ui open now, innermost
+// first, each as its Cancel would (the most cautious button): what waits on
+// one goes on as if it was answered so. Those shown later are asked.
+void CloseOpenDialogs();
+
 } // namespace ui

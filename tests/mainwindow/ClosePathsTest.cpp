@@ -545,7 +545,8 @@ TEST_P(ClosingAfterTheRunLostTheSwitch, TheCloseDownOpensTheLinkAgainForTheSafeL
     EXPECT_EQ(log.join(QLatin1Char('\n')).toStdString(),
               "Close-down: the AC switch's link was closed; opened again for the safe lines: open\n"
               "Close-down: safe line \":PHASE:ENABLE ALLPH\" sent to the AC switch\n"
-              "Close-down: safe line \":OUTPUT:POWER ACSOURCE\" sent to the AC switch");
+              "Close-down: safe line \":OUTPUT:POWER ACSOURCE\" sent to the AC switch\n"
+              "Close-down: safe line \":SYST:LOC\" sent to the AC source");
     EXPECT_FALSE(Communications);
     clock.unanswered = nullptr;
 }

@@ -1,4 +1,5 @@
 #include "RemoteBenchFixture.h"
+#include "ReportStatuses.h"
 
 #include "platform/clock/Clock.h"
 #include "platform/ui/NoOneToAnswer.h"
@@ -21,6 +22,8 @@
 #include <ostream>
 
 namespace {
+
+using benchtest::StatusesIn;
 
 // Where the signals find the program: a client's TestRun that saves its
 // report, a run started with GO, the question "Stop it and exit?" of the
@@ -98,16 +101,6 @@ protected:
     }
     void AtTheEnd() override { ReadTheRecord(); }
 
-    // The results a report file holds, as "status|status".
-    static QString StatusesIn(const QString& path)
-    {
-        CReportInfo report;
-        report.LoadIni(path);
-        QStringList statuses;
-        for (int i = 1; i <= report.Count(); ++i)
-            statuses << report.TestSeq().Item(i)->Status();
-        return statuses.join(QLatin1Char('|'));
-    }
     void ReadTheRecord()
     {
         if (GetParam().where == Where::ClientRun) {

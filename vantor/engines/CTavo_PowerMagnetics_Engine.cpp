@@ -11,6 +11,7 @@
 #include "vantor/model/CCoil.h"
 #include "vantor/model/CRunTime.h"
 #include "vantor/model/CheckTestState.h"
+#include "vantor/model/RunOutcome.h"
 #include "vantor/model/RunRefusal.h"
 #include "vantor/model/FieldReach.h"
 #include "vantor/model/MainWindowHooks.h"
@@ -316,15 +317,25 @@ void CTavo_PowerMagnetics_Engine::ProtectionPutBack::Done()
     engine_.RestoreProtection();
 }
 
+std::optional<CTavo_PowerMagnetics_Engine::Protection> CTavo_PowerMagnetics_Engine::owedProtection_;
+
 void CTavo_PowerMagnetics_Engine::RestoreProtection()
 {
     const std::optional<Protection> found = foundProtection_;
     if (!found)
         return;
+    owedProtection_ = found;
     if (numtext::IsNumeric(found->delay))
         CallSource(QStringLiteral("SetCurrentProtectionDelay"), {static_cast<float>(numtext::Val(found->delay))});
     CallSource(QStringLiteral("SetCurrentProtectionState"),
                {numtext::Val(found->state) != 0 ? QStringLiteral("ON") : QStringLiteral("OFF")});
+    if (!enginedrivers::StopLinesLost(QStringLiteral("AC source"))) {
+        owedProtection_.reset();
+        return;
+    }
+    AddToRunRecord(QStringLiteral("The AC source's current protection was not put back as found (state %1, delay %2 s): "
+                                  "the next power-magnetics run puts it back.")
+                       .arg(found->state, found->delay));
 }
 
 QVariant CTavo_PowerMagnetics_Engine::InitializeSequence()
@@ -338,8 +349,11 @@ QVariant CTavo_PowerMagnetics_Engine::InitializeSequence()
     PromptSwitchPosition();
     // The run turns the protection on for its steps; whatever ends it puts
     // back what it found.
-    foundProtection_ = Protection{CallSource(QStringLiteral("GetCurrentProtectionState")).toString(),
-                                  CallSource(QStringLiteral("GetCurrentProtectionDelay")).toString()};
+    const Protection read{CallSource(QStringLiteral("GetCurrentProtectionState")).toString(),
+                          CallSource(QStringLiteral("GetCurrentProtectionDelay")).toString()};
+    // What the source holds now is an earlier run's own when that run could
+    // not put the protection back.
+    foundProtection_ = owedProtection_.value_or(read);
     CallSource(QStringLiteral("SetCurrentProtectionDelay"), {0.2f});
     CallSource(QStringLiteral("SetCurrentProtectionState"), {QStringLiteral("ON")});
     CallSource(QStringLiteral("SelectPhase"), {1});

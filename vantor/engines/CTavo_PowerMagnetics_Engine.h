@@ -66,6 +66,10 @@ private:
         QString delay;
     };
     std::optional<Protection> foundProtection_;
+    // The protection a run found and could not put back (the source's link
+    // was closed): the source still holds the run's, so the next run puts
+    // back this one, not what it reads, whichever engine runs it.
+    static std::optional<Protection> owedProtection_;
     // Puts the protection back as the run found it.
     void RestoreProtection();
 

@@ -5,6 +5,7 @@
 #include "platform/automation/Automation.h"
 #include "vantor/engines/AcSwitchEngine.h"
 #include "vantor/links/CCommunications.h"
+#include "vantor/links/LinksLostInRun.h"
 #include "vantor/links/RunStoppedError.h"
 #include "vantor/links/SourceOutput.h"
 #include "vantor/model/CTestInfo.h"
@@ -12,6 +13,8 @@
 #include "vantor/model/RunOutcome.h"
 #include "vantor/base/ShellRoutines.h"
 #include "vantor/base/Globals.h"
+
+#include <QScopeGuard>
 
 namespace enginedrivers {
 
@@ -148,9 +151,52 @@ void EndIfStopped()
         throw RunStoppedError(stop);
 }
 
+// The instruments the stop lines under way were sent to, and whether each
+// got them all.
+struct StopLinesTo {
+    const char* instrument;
+    bool sent = false;
+    bool lost = false;
+};
+StopLinesTo sourceStops{"AC source"};
+StopLinesTo switchStops{"AC switch"};
+
+StopLinesTo& StopsOf(const QString& instrument)
+{
+    return instrument == QLatin1String("AC switch") ? switchStops : sourceStops;
+}
+
+// A stop line's call: it goes out whatever the instrument answers (a line
+// it refused reached it), and whether it reached the instrument is kept.
+QVariant StopLineCall(const std::shared_ptr<QObject>& driver, const QString& instrument, const QString& member,
+                      const QVariantList& args)
+{
+    EndIfStopped();
+    StopLinesTo& stops = StopsOf(instrument);
+    stops.sent = true;
+    stops.lost = stops.lost || !LinkOpen(driver);
+    const auto judged = qScopeGuard([&] {
+        int failure = 0;
+        SkipOnError([&] { failure = CallByName(driver.get(), QStringLiteral("VisaError"), CallType::Get).toInt(); });
+        stops.lost = stops.lost || failure != 0 || !LinkOpen(driver);
+    });
+    try {
+        return CallByName(driver.get(), member, CallType::Method, args);
+    } catch (const VbError&) {
+        EndIfStopped();
+        throw;
+    }
+}
+
+
 QVariant CheckedCall(const std::shared_ptr<QObject>& driver, const QString& instrument, const QString& member,
                      const QVariantList& args)
 {
+    if (stopsUnderWay > 0) {
+        const QVariant result = StopLineCall(driver, instrument, member, args);
+        EndIfStopped();
+        return result;
+    }
     EndIfStopped();
     const bool openBefore = Checking() && LinkOpen(driver);
     QVariant result;
@@ -257,8 +303,58 @@ void CommandChecks::Finish() const
         StopOnRefusal();
 }
 
-StopLines::StopLines() { ++stopsUnderWay; }
-StopLines::~StopLines() { --stopsUnderWay; }
+namespace {
+
+// Whether this run's stop lines have had the links its error handling closed
+// opened again: that is done once, for the first stop lines of the run.
+bool linksReopenedForStop = false;
+
+void ReopenLinksForStopLines()
+{
+    if (linksReopenedForStop)
+        return;
+    linksReopenedForStop = true;
+    const std::shared_ptr<CCommunications> holder = Communications;
+    if (!holder)
+        return;
+    if (const std::shared_ptr<QObject> source = holder->mACSource())
+        lostlinks::ReopenLinkLostInRun(source.get(), "AC source", "Stop lines", "stop lines");
+    if (const std::shared_ptr<QObject> instrumentSwitch = holder->mAcSwitch())
+        lostlinks::ReopenLinkLostInRun(instrumentSwitch.get(), "AC switch", "Stop lines", "stop lines");
+}
+
+void LogStopLines()
+{
+    for (StopLinesTo* stops : {&sourceStops, &switchStops}) {
+        if (stops->sent)
+            qWarning("Stop lines: %s the %s", stops->lost ? "not all sent to" : "sent to", stops->instrument);
+        stops->sent = stops->lost = false;
+    }
+}
+
+} // namespace
+
+void ForgetStopLinesOfLastRun()
+{
+    linksReopenedForStop = false;
+}
+
+bool StopLinesLost(const QString& instrument)
+{
+    return StopsOf(instrument).lost;
+}
+
+StopLines::StopLines()
+{
+    if (stopsUnderWay++ == 0)
+        ReopenLinksForStopLines();
+}
+
+StopLines::~StopLines()
+{
+    if (--stopsUnderWay == 0)
+        LogStopLines();
+}
 
 bool SetSourceNominalOutputOfRun()
 {

@@ -83,9 +83,19 @@ QString RefusalOfRun();
 // current limit).
 void KeepSetUpRefusals();
 
+// A new run begins: the links its error handling closes are opened again
+// for its first stop lines, once.
+void ForgetStopLinesOfLastRun();
+
+// Whether a line of the stop lines under way did not reach the instrument
+// ("AC source", "AC switch"): its link was closed, or the line failed.
+bool StopLinesLost(const QString& instrument);
+
 // While one lives, the calls send the stop lines whatever the instruments
 // answer: a refused line must not keep the next one from going out. They
-// pass a stopped run's gate.
+// pass a stopped run's gate. The first stop lines of a run open again the
+// links its error handling closed; the log says, when the last one ends,
+// whether each instrument got its stop lines.
 class StopLines {
 public:
     StopLines();

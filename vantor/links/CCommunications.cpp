@@ -3,6 +3,7 @@
 #include "platform/automation/Automation.h"
 #include "platform/ui/VbColour.h"
 #include "vantor/links/InstrumentLinks.h"
+#include "vantor/links/LinkHooks.h"
 #include "vantor/links/RunStopGate.h"
 #include "vantor/links/frmComm_Setup.h"
 #include "vantor/forms/Pulse1.h"
@@ -59,6 +60,22 @@ void AbortRunningTest(const QString& sComment)
 {
     RunState = 0;
     EndRun(RunEnding::InstrumentFault, sComment);
+}
+
+bool RunInItsPress()
+{
+    return LinkHooks().RunInItsPress && LinkHooks().RunInItsPress();
+}
+
+// A link closed while a run is under way was given up by the run's error
+// handling, also one closed as its error box returns after a stop; one
+// opened again is no longer lost.
+void NoteLinkLoss(int nState, bool& lostInRun)
+{
+    if (nState == 1)
+        lostInRun = false;
+    else if (nState == 2 && (RunState == 1 || RunState == 4 || RunInItsPress()))
+        lostInRun = true;
 }
 
 } // namespace
@@ -119,6 +136,14 @@ void CCommunications::setmACSource(std::shared_ptr<QObject> driver)
 void CCommunications::mACSource_ReflectCommsState(int nState)
 {
     ShowLinkState(nState, 1, QStringLiteral("ACSOURCECOMMS"), QStringLiteral("AC Source"));
+    NoteLinkLoss(nState, sourceLostInRun_);
+}
+
+bool CCommunications::LinkLostInRun(const QObject* driver) const
+{
+    if (driver && driver == acSource_.get())
+        return sourceLostInRun_;
+    return driver && driver == acSwitch_.get() && switchLostInRun_;
 }
 
 void CCommunications::mACSource_ReflectCommsTest(int nIndex, const QString& sString, int nColour)
@@ -169,12 +194,9 @@ void CCommunications::mACSource_StopTheTest(const QString& sComment)
 void CCommunications::mAcSwitch_ReflectCommsState(int nState)
 {
     ShowLinkState(nState, 2, QStringLiteral("ACSWITCHCOMMS"), QStringLiteral("AC Switch"));
-    if (nState == 1)
-        switchLostInRun_ = false;
+    NoteLinkLoss(nState, switchLostInRun_);
     if (nState != 2)
         return;
-    if (RunState == 1 || RunState == 4)
-        switchLostInRun_ = true;
     const std::shared_ptr<CCommunications> holder = Communications;
     const std::shared_ptr<QObject> acSwitch = holder ? holder->mAcSwitch() : acSwitch_;
     if (acSwitch)

@@ -28,9 +28,10 @@ public:
     // disconnects the one it replaces.
     void setmAcSwitch(std::shared_ptr<QObject> driver);
     void setmACSource(std::shared_ptr<QObject> driver);
-    // Whether the switch's link was closed while a run was under way (the
-    // run's error handling gave it up) and has not been opened since.
-    bool SwitchLinkLostInRun() const { return switchLostInRun_; }
+    // Whether the link of `driver` (the source's or the switch's) was closed
+    // while a run was under way (the run's error handling gave it up) and
+    // has not been opened since.
+    bool LinkLostInRun(const QObject* driver) const;
 
 private slots:
     void mACSource_ReflectCommsState(int nState);
@@ -52,4 +53,5 @@ private:
     // rejecting that command too does not start another one.
     bool selectingPhase_ = false;
     bool switchLostInRun_ = false;
+    bool sourceLostInRun_ = false;
 };

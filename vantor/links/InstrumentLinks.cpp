@@ -128,3 +128,32 @@ void ShowEUTPowerState(int state)
     Pulse1->imgEutStatus[1 - state]->hide();
     Pulse1->lblEUTStatus->setText(LoadResString(state == 0 ? 349 : 350));
 }
+
+namespace {
+
+// Turns the error queries of a driver on or off; what was set before, or
+// `on` when the driver cannot tell.
+bool SetErrorQueries(bool acSwitch, bool on)
+{
+    bool before = on;
+    SkipOnError([&] {
+        const std::shared_ptr<QObject> driver = Driver(acSwitch);
+        before = CallByName(driver.get(), QStringLiteral("AutoCheckForErrors"), CallType::Get).toBool();
+        CallByName(driver.get(), QStringLiteral("AutoCheckForErrors"), CallType::Let, {on});
+    });
+    return before;
+}
+
+} // namespace
+
+ErrorQueriesOff::ErrorQueriesOff()
+    : switchChecked_(SetErrorQueries(true, false))
+    , sourceChecked_(SetErrorQueries(false, false))
+{
+}
+
+ErrorQueriesOff::~ErrorQueriesOff()
+{
+    SetErrorQueries(true, switchChecked_);
+    SetErrorQueries(false, sourceChecked_);
+}

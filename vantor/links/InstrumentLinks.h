@@ -25,5 +25,22 @@ void RefreshEUTPowerState(int state = 0);
 // 0 shows the supply off, 1 on; any other value changes nothing.
 void ShowEUTPowerState(int state);
 
+// While one lives, both drivers send without their error queries: on a
+// close the stop and safe lines go out before any reply is awaited, so an
+// instrument that does not answer holds back neither the next line (its
+// error query would close the link first) nor the close. What was set
+// before comes back after.
+class ErrorQueriesOff {
+public:
+    ErrorQueriesOff();
+    ~ErrorQueriesOff();
+    ErrorQueriesOff(const ErrorQueriesOff&) = delete;
+    ErrorQueriesOff& operator=(const ErrorQueriesOff&) = delete;
+
+private:
+    bool switchChecked_ = false;
+    bool sourceChecked_ = false;
+};
+
 // The value of a setup parameter; a missing one raises error 5.
 QString LinkSetting(const QString& name);

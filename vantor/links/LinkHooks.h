@@ -16,6 +16,9 @@ struct InstrumentLinkHooks {
     // Why the run under way is stopped; empty while it is not (or none is
     // under way).
     std::function<QString()> RunStopReason;
+    // Whether a run has not yet returned to the press that started it (its
+    // stop, its error boxes and its questions included).
+    std::function<bool()> RunInItsPress;
 };
 
 InstrumentLinkHooks& LinkHooks();

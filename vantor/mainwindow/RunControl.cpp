@@ -10,12 +10,14 @@
 #include "common/VbError.h"
 #include "platform/clock/Clock.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/NoOneToAnswer.h"
 #include "platform/ui/VbColour.h"
 #include "platform/ui/WindowTimer.h"
 #include "vantor/model/CEngine.h"
 #include "vantor/model/CRunTime.h"
 #include "vantor/model/RunOutcome.h"
 #include "vantor/model/RunRefusal.h"
+#include "vantor/links/InstrumentLinks.h"
 #include "vantor/links/LinkHooks.h"
 #include "vantor/links/RunStoppedError.h"
 #include "vantor/engines/CreateEngineForPulse.h"
@@ -58,6 +60,7 @@ const QString kTitle = QStringLiteral("Test Editor");
 // The links refuse a stopped run's lines by the stop recorded here.
 const bool linkHookSet = [] {
     LinkHooks().RunStopReason = [] { return RunStopReason(); };
+    LinkHooks().RunInItsPress = [] { return RunInItsPress(); };
     return true;
 }();
 
@@ -100,6 +103,9 @@ bool runEntryRecorded = false;
 // Who stopped the run under way; nothing while no one has. The links'
 // gate reads it: from the stop on, only the stop and safe lines go out.
 std::optional<RunStopOrigin> stopOrigin;
+
+// How often a stop or a close took the boxes of a run down.
+int runBoxesTakenDown = 0;
 
 constexpr int kFailRed = 0xFF;
 
@@ -253,8 +259,10 @@ void RecordStop(RunStopOrigin origin)
 // asked whether it failed.
 void AskAboutTheStop()
 {
+    const int takenDownBefore = runBoxesTakenDown;
     ui::MsgBox(QStringLiteral("Test stopped by User"), ui::vbOKOnly + ui::vbInformation, kTitle);
-    if (CurrentRunOutcome().end == RunEnding::EutFailed)
+    // A stop or a close that took the notice down ends the questions.
+    if (CurrentRunOutcome().end == RunEnding::EutFailed || runBoxesTakenDown != takenDownBefore)
         return;
     if (ui::MsgBox(QStringLiteral("Has the EUT Failed?"), ui::vbYesNo + ui::vbQuestion, kTitle) == ui::vbYes && Pulse1)
         Pulse1->FailTest();
@@ -270,6 +278,7 @@ void BeginRun()
     closeOrigin.reset();
     runEntryRecorded = false;
     stopOrigin.reset();
+    enginedrivers::ForgetStopLinesOfLastRun();
     if (TestRunTime)
         TestRunTime->ClearRunCount();
     if (!CurrentTest)
@@ -349,6 +358,21 @@ QString AbortedRunReason()
     if (!pressBeganRun || !outcome.Aborted())
         return QString();
     return QStringLiteral("The test was aborted: ") + outcome.reason;
+}
+
+bool RunEndedByAnUnaskedClose()
+{
+    return ClosingForTheSystem || stopOrigin == RunStopOrigin::Quit;
+}
+
+int RunBoxesTakenDown()
+{
+    return runBoxesTakenDown;
+}
+
+bool RunInItsPress()
+{
+    return runsUnderWay > 0;
 }
 
 bool RunUnderWay()
@@ -598,8 +622,23 @@ void cmdStopButton_MouseDown(int, int, float, float)
     StopPress(RunStopOrigin::Operator);
 }
 
+// A box of the run waits (the coil's switch position, an instrument's
+// error, the questions after a stop): the stop or the close of the run
+// takes it down as its Cancel would, so that neither the end of the run nor
+// the client's start call waits for someone to answer it. A run whose entry
+// is recorded has ended: only a close takes its last question down (the
+// close-down keeps the report).
+void TakeDownTheRunsBoxes(bool afterItsEntry)
+{
+    if (runsUnderWay == 0 || (!afterItsEntry && runEntryRecorded))
+        return;
+    ++runBoxesTakenDown;
+    ui::CloseOpenDialogs();
+}
+
 void StopPress(RunStopOrigin origin)
 {
+    TakeDownTheRunsBoxes(false);
     if (RunState != 1 && RunState != 4)
         return;
     // An error ends the press at once, without a message; what ran before
@@ -639,8 +678,14 @@ void StopRunForClose()
 {
     const RunStopOrigin origin = closeOrigin.value_or(ClosingForTheSystem ? RunStopOrigin::Signal : RunStopOrigin::Close);
     closeOrigin.reset();
+    TakeDownTheRunsBoxes(true);
+    // A run in the questions of its end is stopped already: it keeps that end.
+    if (RunState != 1 && RunState != 4)
+        return;
     stopOrigin = origin;
     RecordStop(origin);
+    // The program closes: its stop lines await no reply, as its safe lines.
+    const ErrorQueriesOff noReplyAwaited;
     if (const std::shared_ptr<CEngine> engine = ActiveEngine)
         SkipOnError([&] { engine->StopTest(); });
     RunState = 0;

@@ -67,7 +67,9 @@ void StopPress(RunStopOrigin origin);
 // the automation client's Quit or the system's signal, as recorded by
 // RecordRunStopOrigin, else the window's close): the instruments are
 // stopped, RunState is 0, and the run is recorded as stopped by it. The
-// end of the test follows when the run has returned to its press.
+// end of the test follows when the run has returned to its press. The
+// boxes of the run open now are taken down; a run in the questions of its
+// end keeps the end it has.
 void StopRunForClose();
 // Who the next StopRunForClose is made for.
 void RecordRunStopOrigin(RunStopOrigin origin);
@@ -101,6 +103,15 @@ QString RunStopReason();
 // not yet returned (its checks still going on), or a press's run has not
 // yet returned (its stop or failure still being answered).
 bool RunUnderWay();
+// Whether the run was stopped by a close that asks no one (a client's Quit,
+// the system's signal): what it leaves unsaved goes to recovery files.
+bool RunEndedByAnUnaskedClose();
+// How often a stop or a close has taken the boxes of a run down: a box
+// whose count changed while it waited was not answered by anyone.
+int RunBoxesTakenDown();
+// Whether a press's run has not yet returned: under way, or in the questions
+// and boxes of its end.
+bool RunInItsPress();
 // Whether a step-by-step run waits after a step for the press that lets it
 // go on (a press that starts nothing).
 bool StepByStepRunWaits();

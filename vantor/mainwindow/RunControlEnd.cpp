@@ -60,11 +60,13 @@ void ReportPrompt()
         return;
     }
     int answer = ui::vbNo;
+    const int takenDownBefore = RunBoxesTakenDown();
     if (!(SequencerTestRunning && !SequencerReportFlag() && !SequencerTestDone))
         answer = ui::MsgBox(LoadResString(461), ui::vbYesNo + ui::vbQuestion, LoadResString(460));
     // A signal that closed the question closes the program: the results
-    // stay for the close-down to keep, not emptied as a No would.
-    if (ClosingForTheSystem)
+    // stay for the close-down to keep, not emptied as a No would; so do
+    // they when a close or a Quit took the question down.
+    if (ClosingForTheSystem || RunBoxesTakenDown() != takenDownBefore)
         return;
     if (answer == ui::vbYes)
         ShowReportView();
@@ -104,8 +106,10 @@ void FinishTest()
     if (RemoteControlObjectExists() || (ReportAutomationObject && ReportAutomationObject())) {
         SkipOnError([] { ShowReportView(); });
         // A report the client's save could not write keeps its results:
-        // the client is told, and a later save or the close keeps them.
-        if (ReportAutomationSaveFailed.isEmpty())
+        // the client is told, and a later save or the close keeps them. A
+        // run that a Quit or a signal ended keeps them for the close-down,
+        // which asks no one and keeps them in a recovery file.
+        if (ReportAutomationSaveFailed.isEmpty() && !RunEndedByAnUnaskedClose())
             SkipOnError([] { TheReport().Flush(); });
     }
     SkipOnError([] { EnableTestControls(true); });

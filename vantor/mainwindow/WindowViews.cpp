@@ -53,9 +53,12 @@ namespace {
 // The close request that waits for a stopped run to return.
 bool CloseAfterRun = false;
 
+// A close that follows a client's Quit is the client's, also once the
+// client has let go of its object.
 bool CalledByAnotherProgram()
 {
-    return CommandLine.toUpper().contains(QLatin1String("/DDE")) || RemoteControlActive || ClosingForTheSystem;
+    return CommandLine.toUpper().contains(QLatin1String("/DDE")) || RemoteControlActive || ClosingForTheSystem ||
+           RunEndedByAnUnaskedClose();
 }
 
 bool TestRunningOrPaused()
@@ -438,8 +441,11 @@ bool QueryUnloadPulse1()
 {
     ++closeRequests;
     const auto leave = qScopeGuard([] { --closeRequests; });
-    if (TestRunningOrPaused()) {
-        if (!CalledByAnotherProgram() &&
+    // A run in the questions of its end (the stop's, an instrument's error
+    // box) has not yet recorded its end: the close waits for it as for a
+    // running one.
+    if (TestRunningOrPaused() || RunInItsPress()) {
+        if (TestRunningOrPaused() && !CalledByAnotherProgram() &&
             ui::MsgBox(QStringLiteral("A test is running. Stop it and exit?"), ui::vbYesNo + ui::vbQuestion) !=
                 ui::vbYes &&
             !SystemTookTheCloseOver())

@@ -69,6 +69,19 @@ bool EndRun(RunEnding end, const QString& reason, std::optional<RunStopOrigin> b
     return true;
 }
 
+void AddToRunRecord(const QString& note)
+{
+    if (outcome.reason.contains(note))
+        return;
+    outcome.reason = outcome.reason.isEmpty() ? note : outcome.reason + QLatin1Char(' ') + note;
+    if (CurrentTest) {
+        const QString comments = CurrentTest->COMMENTS();
+        CurrentTest->SetCOMMENTS(comments.isEmpty() ? note : comments + QStringLiteral("\r\n") + note);
+    }
+    if (EngineWindowHooks().ShowRunEnd)
+        EngineWindowHooks().ShowRunEnd();
+}
+
 const RunOutcome& CurrentRunOutcome()
 {
     return outcome;

@@ -49,6 +49,10 @@ void BeginRunOutcome();
 bool EndRun(RunEnding end, const QString& reason = QString(), std::optional<RunStopOrigin> by = std::nullopt,
             const QString& status = QString());
 
+// Adds what the end of the run left undone (a line the bench did not get)
+// to the recorded end: its reason, and the test's comment. Said once.
+void AddToRunRecord(const QString& note);
+
 const RunOutcome& CurrentRunOutcome();
 
 // Whether the run under way has ended or been stopped, whatever still runs

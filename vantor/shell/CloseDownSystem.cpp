@@ -9,6 +9,7 @@
 #include "vantor/model/CRunTime.h"
 #include "vantor/links/CCommunications.h"
 #include "vantor/links/InstrumentLinks.h"
+#include "vantor/links/LinksLostInRun.h"
 #include "vantor/links/RunStopGate.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/mainwindow/RemoteControlState.h"
@@ -21,6 +22,8 @@
 #include "vantor/shell/SystemSignals.h"
 
 #include <QApplication>
+
+#include <functional>
 
 namespace {
 
@@ -57,53 +60,27 @@ void UnloadOtherWindows()
     }
 }
 
-// On every close the safe lines go out before any reply is awaited: an
-// instrument that does not answer must not hold back the next line (its
-// error query would close the link first), and the links close right after,
-// so an error it reported could change nothing.
-void NoErrorQueries()
+// One safe line (`send` sends it), and the log says whether it went out.
+void SendSafeLine(QObject* driver, const char* instrument, const char* line, const std::function<void()>& send)
 {
-    if (!Communications)
-        return;
-    for (const auto& driver : {Communications->mAcSwitch(), Communications->mACSource()})
-        if (driver)
-            SkipOnError([&driver] {
-                automation::CallByName(driver.get(), QStringLiteral("AutoCheckForErrors"), CallType::Let, {false});
-            });
-}
-
-bool LinkOpen(QObject* driver)
-{
-    return automation::CallByName(driver, QStringLiteral("InstrumentFound"), CallType::Get).toBool();
-}
-
-// A link the run's error handling closed (the switch stopped answering, a
-// cable came loose) is opened again for the safe lines: the common cause
-// is a glitch that is over by now. Opening the switch's link sends nothing.
-void ReopenClosedLink(QObject* acSwitch)
-{
-    if (LinkOpen(acSwitch) || !Communications || !Communications->SwitchLinkLostInRun())
-        return;
-    SkipOnError([acSwitch] { automation::CallByName(acSwitch, QStringLiteral("Initialise"), CallType::Method); });
-    qWarning("Close-down: the AC switch's link was closed; opened again for the safe lines: %s",
-             LinkOpen(acSwitch) ? "open" : "it did not open");
-}
-
-// One safe line to the switch, and the log says whether it went out.
-void SendSafeLine(QObject* acSwitch, const QString& member, const QString& value, const char* line)
-{
-    const bool open = LinkOpen(acSwitch);
+    const bool open = lostlinks::LinkOpen(driver);
     int failure = -1;
     SkipOnError([&] {
-        automation::CallByName(acSwitch, member, CallType::Method, {1, value});
-        failure = automation::CallByName(acSwitch, QStringLiteral("VisaError"), CallType::Get).toInt();
+        send();
+        failure = automation::CallByName(driver, QStringLiteral("VisaError"), CallType::Get).toInt();
     });
     if (open && failure == 0)
-        qWarning("Close-down: safe line \"%s\" sent to the AC switch", line);
+        qWarning("Close-down: safe line \"%s\" sent to the %s", line, instrument);
     else if (!open)
-        qWarning("Close-down: safe line \"%s\" not sent: the AC switch's link is closed", line);
+        qWarning("Close-down: safe line \"%s\" not sent: the %s's link is closed", line, instrument);
     else
-        qWarning("Close-down: safe line \"%s\" not sent to the AC switch (link error %d)", line, failure);
+        qWarning("Close-down: safe line \"%s\" not sent to the %s (link error %d)", line, instrument, failure);
+}
+
+void SendSwitchSafeLine(QObject* acSwitch, const QString& member, const QString& value, const char* line)
+{
+    SendSafeLine(acSwitch, "AC switch", line,
+                 [&] { automation::CallByName(acSwitch, member, CallType::Method, {1, value}); });
 }
 
 } // namespace
@@ -113,11 +90,21 @@ void PutBenchSafe()
     const auto acSwitch = AcSwitch();
     // The safe lines pass the gate of a run stopped by the close.
     const runstopgate::StopLinesPass safeLines;
-    NoErrorQueries();
-    ReopenClosedLink(acSwitch.get());
-    SendSafeLine(acSwitch.get(), QStringLiteral("SelectPhaseToEnable"), QStringLiteral("ALL"), ":PHASE:ENABLE ALLPH");
-    SendSafeLine(acSwitch.get(), QStringLiteral("SetOutputConds"), QStringLiteral("ACSOURCE"), ":OUTPUT:POWER ACSOURCE");
-    CloseSourceCommunications(QStringLiteral("AC SOURCE"));
+    const ErrorQueriesOff noReplyAwaited;
+    lostlinks::ReopenLinkLostInRun(acSwitch.get(), "AC switch", "Close-down", "safe lines");
+    const std::shared_ptr<QObject> source = Communications ? Communications->mACSource() : nullptr;
+    if (source)
+        lostlinks::ReopenLinkLostInRun(source.get(), "AC source", "Close-down", "safe lines");
+    SendSwitchSafeLine(acSwitch.get(), QStringLiteral("SelectPhaseToEnable"), QStringLiteral("ALL"),
+                       ":PHASE:ENABLE ALLPH");
+    SendSwitchSafeLine(acSwitch.get(), QStringLiteral("SetOutputConds"), QStringLiteral("ACSOURCE"),
+                       ":OUTPUT:POWER ACSOURCE");
+    // The source's link closes with its return to the front panel.
+    if (source)
+        SendSafeLine(source.get(), "AC source", ":SYST:LOC",
+                     [] { CloseSourceCommunications(QStringLiteral("AC SOURCE")); });
+    else
+        CloseSourceCommunications(QStringLiteral("AC SOURCE"));
     CloseSourceCommunications(QStringLiteral("AC SWITCH"));
 }
 

@@ -1,0 +1,345 @@
+#include "FaultedSweepBench.h"
+#include "SweepTraffic.h"
+
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/NoOneToAnswer.h"
+#include "vantor/automation/Remotecontrol.h"
+#include "platform/automation/Automation.h"
+#include "vantor/links/CCommunications.h"
+#include "vantor/mainwindow/LinkClicks.h"
+#include "vantor/mainwindow/RemoteControlState.h"
+#include "vantor/mainwindow/RunControl.h"
+#include "vantor/model/CTestInfo.h"
+
+#include <QElapsedTimer>
+#include <QtTest/QTest>
+#include <atomic>
+#include <functional>
+#include <iostream>
+#include <ostream>
+#include <vector>
+
+namespace {
+
+using namespace sweeptest;
+using Fault = sim::SimInstrument::Fault;
+
+// Where in the run the instrument freezes: at its first query (the run's
+// set-up) or at the last query of its clean run (the step).
+enum class Phase { SetUp, Step };
+
+// What ends the run once the frozen instrument answers again, while the
+// error box of its lost link waits: the box itself (answered OK), the
+// client's TestStop, the client's Quit, the window's close, the system's
+// signal.
+enum class Origin { ErrorBox, Client, Quit, Close, Signal };
+
+const char* PhaseName(Phase phase) { return phase == Phase::SetUp ? "SetUp" : "Step"; }
+
+const char* OriginName(Origin origin)
+{
+    switch (origin) {
+    case Origin::ErrorBox: return "ErrorBox";
+    case Origin::Client: return "TestStop";
+    case Origin::Quit: return "Quit";
+    case Origin::Close: return "Close";
+    case Origin::Signal: return "Signal";
+    }
+    return "";
+}
+
+struct FreezeCase {
+    const char* type;
+    Phase phase;
+    Origin origin;
+};
+
+void PrintTo(const FreezeCase& c, std::ostream* out)
+{
+    *out << c.type << ", frozen at the " << PhaseName(c.phase) << ", ended by " << OriginName(c.origin);
+}
+
+const QList<QByteArray> kSafeLines{":PHASE:ENABLE ALLPH", ":OUTPUT:POWER ACSOURCE"};
+const QByteArray kSourceToLocal(":SYST:LOC");
+
+// The instrument a type's run is timed by, whose freeze loses the run.
+QString DrivingInstrument(const QString& type)
+{
+    return type.startsWith(QLatin1String("AC VOLTAGE DIPS")) || type == QLatin1String("AC VOLTAGE SHORT INTERRUPTIONS")
+        ? QStringLiteral("AC switch")
+        : QStringLiteral("AC source");
+}
+
+bool PutsProtectionBack(const QByteArray& line) { return line.startsWith("CURR:PROT:"); }
+
+// The program on the simulated bench, a client's run of the type's small
+// test, and the driving instrument frozen at a line of it: it answers
+// nothing (the driver waits its read out and closes the link) until the
+// first box of the run after the freeze, where it answers again and the
+// case's origin ends the run.
+class FreezeSweep : public SweepBench, public ::testing::WithParamInterface<FreezeCase> {
+protected:
+    void SetUp() override
+    {
+        SweepBench::SetUp();
+        if (HasFatalFailure())
+            return;
+        const dev_t switchDevice = DeviceOf(switchLink.SlavePath());
+        const dev_t sourceDevice = DeviceOf(sourceLink.SlavePath());
+        const auto frozen = frozen_;
+        clock.unanswered = [frozen, switchDevice, sourceDevice](int fd) {
+            const dev_t device = DeviceOf(fd);
+            return (*frozen == 1 && device == switchDevice) || (*frozen == 2 && device == sourceDevice);
+        };
+    }
+    void TearDown() override
+    {
+        clock.unanswered = nullptr;
+        acSwitch.SetLineLog({});
+        acSource.SetLineLog({});
+        ui::TestResponder::Instance().SetUnexpectedHandler([](const ui::DialogRecord& record) {
+            ADD_FAILURE() << "Unexpected " << record.kind.toStdString() << ": \"" << record.title.toStdString()
+                          << "\" / \"" << record.prompt.toStdString() << "\"";
+        });
+        ui::SetNoOneToAnswer(false);
+        ClosingForTheSystem = false;
+        ResetRemoteControlQuit();
+        RemoteControlActive = false;
+        SweepBench::TearDown();
+    }
+
+    sim::SimInstrument& Instrument(const QString& name)
+    {
+        return name == QLatin1String("AC switch") ? static_cast<sim::SimInstrument&>(acSwitch) : acSource;
+    }
+
+    // The run without a fault, by GO: the driving instrument's lines.
+    QList<QByteArray> CleanRun()
+    {
+        ui::TestResponder::Instance().SetUnexpectedHandler([](const ui::DialogRecord&) {});
+        transcript->Clear();
+        cmdGOButton_Click();
+        EXPECT_EQ(CurrentTest->Status().toStdString(), "PASS");
+        return LinesOf(TrafficOf(*transcript), instrument_);
+    }
+
+    // Freezes the instrument at its `line`-th line from now on.
+    void FreezeAt(int line)
+    {
+        const auto frozen = frozen_;
+        const auto count = std::make_shared<int>(0);
+        sim::SimInstrument& instrument = Instrument(instrument_);
+        const int which = instrument_ == QLatin1String("AC switch") ? 1 : 2;
+        instrument.SetLineLog([&instrument, frozen, count, line, which](bool sent, const QByteArray&) {
+            if (sent || ++*count != line)
+                return;
+            instrument.SetSilent(true);
+            *frozen = which;
+        });
+    }
+
+    void Thaw()
+    {
+        Instrument(instrument_).SetLineLog({});
+        Instrument(instrument_).SetSilent(false);
+        *frozen_ = 0;
+    }
+
+    QString instrument_;
+    std::shared_ptr<std::atomic<int>> frozen_ = std::make_shared<std::atomic<int>>(0); // 1 switch, 2 source
+};
+
+TEST_P(FreezeSweep, TheStopAndSafeLinesFollowAndTheRunIsRecorded)
+{
+    const FreezeCase c = GetParam();
+    const QString type = QString::fromLatin1(c.type);
+    const std::string where = testing::PrintToString(c);
+    instrument_ = DrivingInstrument(type);
+    ChooseSmallTest(type);
+    if (HasFatalFailure())
+        return;
+    TestChanged = false;
+    QElapsedTimer timer;
+    timer.start();
+
+    // The stop lines as a sound bench gets them (a power-magnetics run's
+    // protection lines carry what it found: judged by the source's state).
+    QList<QByteArray> stopLines;
+    for (const Sent& one : StopLinesOnASoundBench())
+        if (one.instrument == instrument_ && !PutsProtectionBack(one.line))
+            stopLines << one.line;
+    const QList<QByteArray> clean = CleanRun();
+    ASSERT_FALSE(clean.isEmpty()) << where;
+    std::vector<int> queries;
+    for (qsizetype i = 0; i < clean.size(); ++i)
+        if (IsQuery(clean.at(i)))
+            queries.push_back(int(i) + 1);
+    ASSERT_FALSE(queries.empty()) << where << ": the " << instrument_.toStdString() << " is asked nothing";
+    const int line = c.phase == Phase::SetUp ? queries.front() : queries.back();
+
+    acSource.SetModel(acSource.CurrentModel());
+    acSource.Feed("CURR:PROT:STAT ON\n");
+    acSource.Feed("CURR:PROT:DELAY 1.5\n");
+    const bool foundProtection = acSource.ProtectionOn();
+    const double foundDelay = acSource.ProtectionDelay();
+    transcript->Clear();
+
+    Remotecontrol client;
+    bool acted = false;
+    qsizetype linesAtThaw = 0;
+    QStringList boxes;
+    ui::TestResponder::Instance().Clear();
+    ui::TestResponder::Instance().SetUnexpectedHandler([&](const ui::DialogRecord& box) {
+        boxes << box.title + QStringLiteral(": ") + box.prompt.left(60);
+        if (acted || *frozen_ == 0)
+            return;
+        acted = true;
+        // What the driver wrote to the frozen instrument (the query, its
+        // resend) has arrived before it answers again.
+        EXPECT_TRUE(switchLink.WaitForInputTaken(10000));
+        EXPECT_TRUE(sourceLink.WaitForInputTaken(10000));
+        Thaw();
+        linesAtThaw = LinesOf(TrafficOf(*transcript), instrument_).size();
+        switch (c.origin) {
+        case Origin::ErrorBox:
+            break;
+        case Origin::Client:
+            client.TestStop();
+            break;
+        case Origin::Quit:
+            client.Quit();
+            break;
+        case Origin::Close:
+            Pulse1->close();
+            break;
+        case Origin::Signal:
+            ClosingForTheSystem = true;
+            ui::SetNoOneToAnswer(true);
+            Pulse1->close();
+            break;
+        }
+    });
+    FreezeAt(line);
+    QString answer = QStringLiteral("success");
+    try {
+        client.TestRun();
+    } catch (const VbError& error) {
+        answer = QStringLiteral("Error %1: %2").arg(error.Number()).arg(error.Description());
+    }
+    Thaw();
+    const bool closes = c.origin == Origin::Quit || c.origin == Origin::Close || c.origin == Origin::Signal;
+    ASSERT_TRUE(acted) << where << ": no box came after the freeze; boxes: " << boxes.join('|').toStdString();
+    if (closes) {
+        EXPECT_TRUE(QTest::qWaitFor([] { return !Pulse1 || !Pulse1->isVisible(); }, 5000)) << where;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [this] {
+                const QList<Sent> sent = TrafficOf(*transcript);
+                const QList<QByteArray> switchLines = LinesOf(sent, QStringLiteral("AC switch"));
+                const QList<QByteArray> sourceLines = LinesOf(sent, QStringLiteral("AC source"));
+                return !switchLines.isEmpty() && switchLines.last() == kSafeLines.last() && !sourceLines.isEmpty()
+                    && sourceLines.last() == kSourceToLocal;
+            },
+            5000))
+            << where << ": the close-down's last lines did not reach the instruments\n"
+            << TrafficText(TrafficOf(*transcript));
+    }
+    const QList<Sent> sent = TrafficOf(*transcript);
+    const std::string traffic = TrafficText(sent);
+    const QList<QByteArray> got = LinesOf(sent, instrument_);
+    ASSERT_GE(got.size(), linesAtThaw) << where << "\n" << traffic;
+    // Once the instrument answers again: the stop lines, then (for a close)
+    // the safe lines, and nothing else of the run.
+    const QList<QByteArray> after = got.mid(linesAtThaw);
+    EXPECT_GE(StopAt(after, stopLines), 0) << where << ": the " << instrument_.toStdString()
+                                           << " did not get its stop lines after the freeze\n"
+                                           << traffic;
+    for (const QByteArray& one : after)
+        EXPECT_TRUE(IsErrorQuery(one) || stopLines.contains(one) || PutsProtectionBack(one)
+                    || (closes && (kSafeLines.contains(one) || one == kSourceToLocal)))
+            << where << ": \"" << one.toStdString() << "\" to the " << instrument_.toStdString()
+            << " after the freeze\n"
+            << traffic;
+    if (instrument_ == QLatin1String("AC source"))
+        EXPECT_FALSE(acSource.OutputOn()) << where << ": the source's output is on\n" << traffic;
+    else
+        EXPECT_FALSE(acSwitch.Busy()) << where << ": the switch still runs its events";
+    if (IsPowerMagnetics(type)) {
+        EXPECT_EQ(acSource.ProtectionOn(), foundProtection) << where << ": the source's current protection";
+        EXPECT_DOUBLE_EQ(acSource.ProtectionDelay(), foundDelay) << where << ": the source's protection delay";
+    }
+    if (closes) {
+        EXPECT_EQ(acSwitch.Output().toStdString(), "ACSOURCE") << where;
+    }
+    // The record: the start call is told the run was aborted, and why.
+    EXPECT_TRUE(answer.startsWith(QLatin1String("Error 5: The test was aborted: "))) << where << ": "
+                                                                                     << answer.toStdString();
+    if (!closes) {
+        EXPECT_EQ(CurrentTest->Status().toStdString(), "ABORTED") << where;
+    }
+    std::cout << where << ": " << timer.elapsed() << " ms" << std::endl;
+}
+
+std::vector<FreezeCase> FreezeCases()
+{
+    std::vector<FreezeCase> cases;
+    for (const char* type : kShippedTypes)
+        for (const Phase phase : {Phase::SetUp, Phase::Step})
+            for (const Origin origin : {Origin::ErrorBox, Origin::Client, Origin::Quit, Origin::Close, Origin::Signal})
+                cases.push_back({type, phase, origin});
+    return cases;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<FreezeCase>& info)
+{
+    return TypeTestName(info.param.type) + "_" + PhaseName(info.param.phase) + "_" + OriginName(info.param.origin);
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedTypes, FreezeSweep, ::testing::ValuesIn(FreezeCases()), CaseName);
+
+// A power-magnetics run whose source is lost for good in its step cannot
+// put the source's current protection back: its record says so, and the
+// next run, on the mended bench, puts back what the first one found, not
+// the run's own protection it reads from the source.
+class ProtectionNotPutBack : public FaultedSweepBench {};
+
+TEST_F(ProtectionNotPutBack, TheRecordSaysSoAndTheNextRunPutsBackWhatTheFirstFound)
+{
+    ChooseSmallTest(QStringLiteral("POWER MAGNETICS CONTINUOUS"));
+    if (HasFatalFailure())
+        return;
+    HealBench();
+    transcript->Clear();
+    cmdGOButton_Click();
+    ASSERT_EQ(CurrentTest->Status().toStdString(), "PASS");
+    const QList<QByteArray> clean = LinesOf(TrafficOf(*transcript), QStringLiteral("AC source"));
+    const qsizetype on = clean.indexOf("CURR:PROT:STAT ON");
+    ASSERT_GE(on, 0) << "the run never turned the protection on";
+    // The source's link is lost two lines after the run turned its
+    // protection on.
+    HealBench();
+    acSource.Feed("CURR:PROT:STAT OFF\n");
+    acSource.Feed("CURR:PROT:DELAY 1.5\n");
+    acSource.SetFaultAt(int(on) + 3, Fault::Drop);
+    cmdGOButton_Click();
+    EXPECT_EQ(CurrentTest->Status().toStdString(), "ABORTED");
+    EXPECT_TRUE(benchtest::RunEndReason().contains(
+        QStringLiteral("The AC source's current protection was not put back as found (state 0, delay 1.5")))
+        << benchtest::RunEndReason().toStdString();
+    ASSERT_TRUE(acSource.ProtectionOn()) << "the lost source took the protection back";
+
+    // The bench mended, the source holding the run's protection still.
+    EXPECT_TRUE(sourceLink.WaitForInputTaken(10000));
+    acSource.SetFaultAt(0, Fault::None);
+    acSource.SetLinkDropped(false);
+    if (!automation::CallByName(Communications->mACSource().get(), QStringLiteral("InstrumentFound"),
+                                automation::CallType::Get)
+             .toBool())
+        mnuCCommopenclose_Click(1);
+    ui::TestResponder::Instance().Clear();
+    cmdGOButton_Click();
+    EXPECT_EQ(CurrentTest->Status().toStdString(), "PASS") << benchtest::RunEndReason().toStdString();
+    EXPECT_FALSE(acSource.ProtectionOn()) << "the next run put back the lost run's protection";
+    EXPECT_DOUBLE_EQ(acSource.ProtectionDelay(), 1.5);
+}
+
+} // namespace

@@ -1,0 +1,344 @@
+#include "ReportStatuses.h"
+#include "SweepTraffic.h"
+
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/NoOneToAnswer.h"
+#include "vantor/automation/Remotecontrol.h"
+#include "vantor/base/Texts.h"
+#include "vantor/links/CCommunications.h"
+#include "vantor/mainwindow/RemoteControlState.h"
+#include "vantor/mainwindow/RunControl.h"
+#include "vantor/model/CTestInfo.h"
+#include "vantor/reports/CReportInfo.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+
+namespace {
+
+using benchtest::StatusesIn;
+using namespace sweeptest;
+
+// The boxes a run may hold its end with.
+enum class Question { SwitchPosition, StoppedByUser, EutFailed, InstrumentError, PrintReport };
+
+// The ways a run, or the program, ends while the box waits.
+enum class End { TestStop, Quit, Close, Signal };
+
+const char* QuestionName(Question question)
+{
+    switch (question) {
+    case Question::SwitchPosition: return "SwitchPosition";
+    case Question::StoppedByUser: return "TestStoppedByUser";
+    case Question::EutFailed: return "HasTheEutFailed";
+    case Question::InstrumentError: return "CommunicationsError";
+    case Question::PrintReport: return "PrintAReport";
+    }
+    return "";
+}
+
+const char* EndName(End end)
+{
+    switch (end) {
+    case End::TestStop: return "TestStop";
+    case End::Quit: return "Quit";
+    case End::Close: return "WindowClose";
+    case End::Signal: return "Signal";
+    }
+    return "";
+}
+
+struct QuestionCase {
+    Question question;
+    End end;
+};
+
+void PrintTo(const QuestionCase& c, std::ostream* out)
+{
+    *out << "\"" << QuestionName(c.question) << "\" waits, " << EndName(c.end) << " comes";
+}
+
+const QList<QByteArray> kSafeLines{":PHASE:ENABLE ALLPH", ":OUTPUT:POWER ACSOURCE"};
+
+// The type each question is met in: the switch position is a
+// power-magnetics run's, the communications error the source's of a
+// variations run; the others come in a dips run.
+QString TypeFor(Question question)
+{
+    switch (question) {
+    case Question::SwitchPosition: return QStringLiteral("POWER MAGNETICS CONTINUOUS");
+    case Question::InstrumentError: return QStringLiteral("AC VOLTAGE VARIATIONS");
+    default: return QStringLiteral("AC VOLTAGE DIPS");
+    }
+}
+
+// The program on the simulated bench with the boxes shown as the operator
+// sees them (no test answers them): a client's run, or for the report's
+// question an operator's GO, comes to the case's box; while it waits the
+// case's end comes, and the box must go down by itself.
+class QuestionsOfARun : public SweepBench, public ::testing::WithParamInterface<QuestionCase> {
+protected:
+    void SetUp() override
+    {
+        SweepBench::SetUp();
+        if (HasFatalFailure())
+            return;
+        const dev_t sourceDevice = DeviceOf(sourceLink.SlavePath());
+        const auto frozen = frozen_;
+        clock.unanswered = [frozen, sourceDevice](int fd) { return *frozen && DeviceOf(fd) == sourceDevice; };
+    }
+    void TearDown() override
+    {
+        watch_.stop();
+        clock.unanswered = nullptr;
+        acSource.SetLineLog({});
+        acSource.SetSilent(false);
+        ui::TestResponder::Instance().Install();
+        ui::SetNoOneToAnswer(false);
+        ClosingForTheSystem = false;
+        ResetRemoteControlQuit();
+        RemoteControlActive = false;
+        SweepBench::TearDown();
+    }
+
+    QString HomeFile(const QString& name) const { return QDir(home_.path()).filePath(name); }
+
+
+    // The box shown now, when it is one of the program's message boxes.
+    static QMessageBox* OpenBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
+
+    // Calls `act` once the box whose text begins with `prompt` is shown;
+    // each box before it is answered with its default button. A box still
+    // open five seconds after `act` is answered too, and counted.
+    void OnBox(const QString& prompt, std::function<void()> act)
+    {
+        QObject::disconnect(&watch_, nullptr, nullptr, nullptr);
+        QObject::connect(&watch_, &QTimer::timeout, [this, prompt, act] {
+            QMessageBox* box = OpenBox();
+            if (acted_) {
+                if (box && since_.elapsed() > 5000) {
+                    ++answeredByTheTest;
+                    box->reject();
+                }
+                return;
+            }
+            if (!box || !box->isVisible())
+                return;
+            if (!box->text().startsWith(prompt)) {
+                boxesBefore << box->text().left(40);
+                box->defaultButton() ? box->defaultButton()->click() : box->reject();
+                return;
+            }
+            acted_ = true;
+            since_.start();
+            act();
+        });
+        watch_.start(5);
+    }
+
+    std::shared_ptr<std::atomic<bool>> frozen_ = std::make_shared<std::atomic<bool>>(false);
+    int answeredByTheTest = 0;
+    QStringList boxesBefore;
+    bool acted_ = false;
+
+private:
+    QTimer watch_;
+    QElapsedTimer since_;
+};
+
+TEST_P(QuestionsOfARun, TheEndTakesTheBoxDownKeepsTheRecordAndAnswersTheStart)
+{
+    const QuestionCase c = GetParam();
+    const std::string where = testing::PrintToString(c);
+    const QString type = TypeFor(c.question);
+    ChooseSmallTest(type);
+    if (HasFatalFailure())
+        return;
+    TestChanged = false;
+    QList<Sent> stopLines;
+    for (const Sent& one : StopLinesOnASoundBench())
+        stopLines << one;
+    transcript->Clear();
+
+    const bool goRun = c.question == Question::PrintReport;
+    const bool closes = c.end != End::TestStop;
+    const QString reportFile = HomeFile(QStringLiteral("client.rpf"));
+    std::optional<Remotecontrol> client;
+    if (!goRun) {
+        client.emplace();
+        client->SetReportName(reportFile);
+        client->SetReportSaveAfterTest(true);
+    }
+    qsizetype linesAtTheEnd = -1;
+    const auto end = [&] {
+        linesAtTheEnd = TrafficOf(*transcript).size();
+        if (c.end == End::TestStop || c.end == End::Quit)
+            if (!client)
+                client.emplace();
+        switch (c.end) {
+        case End::TestStop:
+            client->TestStop();
+            break;
+        case End::Quit:
+            try {
+                client->Quit();
+            } catch (const VbError& error) {
+                ADD_FAILURE() << where << ": Quit answered " << error.Description().toStdString();
+            }
+            break;
+        case End::Close:
+            Pulse1->close();
+            break;
+        case End::Signal:
+            ClosingForTheSystem = true;
+            ui::SetNoOneToAnswer(true);
+            Pulse1->close();
+            break;
+        }
+    };
+
+    QString prompt;
+    switch (c.question) {
+    case Question::SwitchPosition:
+        prompt = QStringLiteral("Switch Position");
+        break;
+    case Question::StoppedByUser:
+        prompt = QStringLiteral("Test stopped by User");
+        break;
+    case Question::EutFailed:
+        prompt = QStringLiteral("Has the EUT Failed?");
+        break;
+    case Question::InstrumentError:
+        prompt = QStringLiteral("Error No 2");
+        break;
+    case Question::PrintReport:
+        // As the box shows it, its lines broken at "\n".
+        prompt = LoadResString(461).replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n')).left(20);
+        break;
+    }
+    OnBox(prompt, [&] {
+        if (c.question == Question::InstrumentError) {
+            acSource.SetLineLog({});
+            acSource.SetSilent(false);
+            *frozen_ = false;
+        }
+        end();
+    });
+    // The operator stops the run at its first line to the switch.
+    if (c.question == Question::StoppedByUser || c.question == Question::EutFailed) {
+        auto posted = std::make_shared<bool>(false);
+        acSwitch.SetLineLog([posted](bool sent, const QByteArray&) {
+            if (sent || *posted)
+                return;
+            *posted = true;
+            QMetaObject::invokeMethod(qApp, [] { cmdStopButton_Click(); }, Qt::QueuedConnection);
+        });
+    }
+    // The source freezes at its first query; it answers again at the box.
+    if (c.question == Question::InstrumentError) {
+        const auto frozen = frozen_;
+        acSource.SetLineLog([this, frozen](bool sent, const QByteArray& line) {
+            if (sent || *frozen || !IsQuery(line))
+                return;
+            acSource.SetSilent(true);
+            *frozen = true;
+        });
+    }
+
+    ui::TestResponder::Instance().Uninstall();
+    QString answer = QStringLiteral("success");
+    if (goRun) {
+        cmdGOButton_Click();
+    } else {
+        try {
+            client->TestRun();
+        } catch (const VbError& error) {
+            answer = QStringLiteral("Error %1: %2").arg(error.Number()).arg(error.Description());
+        }
+    }
+    acSwitch.SetLineLog({});
+    EXPECT_TRUE(acted_) << where << ": the box never came; before it: " << boxesBefore.join('|').toStdString();
+    if (closes) {
+        EXPECT_TRUE(QTest::qWaitFor([] { return !Pulse1 || !Pulse1->isVisible(); }, 10000)) << where;
+    }
+    ui::TestResponder::Instance().Install();
+    EXPECT_EQ(answeredByTheTest, 0) << where << ": the box waited for an answer after the end came";
+
+    // The start call is answered, with the run aborted.
+    if (!goRun) {
+        EXPECT_TRUE(answer.startsWith(QLatin1String("Error 5: The test was aborted: ")))
+            << where << ": " << answer.toStdString();
+    }
+    // The record is kept: in the client's report, or in the recovered
+    // report the close keeps.
+    QString record;
+    if (!goRun) {
+        record = StatusesIn(reportFile);
+    } else {
+        const QStringList kept =
+            QDir(home_.path()).entryList({QStringLiteral("Recovered report *.rpf")}, QDir::Files);
+        EXPECT_EQ(kept.size(), 1) << where;
+        if (!kept.isEmpty())
+            record = StatusesIn(HomeFile(kept.first()));
+    }
+    if (goRun)
+        EXPECT_TRUE(record == QLatin1String("PASS")) << where << ": " << record.toStdString();
+    else
+        EXPECT_EQ(record.toStdString(), "ABORTED") << where;
+
+    // Nothing of the run after its end came but the stop lines, the
+    // instruments' error queries and the close-down's lines.
+    if (closes) {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [this] {
+                const QList<QByteArray> lines = LinesOf(TrafficOf(*transcript), QStringLiteral("AC switch"));
+                return !lines.isEmpty() && lines.last() == kSafeLines.last();
+            },
+            5000))
+            << where << "\n"
+            << TrafficText(TrafficOf(*transcript));
+    }
+    const QList<Sent> sent = TrafficOf(*transcript);
+    ASSERT_GE(linesAtTheEnd, 0) << where;
+    for (const Sent& one : sent.mid(linesAtTheEnd)) {
+        bool stopLine = false;
+        for (const Sent& stop : stopLines)
+            stopLine = stopLine || (stop.instrument == one.instrument && stop.line == one.line);
+        EXPECT_TRUE(stopLine || IsErrorQuery(one.line) || one.line.startsWith("CURR:PROT:")
+                    || (closes && (kSafeLines.contains(one.line) || one.line == ":SYST:LOC")))
+            << where << ": \"" << one.line.toStdString() << "\" to the " << one.instrument.toStdString()
+            << " after the end\n"
+            << TrafficText(sent);
+    }
+}
+
+std::vector<QuestionCase> QuestionCases()
+{
+    std::vector<QuestionCase> cases;
+    for (const Question question : {Question::SwitchPosition, Question::StoppedByUser, Question::EutFailed,
+                                    Question::InstrumentError, Question::PrintReport})
+        for (const End end : {End::TestStop, End::Quit, End::Close, End::Signal})
+            // The report's question comes after the run's end: a stop has
+            // nothing left to end there, and the operator's close of the
+            // window asks its own questions about the results.
+            if (!(question == Question::PrintReport && (end == End::TestStop || end == End::Close)))
+                cases.push_back({question, end});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, QuestionsOfARun, ::testing::ValuesIn(QuestionCases()),
+                         [](const ::testing::TestParamInfo<QuestionCase>& info) {
+                             return std::string(QuestionName(info.param.question)) + "_" + EndName(info.param.end);
+                         });
+
+} // namespace
