@@ -165,7 +165,7 @@ TEST_P(FreezeSweep, TheStopAndSafeLinesFollowAndTheRunIsRecorded)
     // The stop lines as a sound bench gets them (a power-magnetics run's
     // protection lines carry what it found: judged by the source's state).
     QList<QByteArray> stopLines;
-    for (const Sent& one : StopLinesOnASoundBench())
+    for (const Sent& one : StopLinesOnASoundBench(false))
         if (one.instrument == instrument_ && !PutsProtectionBack(one.line))
             stopLines << one.line;
     const QList<QByteArray> clean = CleanRun();

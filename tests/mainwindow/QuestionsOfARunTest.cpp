@@ -165,8 +165,9 @@ TEST_P(QuestionsOfARun, TheEndTakesTheBoxDownKeepsTheRecordAndAnswersTheStart)
     if (HasFatalFailure())
         return;
     TestChanged = false;
+    // Nothing has run yet: no protection read to put back.
     QList<Sent> stopLines;
-    for (const Sent& one : StopLinesOnASoundBench())
+    for (const Sent& one : StopLinesOnASoundBench(false))
         stopLines << one;
     transcript->Clear();
 

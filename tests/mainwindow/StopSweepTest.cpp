@@ -388,13 +388,14 @@ protected:
         // A line the program wrote with no reply to wait for is taken by
         // the simulated instrument on its own thread: the lines handed
         // before the stop are looked at once they have all arrived.
-        QTest::qWaitFor(
+        const bool handedArrived = QTest::qWaitFor(
             [this] {
                 const QList<Sent> now = TrafficOf(*transcript);
                 return LinesOf(now, QStringLiteral("AC switch")).size() >= watch.switchLinesBefore
                     && LinesOf(now, QStringLiteral("AC source")).size() >= watch.sourceLinesBefore;
             },
             5000);
+        EXPECT_TRUE(handedArrived) << where << ": the lines handed before the stop did not all reach the instruments";
         const QList<Sent> sent = TrafficOf(*transcript);
         const std::string traffic = TrafficText(sent);
         ASSERT_GE(watch.switchLinesBefore, 0) << where << ": the run never came to the line";

@@ -151,8 +151,10 @@ inline bool IsPowerMagnetics(const QString& type) { return type.startsWith(QLati
 // run, in their order (the error queries between them aside): the switch
 // types abort the switch; the source's list types end its list and switch
 // its output off; power magnetics takes the source to 0 V, switches it off
-// and puts its current protection back as a fresh bench had it.
-inline QList<Sent> StopLinesOf(const QString& type)
+// and puts its current protection back as a fresh bench had it, once a run
+// has read it (`protectionRead`): an engine that has read none has nothing
+// to put back.
+inline QList<Sent> StopLinesOf(const QString& type, bool protectionRead = true)
 {
     const QString acSwitch = QStringLiteral("AC switch");
     const QString acSource = QStringLiteral("AC source");
@@ -179,7 +181,7 @@ inline QList<Sent> StopLinesOf(const QString& type)
     };
     for (const auto& row : table)
         if (type == QLatin1String(row.type))
-            return row.lines;
+            return IsPowerMagnetics(type) && !protectionRead ? row.lines.first(3) : row.lines;
     ADD_FAILURE() << "no stop lines written down for " << type.toStdString();
     return {};
 }
@@ -229,8 +231,9 @@ protected:
     }
 
     // The stop lines of the type chosen, as written down (StopLinesOf),
-    // once the engine has sent them to the sound bench as written.
-    QList<Sent> StopLinesOnASoundBench()
+    // once the engine has sent them to the sound bench as written; an
+    // engine that has run nothing yet has read no protection to put back.
+    QList<Sent> StopLinesOnASoundBench(bool protectionRead = true)
     {
         transcript->Clear();
         ActiveEngine->StopTest();
@@ -238,7 +241,7 @@ protected:
         for (const Sent& one : TrafficOf(*transcript))
             if (!IsErrorQuery(one.line))
                 lines << one;
-        const QList<Sent> expected = StopLinesOf(CurrentTest->PulseType());
+        const QList<Sent> expected = StopLinesOf(CurrentTest->PulseType(), protectionRead);
         EXPECT_EQ(TrafficText(lines), TrafficText(expected)) << "the stop lines on a sound bench";
         return expected;
     }
