@@ -39,6 +39,53 @@ QList<QByteArray> SettingLines(const QList<Sent>& sent, const QString& instrumen
     return lines;
 }
 
+// The set-up of every shipped type as the instruments get it, in its order
+// (queries and error queries aside), when the source holds the state
+// SourceAsTheSetUpFindsIt leaves: the switch types set the switch for their
+// operation on mains and the source to AC; short interruptions also sets the
+// source's current limit and takes it to 0 V, off; the source's list types
+// set its range where theirs differs, its voltage and mode; power magnetics
+// arms the source's current protection.
+QList<Sent> SetUpLinesOf(const QString& type)
+{
+    const QString acSwitch = QStringLiteral("AC switch");
+    const QString acSource = QStringLiteral("AC source");
+    const QList<Sent> dips{{acSwitch, ":POWER:SOURCE THREE"}, {acSwitch, ":OUTPUT:POWER MAINS"},
+                           {acSwitch, ":OPERATION DIPS"},     {acSwitch, ":MODE NORMAL"},
+                           {acSource, ":MODE AC"},            {acSource, ":OUTP 1;*WAI"}};
+    const QList<Sent> interruptions{{acSwitch, ":POWER:SOURCE THREE"}, {acSwitch, ":OUTPUT:POWER MAINS"},
+                                    {acSwitch, ":OPERATION INTERRUPTION"}, {acSwitch, ":MODE NORMAL"},
+                                    {acSource, ":MODE AC"},             {acSource, "SOUR:CURR  22"},
+                                    {acSource, "SOUR:CURR  22"},        {acSource, ":SOUR:VOLT 0.0"},
+                                    {acSource, ":OUTP 0"}};
+    const QList<Sent> dcLists{{acSource, "VOLT:RANG:PAIR 150/300"}, {acSource, "VOLT:RANG 300"},
+                              {acSource, ":SOUR:VOLT 230.0"},       {acSource, ":MODE DC"},
+                              {acSource, ":OUTP 1;*WAI"}};
+    const QList<Sent> acVariations{{acSource, ":MODE AC"},         {acSource, "VOLT:RANG:PAIR 150/300"},
+                                   {acSource, "VOLT:RANG 300"},    {acSource, ":SOUR:VOLT 230.0"},
+                                   {acSource, ":FREQ  50"},        {acSource, ":OUTP 1;*WAI"}};
+    const QList<Sent> powerMagnetics{{acSource, "CURR:PROT:DELAY  .2"}, {acSource, "CURR:PROT:STAT ON"}};
+    const struct {
+        const char* type;
+        const QList<Sent>& lines;
+    } table[] = {
+        {"AC VOLTAGE DIPS", dips},
+        {"AC VOLTAGE DIPS (STANDARD STEP)", dips},
+        {"AC VOLTAGE SHORT INTERRUPTIONS", interruptions},
+        {"AC VOLTAGE DIPS (PHASE TO PHASE)", dips},
+        {"DC VOLTAGE DIPS/SHORT INTERRUPTIONS", dcLists},
+        {"AC VOLTAGE VARIATIONS", acVariations},
+        {"DC VOLTAGE VARIATIONS", dcLists},
+        {"POWER MAGNETICS CONTINUOUS", powerMagnetics},
+        {"POWER MAGNETICS BURST", powerMagnetics},
+    };
+    for (const auto& row : table)
+        if (type == QLatin1String(row.type))
+            return row.lines;
+    ADD_FAILURE() << "no set-up lines written down for " << type.toStdString();
+    return {};
+}
+
 // After a run of one shipped type, each start of every other type: the
 // instruments get that type's whole set-up first, whatever the run before
 // left in them.
@@ -84,12 +131,14 @@ protected:
         TestChanged = false;
     }
 
-    // The set-up of the type chosen, as its engine sends it to the bench.
-    QList<Sent> SetUpOfChosenType()
+    // The source's range and current limit as the run before may have left
+    // them, set the same before every start: a type sets the range only
+    // where it differs, so its set-up is written down for this one state.
+    void SourceAsTheSetUpFindsIt()
     {
-        transcript->Clear();
-        ActiveEngine->InitializeSequence();
-        return TrafficOf(*transcript);
+        acSource.Feed("VOLT:RANG:PAIR 135/270\n");
+        acSource.Feed("VOLT:RANG 135\n");
+        acSource.Feed("SOUR:CURR 10\n");
     }
 
     // The start; the lines the instruments got, in order, and the answer of
@@ -145,9 +194,8 @@ QString Traffic(const QList<Sent>& sent)
 }
 
 // Each case: a run of its first type by GO, then a start of every other
-// type, once by each of the window's buttons or of the client's calls. What
-// that type's set-up is, is read from its engine on the bench as the first
-// type's run leaves it (a source's range is set only where it differs).
+// type, once by each of the window's buttons or of the client's calls, on a
+// source set to one state before it (SetUpLinesOf).
 TEST_P(StartSetUp, EveryStartOfAnotherTypeSendsItsOwnSetUp)
 {
     const QString before = QString::fromLatin1(std::get<0>(GetParam()));
@@ -164,13 +212,7 @@ TEST_P(StartSetUp, EveryStartOfAnotherTypeSendsItsOwnSetUp)
         const QString type = QString::fromLatin1(name);
         if (type == before)
             continue;
-        runBefore(before.toStdString() + " run");
-        if (HasFatalFailure())
-            return;
-        SmallTestOf(type);
-        if (HasFatalFailure())
-            return;
-        const QList<Sent> setUp = SetUpOfChosenType();
+        const QList<Sent> setUp = SetUpLinesOf(type);
         for (const Start start : kStarts) {
             if (ByClient(start) != byClient)
                 continue;
@@ -184,6 +226,7 @@ TEST_P(StartSetUp, EveryStartOfAnotherTypeSendsItsOwnSetUp)
             // The source's current protection as no run sets it.
             acSource.Feed("CURR:PROT:STAT OFF\n");
             acSource.Feed("CURR:PROT:DELAY 1.5\n");
+            SourceAsTheSetUpFindsIt();
             const bool protectionBefore = acSource.ProtectionOn();
             const double delayBefore = acSource.ProtectionDelay();
             QString answer;

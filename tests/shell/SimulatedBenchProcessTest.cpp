@@ -295,7 +295,12 @@ protected:
     bool CloseDownStartedBy(int signal)
     {
         ::kill(static_cast<pid_t>(program_.processId()), signal);
-        const QByteArray said = QByteArray("Closing down on SIG") + ::sigabbrev_np(signal);
+        return Said(QByteArray("Closing down on SIG") + ::sigabbrev_np(signal));
+    }
+    // True once the program has written `said` to its log (false if it
+    // ended first).
+    bool Said(const QByteArray& said)
+    {
         return QTest::qWaitFor(
                    [&] {
                        log_ += program_.readAllStandardError();
@@ -410,9 +415,15 @@ TEST_F(ProgramProcessOnTheBench, ASignalEndsAStepByStepRunWaitingForItsNextStep)
 // Signals that follow the first, at once or while the close-down runs: the
 // run is stopped, the switch is left safe and the port lock freed every
 // time, and the program ends with the status of the first signal.
+enum class Spacing {
+    AtOnce,                 // all sent together
+    RestOnceFirstTaken,     // the rest together, once the close-down has started
+    EachOnceOneBeforeTaken, // each once the program has said it took the one before
+};
+
 struct SignalBurst {
     std::vector<int> numbers; // in the order sent
-    int gapMs;
+    Spacing spacing;
     const char* name;
 };
 
@@ -429,22 +440,26 @@ TEST_P(SignalBurstsDuringARun, StopTheRunLeaveTheSwitchSafeAndEndWithTheFirstSta
     const qsizetype from = Served().size();
     const pid_t pid = static_cast<pid_t>(program_.processId());
     const std::vector<int>& numbers = GetParam().numbers;
-    if (GetParam().gapMs == 0) {
+    if (GetParam().spacing == Spacing::AtOnce) {
         for (const int number : numbers)
             ::kill(pid, number);
     } else {
         // Signals sent apart come to a program that has taken the first: the
-        // next ones follow once its close-down has started (a gap alone
-        // would not say which one a busy machine hands over first).
+        // next ones follow once its close-down has started (a wait alone
+        // would not say which one a busy machine hands over first). Sent one
+        // by one, the third follows once the program has said the second cut
+        // its close-down short; it comes while the bench is put safe, or
+        // finds the program ended and is not sent.
         ASSERT_TRUE(CloseDownStartedBy(numbers.front())) << log_.toStdString();
-        for (std::size_t n = 1; n < numbers.size(); ++n) {
-            QTest::qWait(GetParam().gapMs);
+        for (std::size_t n = 1; n < numbers.size() && Running(program_); ++n) {
             ::kill(pid, numbers[n]);
+            if (GetParam().spacing == Spacing::EachOnceOneBeforeTaken && n == 1)
+                ASSERT_TRUE(Said("Closing down now") || !Running(program_)) << log_.toStdString();
         }
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Running(program_); }, 60000));
     EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
-    if (GetParam().gapMs > 0) {
+    if (GetParam().spacing != Spacing::AtOnce) {
         EXPECT_EQ(program_.exitCode(), 128 + GetParam().numbers.front());
     } else {
         // Sent together, they are pending together: the system hands them
@@ -463,12 +478,12 @@ TEST_P(SignalBurstsDuringARun, StopTheRunLeaveTheSwitchSafeAndEndWithTheFirstSta
 }
 
 const SignalBurst kSignalBursts[] = {
-    {{SIGTERM, SIGINT}, 0, "TwoAtOnce"},
-    {{SIGINT, SIGHUP, SIGTERM}, 0, "ThreeAtOnce"},
-    {{SIGHUP, SIGTERM}, 10, "TwoTenMsApart"},
-    {{SIGTERM, SIGINT, SIGHUP}, 10, "ThreeTenMsApart"},
-    {{SIGINT, SIGTERM}, 500, "TwoHalfASecondApart"},
-    {{SIGTERM, SIGHUP, SIGINT}, 500, "ThreeHalfASecondApart"},
+    {{SIGTERM, SIGINT}, Spacing::AtOnce, "TwoAtOnce"},
+    {{SIGINT, SIGHUP, SIGTERM}, Spacing::AtOnce, "ThreeAtOnce"},
+    {{SIGHUP, SIGTERM}, Spacing::RestOnceFirstTaken, "TwoTheSecondDuringTheCloseDown"},
+    {{SIGTERM, SIGINT, SIGHUP}, Spacing::RestOnceFirstTaken, "ThreeTheLastTwoTogetherDuringTheCloseDown"},
+    {{SIGINT, SIGTERM}, Spacing::EachOnceOneBeforeTaken, "TwoEachOnceTheOneBeforeIsTaken"},
+    {{SIGTERM, SIGHUP, SIGINT}, Spacing::EachOnceOneBeforeTaken, "ThreeEachOnceTheOneBeforeIsTaken"},
 };
 
 INSTANTIATE_TEST_SUITE_P(ProgramProcess, SignalBurstsDuringARun, ::testing::ValuesIn(kSignalBursts),
