@@ -116,6 +116,19 @@ void RecordAborted(RunEnding end, const QString& reason, std::optional<RunStopOr
     PulseResultText = QStringLiteral("ABORTED : ") + reason;
 }
 
+// A link lost in a run ends it before its driver's box shows: while the
+// box waits, the run reads as under way and no longer as passing.
+const bool lostLinkHookSet = [] {
+    LinkHooks().LinkLostInRun = [](const QString& instrument) {
+        if (RunStopped())
+            return;
+        const QString reason = enginedrivers::EndOfLinkLost(instrument);
+        if (!reason.isEmpty())
+            RecordAborted(RunEnding::InstrumentFault, reason);
+    };
+    return true;
+}();
+
 // An error raised while a test runs (engine or driver) must not leave the
 // bench running: the engine is stopped, the test is recorded as aborted
 // with the error as its comment, and the operator is told once. The end of
