@@ -214,6 +214,16 @@ void DriverFrame::CheckTheVisaError(bool bIgnorePreviousVisaError, bool bEcho,
                                     const QString& sExtraString)
 {
     if (InstrumentFound_) {
+        const bool changed = bIgnorePreviousVisaError || VisaError_ != previousVisaError_;
+        // The loss is told before its box: while the box waits, the link
+        // already counts as lost (a run it ends reads as ended). What the
+        // receiver asks of the driver meanwhile (the query left unanswered)
+        // does not change the failure this check reports.
+        if (changed && VisaError_ != 0) {
+            const qint32 failure = VisaError_;
+            emit ReflectCommsState(2);
+            VisaError_ = failure;
+        }
         const bool gpib = guard_ && QLatin1String(guard_->metaObject()->className()) == QLatin1String("CIEEE");
         SkipOnError([&] {
             if (gpib || CommsType_ == QLatin1String("IEEE"))
@@ -221,9 +231,8 @@ void DriverFrame::CheckTheVisaError(bool bIgnorePreviousVisaError, bool bEcho,
             else
                 ProcessTheRS232Error(VisaError_, traits_.label, bEcho, sExtraString);
         });
-        if (bIgnorePreviousVisaError || VisaError_ != previousVisaError_) {
+        if (changed) {
             if (VisaError_ != 0) {
-                emit ReflectCommsState(2);
                 InstrumentFound_ = false;
                 QVariantList args{linkIndex_};
                 if (CallTransport(QStringLiteral("VISAInstrumentClose"), args))

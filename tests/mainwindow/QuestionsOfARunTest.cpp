@@ -146,6 +146,19 @@ protected:
         watch_.start(5);
     }
 
+    // The source freezes at its first query: it answers nothing more until
+    // the test lets it.
+    void FreezeSourceAtItsFirstQuery()
+    {
+        const auto frozen = frozen_;
+        acSource.SetLineLog([this, frozen](bool sent, const QByteArray& line) {
+            if (sent || *frozen || !IsQuery(line))
+                return;
+            acSource.SetSilent(true);
+            *frozen = true;
+        });
+    }
+
     std::shared_ptr<std::atomic<bool>> frozen_ = std::make_shared<std::atomic<bool>>(false);
     int answeredByTheTest = 0;
     QStringList boxesBefore;
@@ -246,15 +259,8 @@ TEST_P(QuestionsOfARun, TheEndTakesTheBoxDownKeepsTheRecordAndAnswersTheStart)
         });
     }
     // The source freezes at its first query; it answers again at the box.
-    if (c.question == Question::InstrumentError) {
-        const auto frozen = frozen_;
-        acSource.SetLineLog([this, frozen](bool sent, const QByteArray& line) {
-            if (sent || *frozen || !IsQuery(line))
-                return;
-            acSource.SetSilent(true);
-            *frozen = true;
-        });
-    }
+    if (c.question == Question::InstrumentError)
+        FreezeSourceAtItsFirstQuery();
 
     ui::TestResponder::Instance().Uninstall();
     QString answer = QStringLiteral("success");
@@ -321,6 +327,46 @@ TEST_P(QuestionsOfARun, TheEndTakesTheBoxDownKeepsTheRecordAndAnswersTheStart)
             << " after the end\n"
             << TrafficText(sent);
     }
+}
+
+// While the driver's box of a lost link waits, a client reads the run as
+// under way and no longer passing; the box answered, the run ends aborted.
+TEST_F(QuestionsOfARun, WhileTheSourcesErrorBoxWaitsTheRunIsUnderWayAndNotPassing)
+{
+    ChooseSmallTest(QStringLiteral("AC VOLTAGE VARIATIONS"));
+    if (HasFatalFailure())
+        return;
+    TestChanged = false;
+    Remotecontrol client;
+    Remotecontrol reader;
+    QString statusWhileWaiting;
+    QString stateWhileWaiting;
+    OnBox(QStringLiteral("Error No 2"), [&] {
+        statusWhileWaiting = reader.TestStatus();
+        stateWhileWaiting = reader.TestState();
+        acSource.SetLineLog({});
+        acSource.SetSilent(false);
+        *frozen_ = false;
+        if (QMessageBox* box = OpenBox())
+            box->defaultButton() ? box->defaultButton()->click() : box->reject();
+    });
+    // The source freezes at its first query.
+    FreezeSourceAtItsFirstQuery();
+
+    ui::TestResponder::Instance().Uninstall();
+    QString answer = QStringLiteral("success");
+    try {
+        client.TestRun();
+    } catch (const VbError& error) {
+        answer = QStringLiteral("Error %1: %2").arg(error.Number()).arg(error.Description());
+    }
+    ui::TestResponder::Instance().Install();
+
+    ASSERT_TRUE(acted_) << "the box never came; before it: " << boxesBefore.join('|').toStdString();
+    EXPECT_NE(statusWhileWaiting.toStdString(), "PASS");
+    EXPECT_EQ(stateWhileWaiting.toStdString(), "1");
+    EXPECT_TRUE(answer.startsWith(QLatin1String("Error 5: The test was aborted: "))) << answer.toStdString();
+    EXPECT_EQ(reader.TestStatus().toStdString(), "ABORTED");
 }
 
 std::vector<QuestionCase> QuestionCases()

@@ -51,7 +51,7 @@ struct PendingStart {
     QPointer<Remotecontrol> requester;
     bool served = false;
     std::optional<VbError> error;
-    std::shared_ptr<void> hold;
+    RunClaim hold;
 };
 std::shared_ptr<PendingStart> pendingStart;
 // Ticks of tmrOleServer under way: the timer does not tick again while its

@@ -240,7 +240,7 @@ void frmSequencer::TestSequencer1_RunTestFile(const QString& fileName)
     // served meanwhile (a client's, a click) must find the run taken by this
     // one, from its guard to its GO. Whatever way the load ends, the hold
     // ends with it.
-    std::shared_ptr<void> hold = HoldRunForStart();
+    RunClaim hold = HoldRunForStart();
     SequencerTestRunning = true;
     SequencerTestDone = false;
     Guarded([&] {

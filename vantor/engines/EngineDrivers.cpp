@@ -107,7 +107,7 @@ bool RefusalPasses(const QString& refused)
 // `closedLink`: the reason when a link closed during the call, which
 // counts after what the instruments refused or left unanswered (a driver
 // closes its link after a query that was not answered: the query says more).
-void StopOnRefusal(const QString& closedLink = QString())
+void FindRunEnd(const QString& closedLink)
 {
     if (runEnd.isEmpty()) {
         QString refused = TakeRefusal(&Source);
@@ -134,8 +134,19 @@ void StopOnRefusal(const QString& closedLink = QString())
     }
     if (runEnd.isEmpty())
         runEnd = closedLink;
+}
+
+void StopOnRefusal(const QString& closedLink = QString())
+{
+    FindRunEnd(closedLink);
     if (!runEnd.isEmpty() && !RunEndedAlready())
         throw VbError(5, runEnd);
+}
+
+QString ClosedDuringTheTest(const QString& instrument)
+{
+    return QStringLiteral("The %1 link was closed during the test: the %1 did not receive the rest of it.")
+        .arg(instrument);
 }
 
 bool Checking() { return checksUnderWay > 0 && stopsUnderWay == 0; }
@@ -212,8 +223,7 @@ QVariant CheckedCall(const std::shared_ptr<QObject>& driver, const QString& inst
         return result;
     QString closed;
     if (openBefore && !LinkOpen(driver))
-        closed = QStringLiteral("The %1 link was closed during the test: the %1 did not receive the rest of it.")
-                     .arg(instrument);
+        closed = ClosedDuringTheTest(instrument);
     StopOnRefusal(closed);
     return result;
 }
@@ -254,6 +264,14 @@ QString RefusalOfRun()
         else if (!Take(&Switch, QStringLiteral("RefusedCommand")).isEmpty())
             runEnd = QStringLiteral("The AC switch refused the command ") + TakeRefusal(&Switch);
     }
+    return runEnd;
+}
+
+QString EndOfLinkLost(const QString& instrument)
+{
+    if (!Checking())
+        return QString();
+    FindRunEnd(ClosedDuringTheTest(instrument));
     return runEnd;
 }
 

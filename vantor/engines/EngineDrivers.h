@@ -73,6 +73,11 @@ private:
 // on, also the rest of the driver call that sent the refused line.
 QString RefusalOfRun();
 
+// The end of the checks under way when the link of `instrument` ("AC
+// source", "AC switch") is lost: what the instruments refused or left
+// unanswered, else the closed link. Empty when no checks are under way.
+QString EndOfLinkLost(const QString& instrument);
+
 // What the instruments refused of the lines sent when a test type was
 // chosen (the source's synchronisation, mode and limit), or left unanswered
 // of its queries (the source's range, the mains frequency): kept, replacing

@@ -78,6 +78,13 @@ void NoteLinkLoss(int nState, bool& lostInRun)
         lostInRun = true;
 }
 
+// The run the lost link ends has its end before the driver's box shows.
+void EndRunOnLinkLoss(int nState, bool lostInRun, const QString& instrument)
+{
+    if (nState == 2 && lostInRun && LinkHooks().LinkLostInRun)
+        LinkHooks().LinkLostInRun(instrument);
+}
+
 } // namespace
 
 CCommunications::CCommunications()
@@ -137,6 +144,7 @@ void CCommunications::mACSource_ReflectCommsState(int nState)
 {
     ShowLinkState(nState, 1, QStringLiteral("ACSOURCECOMMS"), QStringLiteral("AC Source"));
     NoteLinkLoss(nState, sourceLostInRun_);
+    EndRunOnLinkLoss(nState, sourceLostInRun_, QStringLiteral("AC source"));
 }
 
 bool CCommunications::LinkLostInRun(const QObject* driver) const
@@ -195,6 +203,7 @@ void CCommunications::mAcSwitch_ReflectCommsState(int nState)
 {
     ShowLinkState(nState, 2, QStringLiteral("ACSWITCHCOMMS"), QStringLiteral("AC Switch"));
     NoteLinkLoss(nState, switchLostInRun_);
+    EndRunOnLinkLoss(nState, switchLostInRun_, QStringLiteral("AC switch"));
     if (nState != 2)
         return;
     const std::shared_ptr<CCommunications> holder = Communications;

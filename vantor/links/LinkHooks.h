@@ -19,6 +19,9 @@ struct InstrumentLinkHooks {
     // Whether a run has not yet returned to the press that started it (its
     // stop, its error boxes and its questions included).
     std::function<bool()> RunInItsPress;
+    // A link of the run under way ("AC source", "AC switch") was lost; its
+    // driver's error box comes next.
+    std::function<void(const QString&)> LinkLostInRun;
 };
 
 InstrumentLinkHooks& LinkHooks();

@@ -116,6 +116,19 @@ void RecordAborted(RunEnding end, const QString& reason, std::optional<RunStopOr
     PulseResultText = QStringLiteral("ABORTED : ") + reason;
 }
 
+// A link lost in a run ends it before its driver's box shows: while the
+// box waits, the run reads as under way and no longer as passing.
+const bool lostLinkHookSet = [] {
+    LinkHooks().LinkLostInRun = [](const QString& instrument) {
+        if (RunStopped())
+            return;
+        const QString reason = enginedrivers::EndOfLinkLost(instrument);
+        if (!reason.isEmpty())
+            RecordAborted(RunEnding::InstrumentFault, reason);
+    };
+    return true;
+}();
+
 // An error raised while a test runs (engine or driver) must not leave the
 // bench running: the engine is stopped, the test is recorded as aborted
 // with the error as its comment, and the operator is told once. The end of
@@ -393,12 +406,12 @@ QString RunStopReason()
     return enginedrivers::RefusalOfRun();
 }
 
-std::shared_ptr<void> HoldRunForStart()
+RunClaim HoldRunForStart()
 {
     ++startsClaimed;
     // No run is under way: the stop of the one before is not this start's.
     stopOrigin.reset();
-    return std::shared_ptr<void>(nullptr, [](void*) { --startsClaimed; });
+    return RunClaim([] { --startsClaimed; });
 }
 
 QString RunStartRefusal()
@@ -424,7 +437,7 @@ enum class Press { Go, Single, StepByStep, Resume, NextStep };
 // `claim` at once, before the checks that follow it serve any event, and
 // holds it for as long as the press keeps the claim. Why the press may not
 // go ahead, as its caller is told; empty when it may.
-QString PressRefusal(Press press, std::shared_ptr<void>& claim)
+QString PressRefusal(Press press, RunClaim& claim)
 {
     const bool starts = press != Press::Resume && press != Press::NextStep;
     if (starts) {
@@ -455,7 +468,7 @@ QString PressRefusal(Press press, std::shared_ptr<void>& claim)
 // on as a whole run: its step button has no more steps to give.
 QString ResumePress()
 {
-    std::shared_ptr<void> none;
+    RunClaim none;
     if (const QString refusal = PressRefusal(Press::Resume, none); !refusal.isEmpty())
         return refusal;
     const bool wasStepByStep = RunMode == 2;
@@ -499,7 +512,7 @@ QString GoPress()
 {
     if (RunState == 4 && RunUnderWay())
         return ResumePress();
-    std::shared_ptr<void> claim;
+    RunClaim claim;
     if (const QString refusal = PressRefusal(Press::Go, claim); !refusal.isEmpty())
         return refusal;
     const RunUnderWayMark mark;
@@ -518,7 +531,7 @@ void cmdGOButton_Click()
 
 QString SinglePress()
 {
-    std::shared_ptr<void> claim;
+    RunClaim claim;
     if (const QString refusal = PressRefusal(Press::Single, claim); !refusal.isEmpty())
         return refusal;
     const RunUnderWayMark mark;
@@ -569,13 +582,13 @@ QString StepPress()
 {
     // A step-by-step run waiting after a step is continued, not started.
     if (StepByStepRunWaits()) {
-        std::shared_ptr<void> none;
+        RunClaim none;
         if (const QString refusal = PressRefusal(Press::NextStep, none); !refusal.isEmpty())
             return refusal;
         NextStepPress();
         return QString();
     }
-    std::shared_ptr<void> claim;
+    RunClaim claim;
     if (const QString refusal = PressRefusal(Press::StepByStep, claim); !refusal.isEmpty())
         return refusal;
     const RunUnderWayMark mark;

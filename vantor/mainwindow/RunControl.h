@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vantor/mainwindow/RunClaim.h"
 #include "vantor/model/RunOutcome.h"
 
 #include <QString>
@@ -51,7 +52,7 @@ QString RunStartRefusal();
 // whose press comes later from the event loop (a client's TestRun, pressed
 // at the start timer's tick) takes it at once and lets it go just before
 // its press.
-std::shared_ptr<void> HoldRunForStart();
+RunClaim HoldRunForStart();
 
 // The GO press, telling why it neither started nor resumed a run (empty when
 // it did). The operator has seen the refusal's own messages, if any.
