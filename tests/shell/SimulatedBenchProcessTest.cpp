@@ -453,8 +453,9 @@ TEST_P(SignalBurstsDuringARun, StopTheRunLeaveTheSwitchSafeAndEndWithTheFirstSta
         ASSERT_TRUE(CloseDownStartedBy(numbers.front())) << log_.toStdString();
         for (std::size_t n = 1; n < numbers.size() && Running(program_); ++n) {
             ::kill(pid, numbers[n]);
-            if (GetParam().spacing == Spacing::EachOnceOneBeforeTaken && n == 1)
+            if (GetParam().spacing == Spacing::EachOnceOneBeforeTaken && n == 1) {
                 ASSERT_TRUE(Said("Closing down now") || !Running(program_)) << log_.toStdString();
+            }
         }
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Running(program_); }, 60000));
