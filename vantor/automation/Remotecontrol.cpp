@@ -153,23 +153,6 @@ bool LoadClientTestFile(const QString& fileName)
     return loaded;
 }
 
-// The client's start the program refused last, and the test it refused;
-// TestStatus gives the refusal while that test reads as not run since.
-QString startRefusal;
-std::weak_ptr<CTestInfo> refusedTest;
-
-// A refused start leaves no run behind: the test reads as one not yet run
-// and the run state as stopped, so that neither the status nor the state
-// of an earlier run reads as the outcome of this request.
-void LeaveNoRunBehind(const QString& refusal)
-{
-    if (CurrentTest)
-        CurrentTest->SetStatus(LoadResString(89));
-    RunState = 0;
-    startRefusal = refusal;
-    refusedTest = CurrentTest;
-}
-
 // The report settings of the client that started the run under way; none
 // while no client started it (the newest client's then count).
 std::optional<ReportAutomationRequest> runOwnerRequest;
@@ -207,7 +190,7 @@ QString ClientStart(const Remotecontrol* client, Press&& press)
     const QString refusal = press();
     if (!refusal.isEmpty()) {
         if (!RunUnderWay())
-            LeaveNoRunBehind(refusal);
+            RecordRefusedStart(refusal);
         return refusal;
     }
     if (const QString aborted = AbortedRunReason(); !aborted.isEmpty())
@@ -556,8 +539,8 @@ QString Remotecontrol::TestDescription() const
 QString Remotecontrol::TestStatus() const
 {
     const CTestInfo& test = Test();
-    if (&test == refusedTest.lock().get() && !startRefusal.isEmpty() && test.Status() == LoadResString(89))
-        return startRefusal;
+    if (const QString refusal = RefusalOfStart(test); !refusal.isEmpty())
+        return refusal;
     return test.Status();
 }
 

@@ -58,13 +58,8 @@ void ShowTestLine(const QString& title, int nIndex, const QString& sString, int 
 // marked aborted with the comment as received.
 void AbortRunningTest(const QString& sComment)
 {
-    RunState = 0;
+    MarkRunStopped();
     EndRun(RunEnding::InstrumentFault, sComment);
-}
-
-bool RunInItsPress()
-{
-    return LinkHooks().RunInItsPress && LinkHooks().RunInItsPress();
 }
 
 // A link closed while a run is under way was given up by the run's error
@@ -74,7 +69,7 @@ void NoteLinkLoss(int nState, bool& lostInRun)
 {
     if (nState == 1)
         lostInRun = false;
-    else if (nState == 2 && (RunState == 1 || RunState == 4 || RunInItsPress()))
+    else if (nState == 2 && (RunGoingOn() || RunInItsPress()))
         lostInRun = true;
 }
 

@@ -49,11 +49,11 @@ QString Lines(const QStringList& lines)
 }
 
 // An instrument's error ends the run aborted, with the status text the
-// error gives it.
+// error gives it; a run that has its end keeps it.
 void EndRunWithStatus(const QString& status, const QString& reason)
 {
-    EndRun(RunEnding::InstrumentFault, reason, std::nullopt, status);
-    PulseResultText = status;
+    if (EndRun(RunEnding::InstrumentFault, reason, status))
+        PulseResultText = status;
 }
 
 void ShowEutOff()
@@ -100,7 +100,7 @@ void ShowSequenceError(int code, const QString& text)
         return;
     }
     MsgBox(prompt, ui::vbOKOnly + ui::vbCritical, T(180));
-    RunState = 0;
+    MarkRunStopped();
 }
 
 int ShowCommsMessage(int code, const QString& text)
@@ -109,7 +109,7 @@ int ShowCommsMessage(int code, const QString& text)
     switch (code) {
     case 1:
         MsgBox(T(136) + T(137) + T(138), ui::vbRetryCancel + ui::vbExclamation, title);
-        RunState = 0;
+        MarkRunStopped();
         return 0;
     case 2:
         return MsgBox(T(141) + T(142) + T(143), ui::vbRetryCancel + ui::vbQuestion, title);
@@ -129,7 +129,7 @@ int ShowCommsMessage(int code, const QString& text)
                    QStringLiteral("Communications cannot be opened while in non-live mode.") + CR +
                    QStringLiteral("Live mode can be selected in System Setup.") + CR,
                ui::vbOKOnly + ui::vbInformation, title);
-        RunState = 0;
+        MarkRunStopped();
         return 0;
     case 10:
         MsgBox(T(151) + T(152), ui::vbOKOnly + ui::vbInformation, title);
@@ -179,7 +179,7 @@ QVariant ShowTestSetupWarning(int code, const QString& text)
     }
     const int answer = MsgBox(prompt, style, T(170));
     if (code != 5)
-        RunState = 0;
+        MarkRunStopped();
     return answer;
 }
 
@@ -245,7 +245,7 @@ QVariant ShowPowerMagneticsError(int code, const QString& first, const QString& 
     MsgBox(heading + CR + CR + firstLine + CR + Lines(details), ui::vbOKOnly + ui::vbInformation,
            QStringLiteral("Power Magnetics Error"));
     EndRun(RunEnding::InstrumentFault, comment);
-    RunState = 0;
+    MarkRunStopped();
     return QVariant();
 }
 
@@ -279,7 +279,7 @@ QVariant ShowCoilError(int code, const QString& first, const QString& second)
     }
     const int answer = MsgBox(prompt, ui::vbOKOnly + ui::vbInformation, T(180));
     if (stopsRun)
-        RunState = 0;
+        MarkRunStopped();
     return answer;
 }
 
@@ -332,7 +332,7 @@ QVariant HandleExecutionError(const QString& reply)
                    QStringLiteral(" Please run the test again. "),
                ui::vbOKOnly + ui::vbCritical, QStringLiteral("Execution Error"));
         EndRunWithStatus(QStringLiteral("ABORTED : Device not in stop mode"), QStringLiteral("Device not in stop mode"));
-        RunState = 0;
+        MarkRunStopped();
         // The lines that switch the instrument on are the error's own: the
         // run's end does not hold them back.
         const runstopgate::StopLinesPass recovery;
@@ -435,13 +435,13 @@ void HandleDeviceError(const QString& reply)
 
     switch (row->end) {
     case DeviceErrorEnd::FailTest:
-        RunState = 0;
+        MarkRunStopped();
         if (Pulse1 && LinkHooks().FailTest)
             LinkHooks().FailTest();
         return;
     case DeviceErrorEnd::Reconfigure:
     case DeviceErrorEnd::ReconfigureEutOff:
-        RunState = 0;
+        MarkRunStopped();
         RerunConfiguration();
         EndRunWithStatus(T(row->statusText), T(row->statusText));
         if (row->end == DeviceErrorEnd::ReconfigureEutOff)
@@ -451,7 +451,7 @@ void HandleDeviceError(const QString& reply)
     case DeviceErrorEnd::StatusEutOff:
     case DeviceErrorEnd::StatusQueryEut:
         EndRunWithStatus(T(row->statusText), T(row->statusText));
-        RunState = 0;
+        MarkRunStopped();
         if (row->end == DeviceErrorEnd::StatusEutOff)
             ShowEutOff();
         else if (row->end == DeviceErrorEnd::StatusQueryEut) {

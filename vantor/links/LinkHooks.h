@@ -16,9 +16,6 @@ struct InstrumentLinkHooks {
     // Why the run under way is stopped; empty while it is not (or none is
     // under way).
     std::function<QString()> RunStopReason;
-    // Whether a run has not yet returned to the press that started it (its
-    // stop, its error boxes and its questions included).
-    std::function<bool()> RunInItsPress;
     // A link of the run under way ("AC source", "AC switch") was lost; its
     // driver's error box comes next.
     std::function<void(const QString&)> LinkLostInRun;

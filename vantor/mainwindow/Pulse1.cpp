@@ -295,8 +295,8 @@ void Pulse1Form::FailTest()
             }
         }
     }
-    EndRun(RunEnding::EutFailed);
-    PulseResultText = LoadResString(353);
+    if (EndRun(RunEnding::EutFailed))
+        PulseResultText = LoadResString(353);
     // This window's verdict, as recorded (the window may not be the main
     // one yet).
     lblEUTIndicator->setText(CurrentRunOutcome().status);
@@ -304,7 +304,7 @@ void Pulse1Form::FailTest()
     lblEUTIndicator->repaint();
     cmdEUTIndicator->setIcon(LoadResIcon(1121));
     cmdEUTIndicator->setProperty("Picture", 1121);
-    RunState = 0;
+    MarkRunStopped();
     TestFailed = true;
 }
 

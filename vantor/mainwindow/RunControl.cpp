@@ -60,7 +60,6 @@ const QString kTitle = QStringLiteral("Test Editor");
 // The links refuse a stopped run's lines by the stop recorded here.
 const bool linkHookSet = [] {
     LinkHooks().RunStopReason = [] { return RunStopReason(); };
-    LinkHooks().RunInItsPress = [] { return RunInItsPress(); };
     return true;
 }();
 
@@ -73,16 +72,6 @@ CRunTime& RunTime()
 
 qint32 RoundedSeconds(double seconds) { return numtext::ToLong(seconds); }
 
-// How many engine runs the presses have under way, one inside the other.
-int runsUnderWay = 0;
-
-struct RunUnderWayMark {
-    RunUnderWayMark() { ++runsUnderWay; }
-    ~RunUnderWayMark() { --runsUnderWay; }
-    RunUnderWayMark(const RunUnderWayMark&) = delete;
-    RunUnderWayMark& operator=(const RunUnderWayMark&) = delete;
-};
-
 // Starts that passed the guard and hold the one run while their checks go
 // on. The checks serve the window's events (the validation shows each
 // step's values), and a start served meanwhile, a client's call or a
@@ -94,26 +83,25 @@ int startsClaimed = 0;
 // its caller is answered from.
 bool pressBeganRun = false;
 
-// Who the close of the program that comes next is made for.
+// Who the close of the program that comes next is made for: the close
+// request's own origin, carried from the Quit or the signal to the window's
+// close event, which stops the run with it.
 std::optional<RunStopOrigin> closeOrigin;
 
 // Whether the report holds the entry of the run begun last.
 bool runEntryRecorded = false;
-
-// Who stopped the run under way; nothing while no one has. The links'
-// gate reads it: from the stop on, only the stop and safe lines go out.
-std::optional<RunStopOrigin> stopOrigin;
 
 // How often a stop or a close took the boxes of a run down.
 int runBoxesTakenDown = 0;
 
 constexpr int kFailRed = 0xFF;
 
-// An end that aborts the run, with the result text of its pulse.
-void RecordAborted(RunEnding end, const QString& reason, std::optional<RunStopOrigin> by = std::nullopt)
+// An end that aborts the run, with the result text of its pulse; a run
+// that has its end keeps it.
+void RecordAborted(RunEnding end, const QString& reason)
 {
-    EndRun(end, reason, by);
-    PulseResultText = QStringLiteral("ABORTED : ") + reason;
+    if (EndRun(end, reason))
+        PulseResultText = QStringLiteral("ABORTED : ") + reason;
 }
 
 // A link lost in a run ends it before its driver's box shows: while the
@@ -129,6 +117,14 @@ const bool lostLinkHookSet = [] {
     return true;
 }();
 
+// A test whose end was handled already (stopped inside the run) stays as
+// it ended.
+void MarkRunStoppedUnlessFinished()
+{
+    if (CurrentRunPhase() != RunPhase::Ended)
+        MarkRunStopped();
+}
+
 // An error raised while a test runs (engine or driver) must not leave the
 // bench running: the engine is stopped, the test is recorded as aborted
 // with the error as its comment, and the operator is told once. The end of
@@ -136,7 +132,7 @@ const bool lostLinkHookSet = [] {
 template <typename Run>
 void RunGuarded(Run&& run)
 {
-    const RunUnderWayMark mark;
+    const RunPress press;
     QString reason;
     bool refused = false;
     try {
@@ -146,7 +142,7 @@ void RunGuarded(Run&& run)
         // A stop sent its lines and records the run's end itself. An
         // instrument's error that closed the run's gate is handled as any
         // error: recorded (unless it was), the stop lines sent, the operator told.
-        if (stopOrigin)
+        if (CurrentRunOutcome().stoppedBy)
             return;
         // An end the run recorded of itself before its gate closed (the
         // source's stop request, an instrument's error) was told as its
@@ -154,8 +150,7 @@ void RunGuarded(Run&& run)
         if (RunStopped()) {
             if (ActiveEngine)
                 SkipOnError([] { ActiveEngine->StopTest(); });
-            if (RunState != 3)
-                RunState = 0;
+            MarkRunStoppedUnlessFinished();
             return;
         }
         reason = error.Description();
@@ -172,14 +167,10 @@ void RunGuarded(Run&& run)
     // between steps) follows commands the instruments have had.
     const bool begun = TestRunTime && TestRunTime->RunBegun();
     // A run stopped before the error keeps its stop.
-    if (!RunStopped())
-        RecordAborted(refused && !begun ? RunEnding::Refused : RunEnding::InstrumentFault, reason);
+    RecordAborted(refused && !begun ? RunEnding::Refused : RunEnding::InstrumentFault, reason);
     if (ActiveEngine && (!refused || begun))
         SkipOnError([] { ActiveEngine->StopTest(); });
-    // A test whose end was handled already (stopped inside the run) stays
-    // as it ended.
-    if (RunState != 3)
-        RunState = 0;
+    MarkRunStoppedUnlessFinished();
     // A client's call answers with the reason; a box would wait for no one.
     if (!ClientRunUnderWay())
         ui::MsgBox(QStringLiteral("The test was aborted:") + QLatin1Char('\r') + reason,
@@ -192,7 +183,7 @@ void RunGuarded(Run&& run)
 // had the engine refuse it.
 void RecordClosedLink()
 {
-    if (RunState == 3 || !ActiveEngine || CurrentRunOutcome().end != RunEnding::None)
+    if (CurrentRunPhase() == RunPhase::Ended || !ActiveEngine)
         return;
     const QString closed = enginedrivers::ClosedLinkOfRun(*ActiveEngine);
     if (closed.isEmpty())
@@ -228,10 +219,10 @@ QString StoppedBy(RunStopOrigin origin)
 // end it.
 QString RecordedEndOfRun()
 {
-    if (runsUnderWay == 0 || !RunStopped())
+    if (!RunInItsPress() || !RunStopped())
         return QString();
     const RunOutcome& outcome = CurrentRunOutcome();
-    if (outcome.end == RunEnding::EutFailed && RunState != 0)
+    if (outcome.end == RunEnding::EutFailed && (RunGoingOn() || CurrentRunPhase() == RunPhase::Ended))
         return QString();
     if (!outcome.reason.isEmpty())
         return outcome.reason;
@@ -253,19 +244,16 @@ void RecordStop(RunStopOrigin origin)
     const bool continuous = TestTiming && TestTiming->TestDurationMode() == 4;
     const bool byHand = origin == RunStopOrigin::Operator || origin == RunStopOrigin::Client;
     if (continuous && byHand && done >= 1) {
-        EndRun(RunEnding::ContinuousStopped,
-               QStringLiteral("Continuous test stopped after %1 %2")
-                   .arg(done)
-                   .arg(done == 1 ? QStringLiteral("step") : QStringLiteral("steps")),
-               origin);
+        EndRun(RunEnding::ContinuousStopped, QStringLiteral("Continuous test stopped after %1 %2")
+                                                 .arg(done)
+                                                 .arg(done == 1 ? QStringLiteral("step") : QStringLiteral("steps")));
         return;
     }
     // Every step ran (a step-by-step run waiting after its last one).
     if (!continuous && planned > 0 && done >= planned)
         return;
     const QString of = planned > 0 && !continuous ? QStringLiteral(" of %1").arg(planned) : QString();
-    RecordAborted(RunEnding::Stopped, QStringLiteral("Stopped after step %1%2 %3.").arg(done).arg(of, StoppedBy(origin)),
-                  origin);
+    RecordAborted(RunEnding::Stopped, QStringLiteral("Stopped after step %1%2 %3.").arg(done).arg(of, StoppedBy(origin)));
 }
 
 // The operator is told of the stop and, unless the EUT has failed already,
@@ -290,7 +278,6 @@ void BeginRun()
     BeginRunOutcome();
     closeOrigin.reset();
     runEntryRecorded = false;
-    stopOrigin.reset();
     enginedrivers::ForgetStopLinesOfLastRun();
     if (TestRunTime)
         TestRunTime->ClearRunCount();
@@ -307,8 +294,8 @@ void BeginRun()
 // handled and recorded like any other.
 void RunWholeTest()
 {
-    if (RunState == 3)
-        RunState = 0;
+    if (CurrentRunPhase() == RunPhase::Ended)
+        MarkRunStopped();
     RunGuarded([] { ActiveEngine->Run(); });
     RecordClosedLink();
 }
@@ -375,7 +362,7 @@ QString AbortedRunReason()
 
 bool RunEndedByAnUnaskedClose()
 {
-    return ClosingForTheSystem || stopOrigin == RunStopOrigin::Quit;
+    return ClosingForTheSystem || CurrentRunOutcome().stoppedBy == RunStopOrigin::Quit;
 }
 
 int RunBoxesTakenDown()
@@ -383,22 +370,17 @@ int RunBoxesTakenDown()
     return runBoxesTakenDown;
 }
 
-bool RunInItsPress()
-{
-    return runsUnderWay > 0;
-}
-
 bool RunUnderWay()
 {
-    return startsClaimed > 0 || runsUnderWay > 0 || RunState == 1 || RunState == 4;
+    return startsClaimed > 0 || RunInItsPress() || RunGoingOn();
 }
 
 QString RunStopReason()
 {
     if (!RunUnderWay())
         return QString();
-    if (stopOrigin)
-        return QStringLiteral("The test was stopped %1.").arg(StoppedBy(*stopOrigin));
+    if (const std::optional<RunStopOrigin> by = CurrentRunOutcome().stoppedBy)
+        return QStringLiteral("The test was stopped %1.").arg(StoppedBy(*by));
     if (const QString ended = RecordedEndOfRun(); !ended.isEmpty())
         return ended;
     // An instrument's refusal ends the run as a stop does, from the answer
@@ -410,7 +392,7 @@ RunClaim HoldRunForStart()
 {
     ++startsClaimed;
     // No run is under way: the stop of the one before is not this start's.
-    stopOrigin.reset();
+    ForgetWhoStoppedTheRun();
     return RunClaim([] { --startsClaimed; });
 }
 
@@ -497,7 +479,7 @@ void NextStepPress()
     SetPicture(QStringLiteral("picStatus"), kStatusRunning);
     SetEnabled(QStringLiteral("cmdGOButton"), false);
     SetCaption(QStringLiteral("lblWarning"), QStringLiteral(" "));
-    RunState = 1;
+    MarkRunUnderWay();
     SetEnabled(QStringLiteral("cmdStepPulse"), false);
 }
 
@@ -515,7 +497,7 @@ QString GoPress()
     RunClaim claim;
     if (const QString refusal = PressRefusal(Press::Go, claim); !refusal.isEmpty())
         return refusal;
-    const RunUnderWayMark mark;
+    const RunPress press;
     RunMode = 1;
     BeginRun();
     SetCaption(QStringLiteral("pnlPulsesExecuted"), QStringLiteral("1"));
@@ -534,7 +516,7 @@ QString SinglePress()
     RunClaim claim;
     if (const QString refusal = PressRefusal(Press::Single, claim); !refusal.isEmpty())
         return refusal;
-    const RunUnderWayMark mark;
+    const RunPress press;
     RunMode = 0;
     BeginRun();
     // A single step is a run of one step: it starts as every run does, from
@@ -557,7 +539,7 @@ QString SinglePress()
             checks.Finish();
         }
         // A stop during the set-up ends the step before it starts.
-        if (RunState != 1 && RunState != 4)
+        if (!RunGoingOn())
             return;
         const qint32 firstStep = QueryPulseCount();
         RunTime().SetSinglePulseTime(SingleStepTime());
@@ -591,7 +573,7 @@ QString StepPress()
     RunClaim claim;
     if (const QString refusal = PressRefusal(Press::StepByStep, claim); !refusal.isEmpty())
         return refusal;
-    const RunUnderWayMark mark;
+    const RunPress press;
     BeginRun();
     SetPicture(QStringLiteral("cmdStepPulse"), kStepRunning);
     SetTimerEnabled(QStringLiteral("tmrStepButton"), false);
@@ -599,7 +581,7 @@ QString StepPress()
     SetPicture(QStringLiteral("cmdGOButton"), kGoRunning);
     SetPictureWhenVisible(QStringLiteral("cmdPauseButton"), kPauseIdle);
     SetPicture(QStringLiteral("picStatus"), kStatusRunning);
-    RunState = 1;
+    MarkRunUnderWay();
     RunMode = 2;
     RunTime().SetCurrentRunPulseNumber(0);
     KillTemporaryFile();
@@ -643,7 +625,7 @@ void cmdStopButton_MouseDown(int, int, float, float)
 // close-down keeps the report).
 void TakeDownTheRunsBoxes(bool afterItsEntry)
 {
-    if (runsUnderWay == 0 || (!afterItsEntry && runEntryRecorded))
+    if (!RunInItsPress() || (!afterItsEntry && runEntryRecorded))
         return;
     ++runBoxesTakenDown;
     ui::CloseOpenDialogs();
@@ -652,7 +634,7 @@ void TakeDownTheRunsBoxes(bool afterItsEntry)
 void StopPress(RunStopOrigin origin)
 {
     TakeDownTheRunsBoxes(false);
-    if (RunState != 1 && RunState != 4)
+    if (!RunGoingOn())
         return;
     // An error ends the press at once, without a message; what ran before
     // it stays done.
@@ -666,11 +648,11 @@ void StopPress(RunStopOrigin origin)
         // The stop is the run's end from the press on: the stop lines go
         // out after it, and while the questions below wait the window, the
         // test's status and the automation client read it.
-        stopOrigin = origin;
+        RecordWhoStoppedTheRun(origin);
         RecordStop(origin);
         if (ActiveEngine)
             ActiveEngine->StopTest();
-        RunState = 0;
+        MarkRunStopped();
         // No one sits at the window for a client's stop: a box would hold the
         // end of the run, and the client's TestRun, until someone came. The
         // client says nothing of the EUT, so the run is recorded as stopped.
@@ -693,15 +675,15 @@ void StopRunForClose()
     closeOrigin.reset();
     TakeDownTheRunsBoxes(true);
     // A run in the questions of its end is stopped already: it keeps that end.
-    if (RunState != 1 && RunState != 4)
+    if (!RunGoingOn())
         return;
-    stopOrigin = origin;
+    RecordWhoStoppedTheRun(origin);
     RecordStop(origin);
     // The program closes: its stop lines await no reply, as its safe lines.
     const ErrorQueriesOff noReplyAwaited;
     if (const std::shared_ptr<CEngine> engine = ActiveEngine)
         SkipOnError([&] { engine->StopTest(); });
-    RunState = 0;
+    MarkRunStopped();
 }
 
 void MarkRunEntryRecorded()
@@ -712,9 +694,9 @@ void MarkRunEntryRecorded()
 void RecordRunCutShort()
 {
     // A run the close has stopped already keeps the stop it recorded.
-    if (RunState == 1 || RunState == 4)
+    if (RunGoingOn())
         StopRunForClose();
-    if (runsUnderWay == 0 || runEntryRecorded)
+    if (!RunInItsPress() || runEntryRecorded)
         return;
     SkipOnError([] {
         QString status = CurrentRunOutcome().status;
@@ -771,7 +753,7 @@ void StartTest()
         timer->SetInterval(50);
     ShowRunVerdict();
     PulseResultText = LoadResString(354);
-    RunState = 1;
+    MarkRunUnderWay();
     DrawPulseGraph(true, true, 0, true);
 }
 

@@ -110,9 +110,6 @@ bool RunEndedByAnUnaskedClose();
 // How often a stop or a close has taken the boxes of a run down: a box
 // whose count changed while it waited was not answered by anyone.
 int RunBoxesTakenDown();
-// Whether a press's run has not yet returned: under way, or in the questions
-// and boxes of its end.
-bool RunInItsPress();
 // Whether a step-by-step run waits after a step for the press that lets it
 // go on (a press that starts nothing).
 bool StepByStepRunWaits();

@@ -131,7 +131,7 @@ void FinishTest()
     SetPicture(QStringLiteral("picStatus"), kStatusIdle);
     SetTimerEnabled(QStringLiteral("tmrPauseButton"), false);
     SkipOnError([] { Test().SetCOMMENTS(QString()); });
-    RunState = 3;
+    MarkRunFinished();
     RunMode = 3;
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();

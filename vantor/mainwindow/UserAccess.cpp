@@ -9,6 +9,7 @@
 #include "vantor/editor/EditorHooks.h"
 #include "vantor/forms/ControlArray.h"
 #include "vantor/model/CEngine.h"
+#include "vantor/model/RunOutcome.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/mainwindow/RemoteControlState.h"
 #include "vantor/base/Globals.h"
@@ -243,7 +244,7 @@ void ShowUserAccessMessage(int number, const QString& unused)
     }
     ui::MsgBox(text, ui::vbOKOnly + ui::vbInformation, QStringLiteral("User Access Manager"));
     const int runState = RunState;
-    RunState = 0;
+    MarkRunStopped();
     if (number == 1)
         EndForNoRights(runState);
 }

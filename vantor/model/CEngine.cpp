@@ -49,7 +49,7 @@ void StartTest()
         return;
     }
     RunTime().SetStartTime(WholeSecondsNow());
-    RunState = 1;
+    MarkRunUnderWay();
 }
 
 } // namespace
@@ -75,7 +75,7 @@ QVariant CEngine::Validate() { return {}; }
 
 QVariant CEngine::Pause()
 {
-    if (RunState != 1 && RunState != 4)
+    if (!RunGoingOn())
         return {};
     RunTime().SetPauseTime(WholeSecondsNow());
     enginewindow::SetInterval(QStringLiteral("tmrPauseButton"), 700);
@@ -87,7 +87,7 @@ QVariant CEngine::Pause()
     enginewindow::SetPicture(QStringLiteral("picStatus"), kStatusPaused);
     enginewindow::SetEnabled(QStringLiteral("cmdGOButton"), true);
     enginewindow::SetEnabled(QStringLiteral("P1Comment"), true);
-    RunState = 4;
+    MarkRunPaused();
     if (RunMode == 2)
         enginewindow::SetEnabled(QStringLiteral("cmdStepPulse"), true);
     return {};
@@ -108,7 +108,7 @@ QVariant CEngine::ResumeTest()
     enginewindow::SetPicture(QStringLiteral("picStatus"), kStatusRunning);
     enginewindow::SetEnabled(QStringLiteral("cmdGOButton"), false);
     enginewindow::SetEnabled(QStringLiteral("P1Comment"), false);
-    RunState = 1;
+    MarkRunUnderWay();
     WaitMilliseconds(100);
     if (RunMode == 2)
         enginewindow::SetEnabled(QStringLiteral("cmdStepPulse"), false);

@@ -9,6 +9,15 @@ namespace {
 
 RunOutcome outcome;
 
+// How many presses have their run, one inside the other.
+int pressesUnderWay = 0;
+
+// The values of the RunState word.
+constexpr int kStopped = 0;
+constexpr int kRunning = 1;
+constexpr int kFinished = 3;
+constexpr int kPaused = 4;
+
 QString StatusOf(RunEnding end)
 {
     switch (end) {
@@ -31,6 +40,20 @@ bool KeepsTheComment(RunEnding end)
     return end == RunEnding::Stopped || end == RunEnding::ContinuousStopped;
 }
 
+// Whether `end` may take the place of the end recorded.
+bool Replaces(RunEnding end)
+{
+    if (outcome.end == RunEnding::None || pressesUnderWay == 0)
+        return true;
+    return end == RunEnding::EutFailed && KeepsTheComment(outcome.end);
+}
+
+void TellTheWindow()
+{
+    if (EngineWindowHooks().ShowRunEnd)
+        EngineWindowHooks().ShowRunEnd();
+}
+
 } // namespace
 
 void BeginRunOutcome()
@@ -41,15 +64,15 @@ void BeginRunOutcome()
         CurrentTest->SetStatus(outcome.status);
 }
 
-bool EndRun(RunEnding end, const QString& reason, std::optional<RunStopOrigin> by, const QString& status)
+bool EndRun(RunEnding end, const QString& reason, const QString& status)
 {
-    if (end == RunEnding::None)
+    if (end == RunEnding::None || !Replaces(end))
         return false;
     const RunEnding before = outcome.end;
     outcome.end = end;
-    outcome.stoppedBy = KeepsTheComment(end) ? by : std::nullopt;
     outcome.reason = reason;
     outcome.status = status.isEmpty() ? StatusOf(end) : status;
+    outcome.refusedTest.reset();
     if (CurrentTest) {
         CurrentTest->SetStatus(outcome.status);
         // The EUT's failure reported after a stop replaces the stop: the
@@ -64,9 +87,39 @@ bool EndRun(RunEnding end, const QString& reason, std::optional<RunStopOrigin> b
                                                                                   : reason);
         }
     }
-    if (EngineWindowHooks().ShowRunEnd)
-        EngineWindowHooks().ShowRunEnd();
+    TellTheWindow();
     return true;
+}
+
+void RecordWhoStoppedTheRun(RunStopOrigin origin)
+{
+    if (!outcome.stoppedBy)
+        outcome.stoppedBy = origin;
+}
+
+void ForgetWhoStoppedTheRun()
+{
+    outcome.stoppedBy.reset();
+}
+
+void RecordRefusedStart(const QString& refusal)
+{
+    outcome = RunOutcome();
+    outcome.end = RunEnding::Refused;
+    outcome.reason = refusal;
+    outcome.status = LoadResString(89);
+    outcome.refusedTest = CurrentTest;
+    if (CurrentTest)
+        CurrentTest->SetStatus(outcome.status);
+    MarkRunStopped();
+}
+
+QString RefusalOfStart(const CTestInfo& test)
+{
+    if (outcome.end != RunEnding::Refused || &test != outcome.refusedTest.lock().get() || outcome.reason.isEmpty() ||
+        test.Status() != LoadResString(89))
+        return QString();
+    return outcome.reason;
 }
 
 void AddToRunRecord(const QString& note)
@@ -78,8 +131,7 @@ void AddToRunRecord(const QString& note)
         const QString comments = CurrentTest->COMMENTS();
         CurrentTest->SetCOMMENTS(comments.isEmpty() ? note : comments + QStringLiteral("\r\n") + note);
     }
-    if (EngineWindowHooks().ShowRunEnd)
-        EngineWindowHooks().ShowRunEnd();
+    TellTheWindow();
 }
 
 const RunOutcome& CurrentRunOutcome()
@@ -90,4 +142,60 @@ const RunOutcome& CurrentRunOutcome()
 bool RunStopped()
 {
     return outcome.end != RunEnding::None && outcome.end != RunEnding::Passed;
+}
+
+RunPhase CurrentRunPhase()
+{
+    switch (RunState) {
+    case kRunning:
+        return RunPhase::UnderWay;
+    case kPaused:
+        return RunPhase::Paused;
+    case kFinished:
+        return RunPhase::Ended;
+    default:
+        break;
+    }
+    return pressesUnderWay > 0 ? RunPhase::InItsQuestions : RunPhase::None;
+}
+
+bool RunGoingOn()
+{
+    const RunPhase phase = CurrentRunPhase();
+    return phase == RunPhase::UnderWay || phase == RunPhase::Paused;
+}
+
+void MarkRunUnderWay()
+{
+    RunState = kRunning;
+}
+
+void MarkRunPaused()
+{
+    RunState = kPaused;
+}
+
+void MarkRunStopped()
+{
+    RunState = kStopped;
+}
+
+void MarkRunFinished()
+{
+    RunState = kFinished;
+}
+
+RunPress::RunPress()
+{
+    ++pressesUnderWay;
+}
+
+RunPress::~RunPress()
+{
+    --pressesUnderWay;
+}
+
+bool RunInItsPress()
+{
+    return pressesUnderWay > 0;
 }

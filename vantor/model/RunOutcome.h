@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <optional>
+
+class CTestInfo;
 
 // Who stopped a run before its end.
 enum class RunStopOrigin { Operator, Client, Close, Quit, Signal };
@@ -17,11 +20,27 @@ enum class RunEnding {
     Refused,           // refused before its first command (validation, values, a closed link)
 };
 
-// The one record of how the run under way, or the last run, ended. The
-// test's status and comment, the window's verdict, the report entry,
-// TestStatus and every start call's answer are derived from it.
+// Where the run stands. The program's RunState word holds it for the engines
+// and the state checks (0 stopped, 1 running, 3 finished, 4 paused); only the
+// Mark functions below write that word. A stopped run whose press has not
+// returned is in the questions of its end (the stop's, an error box's).
+enum class RunPhase {
+    None,           // no run: none began, or a start was refused
+    UnderWay,       // running
+    Paused,         // paused, or a step-by-step run waiting after a step
+    InItsQuestions, // stopped, its end still being handled by its press
+    Ended,          // its end handled: the report entry made, the window back to editing
+};
+
+// The one record of the run under way, or of the last run: who stopped it,
+// how it ended and why. The test's status and comment, the window's
+// verdict, the report entry, TestStatus, the links' gate and every start
+// call's answer are derived from it.
 struct RunOutcome {
     RunEnding end = RunEnding::None;
+    // Who stopped the run; set once, by the stop, before its stop lines go
+    // out: the links' gate reads it. It stays when the EUT's failure takes
+    // the stop's place as the end.
     std::optional<RunStopOrigin> stoppedBy;
     // What happened, as the comment of the report entry and the answer to
     // the start call say it; empty for a pass.
@@ -31,23 +50,42 @@ struct RunOutcome {
     QString status;
     // The test's comment before a stop added its note.
     QString commentsBefore;
+    // The test a client's refused start was for (end Refused): it reads as
+    // not run, with the refusal as its status for the client.
+    std::weak_ptr<CTestInfo> refusedTest;
 
     bool Passed() const { return end == RunEnding::None || end == RunEnding::Passed || end == RunEnding::ContinuousStopped; }
     bool Aborted() const { return !Passed() && end != RunEnding::EutFailed; }
 };
 
-// A new run begins: no end yet, the test's status "PASS" as every run starts.
+// A new run begins: no end yet, no one has stopped it, the test's status
+// "PASS" as every run starts.
 void BeginRunOutcome();
 
-// Records how the run ended; the one writer of the record, of the test's
-// status and, for an end that is no pass, of its comment (a stop adds its
-// note to the operator's comment; another end replaces it with its
-// reason). The window is told through its hook. `status` replaces the
-// status text an instrument gives its own. Its callers record an end only
-// where none stands yet, except the EUT's failure, which the operator
-// reports after a stop and which takes the stop's place.
-bool EndRun(RunEnding end, const QString& reason = QString(), std::optional<RunStopOrigin> by = std::nullopt,
-            const QString& status = QString());
+// Records how the run ended; the one writer of the record's end, of the
+// test's status and, for an end that is no pass, of its comment (a stop
+// adds its note to the operator's comment; another end replaces it with
+// its reason). The window is told through its hook. `status` replaces the
+// status text an instrument gives its own. A run in its press keeps the
+// first end recorded, except the EUT's failure, which the operator reports
+// after a stop and which takes the stop's place; outside a press (an
+// instrument's error while no run of the window is under way) the end
+// recorded last stands, as the test's status. Whether it was recorded.
+bool EndRun(RunEnding end, const QString& reason = QString(), const QString& status = QString());
+
+// Records who stops the run under way; the first stop stands.
+void RecordWhoStoppedTheRun(RunStopOrigin origin);
+// A start claims the run: the stop of the run before is not its own.
+void ForgetWhoStoppedTheRun();
+
+// A client's start was refused before it began a run: the test reads as
+// one not yet run and the run as stopped, so that neither the status nor
+// the state of an earlier run reads as the outcome of the request; the
+// record's end is the refusal, and TestStatus gives it.
+void RecordRefusedStart(const QString& refusal);
+// The refusal of the client's start that `test` reads as, while it reads
+// as not run since; empty otherwise.
+QString RefusalOfStart(const CTestInfo& test);
 
 // Adds what the end of the run left undone (a line the bench did not get)
 // to the recorded end: its reason, and the test's comment. Said once.
@@ -59,3 +97,30 @@ const RunOutcome& CurrentRunOutcome();
 // of it: once this holds, nothing more of the run may go to an instrument
 // but the stop lines and the close-down's safe lines.
 bool RunStopped();
+
+// The run's phase, and the functions that move it on.
+RunPhase CurrentRunPhase();
+// Running or paused: the engine's loop goes on.
+bool RunGoingOn();
+void MarkRunUnderWay();
+void MarkRunPaused();
+// The run no longer goes on: its end is being handled (or nothing of it
+// began).
+void MarkRunStopped();
+// The run's end has been handled.
+void MarkRunFinished();
+
+// While one lives, a press of the window (GO, a single step, step by step)
+// has its run: under way, or in the questions of its end. One press may be
+// served inside another's run (a refused start, a stop).
+class RunPress {
+public:
+    RunPress();
+    ~RunPress();
+    RunPress(const RunPress&) = delete;
+    RunPress& operator=(const RunPress&) = delete;
+};
+
+// Whether a press's run has not yet returned: under way, or in the questions
+// and boxes of its end.
+bool RunInItsPress();
