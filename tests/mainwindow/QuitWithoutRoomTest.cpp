@@ -2,6 +2,7 @@
 #include "ReportStatuses.h"
 #include "tests/support/FullDisk.h"
 
+#include "vantor/links/CCommunications.h"
 #include "vantor/reports/CReportInfo.h"
 
 #include <QDBusPendingCall>
@@ -88,6 +89,7 @@ TEST_P(QuitWithoutRoom, TheClientHearsWhetherTheProgramClosedAndNothingIsLost)
         looking.look = [&](bool events) {
             if (quit || !events || RunState != 1 || !acSwitch.Received().contains(":INIT"))
                 return;
+            transcript->Clear();
             quit = client.AsyncCall(QStringLiteral("Quit"));
             EXPECT_TRUE(QTest::qWaitFor([] { return RemoteControlQuitCalled(); }, 10000)) << "Quit never came";
         };
@@ -105,6 +107,24 @@ TEST_P(QuitWithoutRoom, TheClientHearsWhetherTheProgramClosedAndNothingIsLost)
 
     const bool keptNowhere = !c.room && c.when != When::NothingUnsaved;
     const QString runStatus = c.when == When::DuringTheRun ? QStringLiteral("ABORTED") : QStringLiteral("PASS");
+    if (c.when == When::DuringTheRun) {
+        // After the Quit the switch gets its stop line, then the safe lines
+        // of a close-down where the program closes, and nothing else.
+        QList<Sent> expected{{QStringLiteral("AC switch"), ":ABORT"}};
+        if (!keptNowhere)
+            expected << Sent{QStringLiteral("AC switch"), ":PHASE:ENABLE ALLPH"}
+                     << Sent{QStringLiteral("AC switch"), ":OUTPUT:POWER ACSOURCE"}
+                     << Sent{QStringLiteral("AC source"), ":SYST:LOC"};
+        else
+            testsupport::SentUpToNow(Communications->mAcSwitch().get(), acSwitch, 0);
+        EXPECT_TRUE(switchLink.WaitForInputTaken(5000));
+        EXPECT_TRUE(sourceLink.WaitForInputTaken(5000));
+        QList<Sent> sent;
+        for (const Sent& one : TrafficOf(*transcript))
+            if (!IsErrorQuery(one.line))
+                sent << one;
+        EXPECT_EQ(TrafficText(sent), TrafficText(expected));
+    }
     if (keptNowhere) {
         // The client hears where the results could not be kept; the program
         // is open with them and serves the client on.
