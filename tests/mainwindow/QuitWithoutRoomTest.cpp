@@ -109,21 +109,25 @@ TEST_P(QuitWithoutRoom, TheClientHearsWhetherTheProgramClosedAndNothingIsLost)
     const QString runStatus = c.when == When::DuringTheRun ? QStringLiteral("ABORTED") : QStringLiteral("PASS");
     if (c.when == When::DuringTheRun) {
         // After the Quit the switch gets its stop line, then the safe lines
-        // of a close-down where the program closes, and nothing else.
-        QList<Sent> expected{{QStringLiteral("AC switch"), ":ABORT"}};
-        if (!keptNowhere)
-            expected << Sent{QStringLiteral("AC switch"), ":PHASE:ENABLE ALLPH"}
-                     << Sent{QStringLiteral("AC switch"), ":OUTPUT:POWER ACSOURCE"}
-                     << Sent{QStringLiteral("AC source"), ":SYST:LOC"};
-        else
+        // of a close-down where the program closes, and nothing else; each
+        // instrument takes its lines in order.
+        QList<QByteArray> switchLines{":ABORT"};
+        QList<QByteArray> sourceLines;
+        if (!keptNowhere) {
+            switchLines << ":PHASE:ENABLE ALLPH" << ":OUTPUT:POWER ACSOURCE";
+            sourceLines << ":SYST:LOC";
+        } else {
             testsupport::SentUpToNow(Communications->mAcSwitch().get(), acSwitch, 0);
+            testsupport::SentUpToNow(Communications->mACSource().get(), acSource, 0);
+        }
         EXPECT_TRUE(switchLink.WaitForInputTaken(5000));
         EXPECT_TRUE(sourceLink.WaitForInputTaken(5000));
         QList<Sent> sent;
         for (const Sent& one : TrafficOf(*transcript))
             if (!IsErrorQuery(one.line))
                 sent << one;
-        EXPECT_EQ(TrafficText(sent), TrafficText(expected));
+        EXPECT_EQ(LinesOf(sent, QStringLiteral("AC switch")), switchLines) << TrafficText(sent);
+        EXPECT_EQ(LinesOf(sent, QStringLiteral("AC source")), sourceLines) << TrafficText(sent);
     }
     if (keptNowhere) {
         // The client hears where the results could not be kept; the program
