@@ -296,14 +296,41 @@ void Remotecontrol::Quit()
     RecordRunStopOrigin(RunStopOrigin::Quit);
     // The close runs the close-down without questions: a client is present.
     window.close();
+    if (CloseUnderWay())
+        return;
+    if (const std::optional<VbError> failure = QuitFailure())
+        throw *failure;
+}
+
+std::optional<EndedStart> EndedClientStart()
+{
+    // A TestRun whose tick has served its start returns with what the press
+    // left.
+    if (pendingStart && pendingStart->served)
+        return EndedStart{pendingStart->error};
+    // A client's press still under way: its run has ended once its record
+    // says it was aborted.
+    if (runOwnerRequest)
+        if (const QString aborted = AbortedRunReason(); !aborted.isEmpty())
+            return EndedStart{VbError(kStartRefused, aborted)};
+    return std::nullopt;
+}
+
+bool QuitWaitsForTheRun()
+{
+    return quitCalled && CloseWaitsForTheRun();
+}
+
+std::optional<VbError> QuitFailure()
+{
+    if (!Pulse1 || !Pulse1->isVisible())
+        return std::nullopt;
     // A close that could not keep what no file holds leaves the program
     // open with it, and the client is told why.
-    if (Pulse1 && Pulse1->isVisible() && !CloseUnderWay()) {
-        quitCalled = false;
-        const QString failure = RecoveryFailure();
-        throw VbError(kStartRefused, QStringLiteral("The program was not closed: %1")
-                                         .arg(failure.isEmpty() ? QStringLiteral("the window stayed open.") : failure));
-    }
+    quitCalled = false;
+    const QString failure = RecoveryFailure();
+    return VbError(kStartRefused, QStringLiteral("The program was not closed: %1")
+                                      .arg(failure.isEmpty() ? QStringLiteral("the window stayed open.") : failure));
 }
 
 QVariant Remotecontrol::TestLoadFile(const QString& sFileName)

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "common/VbError.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariant>
 #include <QtGlobal>
 #include <memory>
+#include <optional>
 
 // The main program's automation class. Other programs drive the main window
 // through it much as an operator would; every member acts on the one main
@@ -100,6 +103,22 @@ private:
 Remotecontrol* RemoteControlObject();
 // True once a client called Quit: every later member call fails.
 bool RemoteControlQuitCalled();
+// The start of a client's run (TestRun, TestSingle, TestStepByStep) whose
+// run has ended and been recorded while its call has not returned yet (the
+// close-down may run before it does): the error its call answers with, none
+// for a run that ended as it should.
+struct EndedStart {
+    std::optional<VbError> error;
+};
+std::optional<EndedStart> EndedClientStart();
+// True while the close a Quit made waits for the run it stopped to return:
+// whether it closes the program is known once that close has been made
+// (WhenTheCloseAfterTheRunEnds), and QuitFailure tells it then.
+bool QuitWaitsForTheRun();
+// Why the Quit's close left the program open (error 5, "The program was not
+// closed: " and what could not be kept where), the Quit taken back so that
+// the program serves its clients on; none when the window has closed.
+std::optional<VbError> QuitFailure();
 
 // Every object registers itself when made and leaves the list when
 // destroyed; the server also takes an object off the list as soon as its

@@ -5,6 +5,7 @@
 #include "vantor/automation/RemotecontrolSnapshot.h"
 #include "vantor/mainwindow/RemoteControlState.h"
 #include "vantor/mainwindow/RunControl.h"
+#include "vantor/mainwindow/WindowViews.h"
 
 #include "common/VbError.h"
 #include "vantor/base/Globals.h"
@@ -27,6 +28,8 @@
 #include <unistd.h>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 const QString RemoteControlServiceName = QStringLiteral("Vantor.Remotecontrol");
@@ -330,13 +333,26 @@ std::vector<std::shared_ptr<CallUnderWay>>& CallsUnderWay()
     return calls;
 }
 
+// A Quit whose close waits for the run it stopped: answered once that
+// close has been made, or when the program ends.
+std::vector<std::shared_ptr<CallUnderWay>>& QuitsWaiting()
+{
+    static std::vector<std::shared_ptr<CallUnderWay>> calls;
+    return calls;
+}
+
+bool IsStartCall(const QDBusMessage& message)
+{
+    static const QStringList runMembers = {QStringLiteral("TestRun"), QStringLiteral("TestSingle"),
+                                           QStringLiteral("TestStepByStep")};
+    return runMembers.contains(message.member());
+}
+
 // What a call the end of the program cut short is told: a run's call how
 // its run ended, any other that the program ended first.
 QDBusMessage CutShortAnswer(const QDBusMessage& message)
 {
-    static const QStringList runMembers = {QStringLiteral("TestRun"), QStringLiteral("TestSingle"),
-                                           QStringLiteral("TestStepByStep")};
-    QString reason = runMembers.contains(message.member()) ? AbortedRunReason() : QString();
+    QString reason = IsStartCall(message) ? AbortedRunReason() : QString();
     if (reason.isEmpty())
         reason = QStringLiteral("The program was closed before %1 ended.").arg(message.member());
     return message.createErrorReply(kErrorName, ErrorText(VbError(5, reason)));
@@ -362,13 +378,15 @@ public:
         // The end of the program answered it already.
         if (call->answered)
             return;
+        if (reply.type() != QDBusMessage::ErrorMessage && QuitWaitsForTheRun()) {
+            AnswerOnceClosed(call);
+            return;
+        }
         call->answered = true;
         if (!message.isReplyRequired() && reply.type() != QDBusMessage::ErrorMessage)
             return;
         bus.send(reply);
-        // Quit has unloaded the window: the program leaves the bus.
-        if (RemoteControlQuitCalled() && (!Pulse1 || !Pulse1->isVisible()))
-            QTimer::singleShot(0, this, [] { UnregisterRemoteControlServer(); });
+        LeaveTheBusAfterQuit();
     }
 
     void ReleaseAll()
@@ -398,6 +416,34 @@ public slots:
     }
 
 private:
+    // Quit has unloaded the window: the program leaves the bus.
+    void LeaveTheBusAfterQuit()
+    {
+        if (RemoteControlQuitCalled() && (!Pulse1 || !Pulse1->isVisible()))
+            QTimer::singleShot(0, this, [] { UnregisterRemoteControlServer(); });
+    }
+
+    // The Quit is answered once the close it made, which waits for the run
+    // it stopped, has closed the window or left it open; a client must not
+    // hear that the program closed while it stays open.
+    void AnswerOnceClosed(const std::shared_ptr<CallUnderWay>& call)
+    {
+        QuitsWaiting().push_back(call);
+        WhenTheCloseAfterTheRunEnds([this, call] {
+            std::erase(QuitsWaiting(), call);
+            if (call->answered)
+                return;
+            call->answered = true;
+            const std::optional<VbError> failure = QuitFailure();
+            if (!failure && !call->message.isReplyRequired())
+                return;
+            call->connection.send(failure ? call->message.createErrorReply(kErrorName, ErrorText(*failure))
+                                          : call->message.createReply());
+            RemotecontrolSnapshot::Instance().Refresh();
+            LeaveTheBusAfterQuit();
+        });
+    }
+
     std::shared_ptr<Remotecontrol> ObjectFor(const QString& client)
     {
         if (const auto found = objects_.constFind(client); found != objects_.constEnd())
@@ -676,6 +722,22 @@ bool RemoteControlServerRegistered()
     return registered;
 }
 
+void AnswerEndedStartCalls()
+{
+    const std::optional<EndedStart> ended = EndedClientStart();
+    if (!ended)
+        return;
+    for (const auto& call : CallsUnderWay()) {
+        if (call->answered || !IsStartCall(call->message))
+            continue;
+        call->answered = true;
+        if (ended->error)
+            call->connection.send(call->message.createErrorReply(kErrorName, ErrorText(*ended->error)));
+        else if (call->message.isReplyRequired())
+            call->connection.send(call->message.createReply());
+    }
+}
+
 void DeliverRemoteControlAnswers()
 {
     // Calls whose members the end of the program cuts short, the newest
@@ -688,6 +750,14 @@ void DeliverRemoteControlAnswers()
         (*call)->answered = true;
         if ((*call)->message.isReplyRequired())
             sent = (*call)->connection.send(CutShortAnswer((*call)->message)) || sent;
+    }
+    // A Quit that waited for its close: the program ends as it asked.
+    for (const auto& call : std::exchange(QuitsWaiting(), {})) {
+        if (call->answered)
+            continue;
+        call->answered = true;
+        if (call->message.isReplyRequired())
+            sent = call->connection.send(call->message.createReply()) || sent;
     }
     if (!registered && !sent)
         return;

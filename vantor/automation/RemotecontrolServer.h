@@ -24,6 +24,12 @@ bool RemoteControlServerRegistered();
 // Waits (a second at most) until the answers the server has given have left
 // for the bus, for a program about to end at once.
 void DeliverRemoteControlAnswers();
+// Answers now the call that started a client's run, once that run has
+// ended and been recorded (EndedClientStart), though the call has not
+// returned yet: the close-down calls it before it sends the bench a line,
+// so that the client is not kept waiting by an instrument that does not
+// answer. The call is answered once.
+void AnswerEndedStartCalls();
 
 extern const QString RemoteControlServiceName; // "Vantor.Remotecontrol"
 extern const QString RemoteControlObjectPath;  // "/Remotecontrol"

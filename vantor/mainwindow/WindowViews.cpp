@@ -47,6 +47,9 @@
 #include <QScopeGuard>
 #include <QSplitter>
 #include <QTimer>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -66,21 +69,36 @@ bool TestRunningOrPaused()
     return RunState == 1 || RunState == 4;
 }
 
+// Who waits to hear that the close waiting for the run has been made.
+std::vector<std::function<void()>> closeAfterRunEnded;
+
+void EndCloseAfterRun()
+{
+    CloseAfterRun = false;
+    const auto waiting = std::exchange(closeAfterRunEnded, {});
+    for (const auto& ended : waiting)
+        ended();
+}
+
 // Closes the window once a run stopped by a close request has returned
 // and its end has been handled.
 void RetryCloseAfterRun()
 {
-    if (!CloseAfterRun || !Pulse1)
+    // Another close made meanwhile was the one waited for.
+    if (!CloseAfterRun || !Pulse1) {
+        EndCloseAfterRun();
         return;
+    }
     // The end of the test has been handled once the run words read finished.
     if (RunState == 3 || RunMode == 3) {
         CloseAfterRun = false;
         Pulse1->close();
+        EndCloseAfterRun();
         return;
     }
     if (TestRunningOrPaused()) {
         // Resumed meanwhile: the close request is dropped.
-        CloseAfterRun = false;
+        EndCloseAfterRun();
         return;
     }
     QTimer::singleShot(20, Pulse1.data(), [] { RetryCloseAfterRun(); });
@@ -464,6 +482,20 @@ bool QueryUnloadPulse1()
 bool CloseUnderWay()
 {
     return closeRequests > 0 || CloseAfterRun;
+}
+
+bool CloseWaitsForTheRun()
+{
+    return CloseAfterRun;
+}
+
+void WhenTheCloseAfterTheRunEnds(std::function<void()> ended)
+{
+    if (!CloseAfterRun) {
+        ended();
+        return;
+    }
+    closeAfterRunEnded.push_back(std::move(ended));
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class Pulse1Form;
 
@@ -36,6 +37,12 @@ bool QueryUnloadPulse1();
 // True while a close request is under way: asking one of its questions, or
 // waiting for the run it stopped to return.
 bool CloseUnderWay();
+// True while a close request waits for the run it stopped to return.
+bool CloseWaitsForTheRun();
+// Calls `ended` once the close that waits for the run it stopped has been
+// made (the window closed, or kept open by what it could not keep) or
+// dropped (the run went on); at once when no close waits.
+void WhenTheCloseAfterTheRunEnds(std::function<void()> ended);
 
 // The two halves of LoadResourceInformation.
 void LoadTestEditorResource();

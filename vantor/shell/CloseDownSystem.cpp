@@ -3,6 +3,7 @@
 #include "common/VbError.h"
 #include "platform/automation/Automation.h"
 #include "platform/ui/CloseAsCancel.h"
+#include "vantor/automation/RemotecontrolServer.h"
 #include "vantor/base/CSetupParameters.h"
 #include "vantor/model/CCoils.h"
 #include "vantor/model/CEngine.h"
@@ -113,6 +114,9 @@ void CloseDownSystem()
     // A window closed before any configuration made the drivers has no
     // bench to put safe.
     if (Communications && Communications->mAcSwitch()) {
+        // The run has ended and been recorded: its client hears how before
+        // an instrument that does not answer can hold the close-down.
+        AnswerEndedStartCalls();
         PutBenchSafe();
         automation::CallByName(AcSwitch().get(), QStringLiteral("CloseTXRXLOG"), CallType::Method);
     }

@@ -4,6 +4,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/serial/LastResortLines.h"
 #include "platform/ui/NoOneToAnswer.h"
+#include "vantor/automation/RemotecontrolServer.h"
 #include "vantor/base/Globals.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/mainwindow/RecoveryFiles.h"
@@ -138,6 +139,7 @@ void EndCloseDownNow()
     SkipOnError([] { RecordRunCutShort(); });
     KeepChangedTest();
     KeepUnsavedReport();
+    AnswerEndedStartCalls();
     SkipOnError([] { PutBenchSafe(); });
     EndAfterSignalCloseDown();
 }
