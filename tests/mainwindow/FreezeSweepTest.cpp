@@ -70,6 +70,9 @@ QString DrivingInstrument(const QString& type)
         : QStringLiteral("AC source");
 }
 
+// How the instrument's freeze is marked for the clock.
+int FrozenMark(const QString& instrument) { return instrument == QLatin1String("AC switch") ? 1 : 2; }
+
 bool PutsProtectionBack(const QByteArray& line) { return line.startsWith("CURR:PROT:"); }
 
 // The program on the simulated bench, a client's run of the type's small
@@ -84,13 +87,8 @@ protected:
         SweepBench::SetUp();
         if (HasFatalFailure())
             return;
-        const dev_t switchDevice = DeviceOf(switchLink.SlavePath());
-        const dev_t sourceDevice = DeviceOf(sourceLink.SlavePath());
         const auto frozen = frozen_;
-        clock.unanswered = [frozen, switchDevice, sourceDevice](int fd) {
-            const dev_t device = DeviceOf(fd);
-            return (*frozen == 1 && device == switchDevice) || (*frozen == 2 && device == sourceDevice);
-        };
+        WaitOutReadsOf([frozen](const QString& instrument) { return *frozen == FrozenMark(instrument); });
     }
     void TearDown() override
     {
@@ -106,11 +104,6 @@ protected:
         ResetRemoteControlQuit();
         RemoteControlActive = false;
         SweepBench::TearDown();
-    }
-
-    sim::SimInstrument& Instrument(const QString& name)
-    {
-        return name == QLatin1String("AC switch") ? static_cast<sim::SimInstrument&>(acSwitch) : acSource;
     }
 
     // The run without a fault, by GO: the driving instrument's lines.
@@ -129,7 +122,7 @@ protected:
         const auto frozen = frozen_;
         const auto count = std::make_shared<int>(0);
         sim::SimInstrument& instrument = Instrument(instrument_);
-        const int which = instrument_ == QLatin1String("AC switch") ? 1 : 2;
+        const int which = FrozenMark(instrument_);
         instrument.SetLineLog([&instrument, frozen, count, line, which](bool sent, const QByteArray&) {
             if (sent || ++*count != line)
                 return;
