@@ -1,3 +1,4 @@
+#include "OnShown.h"
 #include "ProgramOnTheBench.h"
 #include "SmallTestOnTheBench.h"
 #include "SweepTraffic.h"
@@ -63,27 +64,7 @@ void PrintTo(const CloseCase& c, std::ostream* out)
     *out << c.name;
 }
 
-// Acts once on the first window shown that `act` takes (returns true for).
-class OnShown : public QObject {
-public:
-    explicit OnShown(std::function<bool(QObject* shown)> act)
-        : act_(std::move(act))
-    {
-        qApp->installEventFilter(this);
-    }
-    ~OnShown() override { qApp->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show && act_ && act_(watched))
-            act_ = nullptr;
-        return false;
-    }
-
-private:
-    std::function<bool(QObject*)> act_;
-};
+using benchtest::OnShown;
 
 const QString kDescription = QStringLiteral("Typed through the comment button");
 const QString kTestQuestion = QStringLiteral("Test has changed. Do you wish to save the changes?");
