@@ -168,6 +168,9 @@ struct StopLinesTo {
     const char* instrument;
     bool sent = false;
     bool lost = false;
+    // Whether the run's stop lines have had the link opened again: once a
+    // run, whether the run or its stop lines lost it.
+    bool reopened = false;
 };
 StopLinesTo sourceStops{"AC source"};
 StopLinesTo switchStops{"AC switch"};
@@ -177,6 +180,15 @@ StopLinesTo& StopsOf(const QString& instrument)
     return instrument == QLatin1String("AC switch") ? switchStops : sourceStops;
 }
 
+void ReopenForStopLines(QObject* driver, StopLinesTo& stops)
+{
+    const std::shared_ptr<CCommunications> holder = Communications;
+    if (stops.reopened || !driver || !holder || lostlinks::LinkOpen(driver) || !holder->LinkLostInRun(driver))
+        return;
+    stops.reopened = true;
+    lostlinks::ReopenLinkLostInRun(driver, stops.instrument, "Stop lines", "stop lines");
+}
+
 // A stop line's call: it goes out whatever the instrument answers (a line
 // it refused reached it), and whether it reached the instrument is kept.
 QVariant StopLineCall(const std::shared_ptr<QObject>& driver, const QString& instrument, const QString& member,
@@ -184,6 +196,8 @@ QVariant StopLineCall(const std::shared_ptr<QObject>& driver, const QString& ins
 {
     EndIfStopped();
     StopLinesTo& stops = StopsOf(instrument);
+    // A stop line that lost the link does not cost the next ones theirs.
+    ReopenForStopLines(driver.get(), stops);
     stops.sent = true;
     stops.lost = stops.lost || !LinkOpen(driver);
     const auto judged = qScopeGuard([&] {
@@ -323,22 +337,13 @@ void CommandChecks::Finish() const
 
 namespace {
 
-// Whether this run's stop lines have had the links its error handling closed
-// opened again: that is done once, for the first stop lines of the run.
-bool linksReopenedForStop = false;
-
 void ReopenLinksForStopLines()
 {
-    if (linksReopenedForStop)
-        return;
-    linksReopenedForStop = true;
     const std::shared_ptr<CCommunications> holder = Communications;
     if (!holder)
         return;
-    if (const std::shared_ptr<QObject> source = holder->mACSource())
-        lostlinks::ReopenLinkLostInRun(source.get(), "AC source", "Stop lines", "stop lines");
-    if (const std::shared_ptr<QObject> instrumentSwitch = holder->mAcSwitch())
-        lostlinks::ReopenLinkLostInRun(instrumentSwitch.get(), "AC switch", "Stop lines", "stop lines");
+    ReopenForStopLines(holder->mACSource().get(), sourceStops);
+    ReopenForStopLines(holder->mAcSwitch().get(), switchStops);
 }
 
 void LogStopLines()
@@ -354,7 +359,7 @@ void LogStopLines()
 
 void ForgetStopLinesOfLastRun()
 {
-    linksReopenedForStop = false;
+    sourceStops.reopened = switchStops.reopened = false;
 }
 
 bool StopLinesLost(const QString& instrument)
