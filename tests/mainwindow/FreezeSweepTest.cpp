@@ -1,6 +1,7 @@
 #include "FaultedSweepBench.h"
 #include "OnShown.h"
 #include "SweepTraffic.h"
+#include "tests/support/LoggedMessages.h"
 
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/NoOneToAnswer.h"
@@ -271,6 +272,7 @@ TEST_P(FreezeSweep, TheStopAndSafeLinesFollowAndTheRunIsRecorded)
     });
     if (!inTheDelay)
         FreezeAt(c.phase == Phase::SetUp ? queries.front() : queries.back());
+    const testsupport::LoggedMessages log;
     QString answer = QStringLiteral("success");
     try {
         client.TestRun();
@@ -332,6 +334,22 @@ TEST_P(FreezeSweep, TheStopAndSafeLinesFollowAndTheRunIsRecorded)
                                                                                      << answer.toStdString();
     if (!closes) {
         EXPECT_EQ(CurrentTest->Status().toStdString(), "ABORTED") << where;
+    }
+    // The log says whether the frozen instrument's stop lines went out, and
+    // for a close that each safe line did.
+    const QStringList logged = log.Messages();
+    const std::string logText = logged.join(QLatin1Char('\n')).toStdString();
+    if (!stopLines.isEmpty()) {
+        EXPECT_TRUE(logged.contains(QStringLiteral("Stop lines: sent to the ") + instrument_)
+                    || logged.contains(QStringLiteral("Stop lines: not all sent to the ") + instrument_))
+            << where << ": the log does not say whether the stop lines went out\n"
+            << logText;
+    }
+    if (closes) {
+        for (const char* line : {"Close-down: safe line \":PHASE:ENABLE ALLPH\" sent to the AC switch",
+                                 "Close-down: safe line \":OUTPUT:POWER ACSOURCE\" sent to the AC switch",
+                                 "Close-down: safe line \":SYST:LOC\" sent to the AC source"})
+            EXPECT_TRUE(logged.contains(QLatin1String(line))) << where << ": not logged: " << line << "\n" << logText;
     }
     std::cout << where << ": " << timer.elapsed() << " ms" << std::endl;
 }
