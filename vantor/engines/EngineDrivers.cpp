@@ -168,8 +168,11 @@ struct StopLinesTo {
     const char* instrument;
     bool sent = false;
     bool lost = false;
+    // Whether a stop line under way closed the link (its instrument did
+    // not answer it); a link the close-down closed is not one of these.
+    bool closedByAStopLine = false;
     // Whether the run's stop lines have had the link opened again: once a
-    // run, whether the run or its stop lines lost it.
+    // run, whether the run or a stop line lost it.
     bool reopened = false;
 };
 StopLinesTo sourceStops{"AC source"};
@@ -197,13 +200,17 @@ QVariant StopLineCall(const std::shared_ptr<QObject>& driver, const QString& ins
     EndIfStopped();
     StopLinesTo& stops = StopsOf(instrument);
     // A stop line that lost the link does not cost the next ones theirs.
-    ReopenForStopLines(driver.get(), stops);
+    if (stops.closedByAStopLine)
+        ReopenForStopLines(driver.get(), stops);
     stops.sent = true;
-    stops.lost = stops.lost || !LinkOpen(driver);
+    const bool openBefore = LinkOpen(driver);
+    stops.lost = stops.lost || !openBefore;
     const auto judged = qScopeGuard([&] {
         int failure = 0;
         SkipOnError([&] { failure = CallByName(driver.get(), QStringLiteral("VisaError"), CallType::Get).toInt(); });
-        stops.lost = stops.lost || failure != 0 || !LinkOpen(driver);
+        const bool openAfter = LinkOpen(driver);
+        stops.lost = stops.lost || failure != 0 || !openAfter;
+        stops.closedByAStopLine = stops.closedByAStopLine || (openBefore && !openAfter);
     });
     try {
         return CallByName(driver.get(), member, CallType::Method, args);
@@ -337,8 +344,16 @@ void CommandChecks::Finish() const
 
 namespace {
 
+// Whether this run's stop lines have had the links its error handling closed
+// opened again: that is done for the first stop lines of the run (later
+// ones may come after the close-down closed the links).
+bool linksReopenedForStop = false;
+
 void ReopenLinksForStopLines()
 {
+    if (linksReopenedForStop)
+        return;
+    linksReopenedForStop = true;
     const std::shared_ptr<CCommunications> holder = Communications;
     if (!holder)
         return;
@@ -351,7 +366,7 @@ void LogStopLines()
     for (StopLinesTo* stops : {&sourceStops, &switchStops}) {
         if (stops->sent)
             qWarning("Stop lines: %s the %s", stops->lost ? "not all sent to" : "sent to", stops->instrument);
-        stops->sent = stops->lost = false;
+        stops->sent = stops->lost = stops->closedByAStopLine = false;
     }
 }
 
@@ -359,6 +374,7 @@ void LogStopLines()
 
 void ForgetStopLinesOfLastRun()
 {
+    linksReopenedForStop = false;
     sourceStops.reopened = switchStops.reopened = false;
 }
 
