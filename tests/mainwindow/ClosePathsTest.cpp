@@ -523,8 +523,13 @@ TEST_P(ClosingAfterTheRunLostTheSwitch, TheCloseDownOpensTheLinkAgainForTheSafeL
             safeLines << line;
     EXPECT_EQ(safeLines, (QList<QByteArray>{":PHASE:ENABLE ALLPH", ":OUTPUT:POWER ACSOURCE"}))
         << acSwitch.Received().mid(switchFrom).join(' ').toStdString();
+    // The run's stop line did not reach the lost switch: it goes again
+    // before the safe lines.
+    EXPECT_EQ(acSwitch.Received().mid(switchFrom).value(0).toStdString(), ":ABORT")
+        << acSwitch.Received().mid(switchFrom).join(' ').toStdString();
     EXPECT_EQ(log.join(QLatin1Char('\n')).toStdString(),
               "Close-down: the AC switch's link was closed; opened again for the safe lines: open\n"
+              "Close-down: the last run's stop lines sent again\n"
               "Close-down: safe line \":PHASE:ENABLE ALLPH\" sent to the AC switch\n"
               "Close-down: safe line \":OUTPUT:POWER ACSOURCE\" sent to the AC switch\n"
               "Close-down: safe line \":SYST:LOC\" sent to the AC source");

@@ -394,37 +394,52 @@ INSTANTIATE_TEST_SUITE_P(ShippedTypes, FreezeSweep, ::testing::ValuesIn(FreezeCa
 // put the source's current protection back: its record says so, and the
 // next run, on the mended bench, puts back what the first one found, not
 // the run's own protection it reads from the source.
-class ProtectionNotPutBack : public FaultedSweepBench {};
+class ProtectionNotPutBack : public FaultedSweepBench {
+protected:
+    // A power-magnetics run whose source (its protection found off, 1.5 s)
+    // is lost for good two lines after the run turned the protection on.
+    void LoseTheSourceInAStep()
+    {
+        ChooseSmallTest(QStringLiteral("POWER MAGNETICS CONTINUOUS"));
+        if (HasFatalFailure())
+            return;
+        HealBench();
+        transcript->Clear();
+        cmdGOButton_Click();
+        ASSERT_EQ(CurrentTest->Status().toStdString(), "PASS");
+        const QList<QByteArray> clean = LinesOf(TrafficOf(*transcript), QStringLiteral("AC source"));
+        const qsizetype on = clean.indexOf("CURR:PROT:STAT ON");
+        ASSERT_GE(on, 0) << "the run never turned the protection on";
+        HealBench();
+        acSource.Feed("CURR:PROT:STAT OFF\n");
+        acSource.Feed("CURR:PROT:DELAY 1.5\n");
+        acSource.SetFaultAt(int(on) + 3, Fault::Drop);
+        cmdGOButton_Click();
+        EXPECT_EQ(CurrentTest->Status().toStdString(), "ABORTED");
+        EXPECT_TRUE(benchtest::RunEndReason().contains(
+            QStringLiteral("The AC source's current protection was not put back as found (state 0, delay 1.5")))
+            << benchtest::RunEndReason().toStdString();
+        EXPECT_TRUE(benchtest::RunEndReason().contains(QStringLiteral("The AC source did not get all its stop lines.")))
+            << benchtest::RunEndReason().toStdString();
+        ASSERT_TRUE(acSource.ProtectionOn()) << "the lost source took the protection back";
+    }
+
+    // The source answers again, holding the lost run's protection still.
+    void MendTheSource()
+    {
+        EXPECT_TRUE(sourceLink.WaitForInputTaken(10000));
+        acSource.SetFaultAt(0, Fault::None);
+        acSource.SetLinkDropped(false);
+    }
+};
 
 TEST_F(ProtectionNotPutBack, TheRecordSaysSoAndTheNextRunPutsBackWhatTheFirstFound)
 {
-    ChooseSmallTest(QStringLiteral("POWER MAGNETICS CONTINUOUS"));
+    LoseTheSourceInAStep();
     if (HasFatalFailure())
         return;
-    HealBench();
-    transcript->Clear();
-    cmdGOButton_Click();
-    ASSERT_EQ(CurrentTest->Status().toStdString(), "PASS");
-    const QList<QByteArray> clean = LinesOf(TrafficOf(*transcript), QStringLiteral("AC source"));
-    const qsizetype on = clean.indexOf("CURR:PROT:STAT ON");
-    ASSERT_GE(on, 0) << "the run never turned the protection on";
-    // The source's link is lost two lines after the run turned its
-    // protection on.
-    HealBench();
-    acSource.Feed("CURR:PROT:STAT OFF\n");
-    acSource.Feed("CURR:PROT:DELAY 1.5\n");
-    acSource.SetFaultAt(int(on) + 3, Fault::Drop);
-    cmdGOButton_Click();
-    EXPECT_EQ(CurrentTest->Status().toStdString(), "ABORTED");
-    EXPECT_TRUE(benchtest::RunEndReason().contains(
-        QStringLiteral("The AC source's current protection was not put back as found (state 0, delay 1.5")))
-        << benchtest::RunEndReason().toStdString();
-    ASSERT_TRUE(acSource.ProtectionOn()) << "the lost source took the protection back";
 
-    // The bench mended, the source holding the run's protection still.
-    EXPECT_TRUE(sourceLink.WaitForInputTaken(10000));
-    acSource.SetFaultAt(0, Fault::None);
-    acSource.SetLinkDropped(false);
+    MendTheSource();
     if (!automation::CallByName(Communications->mACSource().get(), QStringLiteral("InstrumentFound"),
                                 automation::CallType::Get)
              .toBool())
@@ -433,6 +448,29 @@ TEST_F(ProtectionNotPutBack, TheRecordSaysSoAndTheNextRunPutsBackWhatTheFirstFou
     cmdGOButton_Click();
     EXPECT_EQ(CurrentTest->Status().toStdString(), "PASS") << benchtest::RunEndReason().toStdString();
     EXPECT_FALSE(acSource.ProtectionOn()) << "the next run put back the lost run's protection";
+    EXPECT_DOUBLE_EQ(acSource.ProtectionDelay(), 1.5);
+}
+
+// Back for the close, the source lost in the run gets the stop lines it
+// did not get from the close-down, before the safe lines: its output off
+// and its protection as the run found it.
+TEST_F(ProtectionNotPutBack, TheCloseDownSendsTheStopLinesTheLostSourceDidNotGet)
+{
+    LoseTheSourceInAStep();
+    if (HasFatalFailure())
+        return;
+    MendTheSource();
+    transcript->Clear();
+    Pulse1->close();
+    EXPECT_TRUE(sourceLink.WaitForInputTaken(10000));
+    QList<QByteArray> got;
+    for (const QByteArray& line : LinesOf(TrafficOf(*transcript), QStringLiteral("AC source")))
+        if (!IsErrorQuery(line))
+            got << line;
+    const QList<QByteArray> expected{":SOUR:VOLT 0.0", ":OUTP 0", ":OUTP?", "CURR:PROT:DELAY  1.5", "CURR:PROT:STAT OFF",
+                                     ":SYST:LOC"};
+    EXPECT_EQ(got, expected) << TrafficText(TrafficOf(*transcript));
+    EXPECT_FALSE(acSource.ProtectionOn());
     EXPECT_DOUBLE_EQ(acSource.ProtectionDelay(), 1.5);
 }
 

@@ -174,6 +174,8 @@ struct StopLinesTo {
     // Whether the run's stop lines have had the link opened again: once a
     // run, whether the run or a stop line lost it.
     bool reopened = false;
+    // The run's stop lines did not all reach it: the close-down sends them again.
+    bool owed = false;
 };
 StopLinesTo sourceStops{"AC source"};
 StopLinesTo switchStops{"AC switch"};
@@ -364,8 +366,13 @@ void ReopenLinksForStopLines()
 void LogStopLines()
 {
     for (StopLinesTo* stops : {&sourceStops, &switchStops}) {
-        if (stops->sent)
+        if (stops->sent) {
             qWarning("Stop lines: %s the %s", stops->lost ? "not all sent to" : "sent to", stops->instrument);
+            stops->owed = stops->lost;
+            if (stops->lost)
+                AddToRunRecord(QStringLiteral("The %1 did not get all its stop lines.")
+                                   .arg(QLatin1String(stops->instrument)));
+        }
         stops->sent = stops->lost = stops->closedByAStopLine = false;
     }
 }
@@ -376,6 +383,12 @@ void ForgetStopLinesOfLastRun()
 {
     linksReopenedForStop = false;
     sourceStops.reopened = switchStops.reopened = false;
+    sourceStops.owed = switchStops.owed = false;
+}
+
+bool StopLinesOwed()
+{
+    return sourceStops.owed || switchStops.owed;
 }
 
 bool StopLinesLost(const QString& instrument)
