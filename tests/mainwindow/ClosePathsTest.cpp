@@ -1,3 +1,4 @@
+#include "OnShown.h"
 #include "ProgramOnTheBench.h"
 #include "SmallTestOnTheBench.h"
 #include "SweepTraffic.h"
@@ -63,27 +64,7 @@ void PrintTo(const CloseCase& c, std::ostream* out)
     *out << c.name;
 }
 
-// Acts once on the first window shown that `act` takes (returns true for).
-class OnShown : public QObject {
-public:
-    explicit OnShown(std::function<bool(QObject* shown)> act)
-        : act_(std::move(act))
-    {
-        qApp->installEventFilter(this);
-    }
-    ~OnShown() override { qApp->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show && act_ && act_(watched))
-            act_ = nullptr;
-        return false;
-    }
-
-private:
-    std::function<bool(QObject*)> act_;
-};
+using benchtest::OnShown;
 
 const QString kDescription = QStringLiteral("Typed through the comment button");
 const QString kTestQuestion = QStringLiteral("Test has changed. Do you wish to save the changes?");
@@ -542,8 +523,13 @@ TEST_P(ClosingAfterTheRunLostTheSwitch, TheCloseDownOpensTheLinkAgainForTheSafeL
             safeLines << line;
     EXPECT_EQ(safeLines, (QList<QByteArray>{":PHASE:ENABLE ALLPH", ":OUTPUT:POWER ACSOURCE"}))
         << acSwitch.Received().mid(switchFrom).join(' ').toStdString();
+    // The run's stop line did not reach the lost switch: it goes again
+    // before the safe lines.
+    EXPECT_EQ(acSwitch.Received().mid(switchFrom).value(0).toStdString(), ":ABORT")
+        << acSwitch.Received().mid(switchFrom).join(' ').toStdString();
     EXPECT_EQ(log.join(QLatin1Char('\n')).toStdString(),
               "Close-down: the AC switch's link was closed; opened again for the safe lines: open\n"
+              "Close-down: the last run's stop lines sent again\n"
               "Close-down: safe line \":PHASE:ENABLE ALLPH\" sent to the AC switch\n"
               "Close-down: safe line \":OUTPUT:POWER ACSOURCE\" sent to the AC switch\n"
               "Close-down: safe line \":SYST:LOC\" sent to the AC source");

@@ -23,13 +23,7 @@ protected:
         SweepBench::SetUp();
         if (HasFatalFailure())
             return;
-        const dev_t switchDevice = DeviceOf(switchLink.SlavePath());
-        const dev_t sourceDevice = DeviceOf(sourceLink.SlavePath());
-        clock.unanswered = [this, switchDevice, sourceDevice](int fd) {
-            const dev_t device = DeviceOf(fd);
-            return (device == switchDevice && acSwitch.FaultLeftUnanswered())
-                || (device == sourceDevice && acSource.FaultLeftUnanswered());
-        };
+        WaitOutReadsOf([this](const QString& instrument) { return Instrument(instrument).FaultLeftUnanswered(); });
         ui::TestResponder::Instance().SetUnexpectedHandler([](const ui::DialogRecord&) {});
     }
     void TearDown() override
@@ -40,11 +34,6 @@ protected:
         });
         clock.unanswered = nullptr;
         SweepBench::TearDown();
-    }
-
-    sim::SimInstrument& Instrument(const QString& name)
-    {
-        return name == QLatin1String("AC switch") ? static_cast<sim::SimInstrument&>(acSwitch) : acSource;
     }
 
     // Both instruments sound, both links open, no fault set.

@@ -1,9 +1,12 @@
 #include "FaultedSweepBench.h"
+#include "OnShown.h"
 #include "SweepTraffic.h"
+#include "tests/support/LoggedMessages.h"
 
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/NoOneToAnswer.h"
 #include "vantor/automation/Remotecontrol.h"
+#include "vantor/base/frmProgress.h"
 #include "platform/automation/Automation.h"
 #include "vantor/links/CCommunications.h"
 #include "vantor/mainwindow/LinkClicks.h"
@@ -12,6 +15,7 @@
 #include "vantor/model/CTestInfo.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QtTest/QTest>
 #include <atomic>
 #include <functional>
@@ -25,16 +29,28 @@ using namespace sweeptest;
 using Fault = sim::SimInstrument::Fault;
 
 // Where in the run the instrument freezes: at its first query (the run's
-// set-up) or at the last query of its clean run (the step).
-enum class Phase { SetUp, Step };
+// set-up), at the last query of its clean run (the step), in the delay
+// between the two steps of a longer run (the next step's lines meet it),
+// or in that delay as the case's origin stops the run (its stop lines
+// meet it).
+enum class Phase { SetUp, Step, Delay, StopLines };
 
 // What ends the run once the frozen instrument answers again, while the
-// error box of its lost link waits: the box itself (answered OK), the
-// client's TestStop, the client's Quit, the window's close, the system's
-// signal.
+// error box of its lost link waits (or, for the stop lines, what stops the
+// run in the delay): the box itself (answered OK), the client's TestStop,
+// the client's Quit, the window's close, the system's signal.
 enum class Origin { ErrorBox, Client, Quit, Close, Signal };
 
-const char* PhaseName(Phase phase) { return phase == Phase::SetUp ? "SetUp" : "Step"; }
+const char* PhaseName(Phase phase)
+{
+    switch (phase) {
+    case Phase::SetUp: return "SetUp";
+    case Phase::Step: return "Step";
+    case Phase::Delay: return "Delay";
+    case Phase::StopLines: return "StopLines";
+    }
+    return "";
+}
 
 const char* OriginName(Origin origin)
 {
@@ -50,13 +66,15 @@ const char* OriginName(Origin origin)
 
 struct FreezeCase {
     const char* type;
+    const char* instrument; // the one that freezes
     Phase phase;
     Origin origin;
 };
 
 void PrintTo(const FreezeCase& c, std::ostream* out)
 {
-    *out << c.type << ", frozen at the " << PhaseName(c.phase) << ", ended by " << OriginName(c.origin);
+    *out << c.type << ", the " << c.instrument << " frozen at the " << PhaseName(c.phase) << ", ended by "
+         << OriginName(c.origin);
 }
 
 const QList<QByteArray> kSafeLines{":PHASE:ENABLE ALLPH", ":OUTPUT:POWER ACSOURCE"};
@@ -70,13 +88,17 @@ QString DrivingInstrument(const QString& type)
         : QStringLiteral("AC source");
 }
 
+// How the instrument's freeze is marked for the clock.
+int FrozenMark(const QString& instrument) { return instrument == QLatin1String("AC switch") ? 1 : 2; }
+
 bool PutsProtectionBack(const QByteArray& line) { return line.startsWith("CURR:PROT:"); }
 
 // The program on the simulated bench, a client's run of the type's small
-// test, and the driving instrument frozen at a line of it: it answers
-// nothing (the driver waits its read out and closes the link) until the
-// first box of the run after the freeze, where it answers again and the
-// case's origin ends the run.
+// test, and one instrument frozen at a line of it or in the delay between
+// steps: it answers nothing (the driver waits its read out and closes the
+// link) until the first box of the run after the freeze, where it answers
+// again and the case's origin ends the run; or, frozen as the origin stops
+// the run in the delay, until the start call returns.
 class FreezeSweep : public SweepBench, public ::testing::WithParamInterface<FreezeCase> {
 protected:
     void SetUp() override
@@ -84,13 +106,8 @@ protected:
         SweepBench::SetUp();
         if (HasFatalFailure())
             return;
-        const dev_t switchDevice = DeviceOf(switchLink.SlavePath());
-        const dev_t sourceDevice = DeviceOf(sourceLink.SlavePath());
         const auto frozen = frozen_;
-        clock.unanswered = [frozen, switchDevice, sourceDevice](int fd) {
-            const dev_t device = DeviceOf(fd);
-            return (*frozen == 1 && device == switchDevice) || (*frozen == 2 && device == sourceDevice);
-        };
+        WaitOutReadsOf([frozen](const QString& instrument) { return *frozen == FrozenMark(instrument); });
     }
     void TearDown() override
     {
@@ -108,11 +125,6 @@ protected:
         SweepBench::TearDown();
     }
 
-    sim::SimInstrument& Instrument(const QString& name)
-    {
-        return name == QLatin1String("AC switch") ? static_cast<sim::SimInstrument&>(acSwitch) : acSource;
-    }
-
     // The run without a fault, by GO: the driving instrument's lines.
     QList<QByteArray> CleanRun()
     {
@@ -123,13 +135,20 @@ protected:
         return LinesOf(TrafficOf(*transcript), instrument_);
     }
 
+    // Freezes the instrument from now on.
+    void FreezeNow()
+    {
+        Instrument(instrument_).SetSilent(true);
+        *frozen_ = FrozenMark(instrument_);
+    }
+
     // Freezes the instrument at its `line`-th line from now on.
     void FreezeAt(int line)
     {
         const auto frozen = frozen_;
         const auto count = std::make_shared<int>(0);
         sim::SimInstrument& instrument = Instrument(instrument_);
-        const int which = instrument_ == QLatin1String("AC switch") ? 1 : 2;
+        const int which = FrozenMark(instrument_);
         instrument.SetLineLog([&instrument, frozen, count, line, which](bool sent, const QByteArray&) {
             if (sent || ++*count != line)
                 return;
@@ -154,10 +173,16 @@ TEST_P(FreezeSweep, TheStopAndSafeLinesFollowAndTheRunIsRecorded)
     const FreezeCase c = GetParam();
     const QString type = QString::fromLatin1(c.type);
     const std::string where = testing::PrintToString(c);
-    instrument_ = DrivingInstrument(type);
+    instrument_ = QString::fromLatin1(c.instrument);
     ChooseSmallTest(type);
     if (HasFatalFailure())
         return;
+    const bool inTheDelay = c.phase == Phase::Delay || c.phase == Phase::StopLines;
+    if (inTheDelay) {
+        TestTiming->SetTestDuration(2);
+        TestTiming->SetStepDelayMode(0);
+        TestTiming->SetStepDelay(600);
+    }
     TestChanged = false;
     QElapsedTimer timer;
     timer.start();
@@ -168,14 +193,14 @@ TEST_P(FreezeSweep, TheStopAndSafeLinesFollowAndTheRunIsRecorded)
     for (const Sent& one : StopLinesOnASoundBench(false))
         if (one.instrument == instrument_ && !PutsProtectionBack(one.line))
             stopLines << one.line;
-    const QList<QByteArray> clean = CleanRun();
-    ASSERT_FALSE(clean.isEmpty()) << where;
+    const QList<QByteArray> clean = inTheDelay ? QList<QByteArray>() : CleanRun();
     std::vector<int> queries;
     for (qsizetype i = 0; i < clean.size(); ++i)
         if (IsQuery(clean.at(i)))
             queries.push_back(int(i) + 1);
-    ASSERT_FALSE(queries.empty()) << where << ": the " << instrument_.toStdString() << " is asked nothing";
-    const int line = c.phase == Phase::SetUp ? queries.front() : queries.back();
+    if (!inTheDelay) {
+        ASSERT_FALSE(queries.empty()) << where << ": the " << instrument_.toStdString() << " is asked nothing";
+    }
 
     acSource.SetModel(acSource.CurrentModel());
     acSource.Feed("CURR:PROT:STAT ON\n");
@@ -188,18 +213,7 @@ TEST_P(FreezeSweep, TheStopAndSafeLinesFollowAndTheRunIsRecorded)
     bool acted = false;
     qsizetype linesAtThaw = 0;
     QStringList boxes;
-    ui::TestResponder::Instance().Clear();
-    ui::TestResponder::Instance().SetUnexpectedHandler([&](const ui::DialogRecord& box) {
-        boxes << box.title + QStringLiteral(": ") + box.prompt.left(60);
-        if (acted || *frozen_ == 0)
-            return;
-        acted = true;
-        // What the driver wrote to the frozen instrument (the query, its
-        // resend) has arrived before it answers again.
-        EXPECT_TRUE(switchLink.WaitForInputTaken(10000));
-        EXPECT_TRUE(sourceLink.WaitForInputTaken(10000));
-        Thaw();
-        linesAtThaw = LinesOf(TrafficOf(*transcript), instrument_).size();
+    const auto end = [&] {
         switch (c.origin) {
         case Origin::ErrorBox:
             break;
@@ -218,13 +232,56 @@ TEST_P(FreezeSweep, TheStopAndSafeLinesFollowAndTheRunIsRecorded)
             Pulse1->close();
             break;
         }
+    };
+    const auto thaw = [&] {
+        if (acted || *frozen_ == 0)
+            return;
+        acted = true;
+        // What the driver wrote to the frozen instrument (the query, its
+        // resend) has arrived before it answers again.
+        EXPECT_TRUE(switchLink.WaitForInputTaken(10000));
+        EXPECT_TRUE(sourceLink.WaitForInputTaken(10000));
+        Thaw();
+        // The stop lines that met the freeze are judged from the stop on.
+        if (c.phase != Phase::StopLines)
+            linesAtThaw = LinesOf(TrafficOf(*transcript), instrument_).size();
+    };
+    ui::TestResponder::Instance().Clear();
+    ui::TestResponder::Instance().SetUnexpectedHandler([&](const ui::DialogRecord& box) {
+        boxes << box.title + QStringLiteral(": ") + box.prompt.left(60);
+        if (acted || *frozen_ == 0)
+            return;
+        thaw();
+        if (c.phase != Phase::StopLines)
+            end();
     });
-    FreezeAt(line);
+    // In the delay after the first step, the instrument freezes; for the
+    // stop lines, the origin stops the run there and then.
+    bool stoppedInTheDelay = false;
+    const benchtest::OnShown inTheDelayWindow([&](QObject* shown) {
+        if (!inTheDelay || RunState != 1 || !qobject_cast<frmProgress*>(shown))
+            return false;
+        FreezeNow();
+        if (c.phase == Phase::StopLines)
+            QTimer::singleShot(0, [&] {
+                stoppedInTheDelay = true;
+                linesAtThaw = LinesOf(TrafficOf(*transcript), instrument_).size();
+                end();
+            });
+        return true;
+    });
+    if (!inTheDelay)
+        FreezeAt(c.phase == Phase::SetUp ? queries.front() : queries.back());
+    const testsupport::LoggedMessages log;
     QString answer = QStringLiteral("success");
     try {
         client.TestRun();
     } catch (const VbError& error) {
         answer = QStringLiteral("Error %1: %2").arg(error.Number()).arg(error.Description());
+    }
+    if (c.phase == Phase::StopLines) {
+        ASSERT_TRUE(stoppedInTheDelay) << where << ": the run never came to its delay";
+        thaw();
     }
     Thaw();
     const bool closes = c.origin == Origin::Quit || c.origin == Origin::Close || c.origin == Origin::Signal;
@@ -250,16 +307,18 @@ TEST_P(FreezeSweep, TheStopAndSafeLinesFollowAndTheRunIsRecorded)
     // Once the instrument answers again: the stop lines, then (for a close)
     // the safe lines, and nothing else of the run.
     const QList<QByteArray> after = got.mid(linesAtThaw);
-    EXPECT_GE(StopAt(after, stopLines), 0) << where << ": the " << instrument_.toStdString()
-                                           << " did not get its stop lines after the freeze\n"
-                                           << traffic;
+    if (!stopLines.isEmpty()) {
+        EXPECT_GE(StopAt(after, stopLines), 0) << where << ": the " << instrument_.toStdString()
+                                               << " did not get its stop lines after the freeze\n"
+                                               << traffic;
+    }
     for (const QByteArray& one : after)
         EXPECT_TRUE(IsErrorQuery(one) || stopLines.contains(one) || PutsProtectionBack(one)
                     || (closes && (kSafeLines.contains(one) || one == kSourceToLocal)))
             << where << ": \"" << one.toStdString() << "\" to the " << instrument_.toStdString()
             << " after the freeze\n"
             << traffic;
-    if (instrument_ == QLatin1String("AC source"))
+    if (DrivingInstrument(type) == QLatin1String("AC source"))
         EXPECT_FALSE(acSource.OutputOn()) << where << ": the source's output is on\n" << traffic;
     else
         EXPECT_FALSE(acSwitch.Busy()) << where << ": the switch still runs its events";
@@ -276,22 +335,57 @@ TEST_P(FreezeSweep, TheStopAndSafeLinesFollowAndTheRunIsRecorded)
     if (!closes) {
         EXPECT_EQ(CurrentTest->Status().toStdString(), "ABORTED") << where;
     }
+    // The log says whether the frozen instrument's stop lines went out, and
+    // for a close that each safe line did.
+    const QStringList logged = log.Messages();
+    const std::string logText = logged.join(QLatin1Char('\n')).toStdString();
+    if (!stopLines.isEmpty()) {
+        EXPECT_TRUE(logged.contains(QStringLiteral("Stop lines: sent to the ") + instrument_)
+                    || logged.contains(QStringLiteral("Stop lines: not all sent to the ") + instrument_))
+            << where << ": the log does not say whether the stop lines went out\n"
+            << logText;
+    }
+    if (closes) {
+        for (const char* line : {"Close-down: safe line \":PHASE:ENABLE ALLPH\" sent to the AC switch",
+                                 "Close-down: safe line \":OUTPUT:POWER ACSOURCE\" sent to the AC switch",
+                                 "Close-down: safe line \":SYST:LOC\" sent to the AC source"})
+            EXPECT_TRUE(logged.contains(QLatin1String(line))) << where << ": not logged: " << line << "\n" << logText;
+    }
     std::cout << where << ": " << timer.elapsed() << " ms" << std::endl;
+}
+
+// The instruments whose freeze makes a case of its own in the type's run:
+// the one the run is timed by, and the source in the switch types, which
+// it feeds (in the dips and in the interruptions, whose source is set
+// apart).
+std::vector<const char*> FrozenInstruments(const QString& type)
+{
+    if (DrivingInstrument(type) == QLatin1String("AC source"))
+        return {"AC source"};
+    if (type == QLatin1String("AC VOLTAGE DIPS") || type == QLatin1String("AC VOLTAGE SHORT INTERRUPTIONS"))
+        return {"AC switch", "AC source"};
+    return {"AC switch"};
 }
 
 std::vector<FreezeCase> FreezeCases()
 {
     std::vector<FreezeCase> cases;
     for (const char* type : kShippedTypes)
-        for (const Phase phase : {Phase::SetUp, Phase::Step})
-            for (const Origin origin : {Origin::ErrorBox, Origin::Client, Origin::Quit, Origin::Close, Origin::Signal})
-                cases.push_back({type, phase, origin});
+        for (const char* instrument : FrozenInstruments(QString::fromLatin1(type)))
+            for (const Phase phase : {Phase::SetUp, Phase::Step, Phase::Delay, Phase::StopLines})
+                for (const Origin origin :
+                     {Origin::ErrorBox, Origin::Client, Origin::Quit, Origin::Close, Origin::Signal})
+                    // The stop lines go out for a stop; the error box
+                    // comes with the freeze.
+                    if (phase != Phase::StopLines || origin != Origin::ErrorBox)
+                        cases.push_back({type, instrument, phase, origin});
     return cases;
 }
 
 std::string CaseName(const ::testing::TestParamInfo<FreezeCase>& info)
 {
-    return TypeTestName(info.param.type) + "_" + PhaseName(info.param.phase) + "_" + OriginName(info.param.origin);
+    return TypeTestName(info.param.type) + "_" + TypeTestName(info.param.instrument) + "_"
+        + PhaseName(info.param.phase) + "_" + OriginName(info.param.origin);
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedTypes, FreezeSweep, ::testing::ValuesIn(FreezeCases()), CaseName);
@@ -300,37 +394,52 @@ INSTANTIATE_TEST_SUITE_P(ShippedTypes, FreezeSweep, ::testing::ValuesIn(FreezeCa
 // put the source's current protection back: its record says so, and the
 // next run, on the mended bench, puts back what the first one found, not
 // the run's own protection it reads from the source.
-class ProtectionNotPutBack : public FaultedSweepBench {};
+class ProtectionNotPutBack : public FaultedSweepBench {
+protected:
+    // A power-magnetics run whose source (its protection found off, 1.5 s)
+    // is lost for good two lines after the run turned the protection on.
+    void LoseTheSourceInAStep()
+    {
+        ChooseSmallTest(QStringLiteral("POWER MAGNETICS CONTINUOUS"));
+        if (HasFatalFailure())
+            return;
+        HealBench();
+        transcript->Clear();
+        cmdGOButton_Click();
+        ASSERT_EQ(CurrentTest->Status().toStdString(), "PASS");
+        const QList<QByteArray> clean = LinesOf(TrafficOf(*transcript), QStringLiteral("AC source"));
+        const qsizetype on = clean.indexOf("CURR:PROT:STAT ON");
+        ASSERT_GE(on, 0) << "the run never turned the protection on";
+        HealBench();
+        acSource.Feed("CURR:PROT:STAT OFF\n");
+        acSource.Feed("CURR:PROT:DELAY 1.5\n");
+        acSource.SetFaultAt(int(on) + 3, Fault::Drop);
+        cmdGOButton_Click();
+        EXPECT_EQ(CurrentTest->Status().toStdString(), "ABORTED");
+        EXPECT_TRUE(benchtest::RunEndReason().contains(
+            QStringLiteral("The AC source's current protection was not put back as found (state 0, delay 1.5")))
+            << benchtest::RunEndReason().toStdString();
+        EXPECT_TRUE(benchtest::RunEndReason().contains(QStringLiteral("The AC source did not get all its stop lines.")))
+            << benchtest::RunEndReason().toStdString();
+        ASSERT_TRUE(acSource.ProtectionOn()) << "the lost source took the protection back";
+    }
+
+    // The source answers again, holding the lost run's protection still.
+    void MendTheSource()
+    {
+        EXPECT_TRUE(sourceLink.WaitForInputTaken(10000));
+        acSource.SetFaultAt(0, Fault::None);
+        acSource.SetLinkDropped(false);
+    }
+};
 
 TEST_F(ProtectionNotPutBack, TheRecordSaysSoAndTheNextRunPutsBackWhatTheFirstFound)
 {
-    ChooseSmallTest(QStringLiteral("POWER MAGNETICS CONTINUOUS"));
+    LoseTheSourceInAStep();
     if (HasFatalFailure())
         return;
-    HealBench();
-    transcript->Clear();
-    cmdGOButton_Click();
-    ASSERT_EQ(CurrentTest->Status().toStdString(), "PASS");
-    const QList<QByteArray> clean = LinesOf(TrafficOf(*transcript), QStringLiteral("AC source"));
-    const qsizetype on = clean.indexOf("CURR:PROT:STAT ON");
-    ASSERT_GE(on, 0) << "the run never turned the protection on";
-    // The source's link is lost two lines after the run turned its
-    // protection on.
-    HealBench();
-    acSource.Feed("CURR:PROT:STAT OFF\n");
-    acSource.Feed("CURR:PROT:DELAY 1.5\n");
-    acSource.SetFaultAt(int(on) + 3, Fault::Drop);
-    cmdGOButton_Click();
-    EXPECT_EQ(CurrentTest->Status().toStdString(), "ABORTED");
-    EXPECT_TRUE(benchtest::RunEndReason().contains(
-        QStringLiteral("The AC source's current protection was not put back as found (state 0, delay 1.5")))
-        << benchtest::RunEndReason().toStdString();
-    ASSERT_TRUE(acSource.ProtectionOn()) << "the lost source took the protection back";
 
-    // The bench mended, the source holding the run's protection still.
-    EXPECT_TRUE(sourceLink.WaitForInputTaken(10000));
-    acSource.SetFaultAt(0, Fault::None);
-    acSource.SetLinkDropped(false);
+    MendTheSource();
     if (!automation::CallByName(Communications->mACSource().get(), QStringLiteral("InstrumentFound"),
                                 automation::CallType::Get)
              .toBool())
@@ -339,6 +448,29 @@ TEST_F(ProtectionNotPutBack, TheRecordSaysSoAndTheNextRunPutsBackWhatTheFirstFou
     cmdGOButton_Click();
     EXPECT_EQ(CurrentTest->Status().toStdString(), "PASS") << benchtest::RunEndReason().toStdString();
     EXPECT_FALSE(acSource.ProtectionOn()) << "the next run put back the lost run's protection";
+    EXPECT_DOUBLE_EQ(acSource.ProtectionDelay(), 1.5);
+}
+
+// Back for the close, the source lost in the run gets the stop lines it
+// did not get from the close-down, before the safe lines: its output off
+// and its protection as the run found it.
+TEST_F(ProtectionNotPutBack, TheCloseDownSendsTheStopLinesTheLostSourceDidNotGet)
+{
+    LoseTheSourceInAStep();
+    if (HasFatalFailure())
+        return;
+    MendTheSource();
+    transcript->Clear();
+    Pulse1->close();
+    EXPECT_TRUE(sourceLink.WaitForInputTaken(10000));
+    QList<QByteArray> got;
+    for (const QByteArray& line : LinesOf(TrafficOf(*transcript), QStringLiteral("AC source")))
+        if (!IsErrorQuery(line))
+            got << line;
+    const QList<QByteArray> expected{":SOUR:VOLT 0.0", ":OUTP 0", ":OUTP?", "CURR:PROT:DELAY  1.5", "CURR:PROT:STAT OFF",
+                                     ":SYST:LOC"};
+    EXPECT_EQ(got, expected) << TrafficText(TrafficOf(*transcript));
+    EXPECT_FALSE(acSource.ProtectionOn());
     EXPECT_DOUBLE_EQ(acSource.ProtectionDelay(), 1.5);
 }
 

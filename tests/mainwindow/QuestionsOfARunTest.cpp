@@ -83,26 +83,23 @@ QString TypeFor(Question question)
 }
 
 // The program on the simulated bench with the boxes shown as the operator
-// sees them (no test answers them): a client's run, or for the report's
-// question an operator's GO, comes to the case's box; while it waits the
-// case's end comes, and the box must go down by itself.
-class QuestionsOfARun : public SweepBench, public ::testing::WithParamInterface<QuestionCase> {
+// sees them: no test answers them, a test acts once the box it waits for
+// shows.
+class RunQuestionsBench : public SweepBench {
 protected:
     void SetUp() override
     {
         SweepBench::SetUp();
         if (HasFatalFailure())
             return;
-        const dev_t sourceDevice = DeviceOf(sourceLink.SlavePath());
-        const auto frozen = frozen_;
-        clock.unanswered = [frozen, sourceDevice](int fd) { return *frozen && DeviceOf(fd) == sourceDevice; };
+        WaitOutReadsOf([this](const QString& instrument) { return frozen_ == &Instrument(instrument); });
     }
     void TearDown() override
     {
         watch_.stop();
         clock.unanswered = nullptr;
-        acSource.SetLineLog({});
-        acSource.SetSilent(false);
+        acSwitch.SetLineLog({});
+        Thaw();
         ui::TestResponder::Instance().Install();
         ui::SetNoOneToAnswer(false);
         ClosingForTheSystem = false;
@@ -146,20 +143,28 @@ protected:
         watch_.start(5);
     }
 
-    // The source freezes at its first query: it answers nothing more until
-    // the test lets it.
-    void FreezeSourceAtItsFirstQuery()
+    // The instrument freezes at its first query: it answers nothing more
+    // until the test thaws it.
+    void FreezeAtItsFirstQuery(sim::SimInstrument& instrument)
     {
-        const auto frozen = frozen_;
-        acSource.SetLineLog([this, frozen](bool sent, const QByteArray& line) {
-            if (sent || *frozen || !IsQuery(line))
+        instrument.SetLineLog([this, &instrument](bool sent, const QByteArray& line) {
+            if (sent || frozen_ || !IsQuery(line))
                 return;
-            acSource.SetSilent(true);
-            *frozen = true;
+            instrument.SetSilent(true);
+            frozen_ = &instrument;
         });
     }
 
-    std::shared_ptr<std::atomic<bool>> frozen_ = std::make_shared<std::atomic<bool>>(false);
+    // The frozen instrument answers again.
+    void Thaw()
+    {
+        if (sim::SimInstrument* instrument = frozen_.exchange(nullptr)) {
+            instrument->SetLineLog({});
+            instrument->SetSilent(false);
+        }
+    }
+
+    std::atomic<sim::SimInstrument*> frozen_{nullptr};
     int answeredByTheTest = 0;
     QStringList boxesBefore;
     bool acted_ = false;
@@ -168,6 +173,11 @@ private:
     QTimer watch_;
     QElapsedTimer since_;
 };
+
+// A client's run, or for the report's question an operator's GO, comes to
+// the case's box; while it waits the case's end comes, and the box must go
+// down by itself.
+class QuestionsOfARun : public RunQuestionsBench, public ::testing::WithParamInterface<QuestionCase> {};
 
 TEST_P(QuestionsOfARun, TheEndTakesTheBoxDownKeepsTheRecordAndAnswersTheStart)
 {
@@ -241,11 +251,8 @@ TEST_P(QuestionsOfARun, TheEndTakesTheBoxDownKeepsTheRecordAndAnswersTheStart)
         break;
     }
     OnBox(prompt, [&] {
-        if (c.question == Question::InstrumentError) {
-            acSource.SetLineLog({});
-            acSource.SetSilent(false);
-            *frozen_ = false;
-        }
+        if (c.question == Question::InstrumentError)
+            Thaw();
         end();
     });
     // The operator stops the run at its first line to the switch.
@@ -260,7 +267,7 @@ TEST_P(QuestionsOfARun, TheEndTakesTheBoxDownKeepsTheRecordAndAnswersTheStart)
     }
     // The source freezes at its first query; it answers again at the box.
     if (c.question == Question::InstrumentError)
-        FreezeSourceAtItsFirstQuery();
+        FreezeAtItsFirstQuery(acSource);
 
     ui::TestResponder::Instance().Uninstall();
     QString answer = QStringLiteral("success");
@@ -329,11 +336,29 @@ TEST_P(QuestionsOfARun, TheEndTakesTheBoxDownKeepsTheRecordAndAnswersTheStart)
     }
 }
 
-// While the driver's box of a lost link waits, a client reads the run as
-// under way and no longer passing; the box answered, the run ends aborted.
-TEST_F(QuestionsOfARun, WhileTheSourcesErrorBoxWaitsTheRunIsUnderWayAndNotPassing)
+// An instrument whose link a run loses, in a type its run drives: the
+// source in a variations run, the switch in a dips run.
+struct LostLinkCase {
+    const char* instrument;
+    const char* type;
+    const char* box; // how its box begins
+};
+
+void PrintTo(const LostLinkCase& c, std::ostream* out)
 {
-    ChooseSmallTest(QStringLiteral("AC VOLTAGE VARIATIONS"));
+    *out << "the " << c.instrument << " lost in a run of " << c.type;
+}
+
+class ErrorBoxOfALostLink : public RunQuestionsBench, public ::testing::WithParamInterface<LostLinkCase> {};
+
+// While the driver's box of a lost link waits, a client reads the run as
+// under way and aborted; the box answered, the start is told the run was
+// aborted and the run stays so.
+TEST_P(ErrorBoxOfALostLink, WhileItWaitsTheRunIsUnderWayAndAborted)
+{
+    const LostLinkCase c = GetParam();
+    const std::string where = testing::PrintToString(c);
+    ChooseSmallTest(QString::fromLatin1(c.type));
     if (HasFatalFailure())
         return;
     TestChanged = false;
@@ -341,17 +366,17 @@ TEST_F(QuestionsOfARun, WhileTheSourcesErrorBoxWaitsTheRunIsUnderWayAndNotPassin
     Remotecontrol reader;
     QString statusWhileWaiting;
     QString stateWhileWaiting;
+    QString boxWaiting;
     OnBox(QStringLiteral("Error No 2"), [&] {
         statusWhileWaiting = reader.TestStatus();
         stateWhileWaiting = reader.TestState();
-        acSource.SetLineLog({});
-        acSource.SetSilent(false);
-        *frozen_ = false;
-        if (QMessageBox* box = OpenBox())
+        Thaw();
+        if (QMessageBox* box = OpenBox()) {
+            boxWaiting = box->text();
             box->defaultButton() ? box->defaultButton()->click() : box->reject();
+        }
     });
-    // The source freezes at its first query.
-    FreezeSourceAtItsFirstQuery();
+    FreezeAtItsFirstQuery(Instrument(QString::fromLatin1(c.instrument)));
 
     ui::TestResponder::Instance().Uninstall();
     QString answer = QStringLiteral("success");
@@ -362,12 +387,25 @@ TEST_F(QuestionsOfARun, WhileTheSourcesErrorBoxWaitsTheRunIsUnderWayAndNotPassin
     }
     ui::TestResponder::Instance().Install();
 
-    ASSERT_TRUE(acted_) << "the box never came; before it: " << boxesBefore.join('|').toStdString();
-    EXPECT_NE(statusWhileWaiting.toStdString(), "PASS");
-    EXPECT_EQ(stateWhileWaiting.toStdString(), "1");
-    EXPECT_TRUE(answer.startsWith(QLatin1String("Error 5: The test was aborted: "))) << answer.toStdString();
-    EXPECT_EQ(reader.TestStatus().toStdString(), "ABORTED");
+    ASSERT_TRUE(acted_) << where << ": the box never came; before it: " << boxesBefore.join('|').toStdString();
+    EXPECT_TRUE(boxWaiting.startsWith(QLatin1String(c.box))) << where << ": " << boxWaiting.toStdString();
+    EXPECT_TRUE(statusWhileWaiting.startsWith(QLatin1String("ABORTED"))) << where << ": "
+                                                                           << statusWhileWaiting.toStdString();
+    EXPECT_EQ(stateWhileWaiting.toStdString(), "1") << where;
+    EXPECT_TRUE(answer.startsWith(QLatin1String("Error 5: The test was aborted: "))) << where << ": "
+                                                                                    << answer.toStdString();
+    EXPECT_EQ(reader.TestStatus().toStdString(), "ABORTED") << where;
 }
+
+const LostLinkCase kLostLinks[] = {
+    {"AC source", "AC VOLTAGE VARIATIONS", "Error No 2 : AC Source Communications Error"},
+    {"AC switch", "AC VOLTAGE DIPS", "Error No 2 : AC Switch Communications Error"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Instruments, ErrorBoxOfALostLink, ::testing::ValuesIn(kLostLinks),
+                         [](const ::testing::TestParamInfo<LostLinkCase>& info) {
+                             return TypeTestName(info.param.instrument);
+                         });
 
 std::vector<QuestionCase> QuestionCases()
 {

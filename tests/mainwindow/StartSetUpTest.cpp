@@ -65,10 +65,7 @@ QList<Sent> SetUpLinesOf(const QString& type)
                                    {acSource, "VOLT:RANG 300"},    {acSource, ":SOUR:VOLT 230.0"},
                                    {acSource, ":FREQ  50"},        {acSource, ":OUTP 1;*WAI"}};
     const QList<Sent> powerMagnetics{{acSource, "CURR:PROT:DELAY  .2"}, {acSource, "CURR:PROT:STAT ON"}};
-    const struct {
-        const char* type;
-        const QList<Sent>& lines;
-    } table[] = {
+    const TypeLines table[] = {
         {"AC VOLTAGE DIPS", dips},
         {"AC VOLTAGE DIPS (STANDARD STEP)", dips},
         {"AC VOLTAGE SHORT INTERRUPTIONS", interruptions},
@@ -79,11 +76,7 @@ QList<Sent> SetUpLinesOf(const QString& type)
         {"POWER MAGNETICS CONTINUOUS", powerMagnetics},
         {"POWER MAGNETICS BURST", powerMagnetics},
     };
-    for (const auto& row : table)
-        if (type == QLatin1String(row.type))
-            return row.lines;
-    ADD_FAILURE() << "no set-up lines written down for " << type.toStdString();
-    return {};
+    return LinesWrittenDownFor(table, type, "set-up");
 }
 
 // After a run of one shipped type, each start of every other type: the

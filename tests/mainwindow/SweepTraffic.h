@@ -12,6 +12,7 @@
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
+#include <cstddef>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -147,6 +148,25 @@ inline const char* const kShippedTypes[] = {
 
 inline bool IsPowerMagnetics(const QString& type) { return type.startsWith(QLatin1String("POWER MAGNETICS")); }
 
+// One row of a table of the lines each shipped type sends at some point of
+// its run.
+struct TypeLines {
+    const char* type;
+    const QList<Sent>& lines;
+};
+
+// The lines the table writes down for `type`; a failure says that it has
+// none of the `what` lines ("stop", "set-up") for it.
+template <std::size_t N>
+QList<Sent> LinesWrittenDownFor(const TypeLines (&table)[N], const QString& type, const char* what)
+{
+    for (const TypeLines& row : table)
+        if (type == QLatin1String(row.type))
+            return row.lines;
+    ADD_FAILURE() << "no " << what << " lines written down for " << type.toStdString();
+    return {};
+}
+
 // The stop lines of every shipped type as a sound bench gets them after a
 // run, in their order (the error queries between them aside): the switch
 // types abort the switch; the source's list types end its list and switch
@@ -165,10 +185,7 @@ inline QList<Sent> StopLinesOf(const QString& type, bool protectionRead = true)
                                      {acSource, ":OUTP?"},
                                      {acSource, "CURR:PROT:DELAY  .1"},
                                      {acSource, "CURR:PROT:STAT OFF"}};
-    const struct {
-        const char* type;
-        const QList<Sent>& lines;
-    } table[] = {
+    const TypeLines table[] = {
         {"AC VOLTAGE DIPS", switchTypes},
         {"AC VOLTAGE DIPS (STANDARD STEP)", switchTypes},
         {"AC VOLTAGE SHORT INTERRUPTIONS", switchTypes},
@@ -179,11 +196,8 @@ inline QList<Sent> StopLinesOf(const QString& type, bool protectionRead = true)
         {"POWER MAGNETICS CONTINUOUS", powerMagnetics},
         {"POWER MAGNETICS BURST", powerMagnetics},
     };
-    for (const auto& row : table)
-        if (type == QLatin1String(row.type))
-            return IsPowerMagnetics(type) && !protectionRead ? row.lines.first(3) : row.lines;
-    ADD_FAILURE() << "no stop lines written down for " << type.toStdString();
-    return {};
+    const QList<Sent> lines = LinesWrittenDownFor(table, type, "stop");
+    return IsPowerMagnetics(type) && !protectionRead ? lines.mid(0, 3) : lines;
 }
 
 // A type as a test's name reads it: "AC VOLTAGE DIPS (STANDARD STEP)" is
@@ -228,6 +242,24 @@ protected:
         if (::testing::Test::HasFatalFailure())
             return;
         benchtest::MakeShortestTest(type);
+    }
+
+    sim::SimInstrument& Instrument(const QString& name)
+    {
+        return name == QLatin1String("AC switch") ? static_cast<sim::SimInstrument&>(acSwitch) : acSource;
+    }
+
+    // A read on the link of an instrument ("AC switch", "AC source") that
+    // `leftUnanswered` names is waited out on the sweep clock at once.
+    void WaitOutReadsOf(std::function<bool(const QString& instrument)> leftUnanswered)
+    {
+        const dev_t switchDevice = DeviceOf(switchLink.SlavePath());
+        const dev_t sourceDevice = DeviceOf(sourceLink.SlavePath());
+        clock.unanswered = [leftUnanswered = std::move(leftUnanswered), switchDevice, sourceDevice](int fd) {
+            const dev_t device = DeviceOf(fd);
+            return (device == switchDevice && leftUnanswered(QStringLiteral("AC switch")))
+                || (device == sourceDevice && leftUnanswered(QStringLiteral("AC source")));
+        };
     }
 
     // The stop lines of the type chosen, as written down (StopLinesOf),

@@ -168,6 +168,14 @@ struct StopLinesTo {
     const char* instrument;
     bool sent = false;
     bool lost = false;
+    // Whether a stop line under way closed the link (its instrument did
+    // not answer it); a link the close-down closed is not one of these.
+    bool closedByAStopLine = false;
+    // Whether the run's stop lines have had the link opened again: once a
+    // run, whether the run or a stop line lost it.
+    bool reopened = false;
+    // The run's stop lines did not all reach it: the close-down sends them again.
+    bool owed = false;
 };
 StopLinesTo sourceStops{"AC source"};
 StopLinesTo switchStops{"AC switch"};
@@ -177,6 +185,15 @@ StopLinesTo& StopsOf(const QString& instrument)
     return instrument == QLatin1String("AC switch") ? switchStops : sourceStops;
 }
 
+void ReopenForStopLines(QObject* driver, StopLinesTo& stops)
+{
+    const std::shared_ptr<CCommunications> holder = Communications;
+    if (stops.reopened || !driver || !holder || lostlinks::LinkOpen(driver) || !holder->LinkLostInRun(driver))
+        return;
+    stops.reopened = true;
+    lostlinks::ReopenLinkLostInRun(driver, stops.instrument, "Stop lines", "stop lines");
+}
+
 // A stop line's call: it goes out whatever the instrument answers (a line
 // it refused reached it), and whether it reached the instrument is kept.
 QVariant StopLineCall(const std::shared_ptr<QObject>& driver, const QString& instrument, const QString& member,
@@ -184,12 +201,18 @@ QVariant StopLineCall(const std::shared_ptr<QObject>& driver, const QString& ins
 {
     EndIfStopped();
     StopLinesTo& stops = StopsOf(instrument);
+    // A stop line that lost the link does not cost the next ones theirs.
+    if (stops.closedByAStopLine)
+        ReopenForStopLines(driver.get(), stops);
     stops.sent = true;
-    stops.lost = stops.lost || !LinkOpen(driver);
+    const bool openBefore = LinkOpen(driver);
+    stops.lost = stops.lost || !openBefore;
     const auto judged = qScopeGuard([&] {
         int failure = 0;
         SkipOnError([&] { failure = CallByName(driver.get(), QStringLiteral("VisaError"), CallType::Get).toInt(); });
-        stops.lost = stops.lost || failure != 0 || !LinkOpen(driver);
+        const bool openAfter = LinkOpen(driver);
+        stops.lost = stops.lost || failure != 0 || !openAfter;
+        stops.closedByAStopLine = stops.closedByAStopLine || (openBefore && !openAfter);
     });
     try {
         return CallByName(driver.get(), member, CallType::Method, args);
@@ -324,7 +347,8 @@ void CommandChecks::Finish() const
 namespace {
 
 // Whether this run's stop lines have had the links its error handling closed
-// opened again: that is done once, for the first stop lines of the run.
+// opened again: that is done for the first stop lines of the run (later
+// ones may come after the close-down closed the links).
 bool linksReopenedForStop = false;
 
 void ReopenLinksForStopLines()
@@ -335,18 +359,21 @@ void ReopenLinksForStopLines()
     const std::shared_ptr<CCommunications> holder = Communications;
     if (!holder)
         return;
-    if (const std::shared_ptr<QObject> source = holder->mACSource())
-        lostlinks::ReopenLinkLostInRun(source.get(), "AC source", "Stop lines", "stop lines");
-    if (const std::shared_ptr<QObject> instrumentSwitch = holder->mAcSwitch())
-        lostlinks::ReopenLinkLostInRun(instrumentSwitch.get(), "AC switch", "Stop lines", "stop lines");
+    ReopenForStopLines(holder->mACSource().get(), sourceStops);
+    ReopenForStopLines(holder->mAcSwitch().get(), switchStops);
 }
 
 void LogStopLines()
 {
     for (StopLinesTo* stops : {&sourceStops, &switchStops}) {
-        if (stops->sent)
+        if (stops->sent) {
             qWarning("Stop lines: %s the %s", stops->lost ? "not all sent to" : "sent to", stops->instrument);
-        stops->sent = stops->lost = false;
+            stops->owed = stops->lost;
+            if (stops->lost)
+                AddToRunRecord(QStringLiteral("The %1 did not get all its stop lines.")
+                                   .arg(QLatin1String(stops->instrument)));
+        }
+        stops->sent = stops->lost = stops->closedByAStopLine = false;
     }
 }
 
@@ -355,6 +382,13 @@ void LogStopLines()
 void ForgetStopLinesOfLastRun()
 {
     linksReopenedForStop = false;
+    sourceStops.reopened = switchStops.reopened = false;
+    sourceStops.owed = switchStops.owed = false;
+}
+
+bool StopLinesOwed()
+{
+    return sourceStops.owed || switchStops.owed;
 }
 
 bool StopLinesLost(const QString& instrument)

@@ -96,6 +96,10 @@ void ForgetStopLinesOfLastRun();
 // ("AC source", "AC switch"): its link was closed, or the line failed.
 bool StopLinesLost(const QString& instrument);
 
+// Whether the last run's stop lines did not all reach an instrument, and
+// none sent since did.
+bool StopLinesOwed();
+
 // While one lives, the calls send the stop lines whatever the instruments
 // answer: a refused line must not keep the next one from going out. They
 // pass a stopped run's gate. The first stop lines of a run open again the

@@ -5,6 +5,7 @@
 #include "platform/ui/CloseAsCancel.h"
 #include "vantor/automation/RemotecontrolServer.h"
 #include "vantor/base/CSetupParameters.h"
+#include "vantor/engines/EngineDrivers.h"
 #include "vantor/model/CCoils.h"
 #include "vantor/model/CEngine.h"
 #include "vantor/model/CRunTime.h"
@@ -84,6 +85,17 @@ void SendSwitchSafeLine(QObject* acSwitch, const QString& member, const QString&
                  [&] { automation::CallByName(acSwitch, member, CallType::Method, {1, value}); });
 }
 
+// The last run's stop lines that did not reach an instrument (its output
+// may still be on, its events still run) go again before the safe lines.
+void SendOwedStopLines()
+{
+    const std::shared_ptr<CEngine> engine = ActiveEngine;
+    if (!engine || !enginedrivers::StopLinesOwed())
+        return;
+    qWarning("Close-down: the last run's stop lines sent again");
+    SkipOnError([&] { engine->StopTest(); });
+}
+
 } // namespace
 
 void PutBenchSafe()
@@ -96,6 +108,7 @@ void PutBenchSafe()
     const std::shared_ptr<QObject> source = Communications ? Communications->mACSource() : nullptr;
     if (source)
         lostlinks::ReopenLinkLostInRun(source.get(), "AC source", "Close-down", "safe lines");
+    SendOwedStopLines();
     SendSwitchSafeLine(acSwitch.get(), QStringLiteral("SelectPhaseToEnable"), QStringLiteral("ALL"),
                        ":PHASE:ENABLE ALLPH");
     SendSwitchSafeLine(acSwitch.get(), QStringLiteral("SetOutputConds"), QStringLiteral("ACSOURCE"),
