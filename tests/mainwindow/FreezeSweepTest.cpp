@@ -308,9 +308,9 @@ TEST_P(FreezeSweep, TheStopAndSafeLinesFollowAndTheRunIsRecorded)
     // the safe lines, and nothing else of the run.
     const QList<QByteArray> after = got.mid(linesAtThaw);
     if (!stopLines.isEmpty()) {
-        EXPECT_GE(StopAt(after, stopLines), 0) << where << ": the " << instrument_.toStdString()
-                                               << " did not get its stop lines after the freeze\n"
-                                               << traffic;
+        EXPECT_TRUE(StopAt(after, stopLines) >= 0 || (closes && StopAt(after, WithoutReadBack(stopLines)) >= 0))
+            << where << ": the " << instrument_.toStdString() << " did not get its stop lines after the freeze\n"
+            << traffic;
     }
     for (const QByteArray& one : after)
         EXPECT_TRUE(IsErrorQuery(one) || stopLines.contains(one) || PutsProtectionBack(one)
@@ -453,7 +453,8 @@ TEST_F(ProtectionNotPutBack, TheRecordSaysSoAndTheNextRunPutsBackWhatTheFirstFou
 
 // Back for the close, the source lost in the run gets the stop lines it
 // did not get from the close-down, before the safe lines: its output off
-// and its protection as the run found it.
+// and its protection as the run found it. The close-down awaits no reply:
+// the output is not read back.
 TEST_F(ProtectionNotPutBack, TheCloseDownSendsTheStopLinesTheLostSourceDidNotGet)
 {
     LoseTheSourceInAStep();
@@ -467,7 +468,7 @@ TEST_F(ProtectionNotPutBack, TheCloseDownSendsTheStopLinesTheLostSourceDidNotGet
     for (const QByteArray& line : LinesOf(TrafficOf(*transcript), QStringLiteral("AC source")))
         if (!IsErrorQuery(line))
             got << line;
-    const QList<QByteArray> expected{":SOUR:VOLT 0.0", ":OUTP 0", ":OUTP?", "CURR:PROT:DELAY  1.5", "CURR:PROT:STAT OFF",
+    const QList<QByteArray> expected{":SOUR:VOLT 0.0", ":OUTP 0", "CURR:PROT:DELAY  1.5", "CURR:PROT:STAT OFF",
                                      ":SYST:LOC"};
     EXPECT_EQ(got, expected) << TrafficText(TrafficOf(*transcript));
     EXPECT_FALSE(acSource.ProtectionOn());

@@ -31,17 +31,20 @@ const QByteArray kFirstSafeLine(":PHASE:ENABLE ALLPH");
 struct SignalCase {
     int count;
     const char* name;
+    const char* type;
+    // The instrument that freezes: the one the type's step waits on.
+    const char* instrument;
 };
 
 void PrintTo(const SignalCase& c, std::ostream* out)
 {
-    *out << c.name;
+    *out << c.name << " (" << c.type << ", the " << c.instrument << " frozen)";
 }
 
-// The program on the simulated bench with a client on its bus. The switch
-// freezes in a client's run (it takes lines and answers nothing), and the
-// system's SIGTERM comes while the program waits for the frozen switch's
-// answer. The switch stays frozen through the whole close-down.
+// The program on the simulated bench with a client on its bus. An
+// instrument freezes in a client's run (it takes lines and answers
+// nothing), and the system's SIGTERM comes while the program waits for its
+// answer. It stays frozen through the whole close-down.
 class SignalDuringAFreeze : public ClientOnTheSweepBench, public ::testing::WithParamInterface<SignalCase> {
 protected:
     void SetUp() override
@@ -49,17 +52,19 @@ protected:
         ClientOnTheSweepBench::SetUp();
         if (HasFatalFailure())
             return;
-        const dev_t switchDevice = DeviceOf(switchLink.SlavePath());
+        const dev_t device =
+            DeviceOf(Frozen() == static_cast<sim::SimInstrument*>(&acSource) ? sourceLink.SlavePath()
+                                                                              : switchLink.SlavePath());
         const auto frozen = frozen_;
-        looking.unanswered = [frozen, switchDevice](int fd) { return *frozen && DeviceOf(fd) == switchDevice; };
+        looking.unanswered = [frozen, device](int fd) { return *frozen && DeviceOf(fd) == device; };
         ui::TestResponder::Instance().SetUnexpectedHandler([this](const ui::DialogRecord& box) {
             boxes << box.title + QStringLiteral(": ") + box.prompt.left(60);
         });
     }
     void TearDown() override
     {
-        acSwitch.SetLineLog({});
-        acSwitch.SetSilent(false);
+        Frozen()->SetLineLog({});
+        Frozen()->SetSilent(false);
         *frozen_ = false;
         // The signal taken is dropped: the window's close below is no
         // longer the close-down of one.
@@ -70,15 +75,18 @@ protected:
         ClientOnTheSweepBench::TearDown();
     }
 
-    // The switch freezes at its `line`-th line from now on.
-    void FreezeSwitchAt(int line)
+    sim::SimInstrument* Frozen() { return &Instrument(QString::fromLatin1(GetParam().instrument)); }
+
+    // The instrument freezes at its `line`-th line from now on.
+    void FreezeAt(int line)
     {
         const auto frozen = frozen_;
         const auto count = std::make_shared<int>(0);
-        acSwitch.SetLineLog([this, frozen, count, line](bool sent, const QByteArray&) {
+        sim::SimInstrument* instrument = Frozen();
+        instrument->SetLineLog([instrument, frozen, count, line](bool sent, const QByteArray&) {
             if (sent || ++*count != line)
                 return;
-            acSwitch.SetSilent(true);
+            instrument->SetSilent(true);
             *frozen = true;
         });
     }
@@ -88,27 +96,28 @@ protected:
 };
 
 // The client that started the run has its answer (error 5, the run
-// aborted, and why) and the run's entry is in the client's report by the
-// time the close-down's first safe line reaches the frozen switch; the
-// program stands still there until the test has looked, so an answer sent
-// only once the close-down is over cannot have come.
-TEST_P(SignalDuringAFreeze, TheStartIsAnsweredAndTheRunRecordedBeforeTheCloseDownWaitsOnTheSwitch)
+// aborted, and why) before the close-down waits on the frozen instrument,
+// and the run's entry is in the client's report by the time the
+// close-down's first safe line reaches the switch; the program stands
+// still there until the test has looked, so an answer sent only once the
+// close-down is over cannot have come.
+TEST_P(SignalDuringAFreeze, TheStartIsAnsweredAndTheRunRecordedBeforeTheCloseDownWaitsOnTheFrozenInstrument)
 {
     const SignalCase c = GetParam();
-    ChooseSmallTest(QStringLiteral("AC VOLTAGE DIPS"));
+    ChooseSmallTest(QString::fromLatin1(c.type));
     if (HasFatalFailure())
         return;
     TestChanged = false;
-    // The clean run: the switch freezes at the last question of its step.
+    // The clean run: the instrument freezes at the last question of its step.
     transcript->Clear();
     cmdGOButton_Click();
     ASSERT_EQ(CurrentTest->Status().toStdString(), "PASS");
-    const QList<QByteArray> clean = LinesOf(TrafficOf(*transcript), QStringLiteral("AC switch"));
+    const QList<QByteArray> clean = LinesOf(TrafficOf(*transcript), QString::fromLatin1(c.instrument));
     int lastQuery = 0;
     for (qsizetype i = 0; i < clean.size(); ++i)
         if (IsQuery(clean.at(i)))
             lastQuery = int(i) + 1;
-    ASSERT_GT(lastQuery, 0) << "the switch is asked nothing in a run";
+    ASSERT_GT(lastQuery, 0) << "the " << c.instrument << " is asked nothing in a run";
     if (CurrentReport)
         CurrentReport->MarkSaved();
     ui::TestResponder::Instance().Clear();
@@ -120,6 +129,21 @@ TEST_P(SignalDuringAFreeze, TheStartIsAnsweredAndTheRunRecordedBeforeTheCloseDow
 
     const testsupport::ClockInstead<SweepClock, LookingClock> onTheLookingClock(clock, looking);
     std::optional<QDBusPendingCall> run;
+    // Once the program has taken the signal, a wait on the frozen
+    // instrument before the client has its answer holds the answer back:
+    // the program stands still there while the test waits for it.
+    int waitsBeforeTheAnswer = 0;
+    const std::function<bool(int)> leftUnanswered = looking.unanswered;
+    looking.unanswered = [&, leftUnanswered](int fd) {
+        const bool left = leftUnanswered(fd);
+        if (left && ClosingForTheSystem && waitsBeforeTheAnswer == 0 && run) {
+            const QDeadlineTimer deadline(10000);
+            while (!run->isFinished() && !deadline.hasExpired())
+                QThread::msleep(5);
+            waitsBeforeTheAnswer += run->isFinished() ? 0 : 1;
+        }
+        return left;
+    };
     bool signalled = false;
     bool looked = false;
     QString answerAtTheSafeLine = QStringLiteral("(no answer)");
@@ -153,10 +177,13 @@ TEST_P(SignalDuringAFreeze, TheStartIsAnsweredAndTheRunRecordedBeforeTheCloseDow
         recordAtTheSafeLine = benchtest::StatusesIn(reportFile);
     };
     transcript->Clear();
-    FreezeSwitchAt(lastQuery);
+    FreezeAt(lastQuery);
     run = client.AsyncCall(QStringLiteral("TestRun"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return endedWith >= 0; }, 30000)) << boxes.join('|').toStdString();
     looking.look = nullptr;
+    looking.unanswered = leftUnanswered;
+    EXPECT_EQ(waitsBeforeTheAnswer, 0) << "the close-down waited on the frozen " << c.instrument
+                                       << " before the client had its answer";
     EXPECT_TRUE(signalled) << "the switch never froze";
     EXPECT_EQ(endedWith, 128 + SIGTERM);
     ASSERT_TRUE(looked) << "the close-down's first safe line never reached the switch\n"
@@ -177,7 +204,11 @@ TEST_P(SignalDuringAFreeze, TheStartIsAnsweredAndTheRunRecordedBeforeTheCloseDow
     EXPECT_EQ(safeLines.mid(0, 2), (QList<QByteArray>{kFirstSafeLine, ":OUTPUT:POWER ACSOURCE"}));
 }
 
-const SignalCase kSignalCases[] = {{1, "OneSignal"}, {2, "TwoSignals"}};
+const SignalCase kSignalCases[] = {
+    {1, "OneSignal", "AC VOLTAGE DIPS", "AC switch"},
+    {2, "TwoSignals", "AC VOLTAGE DIPS", "AC switch"},
+    {1, "OneSignalSourceFrozenInPowerMagnetics", "POWER MAGNETICS CONTINUOUS", "AC source"},
+};
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringAFreeze, ::testing::ValuesIn(kSignalCases),
                          [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });

@@ -422,9 +422,10 @@ protected:
                     << " after the stop\n"
                     << traffic;
             if (!stops.isEmpty()) {
-                EXPECT_GE(StopAt(got.mid(before), stops), 0)
-                << where << ": the " << instrument.toStdString() << " did not get its stop lines\n"
-                << traffic;
+                EXPECT_TRUE(StopAt(got.mid(before), stops) >= 0
+                            || (closes && StopAt(got.mid(before), WithoutReadBack(stops)) >= 0))
+                    << where << ": the " << instrument.toStdString() << " did not get its stop lines\n"
+                    << traffic;
             }
         }
         ExpectProtectionAsFound(where);

@@ -123,6 +123,14 @@ inline qsizetype StopAt(const QList<QByteArray>& sent, const QList<QByteArray>& 
     return -1;
 }
 
+// The stop lines as the close sends them: awaiting no reply, it does not
+// read the source's output back.
+inline QList<QByteArray> WithoutReadBack(QList<QByteArray> stopLines)
+{
+    stopLines.removeAll(QByteArray(":OUTP?"));
+    return stopLines;
+}
+
 // The lines as a failure shows them, one a line, each after its
 // instrument's name.
 inline std::string TrafficText(const QList<Sent>& sent)

@@ -400,6 +400,11 @@ StopLines::StopLines()
 {
     if (stopsUnderWay++ == 0)
         ReopenLinksForStopLines();
+    // The system ends the program within its time limit: an instrument that
+    // does not answer must not hold its stop lines, nor the record and the
+    // safe lines that follow them.
+    if (ClosingForTheSystem)
+        noReplyAwaited_.emplace();
 }
 
 StopLines::~StopLines()

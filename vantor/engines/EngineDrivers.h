@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vantor/links/InstrumentLinks.h"
 #include "vantor/links/RunStopGate.h"
 
 #include <QObject>
@@ -7,6 +8,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <memory>
+#include <optional>
 
 class CEngine;
 
@@ -114,6 +116,7 @@ public:
 
 private:
     runstopgate::StopLinesPass pass_;
+    std::optional<ErrorQueriesOff> noReplyAwaited_;
 };
 
 } // namespace enginedrivers

@@ -113,11 +113,22 @@ void SetSourceDefaultMode()
     CallByName(source.get(), QStringLiteral("SetVRange"), CallType::Method, {QStringLiteral("300")});
 }
 
-void RefreshEUTPowerState(int)
+namespace {
+
+// How many lives of ErrorQueriesOff are under way.
+int noReplyAwaited = 0;
+
+} // namespace
+
+void RefreshEUTPowerState(int state)
 {
+    if (noReplyAwaited > 0) {
+        ShowEUTPowerState(state);
+        return;
+    }
     const std::shared_ptr<QObject> source = Driver(false);
-    const QVariant state = CallByName(source.get(), QStringLiteral("IsOutputOn"), CallType::Method);
-    ShowEUTPowerState(ToInteger(Val(ValueText(state))));
+    const QVariant answer = CallByName(source.get(), QStringLiteral("IsOutputOn"), CallType::Method);
+    ShowEUTPowerState(ToInteger(Val(ValueText(answer))));
 }
 
 void ShowEUTPowerState(int state)
@@ -150,10 +161,12 @@ ErrorQueriesOff::ErrorQueriesOff()
     : switchChecked_(SetErrorQueries(true, false))
     , sourceChecked_(SetErrorQueries(false, false))
 {
+    ++noReplyAwaited;
 }
 
 ErrorQueriesOff::~ErrorQueriesOff()
 {
+    --noReplyAwaited;
     SetErrorQueries(true, switchChecked_);
     SetErrorQueries(false, sourceChecked_);
 }

@@ -19,8 +19,10 @@ void CloseSourceCommunications(const QString& device);
 QString BuildVisaResourceName(const QString& device);
 // AC output on the 300 V range.
 void SetSourceDefaultMode();
-// Asks the source whether its output is on and shows the answer; the
-// argument is not used.
+// Asks the source whether its output is on and shows the answer. While
+// no reply is awaited (ErrorQueriesOff), the state the source was just
+// set to is shown instead: the close's stop lines to a source that does not
+// answer must not wait on it, nor lose their link over a read-back.
 void RefreshEUTPowerState(int state = 0);
 // 0 shows the supply off, 1 on; any other value changes nothing.
 void ShowEUTPowerState(int state);
@@ -29,7 +31,8 @@ void ShowEUTPowerState(int state);
 // close the stop and safe lines go out before any reply is awaited, so an
 // instrument that does not answer holds back neither the next line (its
 // error query would close the link first) nor the close. What was set
-// before comes back after.
+// before comes back after. Every stop line sent while the system closes the
+// program takes it too.
 class ErrorQueriesOff {
 public:
     ErrorQueriesOff();
