@@ -19,6 +19,7 @@
 #include "vantor/forms/Pulse1.h"
 #include "vantor/editor/RefreshNewFileInformation.h"
 #include "vantor/mainwindow/WindowViews.h"
+#include "vantor/model/RunOutcome.h"
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CCoils.h"
 #include "vantor/model/CoilDatabase.h"
@@ -307,7 +308,7 @@ QString ValueBeyondTheBench(const CTestInfo& test, bool takesCoil, LoadFor loadF
 
 bool TestRunning()
 {
-    return RunState == 1 || RunState == 4;
+    return RunGoingOn();
 }
 
 // Whether the last operator's load changed the test from the file's: a coil

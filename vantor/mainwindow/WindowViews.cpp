@@ -6,6 +6,7 @@
 #include "platform/automation/Automation.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Panel3D.h"
+#include "vantor/model/RunOutcome.h"
 #include "vantor/model/CEngine.h"
 #include "vantor/model/CRunTime.h"
 #include "vantor/model/CheckTestState.h"
@@ -64,11 +65,6 @@ bool CalledByAnotherProgram()
            RunEndedByAnUnaskedClose();
 }
 
-bool TestRunningOrPaused()
-{
-    return RunState == 1 || RunState == 4;
-}
-
 // Who waits to hear that the close waiting for the run has been made.
 std::vector<std::function<void()>> closeAfterRunEnded;
 
@@ -96,7 +92,7 @@ void RetryCloseAfterRun()
         EndCloseAfterRun();
         return;
     }
-    if (TestRunningOrPaused()) {
+    if (RunGoingOn()) {
         // Resumed meanwhile: the close request is dropped.
         EndCloseAfterRun();
         return;
@@ -462,8 +458,8 @@ bool QueryUnloadPulse1()
     // A run in the questions of its end (the stop's, an instrument's error
     // box) has not yet recorded its end: the close waits for it as for a
     // running one.
-    if (TestRunningOrPaused() || RunInItsPress()) {
-        if (TestRunningOrPaused() && !CalledByAnotherProgram() &&
+    if (RunGoingOn() || RunInItsPress()) {
+        if (RunGoingOn() && !CalledByAnotherProgram() &&
             ui::MsgBox(QStringLiteral("A test is running. Stop it and exit?"), ui::vbYesNo + ui::vbQuestion) !=
                 ui::vbYes &&
             !SystemTookTheCloseOver())
