@@ -92,10 +92,14 @@ bool RunEndedAlready()
     return RunState == 0 && RunStopped() && CurrentRunOutcome().end != endBefore;
 }
 
-// The first refusal (or lost link) of the checks under way. It stays: a
-// caller that runs its statements with errors ignored (the model's step)
-// must not let the run go on past it, so every later check raises it again.
-QString runEnd;
+// The first refusal (or lost link) of the checks under way, kept in the
+// run's record. It stays: a caller that runs its statements with errors
+// ignored (the model's step) must not let the run go on past it, so every
+// later check raises it again.
+const QString& EndFound()
+{
+    return CurrentRunOutcome().endFound;
+}
 
 // The refusal of the source let pass: an undefined header from a
 // three-phase source during a power-magnetics test.
@@ -109,38 +113,38 @@ bool RefusalPasses(const QString& refused)
 // closes its link after a query that was not answered: the query says more).
 void FindRunEnd(const QString& closedLink)
 {
-    if (runEnd.isEmpty()) {
+    if (EndFound().isEmpty()) {
         QString refused = TakeRefusal(&Source);
         if (RefusalPasses(refused))
             refused.clear();
         if (!refused.isEmpty())
-            runEnd = QStringLiteral("The AC source refused the command ") + refused;
+            RecordEndFound(QStringLiteral("The AC source refused the command ") + refused);
     }
-    if (runEnd.isEmpty()) {
+    if (EndFound().isEmpty()) {
         const QString refused = TakeRefusal(&Switch);
         if (!refused.isEmpty())
-            runEnd = QStringLiteral("The AC switch refused the command ") + refused;
+            RecordEndFound(QStringLiteral("The AC switch refused the command ") + refused);
     }
     const struct {
         std::shared_ptr<QObject> (*driver)();
         const char* text;
     } unansweredBy[] = {{&Source, "The AC source did not answer "}, {&Switch, "The AC switch did not answer "}};
     for (const auto& instrument : unansweredBy) {
-        if (!runEnd.isEmpty())
+        if (!EndFound().isEmpty())
             break;
         const QString unanswered = TakeUnanswered(instrument.driver);
         if (!unanswered.isEmpty())
-            runEnd = QLatin1String(instrument.text) + unanswered;
+            RecordEndFound(QLatin1String(instrument.text) + unanswered);
     }
-    if (runEnd.isEmpty())
-        runEnd = closedLink;
+    if (!closedLink.isEmpty())
+        RecordEndFound(closedLink);
 }
 
 void StopOnRefusal(const QString& closedLink = QString())
 {
     FindRunEnd(closedLink);
-    if (!runEnd.isEmpty() && !RunEndedAlready())
-        throw VbError(5, runEnd);
+    if (!EndFound().isEmpty() && !RunEndedAlready())
+        throw VbError(5, EndFound());
 }
 
 QString ClosedDuringTheTest(const QString& instrument)
@@ -280,14 +284,14 @@ QString RefusalOfRun()
         return QString();
     // Found, the refusal is the checks' end as their next check would take
     // it: the run's end says it, and the next run does not find it again.
-    if (runEnd.isEmpty()) {
+    if (EndFound().isEmpty()) {
         if (const QString refused = Take(&Source, QStringLiteral("RefusedCommand"));
             !refused.isEmpty() && !RefusalPasses(refused))
-            runEnd = QStringLiteral("The AC source refused the command ") + TakeRefusal(&Source);
+            RecordEndFound(QStringLiteral("The AC source refused the command ") + TakeRefusal(&Source));
         else if (!Take(&Switch, QStringLiteral("RefusedCommand")).isEmpty())
-            runEnd = QStringLiteral("The AC switch refused the command ") + TakeRefusal(&Switch);
+            RecordEndFound(QStringLiteral("The AC switch refused the command ") + TakeRefusal(&Switch));
     }
-    return runEnd;
+    return EndFound();
 }
 
 QString EndOfLinkLost(const QString& instrument)
@@ -295,7 +299,7 @@ QString EndOfLinkLost(const QString& instrument)
     if (!Checking())
         return QString();
     FindRunEnd(ClosedDuringTheTest(instrument));
-    return runEnd;
+    return EndFound();
 }
 
 void KeepSetUpRefusals()
@@ -323,7 +327,7 @@ CommandChecks::CommandChecks(bool undefinedHeaderPasses)
                          QStringLiteral(" Choose the test type again once the instrument takes it."));
     if (checksUnderWay++ == 0) {
         endBefore = CurrentRunOutcome().end;
-        runEnd.clear();
+        ForgetEndFound();
         TakeRefusal(&Source);
         TakeRefusal(&Switch);
         TakeUnanswered(&Source);

@@ -91,6 +91,17 @@ bool EndRun(RunEnding end, const QString& reason, const QString& status)
     return true;
 }
 
+void RecordEndFound(const QString& reason)
+{
+    if (outcome.endFound.isEmpty())
+        outcome.endFound = reason;
+}
+
+void ForgetEndFound()
+{
+    outcome.endFound.clear();
+}
+
 void RecordWhoStoppedTheRun(RunStopOrigin origin)
 {
     if (!outcome.stoppedBy)
@@ -104,7 +115,10 @@ void ForgetWhoStoppedTheRun()
 
 void RecordRefusedStart(const QString& refusal)
 {
+    // What the checks of a run found is not the refused start's to forget.
+    const QString found = outcome.endFound;
     outcome = RunOutcome();
+    outcome.endFound = found;
     outcome.end = RunEnding::Refused;
     outcome.reason = refusal;
     outcome.status = LoadResString(89);

@@ -53,6 +53,12 @@ struct RunOutcome {
     // The test a client's refused start was for (end Refused): it reads as
     // not run, with the refusal as its status for the client.
     std::weak_ptr<CTestInfo> refusedTest;
+    // The end the command checks under way found (an instrument's refusal,
+    // a query left unanswered, a lost link) before it is recorded as the
+    // run's: every later check raises it again, and the run's gate refuses
+    // further lines with it. The first found stands until the checks begin
+    // again.
+    QString endFound;
 
     bool Passed() const { return end == RunEnding::None || end == RunEnding::Passed || end == RunEnding::ContinuousStopped; }
     bool Aborted() const { return !Passed() && end != RunEnding::EutFailed; }
@@ -72,6 +78,11 @@ void BeginRunOutcome();
 // instrument's error while no run of the window is under way) the end
 // recorded last stands, as the test's status. Whether it was recorded.
 bool EndRun(RunEnding end, const QString& reason = QString(), const QString& status = QString());
+
+// Records the end the command checks found; the first stands.
+void RecordEndFound(const QString& reason);
+// The command checks begin: nothing found yet.
+void ForgetEndFound();
 
 // Records who stops the run under way; the first stop stands.
 void RecordWhoStoppedTheRun(RunStopOrigin origin);
