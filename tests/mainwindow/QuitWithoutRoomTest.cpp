@@ -136,6 +136,9 @@ TEST_P(QuitWithoutRoom, TheClientHearsWhetherTheProgramClosedAndNothingIsLost)
             QStringLiteral("Error 5: The program was not closed: The report with unsaved results could not be kept in %1/Recovered report ")
                 .arg(home_.path())))
             << quitAnswer.toStdString();
+        // And where the client asked for its report.
+        EXPECT_TRUE(quitAnswer.contains(QStringLiteral(". Nor could the report be saved as %1").arg(reportFile)))
+            << quitAnswer.toStdString();
         EXPECT_TRUE(Pulse1 && Pulse1->isVisible());
         EXPECT_FALSE(RemoteControlQuitCalled());
         EXPECT_TRUE(client.Result(QStringLiteral("IsLoaded")).toBool());

@@ -328,9 +328,13 @@ std::optional<VbError> QuitFailure()
     // A close that could not keep what no file holds leaves the program
     // open with it, and the client is told why.
     quitCalled = false;
-    const QString failure = RecoveryFailure();
-    return VbError(kStartRefused, QStringLiteral("The program was not closed: %1")
-                                      .arg(failure.isEmpty() ? QStringLiteral("the window stayed open.") : failure));
+    QString failure = RecoveryFailure();
+    if (failure.isEmpty())
+        return VbError(kStartRefused, QStringLiteral("The program was not closed: the window stayed open."));
+    // The client's own report file is where it looks first: it is named too.
+    if (!ReportAutomationSaveFailed.isEmpty())
+        failure += QStringLiteral(". Nor could the report be saved as %1").arg(ReportAutomationSaveFailed);
+    return VbError(kStartRefused, QStringLiteral("The program was not closed: %1").arg(failure));
 }
 
 QVariant Remotecontrol::TestLoadFile(const QString& sFileName)
