@@ -206,13 +206,18 @@ TEST_F(CRS232Test, ReplyTheResendGotAnswersTheQuery)
     skipping.replyDue = [this] { return instrument.NextOutputAt(); };
     skipping.settle = [this] { link->WaitForRepliesGiven(2000); };
     ScopedClock useSkipping(skipping);
-    Open(100);
+    // A read waits out its timeout in real time when the reply falls due
+    // after it: the clock moves on to a reply due within the read, and the
+    // port must then take it before the read's deadline passes in real
+    // time. Each reply falls due half a timeout before its read ends: a
+    // timeout of 500 ms leaves a busy machine 250 ms for it.
+    Open(500);
     instrument.SetReply("VOLT?", "230");
     instrument.SetReply("FREQ?", "50");
     const struct {
         int lateMs;
         int sends; // of each query
-    } cases[] = {{60, 1}, {150, 2}, {250, 3}};
+    } cases[] = {{300, 1}, {750, 2}, {1250, 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE("replies " + std::to_string(c.lateMs) + " ms late");
         instrument.SetReplyDelay(c.lateMs);
