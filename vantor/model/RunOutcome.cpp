@@ -115,10 +115,7 @@ void ForgetWhoStoppedTheRun()
 
 void RecordRefusedStart(const QString& refusal)
 {
-    // What the checks of a run found is not the refused start's to forget.
-    const QString found = outcome.endFound;
     outcome = RunOutcome();
-    outcome.endFound = found;
     outcome.end = RunEnding::Refused;
     outcome.reason = refusal;
     outcome.status = LoadResString(89);
