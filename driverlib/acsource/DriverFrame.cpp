@@ -107,12 +107,20 @@ QString DriverFrame::SendRawLine(const QString& text)
         throw VbError(5, refusal);
     lastLineSent_ = text.trimmed();
     QVariantList args{text, VISAInstrumentName_, linkIndex_, QString(), traits_.label};
+    ++linesSent_;
     const auto result = CallTransport(QStringLiteral("VISASend"), args);
     StoreResult(result);
     if (!result)
         return QString();
     linkIndex_ = args.value(2);
-    return args.value(3).toString();
+    const QString reply = args.value(3).toString();
+    if (!reply.isEmpty() && VisaError_ == 0) {
+        // A transport without resends answers on its one read.
+        const auto firstRead = CallTransport(QStringLiteral("LastReplyOnFirstRead"));
+        if (!firstRead || firstRead->toBool())
+            lastLineAnswered_ = linesSent_;
+    }
+    return reply;
 }
 
 void DriverFrame::Wait(int milliseconds)

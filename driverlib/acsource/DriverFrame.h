@@ -44,6 +44,8 @@ class DriverFrame : public QObject {
     Q_PROPERTY(QString DataBits MEMBER DataBits_)
     Q_PROPERTY(QString StopBits MEMBER StopBits_)
     Q_PROPERTY(QString Parity MEMBER Parity_)
+    Q_PROPERTY(int LinesSent READ LinesSent)
+    Q_PROPERTY(int LastLineAnswered READ LastLineAnswered)
 
 public:
     ~DriverFrame() override;
@@ -68,6 +70,12 @@ public:
     void setAutoCheckForErrors(bool on) { AutoCheckForErrors_ = on; }
 
     qint32 VisaErrorCode() const { return VisaError_; }
+    // How many lines the driver has handed its transport, and which of them
+    // (by that count) was the last the instrument answered within the read
+    // timeout of its first send: a line is known to have reached the
+    // instrument once a line at or after it was answered so.
+    int LinesSent() const { return linesSent_; }
+    int LastLineAnswered() const { return lastLineAnswered_; }
     // The session the transport calls get (serial index or GPIB handle).
     QVariant LinkIndex() const { return linkIndex_; }
 
@@ -179,6 +187,8 @@ private:
     qint32 VisaError_ = 0;
     qint32 previousVisaError_ = -1;
     QString lastLineSent_;
+    int linesSent_ = 0;
+    int lastLineAnswered_ = 0;
     QString refusedCommand_;
     bool InstrumentFound_ = false;
     bool AutoCheckForErrors_ = false;

@@ -5,12 +5,12 @@
 #include "driverlib/transport/frmTXRXLog.h"
 #include "platform/clock/Clock.h"
 #include "platform/serial/SerialPortControl.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QCoreApplication>
+#include <utility>
 
 namespace {
-
-constexpr int kRetries = 2;
 
 bool HasLineEnd(const QString& text)
 {
@@ -34,6 +34,11 @@ QVariant CRS232::SetTimeout(QVariant&, int lTimeout, const QString&)
 {
     timeout_ = lTimeout;
     return QVariant();
+}
+
+int CRS232::SetResends(int resends)
+{
+    return std::exchange(resends_, qMax(0, resends));
 }
 
 QVariant CRS232::VisaClose()
@@ -121,6 +126,7 @@ QVariant CRS232::Send(QString& sString, const QString& sInstrument, const QVaria
     LogTheCommands(sString, sInstrument, sInstrumentName, QStringLiteral("OUT"));
 
     bool testFailed = false;
+    firstReadAnswered_ = false;
     if (!serialtx::PortIsOpen(index, &testFailed) || testFailed) {
         sBuffer.clear(); // a failed exchange never hands back an older reply
         return 1;
@@ -141,7 +147,8 @@ QVariant CRS232::Send(QString& sString, const QString& sInstrument, const QVaria
         qint64 lastSent = firstSent;
         int sends = 1;
         result = Read(index, reply, timeout_);
-        for (int retry = 0; retry < kRetries && reply.isEmpty(); ++retry) {
+        firstReadAnswered_ = !reply.isEmpty();
+        for (int retry = 0; retry < resends_ && reply.isEmpty(); ++retry) {
             SkipOnError([&] {
                 auto& port = serialtx::Port(index);
                 if (port.PortOpen())
@@ -172,7 +179,7 @@ QVariant CRS232::Send(QString& sString, const QString& sInstrument, const QVaria
 
     serialtx::WaitForCTS(index);
     if (processEvents)
-        QCoreApplication::processEvents();
+        ui::DoEvents();
     sBuffer = reply;
     return result;
 }

@@ -57,6 +57,14 @@ public:
     // unanswered within the read timeout of its send and of each resend;
     // the call forgets it (see UnansweredQuery).
     Q_INVOKABLE QString TakeUnansweredQuery();
+    // Whether the last query's reply came within the read timeout of its
+    // first send, not only to a resend: an instrument that answers only a
+    // resend may have lost what it was sent just before.
+    Q_INVOKABLE bool LastReplyOnFirstRead() const { return firstReadAnswered_; }
+    // How often a query that got no reply is sent again (twice unless set); the
+    // old count. A client that only asks whether the instrument answers now
+    // sets 0: it is answered within one read timeout, or not at all.
+    Q_INVOKABLE int SetResends(int resends);
     Q_INVOKABLE int VISADownload(QByteArray& byteSending, QString& sInstrument, QVariant& sesn,
                                  QString& sBuffer, const QString& sInstrumentName = QString());
     Q_INVOKABLE bool ReadByte(int nIndex, int code, QString& sReturnStr);
@@ -75,4 +83,6 @@ private:
     UnansweredQuery unanswered_;
     bool logOn_ = false;
     int slowdown_ = 0;
+    bool firstReadAnswered_ = false;
+    int resends_ = 2;
 };

@@ -21,6 +21,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <algorithm>
+#include <utility>
 
 namespace ui {
 namespace {
@@ -75,6 +76,8 @@ int EscapeResult(int buttons)
 }
 
 bool noOneToAnswer = false;
+// The box taker made last; each holds the one made before it.
+BoxTaker* innermostTaker = nullptr;
 
 // The dialogs of this file shown now, the innermost last.
 QList<QPointer<QDialog>>& OpenDialogs()
@@ -87,6 +90,8 @@ QList<QPointer<QDialog>>& OpenDialogs()
 int ExecOpen(QDialog& dialog)
 {
     OpenDialogs().append(&dialog);
+    // What the operator does while the dialog waits shows its own boxes.
+    const BoxTakersAside ownBoxes;
     const int result = dialog.exec();
     OpenDialogs().removeAll(&dialog);
     return result;
@@ -308,6 +313,8 @@ int MsgBox(const QString& prompt, int buttons, const QString& title, const QStri
     record.title = EffectiveTitle(title);
     record.buttons = buttons;
     record.detail = detail;
+    if (TakenByABoxTaker(record.title, prompt))
+        return EscapeResult(buttons);
     if (NotAsked(kMsgBox, prompt))
         return EscapeResult(buttons);
     if (TestResponder::Instance().Answer(record))
@@ -483,13 +490,46 @@ bool NoOneToAnswer()
     return noOneToAnswer;
 }
 
+BoxTaker::BoxTaker(Take take)
+    : outer_(innermostTaker)
+    , take_(std::move(take))
+{
+    innermostTaker = this;
+}
+
+BoxTaker::~BoxTaker()
+{
+    // Takers end in the order they were made, innermost first.
+    innermostTaker = outer_;
+}
+
+BoxTakersAside::BoxTakersAside()
+    : aside_(std::exchange(innermostTaker, nullptr))
+{
+}
+
+BoxTakersAside::~BoxTakersAside()
+{
+    innermostTaker = aside_;
+}
+
+bool TakenByABoxTaker(const QString& title, const QString& prompt)
+{
+    for (BoxTaker* taker = innermostTaker; taker; taker = taker->outer_)
+        if (taker->take_ && taker->take_(title, prompt))
+            return true;
+    return false;
+}
+
 void DoEvents()
 {
+    const BoxTakersAside ownBoxes;
     QCoreApplication::processEvents();
 }
 
 void DoEventsExceptInput()
 {
+    const BoxTakersAside ownBoxes;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

@@ -5,7 +5,9 @@
 #include "platform/automation/Automation.h"
 #include "vantor/engines/AcSwitchEngine.h"
 #include "vantor/links/CCommunications.h"
+#include "vantor/links/LinkLedger.h"
 #include "vantor/links/LinksLostInRun.h"
+#include "vantor/links/OwedLines.h"
 #include "vantor/links/RunStoppedError.h"
 #include "vantor/links/SourceOutput.h"
 #include "vantor/model/CTestInfo.h"
@@ -166,66 +168,105 @@ void EndIfStopped()
         throw RunStoppedError(stop);
 }
 
-// The instruments the stop lines under way were sent to, and whether each
-// got them all.
+// What the stop lines under way met at each instrument: whether any went
+// to it, and whether it stopped answering them (its further lines of this
+// stop are then owed without being written into a link that loses them, so
+// that the stop does not wait a read's timeout for each).
 struct StopLinesTo {
-    const char* instrument;
     bool sent = false;
-    bool lost = false;
-    // Whether a stop line under way closed the link (its instrument did
-    // not answer it); a link the close-down closed is not one of these.
-    bool closedByAStopLine = false;
-    // Whether the run's stop lines have had the link opened again: once a
-    // run, whether the run or a stop line lost it.
-    bool reopened = false;
-    // The run's stop lines did not all reach it: the close-down sends them again.
-    bool owed = false;
+    bool silent = false;
 };
-StopLinesTo sourceStops{"AC source"};
-StopLinesTo switchStops{"AC switch"};
+StopLinesTo sourceStops;
+StopLinesTo switchStops;
 
 StopLinesTo& StopsOf(const QString& instrument)
 {
     return instrument == QLatin1String("AC switch") ? switchStops : sourceStops;
 }
 
-void ReopenForStopLines(QObject* driver, StopLinesTo& stops)
+// A link the run's error handling closed is opened again for the run's stop
+// lines, once a run; so is one that owes lines of an earlier stop.
+void ReopenForStopLines(QObject* driver, LinkLedger& ledger)
 {
     const std::shared_ptr<CCommunications> holder = Communications;
-    if (stops.reopened || !driver || !holder || lostlinks::LinkOpen(driver) || !holder->LinkLostInRun(driver))
+    if (ledger.reopenedForTheRun || !driver || !holder || lostlinks::LinkOpen(driver))
         return;
-    stops.reopened = true;
-    lostlinks::ReopenLinkLostInRun(driver, stops.instrument, "Stop lines", "stop lines");
+    if (!holder->LinkLostInRun(driver) && !ledger.Owes())
+        return;
+    ledger.reopenedForTheRun = true;
+    qWarning("Stop lines: the %s's link was closed; opened again for the stop lines: %s",
+             qPrintable(ledger.Instrument()), lostlinks::ReopenLink(driver) ? "open" : "it did not open");
+}
+
+bool ErrorQueriesOn(QObject* driver)
+{
+    bool on = true;
+    SkipOnError([&] { on = CallByName(driver, QStringLiteral("AutoCheckForErrors"), CallType::Get).toBool(); });
+    return on;
+}
+
+int LinkFailure(QObject* driver)
+{
+    int failure = 0;
+    SkipOnError([&] { failure = CallByName(driver, QStringLiteral("VisaError"), CallType::Get).toInt(); });
+    return failure;
+}
+
+// Judges a stop line just sent: the answer after it (its error query, or
+// one query where the member sent none) confirms it; a link that failed or
+// closed on it owes it. While no reply is awaited (the system ends the
+// program) it waits for the close-down's confirmation.
+void JudgeStopLine(QObject* driver, LinkLedger& ledger, bool failed)
+{
+    if (!ErrorQueriesOn(driver)) {
+        ledger.Judge(driver, failed || !lostlinks::LinkOpen(driver));
+        return;
+    }
+    ledger.Judge(driver, failed || LinkFailure(driver) != 0 || !lostlinks::LinkOpen(driver));
+    if (ledger.HasPending())
+        owedlines::Confirm(driver, ledger);
 }
 
 // A stop line's call: it goes out whatever the instrument answers (a line
-// it refused reached it), and whether it reached the instrument is kept.
+// it refused reached it), and the link's ledger keeps whether the
+// instrument confirmed it. An instrument's error on it is the run's
+// record's, never a box.
 QVariant StopLineCall(const std::shared_ptr<QObject>& driver, const QString& instrument, const QString& member,
                       const QVariantList& args)
 {
     EndIfStopped();
     StopLinesTo& stops = StopsOf(instrument);
-    // A stop line that lost the link does not cost the next ones theirs.
-    if (stops.closedByAStopLine)
-        ReopenForStopLines(driver.get(), stops);
     stops.sent = true;
-    const bool openBefore = LinkOpen(driver);
-    stops.lost = stops.lost || !openBefore;
-    const auto judged = qScopeGuard([&] {
-        int failure = 0;
-        SkipOnError([&] { failure = CallByName(driver.get(), QStringLiteral("VisaError"), CallType::Get).toInt(); });
-        const bool openAfter = LinkOpen(driver);
-        stops.lost = stops.lost || failure != 0 || !openAfter;
-        stops.closedByAStopLine = stops.closedByAStopLine || (openBefore && !openAfter);
-    });
-    try {
+    LinkLedger* ledger = owedlines::LedgerOf(driver.get());
+    if (!ledger)
         return CallByName(driver.get(), member, CallType::Method, args);
-    } catch (const VbError&) {
-        EndIfStopped();
-        throw;
+    const owedlines::InstrumentBoxesLogged boxes(true);
+    // What an earlier stop could not get confirmed goes first, in order;
+    // while the program ends (no reply awaited) it all goes from the
+    // close-down, after the run's record.
+    if (!stops.silent && ledger->Owes())
+        stops.silent = !ErrorQueriesOn(driver.get()) || !lostlinks::LinkOpen(driver.get())
+            || !owedlines::Pay(driver.get(), *ledger, "Stop lines");
+    if (!stops.silent)
+        ReopenForStopLines(driver.get(), *ledger);
+    if (stops.silent) {
+        owedlines::WriteOwed(driver.get(), *ledger, member, args);
+        return QVariant();
     }
+    QVariant result;
+    bool failed = false;
+    try {
+        const owedlines::OneReadPerQuery oneRead(driver.get());
+        result = CallByName(driver.get(), member, CallType::Method, args);
+    } catch (const VbError&) {
+        failed = true;
+    }
+    ledger->Sent(driver.get(), member, args);
+    JudgeStopLine(driver.get(), *ledger, failed);
+    stops.silent = ledger->Owes();
+    EndIfStopped();
+    return result;
 }
-
 
 QVariant CheckedCall(const std::shared_ptr<QObject>& driver, const QString& instrument, const QString& member,
                      const QVariantList& args)
@@ -237,6 +278,9 @@ QVariant CheckedCall(const std::shared_ptr<QObject>& driver, const QString& inst
     }
     EndIfStopped();
     const bool openBefore = Checking() && LinkOpen(driver);
+    // The stop may come while the exchange waits: what the instrument does
+    // wrong after it is the stopped run's record's, not a box's.
+    const owedlines::InstrumentBoxesLogged boxesOnceStopped(true, true);
     QVariant result;
     try {
         result = CallByName(driver.get(), member, CallType::Method, args);
@@ -350,60 +394,51 @@ void CommandChecks::Finish() const
 
 namespace {
 
-// Whether this run's stop lines have had the links its error handling closed
-// opened again: that is done for the first stop lines of the run (later
-// ones may come after the close-down closed the links).
-bool linksReopenedForStop = false;
-
-void ReopenLinksForStopLines()
-{
-    if (linksReopenedForStop)
-        return;
-    linksReopenedForStop = true;
-    const std::shared_ptr<CCommunications> holder = Communications;
-    if (!holder)
-        return;
-    ReopenForStopLines(holder->mACSource().get(), sourceStops);
-    ReopenForStopLines(holder->mAcSwitch().get(), switchStops);
-}
-
 void LogStopLines()
 {
     for (StopLinesTo* stops : {&sourceStops, &switchStops}) {
-        if (stops->sent) {
-            qWarning("Stop lines: %s the %s", stops->lost ? "not all sent to" : "sent to", stops->instrument);
-            stops->owed = stops->lost;
-            if (stops->lost)
-                AddToRunRecord(QStringLiteral("The %1 did not get all its stop lines.")
-                                   .arg(QLatin1String(stops->instrument)));
+        const QString instrument = stops == &switchStops ? QStringLiteral("AC switch") : QStringLiteral("AC source");
+        const LinkLedger* ledger = owedlines::LedgerOf(instrument);
+        if (stops->sent && ledger) {
+            if (!ledger->Owes()) {
+                qWarning("Stop lines: sent to the %s", qPrintable(instrument));
+            } else {
+                qWarning("Stop lines: not all sent to the %s", qPrintable(instrument));
+                qWarning("Stop lines: not confirmed by the %s, owed: %s", qPrintable(instrument),
+                         qPrintable(ledger->OwedText()));
+                AddToRunRecord(QStringLiteral("The %1 did not get all its stop lines. Not confirmed: it did not "
+                                              "answer after them; they go out again once it answers.")
+                                   .arg(instrument));
+            }
         }
-        stops->sent = stops->lost = stops->closedByAStopLine = false;
+        *stops = StopLinesTo{};
     }
+    owedlines::RetryWhileOwed();
 }
 
 } // namespace
 
 void ForgetStopLinesOfLastRun()
 {
-    linksReopenedForStop = false;
-    sourceStops.reopened = switchStops.reopened = false;
-    sourceStops.owed = switchStops.owed = false;
+    for (const char* instrument : {"AC source", "AC switch"})
+        if (LinkLedger* ledger = owedlines::LedgerOf(QString::fromLatin1(instrument)))
+            ledger->reopenedForTheRun = false;
 }
 
 bool StopLinesOwed()
 {
-    return sourceStops.owed || switchStops.owed;
+    return owedlines::AnyOwed();
 }
 
 bool StopLinesLost(const QString& instrument)
 {
-    return StopsOf(instrument).lost;
+    const LinkLedger* ledger = owedlines::LedgerOf(instrument);
+    return StopsOf(instrument).silent || (ledger && ledger->Owes());
 }
 
 StopLines::StopLines()
 {
-    if (stopsUnderWay++ == 0)
-        ReopenLinksForStopLines();
+    ++stopsUnderWay;
     // The system ends the program within its time limit: an instrument that
     // does not answer must not hold its stop lines, nor the record and the
     // safe lines that follow them.
@@ -422,6 +457,7 @@ bool SetSourceNominalOutputOfRun()
     // The links set the nominal output with calls of their own, outside
     // CallSource: a stop served inside them ends them as it ends a checked
     // call, not as an error of the run.
+    const owedlines::InstrumentBoxesLogged boxesOnceStopped(true, true);
     try {
         const bool set = SetSourceNominalOutput();
         EndIfStopped();

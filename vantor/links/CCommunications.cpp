@@ -4,6 +4,7 @@
 #include "platform/ui/VbColour.h"
 #include "vantor/links/InstrumentLinks.h"
 #include "vantor/links/LinkHooks.h"
+#include "vantor/links/OwedLines.h"
 #include "vantor/links/RunStopGate.h"
 #include "vantor/links/frmComm_Setup.h"
 #include "vantor/forms/Pulse1.h"
@@ -80,6 +81,13 @@ void EndRunOnLinkLoss(int nState, bool lostInRun, const QString& instrument)
         LinkHooks().LinkLostInRun(instrument);
 }
 
+// A link opened again has an instrument that answers: what it owes goes out.
+void PayOnceOpened(int nState)
+{
+    if (nState == 1)
+        owedlines::RetryWhileOwed();
+}
+
 } // namespace
 
 CCommunications::CCommunications()
@@ -140,6 +148,12 @@ void CCommunications::mACSource_ReflectCommsState(int nState)
     ShowLinkState(nState, 1, QStringLiteral("ACSOURCECOMMS"), QStringLiteral("AC Source"));
     NoteLinkLoss(nState, sourceLostInRun_);
     EndRunOnLinkLoss(nState, sourceLostInRun_, QStringLiteral("AC source"));
+    PayOnceOpened(nState);
+}
+
+LinkLedger& CCommunications::LedgerOf(const QString& instrument)
+{
+    return instrument == switchLedger_.Instrument() ? switchLedger_ : sourceLedger_;
 }
 
 bool CCommunications::LinkLostInRun(const QObject* driver) const
@@ -199,6 +213,7 @@ void CCommunications::mAcSwitch_ReflectCommsState(int nState)
     ShowLinkState(nState, 2, QStringLiteral("ACSWITCHCOMMS"), QStringLiteral("AC Switch"));
     NoteLinkLoss(nState, switchLostInRun_);
     EndRunOnLinkLoss(nState, switchLostInRun_, QStringLiteral("AC switch"));
+    PayOnceOpened(nState);
     if (nState != 2)
         return;
     const std::shared_ptr<CCommunications> holder = Communications;

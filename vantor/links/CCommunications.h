@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vantor/links/LinkLedger.h"
+
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -32,6 +34,10 @@ public:
     // while a run was under way (the run's error handling gave it up) and
     // has not been opened since.
     bool LinkLostInRun(const QObject* driver) const;
+    // What the link of "AC source" or "AC switch" (any other text: the
+    // source) was sent of the lines that leave the bench safe, and what its
+    // instrument confirmed; a new bench starts with nothing owed.
+    LinkLedger& LedgerOf(const QString& instrument);
 
 private slots:
     void mACSource_ReflectCommsState(int nState);
@@ -54,4 +60,6 @@ private:
     bool selectingPhase_ = false;
     bool switchLostInRun_ = false;
     bool sourceLostInRun_ = false;
+    LinkLedger switchLedger_{QStringLiteral("AC switch")};
+    LinkLedger sourceLedger_{QStringLiteral("AC source")};
 };

@@ -17,6 +17,12 @@ bool LinkOpen(QObject* driver)
     return open;
 }
 
+bool ReopenLink(QObject* driver)
+{
+    SkipOnError([driver] { CallByName(driver, QStringLiteral("Initialise"), CallType::Method); });
+    return LinkOpen(driver);
+}
+
 bool ReopenLinkLostInRun(QObject* driver, const char* instrument, const char* who, const char* lines)
 {
     if (!driver || LinkOpen(driver))
@@ -24,8 +30,7 @@ bool ReopenLinkLostInRun(QObject* driver, const char* instrument, const char* wh
     const std::shared_ptr<CCommunications> holder = Communications;
     if (!holder || !holder->LinkLostInRun(driver))
         return false;
-    SkipOnError([driver] { CallByName(driver, QStringLiteral("Initialise"), CallType::Method); });
-    const bool open = LinkOpen(driver);
+    const bool open = ReopenLink(driver);
     qWarning("%s: the %s's link was closed; opened again for the %s: %s", who, instrument, lines,
              open ? "open" : "it did not open");
     return open;

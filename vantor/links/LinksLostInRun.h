@@ -12,6 +12,10 @@ namespace lostlinks {
 // Whether the driver's link is open now.
 bool LinkOpen(QObject* driver);
 
+// Opens the link of `driver` again, whatever closed it; whether it is open
+// after. Opening a link sends nothing.
+bool ReopenLink(QObject* driver);
+
 // Opens the link of `driver` ("AC source", "AC switch") again when the run
 // closed it; the log says, after `who`, for which lines (`lines`) and what
 // came of it. Whether the link is open after.

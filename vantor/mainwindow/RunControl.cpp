@@ -11,6 +11,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/NoOneToAnswer.h"
+#include "vantor/links/OwedLines.h"
 #include "platform/ui/VbColour.h"
 #include "platform/ui/WindowTimer.h"
 #include "vantor/model/CEngine.h"
@@ -279,6 +280,9 @@ void BeginRun()
     closeOrigin.reset();
     runEntryRecorded = false;
     enginedrivers::ForgetStopLinesOfLastRun();
+    // What the last run's stop lines could not get confirmed goes out before
+    // this run's first line, whether the start is refused or not.
+    owedlines::PayAll("Run start", false);
     if (TestRunTime)
         TestRunTime->ClearRunCount();
     if (!CurrentTest)

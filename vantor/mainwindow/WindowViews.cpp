@@ -89,7 +89,10 @@ void RetryCloseAfterRun()
     if (RunState == 3 || RunMode == 3) {
         CloseAfterRun = false;
         Pulse1->close();
-        EndCloseAfterRun();
+        // A close that finds the run's press still handling its end waits
+        // for it again: who waits for the close hears of it once it is made.
+        if (!CloseAfterRun)
+            EndCloseAfterRun();
         return;
     }
     if (RunGoingOn()) {

@@ -11,7 +11,10 @@
 #include "vantor/model/CRunTime.h"
 #include "vantor/links/CCommunications.h"
 #include "vantor/links/InstrumentLinks.h"
+#include "vantor/links/LinkLedger.h"
 #include "vantor/links/LinksLostInRun.h"
+#include "vantor/links/OwedLines.h"
+#include "platform/clock/Clock.h"
 #include "vantor/links/RunStopGate.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/mainwindow/RemoteControlState.h"
@@ -24,6 +27,7 @@
 #include "vantor/shell/SystemSignals.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 
 #include <functional>
 
@@ -62,63 +66,141 @@ void UnloadOtherWindows()
     }
 }
 
-// One safe line (`send` sends it), and the log says whether it went out.
-void SendSafeLine(QObject* driver, const char* instrument, const char* line, const std::function<void()>& send)
-{
-    const bool open = lostlinks::LinkOpen(driver);
-    int failure = -1;
-    SkipOnError([&] {
-        send();
-        failure = automation::CallByName(driver, QStringLiteral("VisaError"), CallType::Get).toInt();
-    });
-    if (open && failure == 0)
-        qWarning("Close-down: safe line \"%s\" sent to the %s", line, instrument);
-    else if (!open)
-        qWarning("Close-down: safe line \"%s\" not sent: the %s's link is closed", line, instrument);
-    else
-        qWarning("Close-down: safe line \"%s\" not sent to the %s (link error %d)", line, instrument, failure);
-}
+// How long the close-down sends again what an instrument owes, while it
+// does not answer: a few of its read timeouts, and on a signal up to the
+// close-down's limit, which cuts it.
+constexpr int kOwedLinesRetryMs = 20000;
+constexpr int kOwedLinesRetryOnSignalMs = 8000;
+// The close-down cut short at its limit puts the bench safe again from
+// inside the one it cut: that one asks no instrument again.
+int benchPutSafe = 0;
+constexpr int kOwedLinesRetryEveryMs = 500;
 
-void SendSwitchSafeLine(QObject* acSwitch, const QString& member, const QString& value, const char* line)
+// One safe line (`send` sends it) to an instrument that still answers; the
+// answer after it (the driver's error query) confirms it, and the log says
+// so. An instrument that did not answer owes it, and its further safe
+// lines, which are not written into a link that loses them.
+void SendSafeLine(QObject* driver, const char* instrument, const char* line, const QString& member,
+                  const QVariantList& args)
 {
-    SendSafeLine(acSwitch, "AC switch", line,
-                 [&] { automation::CallByName(acSwitch, member, CallType::Method, {1, value}); });
-}
-
-// The last run's stop lines that did not reach an instrument (its output
-// may still be on, its events still run) go again before the safe lines.
-void SendOwedStopLines()
-{
-    const std::shared_ptr<CEngine> engine = ActiveEngine;
-    if (!engine || !enginedrivers::StopLinesOwed())
+    LinkLedger* ledger = owedlines::LedgerOf(driver);
+    if (!ledger)
         return;
-    qWarning("Close-down: the last run's stop lines sent again");
-    SkipOnError([&] { engine->StopTest(); });
+    if (!lostlinks::LinkOpen(driver) || ledger->Owes()) {
+        owedlines::WriteOwed(driver, *ledger, member, args);
+        qWarning("Close-down: safe line \"%s\" not confirmed: the %s does not answer; written and owed", line,
+                 instrument);
+        return;
+    }
+    {
+        const owedlines::ErrorQueriesOfDriver checked(driver, true);
+        const owedlines::OneReadPerQuery oneRead(driver);
+        SkipOnError([&] { automation::CallByName(driver, member, CallType::Method, args); });
+    }
+    ledger->Sent(driver, member, args);
+    int failure = 0;
+    SkipOnError([&] { failure = automation::CallByName(driver, QStringLiteral("VisaError"), CallType::Get).toInt(); });
+    ledger->Judge(driver, failure != 0 || !lostlinks::LinkOpen(driver));
+    if (ledger->HasPending())
+        owedlines::Confirm(driver, *ledger);
+    if (!ledger->Owes())
+        qWarning("Close-down: safe line \"%s\" sent to the %s", line, instrument);
+    else
+        qWarning("Close-down: safe line \"%s\" not confirmed by the %s (link error %d); owed", line, instrument,
+                 failure);
+}
+
+// The link of `driver` is opened again for the close-down's lines when the
+// run gave it up or it owes lines.
+void ReopenForSafeLines(QObject* driver, const char* instrument)
+{
+    if (!driver || lostlinks::LinkOpen(driver))
+        return;
+    const LinkLedger* ledger = owedlines::LedgerOf(driver);
+    if (ledger && ledger->Owes()) {
+        qWarning("Close-down: the %s's link was closed; opened again for the lines it owes: %s", instrument,
+                 lostlinks::ReopenLink(driver) ? "open" : "it did not open");
+        return;
+    }
+    lostlinks::ReopenLinkLostInRun(driver, instrument, "Close-down", "safe lines");
+}
+
+// The stop lines sent as the program ends await no reply: the answer after
+// them is asked for now, once the record is written and the start call
+// answered. What an instrument did not confirm goes again, before the safe
+// lines.
+void ConfirmTheStopLines(QObject* driver, const char* instrument)
+{
+    LinkLedger* ledger = owedlines::LedgerOf(driver);
+    if (!ledger)
+        return;
+    if (ledger->HasPending()) {
+        owedlines::Confirm(driver, *ledger);
+        qWarning("Close-down: stop lines %s the %s", ledger->Owes() ? "not confirmed by" : "confirmed by", instrument);
+        // Just silent: it is asked again after the safe lines.
+        if (ledger->Owes())
+            return;
+    }
+    if (ledger->Owes() && owedlines::Pay(driver, *ledger, "Close-down"))
+        qWarning("Close-down: the last run's stop lines sent again to the %s", instrument);
+}
+
+// While an instrument owes lines, the close-down asks it again within its
+// limit: one that answers again gets them.
+void RetryOwedLines(qint64 until)
+{
+    platform::Clock& clock = platform::CurrentClock();
+    while (owedlines::AnyOwed() && clock.NowMilliseconds() < until) {
+        platform::SleepUntil(qMin(until, clock.NowMilliseconds() + kOwedLinesRetryEveryMs));
+        owedlines::PayAll("Close-down");
+    }
+    if (owedlines::AnyOwed())
+        for (const char* instrument : {"AC source", "AC switch"})
+            if (const LinkLedger* ledger = owedlines::LedgerOf(QString::fromLatin1(instrument)); ledger && ledger->Owes())
+                qWarning("Close-down: not confirmed by the %s, never sent again: %s", instrument,
+                         qPrintable(ledger->OwedText()));
 }
 
 } // namespace
 
 void PutBenchSafe()
 {
+    ++benchPutSafe;
+    const auto leave = qScopeGuard([] { --benchPutSafe; });
+    const qint64 retryUntil = benchPutSafe > 1 ? 0
+        : platform::CurrentClock().NowMilliseconds() + (ClosingForTheSystem ? kOwedLinesRetryOnSignalMs : kOwedLinesRetryMs);
     const auto acSwitch = AcSwitch();
-    // The safe lines pass the gate of a run stopped by the close.
+    // The safe lines pass the gate of a run stopped by the close; an
+    // instrument's error on them is logged, not shown.
     const runstopgate::StopLinesPass safeLines;
-    const ErrorQueriesOff noReplyAwaited;
-    lostlinks::ReopenLinkLostInRun(acSwitch.get(), "AC switch", "Close-down", "safe lines");
+    const owedlines::InstrumentBoxesLogged boxes(false);
+    // Each line is confirmed by its error query; the source's output is not
+    // read back.
+    const ErrorQueriesOff noReadBack;
     const std::shared_ptr<QObject> source = Communications ? Communications->mACSource() : nullptr;
+    ReopenForSafeLines(acSwitch.get(), "AC switch");
     if (source)
-        lostlinks::ReopenLinkLostInRun(source.get(), "AC source", "Close-down", "safe lines");
-    SendOwedStopLines();
-    SendSwitchSafeLine(acSwitch.get(), QStringLiteral("SelectPhaseToEnable"), QStringLiteral("ALL"),
-                       ":PHASE:ENABLE ALLPH");
-    SendSwitchSafeLine(acSwitch.get(), QStringLiteral("SetOutputConds"), QStringLiteral("ACSOURCE"),
-                       ":OUTPUT:POWER ACSOURCE");
-    // The source's link closes with its return to the front panel.
+        ReopenForSafeLines(source.get(), "AC source");
     if (source)
-        SendSafeLine(source.get(), "AC source", ":SYST:LOC",
-                     [] { CloseSourceCommunications(QStringLiteral("AC SOURCE")); });
-    else
+        ConfirmTheStopLines(source.get(), "AC source");
+    ConfirmTheStopLines(acSwitch.get(), "AC switch");
+    SendSafeLine(acSwitch.get(), "AC switch", ":PHASE:ENABLE ALLPH", QStringLiteral("SelectPhaseToEnable"),
+                 {1, QStringLiteral("ALL")});
+    SendSafeLine(acSwitch.get(), "AC switch", ":OUTPUT:POWER ACSOURCE", QStringLiteral("SetOutputConds"),
+                 {1, QStringLiteral("ACSOURCE")});
+    RetryOwedLines(retryUntil);
+    // The source's link closes with its return to the front panel: nothing
+    // can answer after that line; what it owed is confirmed before it.
+    if (source) {
+        const bool open = lostlinks::LinkOpen(source.get());
+        SkipOnError([] { CloseSourceCommunications(QStringLiteral("AC SOURCE")); });
+        if (open)
+            qWarning("Close-down: safe line \":SYST:LOC\" sent to the AC source");
+        else
+            qWarning("Close-down: safe line \":SYST:LOC\" not sent: the AC source's link is closed");
+    } else {
         CloseSourceCommunications(QStringLiteral("AC SOURCE"));
+    }
     CloseSourceCommunications(QStringLiteral("AC SWITCH"));
 }
 

@@ -1,0 +1,472 @@
+#include "OnShown.h"
+#include "SweepTraffic.h"
+#include "tests/support/LoggedMessages.h"
+
+#include "platform/clock/Clock.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/NoOneToAnswer.h"
+#include "vantor/automation/Remotecontrol.h"
+#include "vantor/base/frmProgress.h"
+#include "vantor/mainwindow/RemoteControlState.h"
+#include "vantor/mainwindow/RunControl.h"
+#include "vantor/model/CTestInfo.h"
+#include "vantor/model/RunOutcome.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <atomic>
+#include <ostream>
+#include <vector>
+
+// A hung serial instrument loses what it is sent while it hangs. The stop
+// lines written to it then count only once it has answered after them; until
+// then they are owed, and go out again once it answers: after a stop, at
+// the next start, or from the close-down within its limit.
+namespace {
+
+using namespace sweeptest;
+
+enum class Origin { Client, Quit, Close, Signal };
+
+const char* OriginName(Origin origin)
+{
+    switch (origin) {
+    case Origin::Client: return "TestStop";
+    case Origin::Quit: return "Quit";
+    case Origin::Close: return "Close";
+    case Origin::Signal: return "Signal";
+    }
+    return "";
+}
+
+struct LostCase {
+    const char* type;
+    Origin origin;
+};
+
+void PrintTo(const LostCase& c, std::ostream* out)
+{
+    *out << c.type << ", the driving instrument lost in the delay, stopped by " << OriginName(c.origin);
+}
+
+// The instrument a type's run is timed by.
+QString DrivingInstrument(const QString& type)
+{
+    return type.startsWith(QLatin1String("AC VOLTAGE DIPS")) || type == QLatin1String("AC VOLTAGE SHORT INTERRUPTIONS")
+        ? QStringLiteral("AC switch")
+        : QStringLiteral("AC source");
+}
+
+bool PutsProtectionBack(const QByteArray& line) { return line.startsWith("CURR:PROT:"); }
+
+class LostInTheStopLines : public SweepBench, public ::testing::WithParamInterface<LostCase> {
+protected:
+    void SetUp() override
+    {
+        SweepBench::SetUp();
+        if (HasFatalFailure())
+            return;
+        // While lost, every read on the instrument's link is waited out at
+        // once on the program's clock; `atRead` acts at each.
+        WaitOutReadsOf([this](const QString& instrument) {
+            if (!lost_ || instrument != instrument_)
+                return false;
+            if (atRead_)
+                atRead_();
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        clock.unanswered = nullptr;
+        atRead_ = nullptr;
+        Instrument(instrument_).SetLinkDropped(false);
+        ui::TestResponder::Instance().SetUnexpectedHandler([](const ui::DialogRecord& record) {
+            ADD_FAILURE() << "Unexpected " << record.kind.toStdString() << ": \"" << record.title.toStdString()
+                          << "\" / \"" << record.prompt.toStdString() << "\"";
+        });
+        ui::SetNoOneToAnswer(false);
+        ClosingForTheSystem = false;
+        ResetRemoteControlQuit();
+        RemoteControlActive = false;
+        SweepBench::TearDown();
+    }
+
+    void Lose()
+    {
+        Instrument(instrument_).SetLinkDropped(true);
+        lost_ = true;
+    }
+    void Regain()
+    {
+        if (!lost_)
+            return;
+        lost_ = false;
+        Instrument(instrument_).SetLinkDropped(false);
+        linesAtRegain_ = LinesOf(TrafficOf(*transcript), instrument_).size();
+    }
+
+    QString instrument_ = QStringLiteral("AC source");
+    bool lost_ = false;
+    qsizetype linesAtRegain_ = -1;
+    std::function<void()> atRead_;
+};
+
+TEST_P(LostInTheStopLines, TheyAreOwedUntilItAnswersAndThenGoOutAgain)
+{
+    const LostCase c = GetParam();
+    const QString type = QString::fromLatin1(c.type);
+    const std::string where = testing::PrintToString(c);
+    instrument_ = DrivingInstrument(type);
+    ChooseSmallTest(type);
+    if (HasFatalFailure())
+        return;
+    TestTiming->SetTestDuration(2);
+    TestTiming->SetStepDelayMode(0);
+    TestTiming->SetStepDelay(600);
+    TestChanged = false;
+
+    // The stop lines as a sound bench gets them, the protection aside (a
+    // power-magnetics run puts back what it found: judged by the state).
+    QList<QByteArray> stopLines;
+    for (const Sent& one : StopLinesOnASoundBench(false))
+        if (one.instrument == instrument_ && !PutsProtectionBack(one.line))
+            stopLines << one.line;
+    ASSERT_FALSE(stopLines.isEmpty()) << where;
+    acSource.SetModel(acSource.CurrentModel());
+    acSource.Feed("CURR:PROT:STAT OFF\n");
+    acSource.Feed("CURR:PROT:DELAY 1.5\n");
+    transcript->Clear();
+
+    const bool closes = c.origin != Origin::Client;
+    Remotecontrol client;
+    const testsupport::LoggedMessages log;
+    QStringList boxes;
+    ui::TestResponder::Instance().Clear();
+    // The coil's switch position is the run's own question; no other box
+    // may show.
+    ui::TestResponder::Instance().SetUnexpectedHandler([&](const ui::DialogRecord& box) {
+        if (!box.prompt.contains(QLatin1String("Switch Position")))
+            boxes << box.title + QStringLiteral(": ") + box.prompt.left(60);
+    });
+    platform::Clock& programClock = platform::CurrentClock();
+    qint64 stoppedAt = -1;
+    const auto end = [&] {
+        stoppedAt = programClock.NowMilliseconds();
+        switch (c.origin) {
+        case Origin::Client:
+            client.TestStop();
+            break;
+        case Origin::Quit:
+            client.Quit();
+            break;
+        case Origin::Close:
+            Pulse1->close();
+            break;
+        case Origin::Signal:
+            ClosingForTheSystem = true;
+            ui::SetNoOneToAnswer(true);
+            Pulse1->close();
+            break;
+        }
+    };
+    // A close sends its stop lines awaiting no reply; the instrument, lost
+    // as they went out, is back for the close-down once the first query
+    // after them has gone unanswered: it answers the close-down's next one.
+    if (closes)
+        atRead_ = [&] {
+            const QStringList logged = log.Messages();
+            if (std::any_of(logged.cbegin(), logged.cend(), [&](const QString& line) {
+                    return line.startsWith(QStringLiteral("Stop lines: sent to the ") + instrument_)
+                        || line.startsWith(QStringLiteral("Stop lines: not confirmed by the ") + instrument_);
+                }))
+                QTimer::singleShot(0, [this] { Regain(); });
+        };
+    const benchtest::OnShown inTheDelay([&](QObject* shown) {
+        if (!RunGoingOn() || !qobject_cast<frmProgress*>(shown))
+            return false;
+        Lose();
+        QTimer::singleShot(0, end);
+        return true;
+    });
+    QString answer = QStringLiteral("success");
+    try {
+        client.TestRun();
+    } catch (const VbError& error) {
+        answer = QStringLiteral("Error %1: %2").arg(error.Number()).arg(error.Description());
+    }
+    const qint64 answeredAt = programClock.NowMilliseconds();
+    ASSERT_GE(stoppedAt, 0) << where << ": the run never came to its delay";
+    // The start call is told at once how the run ended: before the
+    // instrument answers again, within the read timeouts of one exchange.
+    EXPECT_TRUE(answer.startsWith(QLatin1String("Error 5: The test was aborted: "))) << where << ": "
+                                                                                     << answer.toStdString();
+    EXPECT_LE(answeredAt - stoppedAt, 10000) << where << ": the start call waited on the lost instrument";
+    if (!closes) {
+        EXPECT_TRUE(lost_) << where << ": the instrument came back before the start call was answered";
+        EXPECT_TRUE(answer.contains(QStringLiteral("The %1 did not get all its stop lines. Not confirmed").arg(instrument_)))
+            << where << ": " << answer.toStdString();
+        EXPECT_TRUE(log.Messages().contains(QStringLiteral("Stop lines: not all sent to the ") + instrument_))
+            << where << "\n" << log.Messages().join('\n').toStdString();
+        Regain();
+    }
+    // Once it answers again, the instrument gets its stop lines, in order.
+    const bool arrived = QTest::qWaitFor(
+        [&] {
+            // The close-down does not read the source's output back.
+            return linesAtRegain_ >= 0
+                && StopAt(LinesOf(TrafficOf(*transcript), instrument_).mid(linesAtRegain_),
+                          closes ? WithoutReadBack(stopLines) : stopLines)
+                >= 0;
+        },
+        20000);
+    const std::string traffic = TrafficText(TrafficOf(*transcript));
+    EXPECT_TRUE(arrived) << where << ": the " << instrument_.toStdString()
+                         << " never got its stop lines once it answered again\n"
+                         << traffic << "\n"
+                         << log.Messages().join('\n').toStdString();
+    if (closes)
+        EXPECT_TRUE(QTest::qWaitFor([] { return !Pulse1 || !Pulse1->isVisible(); }, 5000)) << where;
+    if (instrument_ == QLatin1String("AC source"))
+        EXPECT_FALSE(acSource.OutputOn()) << where << ": the source's output is on\n" << traffic;
+    else
+        EXPECT_FALSE(acSwitch.Busy()) << where << ": the switch still runs its events\n" << traffic;
+    if (IsPowerMagnetics(type)) {
+        EXPECT_FALSE(acSource.ProtectionOn()) << where << ": the protection was not put back\n" << traffic;
+        EXPECT_DOUBLE_EQ(acSource.ProtectionDelay(), 1.5) << where;
+    }
+    // Nothing of the run after the stop lines but their error queries.
+    if (linesAtRegain_ >= 0)
+        for (const QByteArray& one : LinesOf(TrafficOf(*transcript), instrument_).mid(linesAtRegain_))
+            EXPECT_TRUE(IsErrorQuery(one) || stopLines.contains(one) || PutsProtectionBack(one) || one == ":OUTP?"
+                        || (closes && (one == ":PHASE:ENABLE ALLPH" || one == ":OUTPUT:POWER ACSOURCE" || one == ":SYST:LOC")))
+                << where << ": \"" << one.toStdString() << "\" after the instrument answered again\n"
+                << traffic;
+    const QStringList logged = log.Messages();
+    EXPECT_TRUE(std::any_of(logged.cbegin(), logged.cend(),
+                            [](const QString& line) { return line.contains(QLatin1String("not confirmed")); }))
+        << where << ": the log does not say the lines were not confirmed\n"
+        << logged.join('\n').toStdString();
+    EXPECT_TRUE(boxes.isEmpty()) << where << ": " << boxes.join('|').toStdString();
+}
+
+std::vector<LostCase> LostCases()
+{
+    std::vector<LostCase> cases;
+    for (const char* type : kShippedTypes)
+        for (const Origin origin : {Origin::Client, Origin::Quit, Origin::Close, Origin::Signal})
+            cases.push_back({type, origin});
+    return cases;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<LostCase>& info)
+{
+    return TypeTestName(info.param.type) + "_" + OriginName(info.param.origin);
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedTypes, LostInTheStopLines, ::testing::ValuesIn(LostCases()), CaseName);
+
+
+// Where an instrument's error meets a stop: in the exchange the stop
+// interrupted (the switch left the run's query unanswered as the stop was
+// served), on the stop line itself (the switch reports an execution error
+// for its ":ABORT"), or in the stop line's error query (left unanswered).
+enum class ErrorAt { Exchange, StopLine, ErrorQuery };
+
+const char* ErrorAtName(ErrorAt at)
+{
+    switch (at) {
+    case ErrorAt::Exchange: return "InTheInterruptedExchange";
+    case ErrorAt::StopLine: return "OnTheStopLine";
+    case ErrorAt::ErrorQuery: return "InItsErrorQuery";
+    }
+    return "";
+}
+
+enum class StopBy { Operator, Client, Close, Quit };
+
+const char* StopByName(StopBy by)
+{
+    switch (by) {
+    case StopBy::Operator: return "Operator";
+    case StopBy::Client: return "TestStop";
+    case StopBy::Close: return "Close";
+    case StopBy::Quit: return "Quit";
+    }
+    return "";
+}
+
+struct BoxCase {
+    StopBy by;
+    ErrorAt at;
+};
+
+void PrintTo(const BoxCase& c, std::ostream* out)
+{
+    *out << "stopped by " << StopByName(c.by) << ", the switch's error " << ErrorAtName(c.at);
+}
+
+// The stop's own questions, which the operator's Stop asks; no other box
+// may show.
+bool StopsOwnQuestion(const QString& prompt)
+{
+    return prompt == QLatin1String("Test stopped by User") || prompt == QLatin1String("Has the EUT Failed?");
+}
+
+class NoBoxInAStop : public SweepBench, public ::testing::WithParamInterface<BoxCase> {
+protected:
+    void SetUp() override
+    {
+        SweepBench::SetUp();
+        if (HasFatalFailure())
+            return;
+        WaitOutReadsOf([this](const QString& instrument) { return silent_ && instrument == QLatin1String("AC switch"); });
+    }
+    void TearDown() override
+    {
+        clock.unanswered = nullptr;
+        acSwitch.SetLineLog({});
+        acSwitch.SetSilent(false);
+        ui::TestResponder::Instance().SetUnexpectedHandler([](const ui::DialogRecord& record) {
+            ADD_FAILURE() << "Unexpected " << record.kind.toStdString() << ": \"" << record.title.toStdString()
+                          << "\" / \"" << record.prompt.toStdString() << "\"";
+        });
+        ResetRemoteControlQuit();
+        RemoteControlActive = false;
+        SweepBench::TearDown();
+    }
+    std::atomic<bool> silent_{false};
+};
+
+TEST_P(NoBoxInAStop, TheErrorIsRecordedAndEveryCallAnswered)
+{
+    const BoxCase c = GetParam();
+    const std::string where = testing::PrintToString(c);
+    ChooseSmallTest(QStringLiteral("AC VOLTAGE DIPS"));
+    if (HasFatalFailure())
+        return;
+    TestTiming->SetTestDuration(2);
+    TestTiming->SetStepDelayMode(0);
+    TestTiming->SetStepDelay(600);
+    TestChanged = false;
+    transcript->Clear();
+
+    const bool closes = c.by == StopBy::Close || c.by == StopBy::Quit;
+    Remotecontrol client;
+    const testsupport::LoggedMessages log;
+    QStringList boxes;
+    auto& responder = ui::TestResponder::Instance();
+    responder.Clear();
+    responder.SetUnexpectedHandler([&](const ui::DialogRecord& box) {
+        if (!StopsOwnQuestion(box.prompt))
+            boxes << box.title + QStringLiteral(": ") + box.prompt.left(60);
+    });
+    platform::Clock& programClock = platform::CurrentClock();
+    qint64 stopCallTook = -1;
+    bool stopped = false;
+    const auto stop = [&] {
+        if (stopped)
+            return;
+        stopped = true;
+        const qint64 from = programClock.NowMilliseconds();
+        switch (c.by) {
+        case StopBy::Operator:
+            cmdStopButton_Click();
+            break;
+        case StopBy::Client:
+            client.TestStop();
+            break;
+        case StopBy::Close:
+            Pulse1->close();
+            break;
+        case StopBy::Quit:
+            client.Quit();
+            break;
+        }
+        stopCallTook = programClock.NowMilliseconds() - from;
+    };
+    // The switch's error, set up where the case puts it.
+    acSwitch.SetLineLog([&, this](bool sent, const QByteArray& line) {
+        if (sent)
+            return;
+        if (c.at == ErrorAt::Exchange && !stopped && !silent_ && RunGoingOn() && line.contains('?')
+            && !IsErrorQuery(line)) {
+            // The run's query goes unanswered, and the stop is served as the
+            // exchange waits: the exchange fails after the stop.
+            acSwitch.SetSilent(true);
+            silent_ = true;
+            QTimer::singleShot(0, qApp, stop);
+        }
+        if (line == ":ABORT" && c.at == ErrorAt::StopLine)
+            acSwitch.PushError(-200, QStringLiteral("No Zerocross signal detected"));
+        if (line == ":ABORT" && c.at == ErrorAt::ErrorQuery) {
+            acSwitch.SetSilent(true);
+            silent_ = true;
+        }
+    });
+    const benchtest::OnShown inTheDelay([&](QObject* shown) {
+        if (c.at == ErrorAt::Exchange || !RunGoingOn() || !qobject_cast<frmProgress*>(shown))
+            return false;
+        QTimer::singleShot(0, stop);
+        return true;
+    });
+    QString answer = QStringLiteral("success");
+    const qint64 runFrom = programClock.NowMilliseconds();
+    try {
+        client.TestRun();
+    } catch (const VbError& error) {
+        answer = QStringLiteral("Error %1: %2").arg(error.Number()).arg(error.Description());
+    }
+    const qint64 runTook = programClock.NowMilliseconds() - runFrom;
+    ASSERT_TRUE(stopped) << where << ": the run was never stopped";
+    // A close puts the bench safe with the switch still silent.
+    if (closes)
+        EXPECT_TRUE(QTest::qWaitFor([] { return !Pulse1 || !Pulse1->isVisible(); }, 10000)) << where;
+    acSwitch.SetLineLog({});
+    acSwitch.SetSilent(false);
+    silent_ = false;
+
+    EXPECT_TRUE(boxes.isEmpty()) << where << ": " << boxes.join('|').toStdString();
+    // The stop's caller is answered within a read's timeout, the start call
+    // as soon as the stop lines are out or owed.
+    EXPECT_GE(stopCallTook, 0) << where;
+    EXPECT_LE(stopCallTook, 4000) << where << ": the stop's call waited";
+    EXPECT_LE(runTook, 30000) << where << ": the start call waited";
+    EXPECT_TRUE(answer.startsWith(QLatin1String("Error 5: The test was aborted: "))) << where << ": "
+                                                                                     << answer.toStdString();
+    // The instrument's error is in the run's record (the close's stop lines
+    // await no reply: their errors come after the record, into the log).
+    const QString expected = c.at == ErrorAt::StopLine ? QStringLiteral("Execution Error: Error : No Zero Cross signal Detected.")
+                                                      : QStringLiteral("Communications Error: ");
+    const QStringList logged = log.Messages();
+    const bool inLog = std::any_of(logged.cbegin(), logged.cend(), [&](const QString& line) {
+        return line.startsWith(QLatin1String("Not shown (")) && line.contains(expected.section(QLatin1Char(':'), 0, 0));
+    });
+    if (!closes) {
+        EXPECT_TRUE(answer.contains(expected)) << where << ": " << answer.toStdString();
+    }
+    if (!closes || c.at != ErrorAt::StopLine) {
+        EXPECT_TRUE(inLog) << where << "\n" << logged.join('\n').toStdString();
+    }
+    // The switch ends aborted, whatever it answered.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !acSwitch.Busy(); }, 10000)) << where;
+}
+
+std::vector<BoxCase> BoxCases()
+{
+    std::vector<BoxCase> cases;
+    for (const StopBy by : {StopBy::Operator, StopBy::Client, StopBy::Close, StopBy::Quit})
+        for (const ErrorAt at : {ErrorAt::Exchange, ErrorAt::StopLine, ErrorAt::ErrorQuery})
+            cases.push_back({by, at});
+    return cases;
+}
+
+std::string BoxCaseName(const ::testing::TestParamInfo<BoxCase>& info)
+{
+    return std::string(StopByName(info.param.by)) + "_" + ErrorAtName(info.param.at);
+}
+
+INSTANTIATE_TEST_SUITE_P(StopOrigins, NoBoxInAStop, ::testing::ValuesIn(BoxCases()), BoxCaseName);
+
+} // namespace

@@ -1,0 +1,233 @@
+#include "vantor/links/OwedLines.h"
+
+#include "common/VbError.h"
+#include "platform/automation/Automation.h"
+#include "vantor/base/Globals.h"
+#include "vantor/links/CCommunications.h"
+#include "vantor/links/InstrumentLinks.h"
+#include "vantor/links/LinkLedger.h"
+#include "vantor/links/LinksLostInRun.h"
+#include "vantor/links/RunStopGate.h"
+#include "vantor/model/RunOutcome.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTimer>
+
+namespace owedlines {
+
+using automation::CallByName;
+using automation::CallType;
+
+namespace {
+
+// How long, while a link owes lines and no run goes on, before its
+// instrument is asked again.
+constexpr int kRetryMs = 2000;
+
+int linesOfDriver(QObject* driver, const char* name)
+{
+    int count = -1;
+    SkipOnError([&] { count = CallByName(driver, QString::fromLatin1(name), CallType::Get).toInt(); });
+    return count;
+}
+
+// Whether the instrument answered, within a read's timeout, the last line
+// its driver sent (a driver that cannot tell counts as answered).
+bool LastLineAnswered(QObject* driver)
+{
+    const int sent = linesOfDriver(driver, "LinesSent");
+    const int answered = linesOfDriver(driver, "LastLineAnswered");
+    return sent < 0 || answered < 0 || answered >= sent;
+}
+
+// One query: the error query, as the driver sends it after a line.
+bool AskOnce(QObject* driver)
+{
+    const ErrorQueriesOfDriver query(driver, true);
+    const OneReadPerQuery oneRead(driver);
+    SkipOnError([&] { CallByName(driver, QStringLiteral("CheckForInstrumentError"), CallType::Method, {false}); });
+    return LastLineAnswered(driver);
+}
+
+// The first line of a box's text, as the run's record says it.
+QString FirstLine(const QString& text)
+{
+    QString line;
+    for (const QString& part : QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')).split(QLatin1Char('\n')))
+        if (!part.trimmed().isEmpty()) {
+            line = part.trimmed();
+            break;
+        }
+    return line;
+}
+
+QPointer<QTimer> retry;
+
+void RetryNow()
+{
+    if (ClosingForTheSystem || RunGoingOn() || RunInItsPress()) {
+        if (AnyOwed())
+            RetryWhileOwed();
+        return;
+    }
+    if (!PayAll("Owed lines"))
+        RetryWhileOwed();
+}
+
+} // namespace
+
+ErrorQueriesOfDriver::ErrorQueriesOfDriver(QObject* driver, bool on)
+    : driver_(driver)
+{
+    SkipOnError([&] {
+        before_ = CallByName(driver_, QStringLiteral("AutoCheckForErrors"), CallType::Get).toBool();
+        CallByName(driver_, QStringLiteral("AutoCheckForErrors"), CallType::Let, {on});
+    });
+}
+
+ErrorQueriesOfDriver::~ErrorQueriesOfDriver()
+{
+    SkipOnError([&] { CallByName(driver_, QStringLiteral("AutoCheckForErrors"), CallType::Let, {before_}); });
+}
+
+OneReadPerQuery::OneReadPerQuery(QObject* driver)
+{
+    // A transport that resends nothing has nothing to set.
+    SkipOnError([&] {
+        transport_ = CallByName(driver, QStringLiteral("mVisa"), CallType::Get).value<QObject*>();
+        if (transport_)
+            before_ = CallByName(transport_, QStringLiteral("SetResends"), CallType::Method, {0}).toInt();
+    });
+}
+
+OneReadPerQuery::~OneReadPerQuery()
+{
+    if (transport_ && before_ >= 0)
+        SkipOnError([&] { CallByName(transport_, QStringLiteral("SetResends"), CallType::Method, {before_}); });
+}
+
+LinkLedger* LedgerOf(const QString& instrument)
+{
+    const std::shared_ptr<CCommunications> holder = Communications;
+    return holder ? &holder->LedgerOf(instrument) : nullptr;
+}
+
+LinkLedger* LedgerOf(const QObject* driver)
+{
+    const std::shared_ptr<CCommunications> holder = Communications;
+    if (!holder || !driver)
+        return nullptr;
+    if (driver == holder->mAcSwitch().get())
+        return &holder->LedgerOf(QStringLiteral("AC switch"));
+    if (driver == holder->mACSource().get())
+        return &holder->LedgerOf(QStringLiteral("AC source"));
+    return nullptr;
+}
+
+void WriteOwed(QObject* driver, LinkLedger& ledger, const QString& member, const QVariantList& args)
+{
+    if (!lostlinks::LinkOpen(driver))
+        lostlinks::ReopenLink(driver);
+    if (lostlinks::LinkOpen(driver)) {
+        // Nor is the source's output read back after it.
+        const ErrorQueriesOff noReply;
+        SkipOnError([&] { CallByName(driver, member, CallType::Method, args); });
+    }
+    ledger.Owe(member, args);
+}
+
+void Confirm(QObject* driver, LinkLedger& ledger)
+{
+    if (!ledger.HasPending())
+        return;
+    const runstopgate::StopLinesPass pass;
+    const InstrumentBoxesLogged boxes(false);
+    const bool open = lostlinks::LinkOpen(driver);
+    if (open)
+        AskOnce(driver);
+    ledger.Judge(driver, true);
+}
+
+bool Pay(QObject* driver, LinkLedger& ledger, const char* who, bool reopen)
+{
+    if (!ledger.Owes() || !driver)
+        return !ledger.Owes();
+    const runstopgate::StopLinesPass pass;
+    const InstrumentBoxesLogged boxes(false);
+    const QString instrument = ledger.Instrument();
+    if (!lostlinks::LinkOpen(driver) && (!reopen || !lostlinks::ReopenLink(driver)))
+        return false;
+    // Lines written to an instrument that does not answer would be lost
+    // again: it is asked first.
+    if (!AskOnce(driver))
+        return false;
+    const QList<LinkLedger::Line> owed = ledger.TakeOwed();
+    bool answering = true;
+    for (const LinkLedger::Line& line : owed) {
+        if (!answering) {
+            WriteOwed(driver, ledger, line.member, line.args);
+            continue;
+        }
+        const ErrorQueriesOfDriver checked(driver, true);
+        const OneReadPerQuery oneRead(driver);
+        SkipOnError([&] { CallByName(driver, line.member, CallType::Method, line.args); });
+        ledger.Sent(driver, line.member, line.args);
+        ledger.Judge(driver, true);
+        answering = !ledger.Owes();
+    }
+    qWarning("%s: %s to the %s", who,
+             ledger.Owes() ? qPrintable(QStringLiteral("not confirmed, still owed: ") + ledger.OwedText())
+                           : "the owed lines sent again, confirmed",
+             qPrintable(instrument));
+    return !ledger.Owes();
+}
+
+bool PayAll(const char* who, bool reopen)
+{
+    const std::shared_ptr<CCommunications> holder = Communications;
+    if (!holder)
+        return true;
+    bool paid = true;
+    for (const auto& driver : {holder->mACSource(), holder->mAcSwitch()})
+        if (LinkLedger* ledger = LedgerOf(driver.get()); ledger && ledger->Owes())
+            paid = Pay(driver.get(), *ledger, who, reopen) && paid;
+    return paid;
+}
+
+bool AnyOwed()
+{
+    const std::shared_ptr<CCommunications> holder = Communications;
+    return holder
+        && (holder->LedgerOf(QStringLiteral("AC source")).Owes() || holder->LedgerOf(QStringLiteral("AC switch")).Owes());
+}
+
+void RetryWhileOwed()
+{
+    if (!AnyOwed() || !QCoreApplication::instance())
+        return;
+    if (!retry) {
+        retry = new QTimer(QCoreApplication::instance());
+        retry->setSingleShot(true);
+        QObject::connect(retry.data(), &QTimer::timeout, [] { RetryNow(); });
+    }
+    if (!retry->isActive())
+        retry->start(kRetryMs);
+}
+
+InstrumentBoxesLogged::InstrumentBoxesLogged(bool intoRunRecord, bool onceTheRunStopped)
+    : taker_([intoRunRecord, onceTheRunStopped](const QString& title, const QString& prompt) {
+        if (onceTheRunStopped && !RunStopped())
+            return false;
+        qWarning("%s", qUtf8Printable(QStringLiteral("Not shown (%1): %2").arg(title, prompt)));
+        if (intoRunRecord) {
+            const QString line = FirstLine(prompt);
+            AddToRunRecord(title + QStringLiteral(": ") + line + (line.endsWith(QLatin1Char('.')) ? "" : "."));
+        }
+        return true;
+    })
+{
+}
+
+} // namespace owedlines

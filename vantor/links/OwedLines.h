@@ -1,0 +1,90 @@
+#pragma once
+
+#include "platform/ui/NoOneToAnswer.h"
+
+#include <QString>
+
+class LinkLedger;
+class QObject;
+
+// The lines an instrument did not confirm of those that leave the bench
+// safe go out again, in their order, once it answers again: at the next run's
+// start (refused or not), at the close-down within its limit, when its link
+// is opened again, and, while no run goes on, at a short interval until it
+// does.
+namespace owedlines {
+
+// The ledger of the link of `instrument` ("AC source", "AC switch") on the
+// bench now; nullptr when there is none.
+LinkLedger* LedgerOf(const QString& instrument);
+// The same for a driver of the bench now.
+LinkLedger* LedgerOf(const QObject* driver);
+
+// While one lives, the driver follows each line with its error query (`on`:
+// the answer after a line confirms it), or sends its lines awaiting no
+// reply (to an instrument that did not answer: they are written, and owed).
+class ErrorQueriesOfDriver {
+public:
+    ErrorQueriesOfDriver(QObject* driver, bool on);
+    ~ErrorQueriesOfDriver();
+    ErrorQueriesOfDriver(const ErrorQueriesOfDriver&) = delete;
+    ErrorQueriesOfDriver& operator=(const ErrorQueriesOfDriver&) = delete;
+
+private:
+    QObject* driver_;
+    bool before_ = true;
+};
+
+// While one lives, a query of the driver that gets no reply within one read
+// timeout is not sent again: a line is confirmed within one read timeout,
+// or not at all.
+class OneReadPerQuery {
+public:
+    explicit OneReadPerQuery(QObject* driver);
+    ~OneReadPerQuery();
+    OneReadPerQuery(const OneReadPerQuery&) = delete;
+    OneReadPerQuery& operator=(const OneReadPerQuery&) = delete;
+
+private:
+    QObject* transport_ = nullptr;
+    int before_ = -1;
+};
+
+// A line to an instrument that did not answer the lines before it: written
+// awaiting no reply (its link opened again when the failure closed it), and
+// owed until the instrument answers again.
+void WriteOwed(QObject* driver, LinkLedger& ledger, const QString& member, const QVariantList& args);
+
+// One query after the pending lines: those it confirms are done, the rest
+// are owed.
+void Confirm(QObject* driver, LinkLedger& ledger);
+
+// Sends what the instrument owes when it answers again (asked one query
+// first; its link opened again first when it is closed and `reopen`); each
+// line sent is judged by the answer after it. `who` names the sender in the
+// log. Whether nothing is owed after.
+bool Pay(QObject* driver, LinkLedger& ledger, const char* who, bool reopen = true);
+// The same for both links of the bench now.
+bool PayAll(const char* who, bool reopen = true);
+// Whether a link of the bench now owes lines.
+bool AnyOwed();
+
+// While a link owes lines and no run goes on, its instrument is asked again
+// at a short interval, and what it owes goes out once it answers.
+void RetryWhileOwed();
+
+// While one lives, the boxes of an instrument's errors are not shown: their
+// text goes to the log and, with `intoRunRecord`, into the run's record. A
+// stopped run, its stop lines and the close-down's safe lines hold no one at
+// a box.
+// With `onceTheRunStopped`, only the boxes that come once the run is stopped
+// (in an exchange the stop interrupted) are taken.
+class InstrumentBoxesLogged {
+public:
+    explicit InstrumentBoxesLogged(bool intoRunRecord, bool onceTheRunStopped = false);
+
+private:
+    ui::BoxTaker taker_;
+};
+
+} // namespace owedlines
