@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
 // While no one is there to answer (the system is closing the program), the
 // message boxes, the input box and the file and printer dialogs of
 // platform/ui are not shown: each returns at once what closing it without a
@@ -15,5 +18,63 @@ bool NoOneToAnswer();
 // first, each as its Cancel would (the most cautious button): what waits on
 // one goes on as if it was answered so. Those shown later are asked.
 void CloseOpenDialogs();
+
+// While another program's call is served (an automation client's), no one
+// sits at the window for it either: the boxes and dialogs asked meanwhile
+// are not shown and answer as above, and what each would have shown is
+// logged and kept for the call, whose answer it is. A call served inside
+// another (a client's call served while a run waits) keeps its own. The
+// operator's work served inside a call cannot be told from the call's on
+// the one thread: it is the call's too.
+class CallWithoutOperator {
+public:
+    CallWithoutOperator();
+    ~CallWithoutOperator();
+    CallWithoutOperator(const CallWithoutOperator&) = delete;
+    CallWithoutOperator& operator=(const CallWithoutOperator&) = delete;
+
+    // The innermost call served now; null while none is.
+    static CallWithoutOperator* Innermost();
+
+    // What the boxes not shown would have said, oldest first, each as
+    // "title: text".
+    QStringList NotShown() const;
+
+    // Shows the message boxes not shown so far, in their order, as they
+    // would have been shown, and forgets them: they are the operator's, not
+    // the call's answer (a load's own refusal of a file, which the client
+    // learns once its message is closed). Returns once the last is closed.
+    void ShowNotShownToTheOperator();
+
+private:
+    friend bool TakenForACall(const QString& kind, const QString& title, const QString& text, int buttons,
+                              const QString& detail);
+    struct Box {
+        QString kind;
+        QString title;
+        QString text;
+        int buttons = 0;
+        QString detail;
+    };
+    QList<Box> notShown_;
+};
+
+// Within it, the boxes asked are the operator's own, though a call is
+// served meanwhile (the questions of a Stop the operator pressed in a run a
+// client started): they are shown and wait for the operator's answer.
+class AskedOfTheOperator {
+public:
+    AskedOfTheOperator();
+    ~AskedOfTheOperator();
+    AskedOfTheOperator(const AskedOfTheOperator&) = delete;
+    AskedOfTheOperator& operator=(const AskedOfTheOperator&) = delete;
+
+private:
+    CallWithoutOperator* call_;
+};
+
+// The innermost box asked now, which waits for its answer (shown, or with a
+// test's responder), as "title: text"; empty when none does.
+QString WaitingBox();
 
 } // namespace ui

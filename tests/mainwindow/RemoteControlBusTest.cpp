@@ -256,22 +256,25 @@ TEST_F(RemoteControlTest, PrintsAndLoadsReportsByName)
     ASSERT_TRUE(WriteReportFile(QStringLiteral("kept.rpf")));
     ASSERT_TRUE(QFile::exists(HomeFile(QStringLiteral("kept.rpf"))));
 
-    // A missing report: its message, False, nothing printed.
-    ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
-    EXPECT_FALSE(client.Result(QStringLiteral("TestPrintReport"), {QStringLiteral("missing.rpf")}).toBool());
-    ASSERT_EQ(Shown().size(), 1);
-    EXPECT_TRUE(Shown()[0].prompt.contains(QStringLiteral("missing.rpf  Not Found !!")));
+    // A missing report: its message is the call's error, no box shows,
+    // nothing is printed.
+    const QDBusMessage missing = client.Call(QStringLiteral("TestPrintReport"), {QStringLiteral("missing.rpf")});
+    ASSERT_EQ(missing.type(), QDBusMessage::ErrorMessage);
+    EXPECT_TRUE(missing.errorMessage().contains(QStringLiteral("missing.rpf  Not Found !!"))) << missing.errorMessage().toStdString();
+    EXPECT_TRUE(Shown().isEmpty());
     EXPECT_EQ(printer_->DocumentsEnded(), 0);
     EXPECT_TRUE(Pulse1->Report->isVisible());
 
     // A good one: printed once, without a printer dialog.
     EXPECT_TRUE(client.Result(QStringLiteral("TestPrintReport"), {QStringLiteral("kept.rpf")}).toBool());
     EXPECT_EQ(printer_->DocumentsEnded(), 1);
-    EXPECT_EQ(Shown().size(), 1);
+    EXPECT_TRUE(Shown().isEmpty());
 
     EXPECT_TRUE(client.Result(QStringLiteral("TestLoadReport"), {HomeFile(QStringLiteral("kept.rpf"))}).toBool());
-    ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
-    EXPECT_FALSE(client.Result(QStringLiteral("TestLoadReport"), {QStringLiteral("gone.rpf")}).toBool());
+    const QDBusMessage gone = client.Call(QStringLiteral("TestLoadReport"), {QStringLiteral("gone.rpf")});
+    ASSERT_EQ(gone.type(), QDBusMessage::ErrorMessage);
+    EXPECT_TRUE(gone.errorMessage().contains(QStringLiteral("gone.rpf  Not Found !!"))) << gone.errorMessage().toStdString();
+    EXPECT_TRUE(Shown().isEmpty());
     EXPECT_EQ(printer_->DocumentsEnded(), 1);
 }
 
