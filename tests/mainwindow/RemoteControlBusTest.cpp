@@ -285,15 +285,17 @@ TEST_F(RemoteControlTest, TestRunReturnsOnceItsGoPressHasReturned)
     ASSERT_NE(timer, nullptr);
     EXPECT_FALSE(timer->Enabled());
     // A GO press refused by the validation (a test duration of 0): the wait
-    // ends with the press, and the client is told the start was refused.
+    // ends with the press, and the client is told the start was refused,
+    // with the validation's message, which no box shows.
     TestTiming->SetTestDuration(0);
     RunState = 0;
-    ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
     const QDBusMessage reply = client.Call(QStringLiteral("TestRun"));
     EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
-    EXPECT_EQ(reply.errorMessage(),
-              "Error 5: The test was not started: its settings did not pass the validation.");
-    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_TRUE(reply.errorMessage().startsWith(
+        QLatin1String("Error 5: The test was not started: its settings did not pass the validation.\nTest Sequnce "
+                      "Error: Message 3 : Zero Step Setup")))
+        << reply.errorMessage().toStdString();
+    EXPECT_TRUE(Shown().isEmpty());
     EXPECT_EQ(RunState, 0);
     EXPECT_EQ(timer->Interval(), 1);
     EXPECT_FALSE(timer->Enabled());
