@@ -171,8 +171,7 @@ TEST_F(NoBoxUnderAutomation, EachBoxOfAClientsCallIsItsErrorAnswer)
         ASSERT_TRUE(answered) << where;
         EXPECT_TRUE(Shown().isEmpty()) << where << ": a box showed: " << Shown().value(0).title.toStdString() << ": "
                                        << Shown().value(0).prompt.toStdString();
-        ASSERT_TRUE(call.isError()) << where << ": answered success";
-        const QString answer = call.error().message();
+        const QString answer = call.isError() ? call.error().message() : QStringLiteral("success");
         EXPECT_TRUE(answer.startsWith(QLatin1String(c.answer))) << where << ": " << answer.toStdString();
         if (c.alsoSays)
             EXPECT_TRUE(answer.contains(QLatin1String(c.alsoSays))) << where << ": " << answer.toStdString();
