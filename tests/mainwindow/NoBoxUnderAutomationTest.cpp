@@ -8,6 +8,8 @@
 #include "vantor/mainwindow/TestFiles.h"
 #include "vantor/reports/CReportInfo.h"
 #include "vantor/reports/ReportFile.h"
+#include "vantor/base/Globals.h"
+#include "vantor/model/CTime.h"
 
 #include <QDBusPendingCall>
 #include <QDir>
@@ -117,6 +119,11 @@ TEST_F(NoBoxUnderAutomation, EachBoxOfAClientsCallIsItsErrorAnswer)
         opened << path;
         return false;
     };
+    // A test whose duration gives no step: the validation refuses its run.
+    const auto refusedSettings = [](remotetest::Client& client) {
+        ASSERT_TRUE(client.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}).toBool());
+        TestTiming->SetTestDuration(0);
+    };
     const struct {
         const char* box;
         const char* member;
@@ -151,6 +158,14 @@ TEST_F(NoBoxUnderAutomation, EachBoxOfAClientsCallIsItsErrorAnswer)
              ASSERT_TRUE(full.emplace().InForce());
          },
          "Error 5: Reporting Error: The report document could not be saved as", nullptr},
+        {"the test's settings refused", "TestSingle", nullptr, refusedSettings,
+         "Error 5: The test was not started: its settings did not pass the validation.\nTest Sequnce Error: Message 3 : "
+         "Zero Step Setup",
+         nullptr},
+        {"the test's settings refused", "TestStepByStep", nullptr, refusedSettings,
+         "Error 5: The test was not started: its settings did not pass the validation.\nTest Sequnce Error: Message 3 : "
+         "Zero Step Setup",
+         nullptr},
     };
     for (const auto& c : cases) {
         const std::string where = std::string(c.member) + ", " + c.box;
