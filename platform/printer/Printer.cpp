@@ -234,27 +234,48 @@ constexpr double kPageMarginPoints = 18.0;
 constexpr qint64 kMaxPdfBytes = qint64(1) << 30;
 
 struct PagePrinter::Data {
-    QPrinter printer{QPrinter::HighResolution};
+    std::unique_ptr<QPrinter> printer = NewDevice();
     QPainter painter;
     QString pdfFile;
     // The drawing of the PDF under way: a file of its own that no other
     // file can stand in for, put in place whole when the document ends.
     std::unique_ptr<QTemporaryFile> drawing;
 
-    Data() { printer.setFullPage(true); }
+    static std::unique_ptr<QPrinter> NewDevice()
+    {
+        auto made = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        made->setFullPage(true);
+        return made;
+    }
 
-    double DevicePerTwip() const { return printer.resolution() / 1440.0; }
+    // A job that the device could not begin (no printer to take it) leaves
+    // Qt's device active for good: none of its settings could be changed
+    // again, and every later printout, to a PDF file too, would fail. A
+    // fresh device with the settings the job found takes its place.
+    void RenewDevice(QPrinter::OutputFormat format, const QString& outputFile)
+    {
+        std::unique_ptr<QPrinter> fresh = NewDevice();
+        fresh->setPageLayout(printer->pageLayout());
+        fresh->setCopyCount(printer->copyCount());
+        if (!printer->printerName().isEmpty())
+            fresh->setPrinterName(printer->printerName());
+        fresh->setOutputFormat(format);
+        fresh->setOutputFileName(outputFile);
+        printer = std::move(fresh);
+    }
+
+    double DevicePerTwip() const { return printer->resolution() / 1440.0; }
 
     // The same margin on every side: the page's body lies in the middle of
     // the sheet, whatever the printer's own margins are.
     double MarginTwips() const
     {
-        QPageLayout layout = printer.pageLayout();
+        QPageLayout layout = printer->pageLayout();
         layout.setUnits(QPageLayout::Point);
         const QMarginsF least = layout.minimumMargins();
         return 20.0 * std::max({kPageMarginPoints, least.left(), least.top(), least.right(), least.bottom()});
     }
-    QSizeF PaperTwips() const { return printer.paperRect(QPrinter::Point).size() * 20.0; }
+    QSizeF PaperTwips() const { return printer->paperRect(QPrinter::Point).size() * 20.0; }
 };
 
 PagePrinter::PagePrinter() : d(std::make_unique<Data>()) {}
@@ -266,16 +287,16 @@ PagePrinter::~PagePrinter()
         d->painter.end();
 }
 
-QPrinter& PagePrinter::Device() { return d->printer; }
+QPrinter& PagePrinter::Device() { return *d->printer; }
 
 void PagePrinter::SetPdfFile(const QString& path)
 {
     d->pdfFile = path;
     if (path.isEmpty()) {
-        d->printer.setOutputFormat(QPrinter::NativeFormat);
-        d->printer.setOutputFileName(QString());
+        d->printer->setOutputFormat(QPrinter::NativeFormat);
+        d->printer->setOutputFileName(QString());
     } else {
-        d->printer.setOutputFormat(QPrinter::PdfFormat);
+        d->printer->setOutputFormat(QPrinter::PdfFormat);
     }
 }
 
@@ -289,19 +310,19 @@ QMarginsF PagePrinter::PageMargins() const
 
 double PagePrinter::MeasureWidth(const PrintFont& font, const QString& text) const
 {
-    QFontMetricsF metrics(ToQFont(font), &d->printer);
+    QFontMetricsF metrics(ToQFont(font), d->printer.get());
     return metrics.horizontalAdvance(text) / d->DevicePerTwip();
 }
 
 double PagePrinter::LineHeight(const PrintFont& font) const
 {
-    QFontMetricsF metrics(ToQFont(font), &d->printer);
+    QFontMetricsF metrics(ToQFont(font), d->printer.get());
     return metrics.height() / d->DevicePerTwip();
 }
 
 double PagePrinter::AverageWidth(const PrintFont& font) const
 {
-    QFontMetricsF metrics(ToQFont(font), &d->printer);
+    QFontMetricsF metrics(ToQFont(font), d->printer.get());
     return metrics.averageCharWidth() / d->DevicePerTwip();
 }
 
@@ -312,6 +333,9 @@ QStringList PagePrinter::FontList() const { return QFontDatabase::families(); }
 
 void PagePrinter::BeginDocument()
 {
+    // What the device is set to before this job, for one that fails.
+    const QPrinter::OutputFormat format = d->printer->outputFormat();
+    const QString outputFile = d->printer->outputFileName();
     if (!d->pdfFile.isEmpty()) {
         // The PDF is drawn into a new file of its own and written in place of
         // the chosen one when the document ends, so a failed job leaves the
@@ -326,21 +350,24 @@ void PagePrinter::BeginDocument()
             throw VbError(75, QStringLiteral("The file %1 cannot be written: no file for its drawing can be made in %2: %3")
                                   .arg(d->pdfFile, QDir::tempPath(), drawing->errorString()));
         drawing->close();
-        d->printer.setOutputFormat(QPrinter::PdfFormat);
-        d->printer.setOutputFileName(drawing->fileName());
+        d->printer->setOutputFormat(QPrinter::PdfFormat);
+        d->printer->setOutputFileName(drawing->fileName());
         d->drawing = std::move(drawing);
     }
     // The painter's origin is the sheet's corner; the margin is kept here.
-    d->printer.setFullPage(true);
-    if (!d->painter.begin(&d->printer))
+    d->printer->setFullPage(true);
+    if (!d->painter.begin(d->printer.get())) {
+        d->drawing.reset();
+        d->RenewDevice(format, outputFile);
         throw VbError(482, QStringLiteral("Printer error"));
+    }
 }
 
 void PagePrinter::DrawText(double x, double y, const QString& text, const PrintFont& font)
 {
     const QFont qfont = ToQFont(font);
     d->painter.setFont(qfont);
-    QFontMetricsF metrics(qfont, &d->printer);
+    QFontMetricsF metrics(qfont, d->printer.get());
     const double scale = d->DevicePerTwip();
     const double margin = d->MarginTwips();
     d->painter.drawText(QPointF((x + margin) * scale, (y + margin) * scale + metrics.ascent()), text);
@@ -352,7 +379,7 @@ void PagePrinter::DrawImage(const QRect& deviceRect, const QImage& picture)
     d->painter.drawImage(deviceRect.translated(margin, margin), picture);
 }
 
-void PagePrinter::StartNextPage() { d->printer.newPage(); }
+void PagePrinter::StartNextPage() { d->printer->newPage(); }
 
 void PagePrinter::FinishDocument()
 {

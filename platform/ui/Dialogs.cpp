@@ -97,13 +97,68 @@ int ExecOpen(QDialog& dialog)
     return result;
 }
 
+} // namespace
+
+// The calls of other programs served now, the innermost last.
+static QList<CallWithoutOperator*>& CallsServed()
+{
+    static QList<CallWithoutOperator*> calls;
+    return calls;
+}
+
+// What a box says, as "title: text"; a dialog that asks for a file or a
+// printer is known by its title.
+static QString BoxSays(const QString& title, const QString& text)
+{
+    const QString said = MessageLines(text).trimmed();
+    if (title.trimmed().isEmpty())
+        return said;
+    return said.isEmpty() ? title.trimmed() : title.trimmed() + QStringLiteral(": ") + said;
+}
+
+// The boxes asked now, waiting for their answer, the innermost last.
+static QStringList& BoxesAskedNow()
+{
+    static QStringList boxes;
+    return boxes;
+}
+
+namespace {
+
+// Known as waiting while it lives.
+class AskedNow {
+public:
+    AskedNow(const QString& title, const QString& text) { BoxesAskedNow().append(BoxSays(title, text)); }
+    ~AskedNow() { BoxesAskedNow().removeLast(); }
+    AskedNow(const AskedNow&) = delete;
+    AskedNow& operator=(const AskedNow&) = delete;
+};
+
+} // namespace
+
+// True (after logging it and keeping it for the call) when the innermost
+// call served now takes the box instead of an operator.
+bool TakenForACall(const QString& kind, const QString& title, const QString& text, int buttons, const QString& detail)
+{
+    CallWithoutOperator* call = CallWithoutOperator::Innermost();
+    if (!call)
+        return false;
+    call->notShown_.append({kind, title, text, buttons, detail});
+    qWarning("%s", qUtf8Printable(QStringLiteral("%1 not shown, the call answers with it: %2")
+                                      .arg(kind, BoxSays(title, text))));
+    return true;
+}
+
+namespace {
+
 // True (after logging what would have been asked) when no one is there to
 // answer.
-bool NotAsked(const QString& kind, const QString& text)
+bool NotAsked(const QString& kind, const QString& title, const QString& text, int buttons = 0,
+              const QString& detail = QString())
 {
     if (!noOneToAnswer)
-        return false;
-    qWarning("%s", qUtf8Printable(QStringLiteral("%1 not shown, no one to answer: %2").arg(kind, text)));
+        return TakenForACall(kind, title, text, buttons, detail);
+    qWarning("%s", qUtf8Printable(QStringLiteral("%1 not shown, no one to answer: %2").arg(kind, text.isEmpty() ? title : text)));
     return true;
 }
 
@@ -243,8 +298,9 @@ QString AskFile(const QString& kind, const QString& title, const QString& filter
     record.prompt = filter;
     record.title = title;
     record.fileName = fileName;
-    if (NotAsked(kind, title))
+    if (NotAsked(kind, title, QString()))
         return QString();
+    const AskedNow waiting(title, QString());
     if (TestResponder::Instance().Answer(record))
         return record.answer;
     return ShowFileDialog(kind == kSaveFile, title, filter, fileName);
@@ -315,8 +371,9 @@ int MsgBox(const QString& prompt, int buttons, const QString& title, const QStri
     record.detail = detail;
     if (TakenByABoxTaker(record.title, prompt))
         return EscapeResult(buttons);
-    if (NotAsked(kMsgBox, prompt))
+    if (NotAsked(kMsgBox, title, prompt, buttons, detail))
         return EscapeResult(buttons);
+    const AskedNow waiting(record.title, prompt);
     if (TestResponder::Instance().Answer(record))
         return record.answer.toInt();
     return ShowMessageBox(prompt, buttons, record.title, detail);
@@ -328,8 +385,9 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
     record.kind = kInputBox;
     record.prompt = prompt;
     record.title = EffectiveTitle(title);
-    if (NotAsked(kInputBox, prompt))
+    if (NotAsked(kInputBox, title, prompt))
         return QString();
+    const AskedNow waiting(record.title, prompt);
     if (TestResponder::Instance().Answer(record))
         return record.answer;
 
@@ -396,8 +454,9 @@ bool PrinterSetupDialog(QPrinter* printer, const QString& title)
     record.kind = kPrinterSetup;
     record.title = EffectiveTitle(title);
     PrinterSetupChoice choice = LastChoice();
-    if (NotAsked(kPrinterSetup, record.title))
+    if (NotAsked(kPrinterSetup, record.title, QString()))
         return false;
+    const AskedNow waiting(record.title, QString());
     if (TestResponder::Instance().Answer(record)) {
         // An accepted answer reads "1;copies;print-to-file;pdf-file;printer".
         if (record.answer.isEmpty())
@@ -519,6 +578,58 @@ bool TakenByABoxTaker(const QString& title, const QString& prompt)
         if (taker->take_ && taker->take_(title, prompt))
             return true;
     return false;
+}
+
+CallWithoutOperator::CallWithoutOperator()
+{
+    CallsServed().append(this);
+}
+
+CallWithoutOperator::~CallWithoutOperator()
+{
+    CallsServed().removeAll(this);
+}
+
+CallWithoutOperator* CallWithoutOperator::Innermost()
+{
+    return CallsServed().isEmpty() ? nullptr : CallsServed().constLast();
+}
+
+QStringList CallWithoutOperator::NotShown() const
+{
+    QStringList said;
+    for (const Box& box : notShown_)
+        said.append(BoxSays(box.title, box.text));
+    return said;
+}
+
+void CallWithoutOperator::ShowNotShownToTheOperator()
+{
+    const QList<Box> boxes = std::exchange(notShown_, {});
+    const AskedOfTheOperator shown;
+    for (const Box& box : boxes)
+        if (box.kind == kMsgBox)
+            MsgBox(box.text, box.buttons, box.title, box.detail);
+}
+
+// The call takes no box while the operator is asked; a call served while
+// the box waits takes its own.
+AskedOfTheOperator::AskedOfTheOperator()
+    : call_(CallWithoutOperator::Innermost())
+{
+    if (call_)
+        CallsServed().removeAll(call_);
+}
+
+AskedOfTheOperator::~AskedOfTheOperator()
+{
+    if (call_)
+        CallsServed().append(call_);
+}
+
+QString WaitingBox()
+{
+    return BoxesAskedNow().isEmpty() ? QString() : BoxesAskedNow().constLast();
 }
 
 void DoEvents()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -53,5 +54,62 @@ private:
 
 // Whether a box taker took the message box.
 bool TakenByABoxTaker(const QString& title, const QString& prompt);
+// While another program's call is served (an automation client's), no one
+// sits at the window for it either: the boxes and dialogs asked meanwhile
+// are not shown and answer as above, and what each would have shown is
+// logged and kept for the call, whose answer it is. A call served inside
+// another (a client's call served while a run waits) keeps its own. The
+// operator's work served inside a call cannot be told from the call's on
+// the one thread: it is the call's too.
+class CallWithoutOperator {
+public:
+    CallWithoutOperator();
+    ~CallWithoutOperator();
+    CallWithoutOperator(const CallWithoutOperator&) = delete;
+    CallWithoutOperator& operator=(const CallWithoutOperator&) = delete;
+
+    // The innermost call served now; null while none is.
+    static CallWithoutOperator* Innermost();
+
+    // What the boxes not shown would have said, oldest first, each as
+    // "title: text".
+    QStringList NotShown() const;
+
+    // Shows the message boxes not shown so far, in their order, as they
+    // would have been shown, and forgets them: they are the operator's, not
+    // the call's answer (a load's own refusal of a file, which the client
+    // learns once its message is closed). Returns once the last is closed.
+    void ShowNotShownToTheOperator();
+
+private:
+    friend bool TakenForACall(const QString& kind, const QString& title, const QString& text, int buttons,
+                              const QString& detail);
+    struct Box {
+        QString kind;
+        QString title;
+        QString text;
+        int buttons = 0;
+        QString detail;
+    };
+    QList<Box> notShown_;
+};
+
+// Within it, the boxes asked are the operator's own, though a call is
+// served meanwhile (the questions of a Stop the operator pressed in a run a
+// client started): they are shown and wait for the operator's answer.
+class AskedOfTheOperator {
+public:
+    AskedOfTheOperator();
+    ~AskedOfTheOperator();
+    AskedOfTheOperator(const AskedOfTheOperator&) = delete;
+    AskedOfTheOperator& operator=(const AskedOfTheOperator&) = delete;
+
+private:
+    CallWithoutOperator* call_;
+};
+
+// The innermost box asked now, which waits for its answer (shown, or with a
+// test's responder), as "title: text"; empty when none does.
+QString WaitingBox();
 
 } // namespace ui

@@ -2,10 +2,21 @@
 
 #include "common/VbError.h"
 #include "platform/printer/Printer.h"
+#include "platform/wordproc/WordDocument.h"
+#include "tests/support/FullDisk.h"
+#include "vantor/mainwindow/RemoteControlState.h"
+#include "vantor/mainwindow/TestFiles.h"
 #include "vantor/reports/CReportInfo.h"
 #include "vantor/reports/ReportFile.h"
+#include "vantor/base/Globals.h"
+#include "vantor/model/CTime.h"
 
 #include <QDBusPendingCall>
+#include <QDir>
+#include <QFile>
+#include <QPrinter>
+#include <functional>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -85,6 +96,154 @@ TEST_F(NoBoxUnderAutomation, WithoutAPrinterEachPrintCallAnswersThePrintersError
     }
     platform::printer::SetSystemPrinter(nullptr);
     EXPECT_TRUE(Shown().isEmpty()) << Shown().value(0).prompt.toStdString();
+}
+
+// Every box a client's call can meet on its path, one call each: no box
+// shows, the call answers the error with what the box would have said, and
+// the program serves the next call. Each call comes from a client of its
+// own, which reads the run state afterwards.
+TEST_F(NoBoxUnderAutomation, EachBoxOfAClientsCallIsItsErrorAnswer)
+{
+    ASSERT_TRUE(CurrentReport);
+    auto printer = std::make_shared<platform::printer::CapturePrinter>();
+    platform::printer::SetSystemPrinter(printer);
+    // A report of another program: no version of this one.
+    {
+        QFile bad(HomeFile(QStringLiteral("bad.rpf")));
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write("[Report]\nTitle=Another program's\n");
+    }
+    std::optional<testsupport::FullDisk> full;
+    QStringList opened;
+    const auto noDocumentOpener = [&opened](const QString& path) {
+        opened << path;
+        return false;
+    };
+    // A test whose duration gives no step: the validation refuses its run.
+    const auto refusedSettings = [](remotetest::Client& client) {
+        ASSERT_TRUE(client.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}).toBool());
+        TestTiming->SetTestDuration(0);
+    };
+    const struct {
+        const char* box;
+        const char* member;
+        const char* argument; // nullptr: the call takes none
+        std::function<void(remotetest::Client&)> prepare;
+        const char* answer;   // the error answer begins with it
+        const char* alsoSays; // and holds this (nullptr: nothing more)
+    } cases[] = {
+        {"report not there", "TestLoadReport", "gone.rpf", nullptr, "Error 5: No File Found: File  ",
+         "gone.rpf  Not Found !! \n     Loading cannot continue"},
+        {"report not there", "TestPrintReport", "gone.rpf", nullptr, "Error 5: No File Found: File  ",
+         "gone.rpf  Not Found !! \n     Loading cannot continue"},
+        {"report of another program", "TestPrintReport", "bad.rpf", nullptr, "Error 5: Pelmar Report: ", "bad.rpf"},
+        {"test file not there", "TestLoadFile", "gone.PLS", nullptr, "Error 53: The test file gone.PLS was not found.",
+         nullptr},
+        {"test file not there", "TestPrintTestSetup", "gone.PLS", nullptr,
+         "Error 53: The test file gone.PLS was not found.", nullptr},
+        {"test file of another program", "TestPrintTestSetup", "FOREIGN.PLS", nullptr,
+         "Error 5: The file ", "FOREIGN.PLS is not a valid Vantor file"},
+        {"no program opens the report document", "TestRun", nullptr,
+         [&](remotetest::Client& client) {
+             wordproc::SetDocumentOpener(noDocumentOpener);
+             ASSERT_EQ(client.Set(QStringLiteral("ReportPrintAfterTest"), true).type(), QDBusMessage::ReplyMessage);
+             ASSERT_TRUE(client.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}).toBool());
+         },
+         "Error 5: View Report in Word: The report document was written to", "No program on this computer"},
+        {"the report document cannot be written", "TestRun", nullptr,
+         [&](remotetest::Client& client) {
+             wordproc::SetDocumentOpener(noDocumentOpener);
+             ASSERT_EQ(client.Set(QStringLiteral("ReportPrintAfterTest"), true).type(), QDBusMessage::ReplyMessage);
+             ASSERT_TRUE(client.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}).toBool());
+             ASSERT_TRUE(full.emplace().InForce());
+         },
+         "Error 5: Reporting Error: The report document could not be saved as", nullptr},
+        {"the test's settings refused", "TestSingle", nullptr, refusedSettings,
+         "Error 5: The test was not started: its settings did not pass the validation.\nTest Sequnce Error: Message 3 : "
+         "Zero Step Setup",
+         nullptr},
+        {"the test's settings refused", "TestStepByStep", nullptr, refusedSettings,
+         "Error 5: The test was not started: its settings did not pass the validation.\nTest Sequnce Error: Message 3 : "
+         "Zero Step Setup",
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string where = std::string(c.member) + ", " + c.box;
+        ui::TestResponder::Instance().Clear();
+        printer->Clear();
+        opened.clear();
+        remotetest::Client client(QStringLiteral("client"));
+        if (c.prepare) {
+            c.prepare(client);
+            if (HasFatalFailure())
+                break;
+        }
+        QDBusPendingCall call = c.argument ? client.AsyncCall(QString::fromLatin1(c.member), {QString::fromLatin1(c.argument)})
+                                           : client.AsyncCall(QString::fromLatin1(c.member));
+        const bool answered = Until([&] { return call.isFinished(); }, 120000);
+        full.reset();
+        wordproc::SetDocumentOpener(nullptr);
+        ASSERT_TRUE(answered) << where;
+        EXPECT_TRUE(Shown().isEmpty()) << where << ": a box showed: " << Shown().value(0).title.toStdString() << ": "
+                                       << Shown().value(0).prompt.toStdString();
+        const QString answer = call.isError() ? call.error().message() : QStringLiteral("success");
+        EXPECT_TRUE(answer.startsWith(QLatin1String(c.answer))) << where << ": " << answer.toStdString();
+        if (c.alsoSays)
+            EXPECT_TRUE(answer.contains(QLatin1String(c.alsoSays))) << where << ": " << answer.toStdString();
+        EXPECT_EQ(printer->DocumentsEnded(), 0) << where;
+        if (CurrentReport)
+            CurrentReport->MarkSaved();
+        // The program serves the next call.
+        const QDBusMessage state = client.GetMessage(QStringLiteral("TestState"));
+        EXPECT_EQ(state.type(), QDBusMessage::ReplyMessage) << where << ": " << state.errorMessage().toStdString();
+    }
+    platform::printer::SetSystemPrinter(nullptr);
+}
+
+// The one box a client's call still shows: the program's refusal of a
+// report that is there. The call answers false once it is closed.
+TEST_F(NoBoxUnderAutomation, TheRefusalOfAReportThatIsThereIsShownAndAnswersFalse)
+{
+    {
+        QFile bad(HomeFile(QStringLiteral("bad.rpf")));
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write("[Report]\nTitle=Another program's\n");
+    }
+    remotetest::Client client(QStringLiteral("client"));
+    ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
+    EXPECT_FALSE(client.Result(QStringLiteral("TestLoadReport"), {QStringLiteral("bad.rpf")}).toBool());
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_TRUE(Shown()[0].prompt.contains(QLatin1String("bad.rpf"))) << Shown()[0].prompt.toStdString();
+}
+
+// A print call that no printer took leaves the printer as it found it: the
+// operator's File, Print of the test set-up to a PDF file afterwards writes
+// the file, with no box.
+TEST_F(NoBoxUnderAutomation, AfterAPrintCallNoPrinterTookTheOperatorPrintsToAPdfFile)
+{
+    auto printer = std::make_shared<platform::printer::PagePrinter>();
+    // Qt's device without a printer: a PDF file with no name.
+    printer->Device().setOutputFormat(QPrinter::PdfFormat);
+    printer->Device().setOutputFileName(QString());
+    platform::printer::SetSystemPrinter(printer);
+    {
+        remotetest::Client client(QStringLiteral("client"));
+        const QDBusMessage reply =
+            client.Call(QStringLiteral("TestPrintTestSetup"), {QStringLiteral("ACDIPS_REMOTE.PLS")});
+        EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+        EXPECT_EQ(reply.errorMessage(), "Error 482: Printer error");
+    }
+    // The client has gone: the operator's print asks for the printer.
+    ASSERT_TRUE(Until([] { return !RemoteControlObjectExists(); }));
+    const QString pdf = HomeFile(QStringLiteral("Setup.pdf"));
+    ui::TestResponder::Instance().QueuePrinterSetup(true, 1, false, pdf);
+    mnuPrint_Click(0);
+    platform::printer::SetSystemPrinter(nullptr);
+    EXPECT_TRUE(Shown().size() == 1 && Shown()[0].kind == QLatin1String("PrinterSetup"))
+        << Shown().last().title.toStdString() << ": " << Shown().last().prompt.toStdString();
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("%PDF"));
 }
 
 } // namespace

@@ -39,6 +39,9 @@ protected:
         for (const char* name : {"DIPS_REMOTE.PLS", "ACDIPS_REMOTE.PLS", "FOREIGN.PLS"})
             ASSERT_TRUE(QFile::copy(QStringLiteral(VANTOR_TEST_FIXTURES "/fixtures/remote/") + QLatin1String(name),
                                     HomeFile(QString::fromLatin1(name))));
+        BeforeStart();
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(Main(), 0);
         ASSERT_TRUE(ApplicationLoaded);
         ASSERT_TRUE(RemoteControlServerRegistered());
@@ -58,6 +61,9 @@ protected:
         ui::TestResponder::Instance().Clear();
         qputenv("VANTOR_HOME", savedHome_);
     }
+
+    // What a test sets up before the program starts.
+    virtual void BeforeStart() {}
 
     QString HomeFile(const QString& name) const { return QDir(home_.path()).filePath(name); }
     static const QList<ui::DialogRecord>& Shown() { return ui::TestResponder::Instance().Shown(); }

@@ -256,22 +256,25 @@ TEST_F(RemoteControlTest, PrintsAndLoadsReportsByName)
     ASSERT_TRUE(WriteReportFile(QStringLiteral("kept.rpf")));
     ASSERT_TRUE(QFile::exists(HomeFile(QStringLiteral("kept.rpf"))));
 
-    // A missing report: its message, False, nothing printed.
-    ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
-    EXPECT_FALSE(client.Result(QStringLiteral("TestPrintReport"), {QStringLiteral("missing.rpf")}).toBool());
-    ASSERT_EQ(Shown().size(), 1);
-    EXPECT_TRUE(Shown()[0].prompt.contains(QStringLiteral("missing.rpf  Not Found !!")));
+    // A missing report: its message is the call's error, no box shows,
+    // nothing is printed.
+    const QDBusMessage missing = client.Call(QStringLiteral("TestPrintReport"), {QStringLiteral("missing.rpf")});
+    ASSERT_EQ(missing.type(), QDBusMessage::ErrorMessage);
+    EXPECT_TRUE(missing.errorMessage().contains(QStringLiteral("missing.rpf  Not Found !!"))) << missing.errorMessage().toStdString();
+    EXPECT_TRUE(Shown().isEmpty());
     EXPECT_EQ(printer_->DocumentsEnded(), 0);
     EXPECT_TRUE(Pulse1->Report->isVisible());
 
     // A good one: printed once, without a printer dialog.
     EXPECT_TRUE(client.Result(QStringLiteral("TestPrintReport"), {QStringLiteral("kept.rpf")}).toBool());
     EXPECT_EQ(printer_->DocumentsEnded(), 1);
-    EXPECT_EQ(Shown().size(), 1);
+    EXPECT_TRUE(Shown().isEmpty());
 
     EXPECT_TRUE(client.Result(QStringLiteral("TestLoadReport"), {HomeFile(QStringLiteral("kept.rpf"))}).toBool());
-    ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
-    EXPECT_FALSE(client.Result(QStringLiteral("TestLoadReport"), {QStringLiteral("gone.rpf")}).toBool());
+    const QDBusMessage gone = client.Call(QStringLiteral("TestLoadReport"), {QStringLiteral("gone.rpf")});
+    ASSERT_EQ(gone.type(), QDBusMessage::ErrorMessage);
+    EXPECT_TRUE(gone.errorMessage().contains(QStringLiteral("gone.rpf  Not Found !!"))) << gone.errorMessage().toStdString();
+    EXPECT_TRUE(Shown().isEmpty());
     EXPECT_EQ(printer_->DocumentsEnded(), 1);
 }
 
@@ -282,15 +285,17 @@ TEST_F(RemoteControlTest, TestRunReturnsOnceItsGoPressHasReturned)
     ASSERT_NE(timer, nullptr);
     EXPECT_FALSE(timer->Enabled());
     // A GO press refused by the validation (a test duration of 0): the wait
-    // ends with the press, and the client is told the start was refused.
+    // ends with the press, and the client is told the start was refused,
+    // with the validation's message, which no box shows.
     TestTiming->SetTestDuration(0);
     RunState = 0;
-    ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
     const QDBusMessage reply = client.Call(QStringLiteral("TestRun"));
     EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
-    EXPECT_EQ(reply.errorMessage(),
-              "Error 5: The test was not started: its settings did not pass the validation.");
-    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_TRUE(reply.errorMessage().startsWith(
+        QLatin1String("Error 5: The test was not started: its settings did not pass the validation.\nTest Sequnce "
+                      "Error: Message 3 : Zero Step Setup")))
+        << reply.errorMessage().toStdString();
+    EXPECT_TRUE(Shown().isEmpty());
     EXPECT_EQ(RunState, 0);
     EXPECT_EQ(timer->Interval(), 1);
     EXPECT_FALSE(timer->Enabled());

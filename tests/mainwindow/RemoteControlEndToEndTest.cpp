@@ -440,11 +440,12 @@ TEST_F(RemoteControlEndToEnd, ARefusedStartIsToldToTheClientAndLeavesNoOldResult
         const char* cause;
         std::function<void()> make;
         std::function<void()> undo;
-        int boxes; // the operator's messages of the refusal
+        const char* message; // the operator's message of the refusal, which the answer carries (nullptr: none)
         const char* reason;
     } cases[] = {
         {"a test duration of 0", [] { TestTiming->SetTestDuration(0); },
-         [duration] { TestTiming->SetTestDuration(duration); }, 1, "its settings did not pass the validation."},
+         [duration] { TestTiming->SetTestDuration(duration); }, "Test Sequnce Error: Message 3 : Zero Step Setup",
+         "its settings did not pass the validation."},
         {"a user without the run right",
          [&] {
              ASSERT_TRUE(platform::profile::ReplaceFileAtomically(settings, savedSettings + "\r\n[GENERAL]\r\nUAM=TRUE\r\n"));
@@ -460,23 +461,26 @@ TEST_F(RemoteControlEndToEnd, ARefusedStartIsToldToTheClientAndLeavesNoOldResult
              ASSERT_TRUE(platform::profile::ReplaceFileAtomically(settings, savedSettings));
              ApplyUserRights();
          },
-         0, "the user logged on has no right to run tests."},
-        {"no engine for the test type", [] { ActiveEngine.reset(); }, [&] { ActiveEngine = engine; }, 0,
+         nullptr, "the user logged on has no right to run tests."},
+        {"no engine for the test type", [] { ActiveEngine.reset(); }, [&] { ActiveEngine = engine; }, nullptr,
          "the selected test type has no engine."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cause);
         c.make();
         ui::TestResponder::Instance().Clear();
-        for (int box = 0; box < c.boxes; ++box)
-            ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
         const qsizetype switchFrom = acSwitch.Received().size();
         const qsizetype sourceFrom = acSource.Received().size();
         const QDBusMessage reply = client.Call(QStringLiteral("TestRun"));
         EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
         EXPECT_EQ(reply.errorName(), "Vantor.Remotecontrol.Error");
-        EXPECT_EQ(reply.errorMessage(), QStringLiteral("Error 5: The test was not started: ") + QLatin1String(c.reason));
-        EXPECT_EQ(Shown().size(), c.boxes);
+        const QString refused = QStringLiteral("Error 5: The test was not started: ") + QLatin1String(c.reason);
+        if (c.message)
+            EXPECT_TRUE(reply.errorMessage().startsWith(refused + QLatin1Char('\n') + QLatin1String(c.message)))
+                << reply.errorMessage().toStdString();
+        else
+            EXPECT_EQ(reply.errorMessage(), refused);
+        EXPECT_TRUE(Shown().isEmpty());
         // The status gives the refusal, not a status of a test never run.
         EXPECT_EQ(client.Get(QStringLiteral("TestStatus")).toString(),
                   QStringLiteral("The test was not started: ") + QLatin1String(c.reason));

@@ -246,7 +246,7 @@ TEST_F(SignalDuringAClientsLoad, TheLoadIsAnswered)
         ::kill(::getpid(), SIGTERM);
         EXPECT_TRUE(Until([this] { return endedWith >= 0; }, 20000));
     });
-    QDBusPendingCall load = client.AsyncCall(QStringLiteral("TestLoadFile"), {QStringLiteral("MISSING.PLS")});
+    QDBusPendingCall load = client.AsyncCall(QStringLiteral("TestLoadFile"), {QStringLiteral("FOREIGN.PLS")});
     ASSERT_TRUE(Until([&] { return load.isFinished(); }, 30000));
     EXPECT_TRUE(boxShown);
     EXPECT_EQ(endedWith, 128 + SIGTERM);

@@ -49,11 +49,14 @@ protected:
         };
         engine_->duringStep = [holdTheRun](int) { holdTheRun(); };
         engine_->duringSingleStep = holdTheRun;
+        // The program has started: its server serves every call.
+        ApplicationLoaded = true;
         ASSERT_TRUE(RegisterRemoteControlServer());
     }
     void TearDown() override
     {
         UnregisterRemoteControlServer();
+        ApplicationLoaded = false;
         for (int i = 0; i < connections_; ++i)
             QDBusConnection::disconnectFromBus(ConnectionName(i));
         RemoteControlActive = false;

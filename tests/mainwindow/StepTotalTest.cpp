@@ -88,16 +88,17 @@ TEST_F(StepTotal, TheTotalIsTheStepsOfEveryPassOrTheRunIsRefused)
         if (!c.refused)
             continue;
         ui::TestResponder::Instance().Clear();
-        ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
         const qsizetype switchFrom = acSwitch.Received().size();
         const qsizetype sourceFrom = acSource.Received().size();
         const QDBusMessage reply = client.Call(QStringLiteral("TestRun"));
         const QString refusal = QStringLiteral("The test was not started: its settings did not pass the validation.");
-        EXPECT_EQ(reply.errorMessage(), QStringLiteral("Error 5: ") + refusal);
+        // The validation's message is the answer's, not a box's.
+        EXPECT_TRUE(reply.errorMessage().startsWith(QStringLiteral("Error 5: ") + refusal + QLatin1Char('\n')))
+            << reply.errorMessage().toStdString();
+        EXPECT_TRUE(reply.errorMessage().contains(QLatin1String("more than 2147483647 steps")))
+            << reply.errorMessage().toStdString();
         EXPECT_EQ(client.Get(QStringLiteral("TestStatus")).toString(), refusal);
-        ASSERT_EQ(OnTheBench::Shown().size(), 1);
-        EXPECT_TRUE(OnTheBench::Shown().first().prompt.contains(QLatin1String("more than 2147483647 steps")))
-            << OnTheBench::Shown().first().prompt.toStdString();
+        EXPECT_TRUE(OnTheBench::Shown().isEmpty());
         EXPECT_EQ(acSwitch.Received().mid(switchFrom), QList<QByteArray>());
         EXPECT_EQ(acSource.Received().mid(sourceFrom), QList<QByteArray>());
     }

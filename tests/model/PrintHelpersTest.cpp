@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -493,6 +494,38 @@ TEST(PrintHelpers, PagePrinterWritesAPdfFileWhole)
     EXPECT_TRUE(bytes.startsWith("%PDF"));
     EXPECT_EQ(bytes.count("/Type /Page") - bytes.count("/Type /Pages"), 2);
     EXPECT_FALSE(QFile::exists(path + ".part"));
+}
+
+// A printout that the device could not begin (no printer takes it: Qt's
+// device without a printer prints to a PDF file that has no name) fails with
+// the printer's error and leaves the printer as it found it: a printout to a
+// PDF file chosen afterwards is written whole, as is the next one.
+TEST(PrintHelpers, AFailedPrintoutLeavesThePrinterAsItFoundIt)
+{
+    platform::printer::PagePrinter printer;
+    printer.Device().setOutputFormat(QPrinter::PdfFormat);
+    printer.Device().setOutputFileName(QString());
+    try {
+        printer.StartDoc();
+        ADD_FAILURE() << "a document was begun without a printer";
+    } catch (const VbError& error) {
+        EXPECT_EQ(error.Number(), 482);
+    }
+    EXPECT_FALSE(printer.DocumentOpen());
+    for (const char* name : {"after.pdf", "next.pdf"}) {
+        const QString path = QDir(platform::profile::SettingsDirectory()).filePath(QLatin1String(name));
+        QFile::remove(path);
+        printer.SetPdfFile(path);
+        try {
+            printer.Print(QStringLiteral("After the failed printout"));
+            printer.EndDoc();
+        } catch (const VbError& error) {
+            ADD_FAILURE() << name << ": " << error.Description().toStdString();
+        }
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        EXPECT_TRUE(file.readAll().startsWith("%PDF")) << name;
+    }
 }
 
 // A printout to a PDF file; the error that ended it, if any.

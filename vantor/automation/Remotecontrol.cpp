@@ -8,8 +8,11 @@
 #include "vantor/mainwindow/TestFiles.h"
 #include "vantor/mainwindow/WindowViews.h"
 
+#include "common/RegularFile.h"
 #include "common/VbError.h"
 #include "platform/clock/Clock.h"
+#include "platform/profile/Profile.h"
+#include "platform/ui/NoOneToAnswer.h"
 #include "platform/ui/ShownName.h"
 #include "platform/ui/WindowTimer.h"
 #include "vantor/model/CGenParam.h"
@@ -116,6 +119,29 @@ QString ClientFileToRead(const QString& fileName)
     return path;
 }
 
+// Whether the file a client names is there to be loaded (as the profile
+// reader finds it: a bare name without regard to case). A file that is not
+// there is no load the program refuses: no message of the load is shown for
+// it, and the call answers with the reason.
+bool ClientFileThere(const QString& path)
+{
+    return regularfile::CheckFile(platform::profile::ResolvePath(path), platform::profile::ProfileDocument::kMaxFileBytes)
+           != regularfile::Check::Missing;
+}
+
+// A load of a file that is there and that the program refused (false)
+// tells its reason in the window, as the operator's load does: the call
+// answers false once the message is closed. The boxes of a load that went
+// on (an instrument's error as the test's type is chosen) are the call's
+// answer.
+bool WithRefusalShown(bool loaded)
+{
+    if (!loaded)
+        if (ui::CallWithoutOperator* call = ui::CallWithoutOperator::Innermost())
+            call->ShowNotShownToTheOperator();
+    return loaded;
+}
+
 // The parameter at a position (1 up), or null outside the list.
 std::shared_ptr<CGenParam> ParamAt(const CReportInfo::Params& params, qint16 index)
 {
@@ -138,6 +164,8 @@ bool LoadClientTestFile(const QString& fileName)
 {
     CTestInfo& test = Test();
     const QString path = ClientFileToRead(fileName);
+    if (!ClientFileThere(path))
+        throw VbError(53, QStringLiteral("The test file %1 was not found.").arg(ui::ShownName(fileName)));
     const QString previous = test.TestName();
     test.SetTestName(path);
     QString name = test.TestName();
@@ -341,7 +369,7 @@ QVariant Remotecontrol::TestLoadFile(const QString& sFileName)
 {
     CheckNotQuit();
     RefuseLoadDuringRun(sFileName);
-    return LoadClientTestFile(sFileName);
+    return WithRefusalShown(LoadClientTestFile(sFileName));
 }
 
 QVariant Remotecontrol::TestRun()
@@ -486,7 +514,10 @@ QVariant Remotecontrol::TestLoadReport(const QString& szReportName)
     RefuseLoadDuringRun(szReportName);
     const QString path = ClientFileToRead(szReportName);
     ShowReportView();
-    return LoadReportFile(path);
+    // The message of a report that is not there is the call's answer.
+    const bool there = ClientFileThere(path);
+    const bool loaded = LoadReportFile(path);
+    return there ? WithRefusalShown(loaded) : loaded;
 }
 
 qint16 Remotecontrol::ReportNumberHeaderParameters() const

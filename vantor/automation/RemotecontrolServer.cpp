@@ -8,6 +8,7 @@
 #include "vantor/mainwindow/WindowViews.h"
 
 #include "common/VbError.h"
+#include "platform/ui/NoOneToAnswer.h"
 #include "vantor/base/Globals.h"
 
 #include <QDBusConnection>
@@ -318,6 +319,37 @@ QString ErrorText(const VbError& error)
     return QStringLiteral("Error %1: %2").arg(error.Number()).arg(text);
 }
 
+// Until the start-up has ended only IsLoaded is served (and the bus's own
+// questions): the window and the shared objects are not whole, and a box of
+// the start-up may wait for the operator meanwhile.
+void RefuseDuringStartUp(const QDBusMessage& message)
+{
+    if (ApplicationLoaded || message.interface() == kIntrospectable || message.interface() == kPeer)
+        return;
+    if (message.member() == QLatin1String("IsLoaded") && message.interface() != kProperties)
+        return;
+    const QString waiting = ui::WaitingBox();
+    throw VbError(5, waiting.isEmpty()
+                         ? QStringLiteral("The program has not finished its start-up.")
+                         : QStringLiteral("The program has not finished its start-up: it waits for the answer to the box \"%1\".")
+                               .arg(waiting));
+}
+
+// The error a call answers with when boxes were not shown for it: the
+// member's own error keeps its number and comes first, and each box's text
+// it does not hold already follows on a line of its own; a call that
+// raised none answers error 5 with the boxes' texts.
+VbError WithBoxesNotShown(const std::optional<VbError>& error, const QStringList& boxes)
+{
+    QString text;
+    if (error)
+        text = error->Description().isEmpty() ? VbErrorText(error->Number()) : error->Description();
+    for (const QString& box : boxes)
+        if (!text.contains(box))
+            text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + box;
+    return VbError(error ? error->Number() : 5, text);
+}
+
 // A call whose member has not returned yet: the program may end beneath
 // it (a signal's close-down ends it from inside a run or a box), and the
 // client is still owed its answer.
@@ -456,23 +488,18 @@ private:
         return object;
     }
 
+    // No one sits at the window for a client: what a box of its call would
+    // have told an operator is the call's answer instead.
     QDBusMessage Answer(const QDBusMessage& message)
     {
+        const ui::CallWithoutOperator call;
         try {
-            if (RemoteControlQuitCalled())
-                throw VbError(91, QStringLiteral("The main window was unloaded by Quit"));
-            if (message.interface() == kProperties)
-                return PropertyCall(message);
-            if (message.interface() == kIntrospectable && message.member() == QLatin1String("Introspect"))
-                return message.createReply(IntrospectionDocument());
-            if (message.interface() == kPeer && message.member() == QLatin1String("Ping"))
-                return message.createReply();
-            if (!message.interface().isEmpty() && message.interface() != kInterface)
-                return message.createErrorReply(QDBusError::UnknownInterface,
-                                                QStringLiteral("No interface ") + message.interface());
-            return MethodCall(message);
+            const QDBusMessage reply = Reply(message);
+            if (!call.NotShown().isEmpty() && reply.type() != QDBusMessage::ErrorMessage)
+                return message.createErrorReply(kErrorName, ErrorText(WithBoxesNotShown(std::nullopt, call.NotShown())));
+            return reply;
         } catch (const VbError& error) {
-            return message.createErrorReply(kErrorName, ErrorText(error));
+            return message.createErrorReply(kErrorName, ErrorText(WithBoxesNotShown(error, call.NotShown())));
         } catch (const ArgumentError& error) {
             return message.createErrorReply(kInvalidArgs, error.text);
         } catch (const AccessError&) {
@@ -482,6 +509,23 @@ private:
             // Nothing may leave through the bus library's event handling.
             return message.createErrorReply(QDBusError::Failed, QString::fromLocal8Bit(error.what()));
         }
+    }
+
+    QDBusMessage Reply(const QDBusMessage& message)
+    {
+        if (RemoteControlQuitCalled())
+            throw VbError(91, QStringLiteral("The main window was unloaded by Quit"));
+        RefuseDuringStartUp(message);
+        if (message.interface() == kProperties)
+            return PropertyCall(message);
+        if (message.interface() == kIntrospectable && message.member() == QLatin1String("Introspect"))
+            return message.createReply(IntrospectionDocument());
+        if (message.interface() == kPeer && message.member() == QLatin1String("Ping"))
+            return message.createReply();
+        if (!message.interface().isEmpty() && message.interface() != kInterface)
+            return message.createErrorReply(QDBusError::UnknownInterface,
+                                            QStringLiteral("No interface ") + message.interface());
+        return MethodCall(message);
     }
 
     QDBusMessage MethodCall(const QDBusMessage& message)
@@ -701,9 +745,16 @@ bool RegisterRemoteControlServer()
         return false;
     }
     registered = true;
+    if (ApplicationLoaded)
+        ServeTheLoadedWindow();
+    return true;
+}
+
+void ServeTheLoadedWindow()
+{
     if (Pulse1)
         SkipOnError([] { LoadOleServerTimer(); });
-    return true;
+    RemotecontrolSnapshot::Instance().Refresh();
 }
 
 void UnregisterRemoteControlServer()

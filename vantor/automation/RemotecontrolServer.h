@@ -14,9 +14,15 @@
 // "Vantor.Remotecontrol.Error" with the text "Error <number>: <text>".
 //
 // Registers the object and takes the bus name once the main window has
-// loaded; false (and the program runs on without automation) when there is
-// no session bus or another program holds the name.
+// loaded, or at the beginning of the start-up when another program started
+// the program ("/DDE"); false (and the program runs on without automation)
+// when there is no session bus or another program holds the name. Until the
+// start-up has ended, a call other than IsLoaded is answered with an error
+// that says so, and names the box the start-up waits on.
 bool RegisterRemoteControlServer();
+// The server registered during the start-up serves the window once it has
+// loaded.
+void ServeTheLoadedWindow();
 // Leaves the bus and releases every client's object.
 void UnregisterRemoteControlServer();
 // True while the server holds the bus name.

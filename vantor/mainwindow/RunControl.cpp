@@ -660,8 +660,11 @@ void StopPress(RunStopOrigin origin)
         // No one sits at the window for a client's stop: a box would hold the
         // end of the run, and the client's TestRun, until someone came. The
         // client says nothing of the EUT, so the run is recorded as stopped.
-        if (origin != RunStopOrigin::Client)
+        if (origin != RunStopOrigin::Client) {
+            // The operator who pressed Stop is asked, in a client's run too.
+            const ui::AskedOfTheOperator operatorPressed;
             AskAboutTheStop();
+        }
         FinishTest();
         SetCaption(QStringLiteral("lblWarning"), QStringLiteral(" "));
     } catch (const VbError&) {

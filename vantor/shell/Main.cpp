@@ -144,8 +144,21 @@ void StartUp(Hourglass& hourglass)
     form->ShowTestEditorView();
     hourglass.Restore();
     ApplicationLoaded = true;
-    // Other programs may drive the window from now on.
-    RegisterRemoteControlServer();
+    // Other programs may drive the window from now on (under "/DDE" the
+    // server is on the bus already and serves the window now).
+    if (RemoteControlServerRegistered())
+        ServeTheLoadedWindow();
+    else
+        RegisterRemoteControlServer();
+}
+
+// Started by another program, the program is on the bus before any box of
+// its start-up can wait: a client's call made meanwhile is answered, and
+// told what the start-up waits for.
+void RegisterForTheCallingProgram()
+{
+    if (CommandLine.toUpper().contains(QLatin1String("/DDE")))
+        RegisterRemoteControlServer();
 }
 
 } // namespace
@@ -172,6 +185,7 @@ int Main()
         return 1;
     }
     platform::profile::InstallDefaultFiles();
+    RegisterForTheCallingProgram();
 
     Hourglass hourglass;
     try {
