@@ -151,10 +151,13 @@ TEST_F(EditorValidation, EventAndIntervalOfPartPeriodsLeaveANote)
     EXPECT_TRUE(ValidateAllInformation());
     EXPECT_EQ(CurrentTest->COMMENTS(), "operator's comment");
 
-    // Half a period more: the note replaces the comment, and the test stays valid.
+    // Half a period more: the note follows the comment, and the test stays
+    // valid; validated again, the note is not added twice.
     SetRamp("TEVENT", 0, "1.5", "10", "1", "0.5");
     EXPECT_TRUE(ValidateAllInformation());
-    EXPECT_EQ(CurrentTest->COMMENTS(), kNote);
+    EXPECT_EQ(CurrentTest->COMMENTS(), "operator's comment\r\n" + kNote);
+    EXPECT_TRUE(ValidateAllInformation());
+    EXPECT_EQ(CurrentTest->COMMENTS(), "operator's comment\r\n" + kNote);
     EXPECT_TRUE(Shown().isEmpty());
 
     // Without its partner the pair is not judged.
@@ -173,7 +176,29 @@ TEST_F(EditorValidation, RampEndsOfPartPeriodsLeaveTheNoteToo)
     // Whole at the start, half a period over at the final event time.
     SetRamp("TEVENT", 1, "1", "2.5", "0.5", "0.5");
     EXPECT_TRUE(ValidateAllInformation());
-    EXPECT_EQ(CurrentTest->COMMENTS(), kNote);
+    EXPECT_EQ(CurrentTest->COMMENTS(), "operator's comment\r\n" + kNote);
+}
+
+// What the operator or a client wrote stays whole, however long, with the
+// note on a line after it; an empty comment becomes the note.
+TEST_F(EditorValidation, TheNoteIsAddedToAnyCommentNeverInItsPlace)
+{
+    Build("AC VOLTAGE DIPS");
+    TestTiming->SetTestDurationMode(4);
+    // An event of one and a half periods.
+    SetRamp("TEVENT", 0, "1.5", "10", "1", "0.5");
+    for (const qsizetype length : {qsizetype(0), qsizetype(13), qsizetype(100000), qsizetype(1024 * 1024)}) {
+        SCOPED_TRACE(length);
+        QString comment(length, QLatin1Char('c'));
+        if (length > 0)
+            comment[0] = QLatin1Char('A');
+        CurrentTest->SetCOMMENTS(comment);
+        EXPECT_TRUE(ValidateAllInformation());
+        const QString expected = length == 0 ? kNote : comment + QStringLiteral("\r\n") + kNote;
+        EXPECT_EQ(CurrentTest->COMMENTS().size(), expected.size());
+        EXPECT_TRUE(CurrentTest->COMMENTS() == expected);
+        EXPECT_TRUE(Shown().isEmpty());
+    }
 }
 
 } // namespace

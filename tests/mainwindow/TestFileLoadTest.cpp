@@ -1,6 +1,5 @@
 #include "TestFileFixture.h"
 #include "tests/support/FileBytes.h"
-#include "vantor/model/MainWindowHooks.h"
 
 #include "platform/profile/Profile.h"
 #include "vantor/model/CVariation.h"
@@ -53,6 +52,19 @@ TEST_F(LoadRefused, EachRefusalShowsItsMessageAndChangesNothing)
          0,
          {{QStringLiteral("An Application error has occurred"), 0, nullptr}, {kNotAvailable.arg(QString()), 64, "Test Generator"}}},
         {"UNKNOWNTYPE.PLS", "", true, 0, {{kNotAvailable.arg(QStringLiteral("SURGE IMMUNITY")), 64, "Test Generator"}}},
+        // A type the system does not offer is refused with the links closed
+        // too: the test would run as the type selected.
+        {"UNKNOWNTYPE.PLS", "", false, 0, {{kNotAvailable.arg(QStringLiteral("SURGE IMMUNITY")), 64, "Test Generator"}}},
+        {"EMPTYTYPE.PLS",
+         "",
+         false,
+         0,
+         {{QStringLiteral("An Application error has occurred"), 0, nullptr}, {kNotAvailable.arg(QString()), 64, "Test Generator"}}},
+        {"VARIATIONSTYPE.PLS",
+         "",
+         false,
+         0,
+         {{kNotAvailable.arg(QStringLiteral("VOLTAGE VARIATIONS")), 64, "Test Generator"}}},
         // A part of a type's name is no type of the list.
         {"PARTIALTYPE.PLS", "", true, 0, {{kNotAvailable.arg(QStringLiteral("ac voltage")), 64, "Test Generator"}}},
         {"VARIATIONSTYPE.PLS",
@@ -198,25 +210,10 @@ TEST_F(LoadAccepted, PhaseStatesLoadWithThreePhaseSourceOrOneState)
     }
 }
 
-// With no link open a type the system does not list loads into the test
-// of the type selected; with a link open it is refused (table above).
-TEST_F(LoadAccepted, UnknownTypeLoadsIntoSelectedTypeWithoutLink)
-{
-    QString file = Copy(QStringLiteral("UNKNOWNTYPE.PLS"));
-    const int entry = Pulse1->cmbPulseList->currentIndex();
-    EXPECT_TRUE(LoadFile(file));
-    EXPECT_EQ(Pulse1->cmbPulseList->currentIndex(), entry);
-    EXPECT_EQ(CurrentTest->PulseType(), "SURGE IMMUNITY");
-    EXPECT_EQ(CurrentTest->TestName(), file);
-    // The model and the engines go by the type the list shows.
-    ASSERT_TRUE(ModelHooks().SelectedTestTypeText);
-    EXPECT_EQ(ModelHooks().SelectedTestTypeText(), "AC VOLTAGE DIPS");
-    EXPECT_EQ(ModelHooks().SelectedTestTypeText(), Pulse1->cmbPulseList->currentText());
-}
-
 // The file's type text is matched whole against the descriptions, without
 // regard to case: it selects the entry of that type (a part of a name is
-// refused, see above).
+// refused, see above; so is a type the system does not list, with or without
+// a link open).
 TEST_F(LoadAccepted, TypeTextSelectsTheEntryOfThatWholeType)
 {
     struct Case {

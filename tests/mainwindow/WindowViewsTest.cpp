@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -365,6 +366,63 @@ TEST_F(WindowViews, TestEditorItemEmptiesTheReportAndDeletesTheResultsLog)
     EXPECT_EQ(form->windowTitle(), "Vantor  < dips.PLS > ");
 
     // Again without a log: no error.
+    ListBarItemClick(QStringLiteral("TESTEDITOR"));
+    EXPECT_TRUE(Shown().isEmpty());
+    CurrentReport.reset();
+}
+
+// The operator's edits of the report view are asked about before the test
+// editor's entry empties the report, with File, Open's question: Cancel
+// keeps them in the view, Yes saves them first, No lets them go.
+TEST_F(WindowViews, TheTestEditorItemAsksAboutReportEditsAsOpenDoes)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("EDITED.rpf"));
+    form->show();
+    InitReportInfo();
+    ReportChanged = false;
+    auto& responder = ui::TestResponder::Instance();
+    Report& view = Report::View();
+    const auto typeAndSwitch = [&](int answer, const QString& typed) {
+        ListBarItemClick(QStringLiteral("REPORTEDITOR"));
+        ASSERT_FALSE(form->Report->isHidden());
+        view.Header->setFocus();
+        QTest::keyClicks(view.Header, typed);
+        ASSERT_TRUE(view.Header->text().endsWith(typed));
+        ASSERT_EQ(CurrentReport->RepTitle(), view.Header->text());
+        responder.Clear();
+        responder.QueueMsgBoxResult(answer);
+        if (answer == ui::vbYes)
+            responder.QueueFileName(file);
+        ListBarItemClick(QStringLiteral("TESTEDITOR"));
+        ASSERT_GE(Shown().size(), 1);
+        EXPECT_EQ(Shown()[0].prompt, "The current report has changed.\rDo you want to save the current changes?");
+        EXPECT_EQ(Shown()[0].title, "Report Editor");
+        EXPECT_EQ(Shown()[0].buttons, ui::vbYesNoCancel + ui::vbQuestion);
+    };
+
+    typeAndSwitch(ui::vbCancel, QStringLiteral("Bench 7"));
+    EXPECT_FALSE(form->Report->isHidden());
+    EXPECT_TRUE(form->picPulse->isHidden());
+    EXPECT_TRUE(CurrentReport->RepTitle().endsWith(QLatin1String("Bench 7")));
+    EXPECT_TRUE(view.Header->text().endsWith(QLatin1String("Bench 7")));
+
+    typeAndSwitch(ui::vbYes, QStringLiteral(" saved"));
+    EXPECT_FALSE(form->picPulse->isHidden());
+    CReportInfo saved;
+    saved.LoadIni(file);
+    EXPECT_TRUE(saved.RepTitle().endsWith(QLatin1String("Bench 7 saved")));
+    EXPECT_EQ(CurrentReport->RepTitle(), "");
+
+    typeAndSwitch(ui::vbNo, QStringLiteral("Bench 8"));
+    EXPECT_FALSE(form->picPulse->isHidden());
+    EXPECT_EQ(CurrentReport->RepTitle(), "");
+    EXPECT_FALSE(ReportChanged);
+
+    // Nothing edited since: nothing asked.
+    responder.Clear();
+    ListBarItemClick(QStringLiteral("REPORTEDITOR"));
     ListBarItemClick(QStringLiteral("TESTEDITOR"));
     EXPECT_TRUE(Shown().isEmpty());
     CurrentReport.reset();

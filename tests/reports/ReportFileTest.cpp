@@ -25,6 +25,23 @@ protected:
         MainsFrequency = 0;
         ReportTest::TearDown();
     }
+    // Writes the bytes as the report file and loads it, which must be
+    // refused with one message naming the file; that message.
+    QString RefusedLoad(const QString& path, const QByteArray& bytes)
+    {
+        WriteAll(path, bytes);
+        ui::TestResponder::Instance().Clear();
+        ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
+        EXPECT_FALSE(LoadReportFile(path));
+        if (Shown().size() != 1) {
+            ADD_FAILURE() << Shown().size() << " messages";
+            return QString();
+        }
+        const QString prompt = Shown().at(0).prompt;
+        EXPECT_TRUE(prompt.contains(path)) << prompt.toStdString();
+        EXPECT_TRUE(prompt.contains("is not a valid")) << prompt.toStdString();
+        return prompt;
+    }
     static QByteArray SaveOf(const CReportInfo& report)
     {
         platform::profile::ProfileDocument document;
@@ -162,22 +179,15 @@ TEST_F(ReportFile, AReportCutShortIsRefusedNamingTheFile)
         if (cut <= whole.indexOf("Vantor Ver 6.00") + 15)
             continue; // no product's version yet: refused as another program's
         SCOPED_TRACE(cut);
-        WriteAll(path, whole.left(cut));
-        ui::TestResponder::Instance().Clear();
-        ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
-        EXPECT_FALSE(LoadReportFile(path));
-        ASSERT_EQ(Shown().size(), 1);
-        EXPECT_TRUE(Shown().at(0).prompt.contains(path)) << Shown().at(0).prompt.toStdString();
-        EXPECT_TRUE(Shown().at(0).prompt.contains("is not a valid")) << Shown().at(0).prompt.toStdString();
+        const QString prompt = RefusedLoad(path, whole.left(cut));
         // Cut before the test count: what is missing; inside the footers:
         // the footers' count that the file does not hold.
         if (cut == 111) {
-            EXPECT_TRUE(Shown().at(0).prompt.contains("The file is not complete: key \"TestCount\" of section [Report]"))
-                << Shown().at(0).prompt.toStdString();
+            EXPECT_TRUE(prompt.contains("The file is not complete: key \"TestCount\" of section [Report]"))
+                << prompt.toStdString();
         }
         if (cut > whole.indexOf("[RepFooters]")) {
-            EXPECT_TRUE(Shown().at(0).prompt.contains("RepFooters") || Shown().at(0).prompt.contains("FooterCount"))
-                << Shown().at(0).prompt.toStdString();
+            EXPECT_TRUE(prompt.contains("RepFooters") || prompt.contains("FooterCount")) << prompt.toStdString();
         }
         EXPECT_EQ(CurrentReport, before);
         EXPECT_EQ(SaveOf(*CurrentReport), beforeBytes);
@@ -314,7 +324,9 @@ TEST_F(ReportFile, ACancelledDialogChangesNothing)
     EXPECT_EQ(Pulse1->windowTitle(), QStringLiteral("before"));
 }
 
-TEST_F(ReportFile, SavingOverALongerReportKeepsOtherKeysAndDropsAStaleLogEntry)
+// A save writes the report whole: the tests, parameters and log entry of
+// a longer report saved there before are gone.
+TEST_F(ReportFile, SavingOverALongerReportLeavesNothingOfIt)
 {
     MakeTwoTestReport();
     Report::View().grdFullReport->SetRows(3);
@@ -329,11 +341,205 @@ TEST_F(ReportFile, SavingOverALongerReportKeepsOtherKeysAndDropsAStaleLogEntry)
     ASSERT_TRUE(WriteReportFile(path));
     const QByteArray bytes = ReadAll(path);
     EXPECT_TRUE(bytes.contains("TestCount=1"));
-    EXPECT_TRUE(bytes.contains("[Test2 Test Information]"));
-    EXPECT_FALSE(bytes.contains("FULL REPORT NAME"));
+    EXPECT_FALSE(bytes.contains("[Test2 "));
+    EXPECT_FALSE(bytes.contains("FIELD STRENGTH"));
+    EXPECT_FALSE(bytes.contains("Special Parameter Information"));
+    EXPECT_FALSE(bytes.contains("Logged Results"));
     CReportInfo copy;
     copy.LoadIni(path);
     EXPECT_EQ(copy.Count(), 1);
+}
+
+// A report of one test, made anew.
+void MakeOneTestReport(const char* fixture)
+{
+    InitReportInfo();
+    AddFinishedTest(Fixture(QString::fromLatin1(fixture)), QStringLiteral("/bench/tests/ONE.PLS"),
+                    QStringLiteral("Pass"), QStringLiteral("0000:01:00"));
+}
+
+const char* const kDips = "model/fixtures/dips.PLS";
+const char* const kPowerMagnetics = "model/fixtures/powermagnetics.PLS";
+
+// The sections the other type's test has and this one's has not.
+struct OtherReport {
+    const char* first;
+    const char* second;
+    QList<QByteArray> gone;
+};
+
+const OtherReport kOtherReports[] = {
+    {kPowerMagnetics,
+     kDips,
+     {"[Test1 FIELD STRENGTH]", "[Test1 FIELD STRENGTH STATE 1]", "[Test1 Frequency]", "[Test1 Frequency STATE 1]",
+      "[Test1 Special Parameter Information]", "CoilName"}},
+    {kDips,
+     kPowerMagnetics,
+     {"[Test1 TEVENT]", "[Test1 TEVENT STATE 1]", "[Test1 PHASE SELECTION]", "[Test1 PHASE SELECTION STATE 3]",
+      "Parameter 2=PHASE SELECTION"}},
+};
+
+// The same report name for a power-magnetics test, then a dips test, and
+// the other way round: the file holds the second report alone, byte for
+// byte what a save into a new file writes.
+TEST_F(ReportFile, ASaveOverAnotherTypesReportHoldsItsOwnReportAlone)
+{
+    for (const OtherReport& c : kOtherReports) {
+        SCOPED_TRACE(c.second);
+        const QString path = InHome(QStringLiteral("SAME.rpf"));
+        const QString fresh = InHome(QStringLiteral("FRESH.rpf"));
+        QFile::remove(path);
+        QFile::remove(fresh);
+        MakeOneTestReport(c.first);
+        ASSERT_TRUE(WriteReportFile(path));
+        MakeOneTestReport(c.second);
+        ASSERT_TRUE(WriteReportFile(path));
+        ASSERT_TRUE(WriteReportFile(fresh));
+        const QByteArray bytes = ReadAll(path);
+        for (const QByteArray& part : c.gone)
+            EXPECT_FALSE(bytes.contains(part)) << part.constData();
+        EXPECT_EQ(bytes, ReadAll(fresh));
+        ASSERT_TRUE(LoadReportFile(path));
+        ASSERT_EQ(CurrentReport->Count(), 1);
+        EXPECT_EQ(CurrentReport->TestSeq().Item(1)->SpecialObject != nullptr, c.second == kPowerMagnetics);
+    }
+}
+
+// The report file a save made before over another type's report (the
+// second's keys written into the first's file) still holds the first's
+// sections: File, Open of it, then Save As over another test's report,
+// carries nothing of them.
+TEST_F(ReportFile, OpenThenSaveAsCarriesNothingOfAnotherReport)
+{
+    for (const OtherReport& c : kOtherReports) {
+        SCOPED_TRACE(c.second);
+        const QString mixed = InHome(QStringLiteral("MIXED.rpf"));
+        const QString other = InHome(QStringLiteral("OTHER.rpf"));
+        const QString fresh = InHome(QStringLiteral("FRESH.rpf"));
+        MakeOneTestReport(c.first);
+        ASSERT_TRUE(WriteReportFile(mixed));
+        ASSERT_TRUE(WriteReportFile(other));
+        MakeOneTestReport(c.second);
+        ASSERT_TRUE(WriteReportFile(fresh));
+        {
+            platform::profile::ProfileDocument document;
+            ASSERT_TRUE(document.Load(mixed));
+            CurrentReport->SaveIni(document);
+            ASSERT_TRUE(document.Save(mixed));
+        }
+        const QByteArray mixedBytes = ReadAll(mixed);
+        ASSERT_TRUE(mixedBytes.contains(c.gone.first()));
+
+        InitReportInfo();
+        auto& responder = ui::TestResponder::Instance();
+        responder.Clear();
+        responder.QueueFileName(mixed);
+        OpenReport();
+        ASSERT_EQ(CurrentReport->Count(), 1);
+        EXPECT_EQ(CurrentReport->TestSeq().Item(1)->SpecialObject != nullptr, c.second == kPowerMagnetics);
+        responder.QueueFileName(other);
+        SaveReportAs();
+        EXPECT_EQ(CurrentReport->ReportName(), other);
+        const QByteArray bytes = ReadAll(other);
+        for (const QByteArray& part : c.gone)
+            EXPECT_FALSE(bytes.contains(part)) << part.constData();
+        EXPECT_EQ(ReadAll(mixed), mixedBytes);
+        // What the same steps make of a file that holds this report alone.
+        const QString again = InHome(QStringLiteral("AGAIN.rpf"));
+        QFile::remove(again);
+        InitReportInfo();
+        responder.QueueFileName(fresh);
+        OpenReport();
+        responder.QueueFileName(again);
+        SaveReportAs();
+        EXPECT_EQ(bytes, ReadAll(again));
+    }
+}
+
+// A report whose test lacks a section or key its block names (a parameter's
+// section, the list of its parameters, a state, the coil of a
+// power-magnetics test) is refused naming the file and what is missing, and
+// the report loaded before stays.
+TEST_F(ReportFile, AReportMissingAPartItsTestsNeedIsRefusedNamingIt)
+{
+    const QByteArray whole = ReadAll(kGolden);
+    struct Missing {
+        const char* section;  // a whole section taken out
+        const char* line;     // or one line, by its start
+        const char* named;    // section named in the message
+        const char* key;      // key named in the message
+    };
+    const Missing cases[] = {
+        {"Test1 TEVENT", nullptr, "Test1 TEVENT", "STATE_Number Of States"},
+        {"Test1 PHASE SELECTION", nullptr, "Test1 PHASE SELECTION", "STATE_Number Of States"},
+        {"Test2 FIELD STRENGTH", nullptr, "Test2 FIELD STRENGTH", "STATE_Number Of States"},
+        {"Test2 Frequency", nullptr, "Test2 Frequency", "STATE_Number Of States"},
+        {"Test1 TEST PARAMETER DESCRIPTION", nullptr, "Test1 TEST PARAMETER DESCRIPTION", "Parameter 1"},
+        {nullptr, "Parameter 2=Frequency", "Test2 TEST PARAMETER DESCRIPTION", "Parameter 2"},
+        {"Test1 PHASE SELECTION STATE 2", nullptr, "Test1 PHASE SELECTION STATE 2", "Name"},
+        {"Test2 Special Parameter Information", nullptr, "Test2 Special Parameter Information", "Coil_ID"},
+        {nullptr, "EstimatedImpedance=", "Test2 Special Parameter Information", "EstimatedImpedance"},
+        {"Test2 General Parameter Information", nullptr, "Test2 General Parameter Information",
+         "GenParameter Count"},
+    };
+    MakeTwoTestReport();
+    const auto before = CurrentReport;
+    const QByteArray beforeBytes = SaveOf(*CurrentReport);
+    const QString path = InHome(QStringLiteral("PART.rpf"));
+    for (const Missing& c : cases) {
+        SCOPED_TRACE(c.section ? c.section : c.line);
+        QByteArray bytes = whole;
+        const QByteArray start = c.section ? "[" + QByteArray(c.section) + "]\r\n" : QByteArray(c.line);
+        const qsizetype at = bytes.indexOf(start);
+        ASSERT_GE(at, 0);
+        ASSERT_EQ(bytes.indexOf(start, at + 1), -1);
+        const qsizetype end = c.section ? bytes.indexOf("\r\n[", at) + 2 : bytes.indexOf("\r\n", at) + 2;
+        bytes.remove(at, end - at);
+        const QString prompt = RefusedLoad(path, bytes);
+        EXPECT_TRUE(prompt.contains(QStringLiteral("The file is not complete: key \"%1\" of section [%2] is missing.")
+                                        .arg(QString::fromLatin1(c.key), QString::fromLatin1(c.named))))
+            << prompt.toStdString();
+        EXPECT_EQ(CurrentReport, before);
+        EXPECT_EQ(SaveOf(*CurrentReport), beforeBytes);
+    }
+}
+
+// A power-magnetics report written over a dips report by a save that kept
+// the old keys ends with the sections the dips report had not: a copy cut
+// anywhere before its last line is refused, never shown with a field empty.
+TEST_F(ReportFile, ACutOfAReportMixedWithAnotherIsRefused)
+{
+    const QString path = InHome(QStringLiteral("MIXED.rpf"));
+    MakeOneTestReport(kDips);
+    ASSERT_TRUE(WriteReportFile(path));
+    MakeOneTestReport(kPowerMagnetics);
+    {
+        platform::profile::ProfileDocument document;
+        ASSERT_TRUE(document.Load(path));
+        CurrentReport->SaveIni(document);
+        ASSERT_TRUE(document.Save(path));
+    }
+    const QByteArray whole = ReadAll(path);
+    const qsizetype footers = whole.indexOf("[RepFooters]");
+    const qsizetype field = whole.indexOf("[Test1 FIELD STRENGTH]");
+    ASSERT_GT(field, footers);
+    const qsizetype lastLine = whole.lastIndexOf("\r\n", whole.size() - 3) + 2;
+    InitReportInfo();
+    const auto before = CurrentReport;
+    int cuts = 0;
+    for (qsizetype cut = field; cut <= lastLine; cut = whole.indexOf('\n', cut) + 1) {
+        SCOPED_TRACE(cut);
+        const QString prompt = RefusedLoad(path, whole.left(cut));
+        EXPECT_TRUE(prompt.contains(QStringLiteral("The file is not complete: "))) << prompt.toStdString();
+        EXPECT_EQ(CurrentReport, before);
+        ++cuts;
+    }
+    EXPECT_GE(cuts, 20);
+    ui::TestResponder::Instance().Clear();
+    WriteAll(path, whole);
+    ASSERT_TRUE(LoadReportFile(path));
+    ASSERT_TRUE(CurrentReport->TestSeq().Item(1)->SpecialObject);
+    EXPECT_EQ(CurrentReport->TestSeq().Item(1)->Item(1)->VariationID(), QStringLiteral("FIELD STRENGTH"));
 }
 
 TEST_F(ReportFile, AMissingHeaderCountLoadsNoHeaders)

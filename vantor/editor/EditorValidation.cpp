@@ -64,7 +64,7 @@ bool IsEventTiming(const QString& id)
 }
 
 // One TEVENT/TINTERVAL pair: when the two do not make whole mains periods
-// the test's comment says so; the validation goes on either way. A pair
+// the test's comment says so, after what the operator or client wrote; the validation goes on either way. A pair
 // without its partner is not judged.
 void CheckEventPair(bool& noted, bool eventFinal, bool intervalFinal)
 {
@@ -79,7 +79,7 @@ void CheckEventPair(bool& noted, bool eventFinal, bool intervalFinal)
     if (ValidateTEvent_TInterval(eventValue, eventFinal ? kFinal : kInitial, intervalValue,
                                  intervalFinal ? kFinal : kInitial))
         return;
-    CurrentTest->SetCOMMENTS(QStringLiteral("Due to the fact that Tevent or TInterval are not integral whole periods "
+    CurrentTest->AddToComments(QStringLiteral("Due to the fact that Tevent or TInterval are not integral whole periods "
                                             "Tinterval has been rounded down to the nearest whole number."));
     noted = true;
 }

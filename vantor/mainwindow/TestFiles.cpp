@@ -547,7 +547,9 @@ bool LoadFile(QString& fileName, LoadFor loadFor)
 
     QString pulseType;
     const std::optional<int> entry = TypeEntryOfFile(file, 1, pulseType);
-    if (entry.value_or(-1) < 0 && CommunicationsOpen) {
+    // A type the system does not offer is refused whatever the links'
+    // state: with a link closed the test would run as the selected type.
+    if (entry.value_or(-1) < 0) {
         ui::MsgBox(QStringLiteral("This file uses the Test type (") + ui::ShownName(pulseType) +
                        QStringLiteral(")\rThis Test is not available.\rUnable to load the file."),
                    ui::vbOKOnly | ui::vbInformation, QStringLiteral("Test Generator"), ui::FullNames({pulseType}));
@@ -556,9 +558,8 @@ bool LoadFile(QString& fileName, LoadFor loadFor)
     // Every check is made before the type is chosen: choosing it makes a new
     // test and sets the instruments up for it, so a refused file would
     // leave neither the test nor the set-up as they were.
-    const bool takesCoil = TypeTakesCoil(entry.value_or(-1));
-    if (entry.value_or(-1) >= 0)
-        PrepareCoilOfFile(*test, *entry);
+    const bool takesCoil = TypeTakesCoil(*entry);
+    PrepareCoilOfFile(*test, *entry);
     if (const QString beyond = ValueBeyondTheBench(*test, takesCoil, loadFor); !beyond.isEmpty()) {
         ui::MsgBox(QStringLiteral("The test file %1 cannot be loaded as it was set:\r%2")
                        .arg(ui::ShownName(fileName), beyond),
@@ -576,8 +577,7 @@ bool LoadFile(QString& fileName, LoadFor loadFor)
                    ui::vbOKOnly | ui::vbInformation, QStringLiteral("Test Generator"), ui::FullNames({fileName}));
         changedOnLoad = true;
     }
-    if (entry.value_or(-1) >= 0)
-        SelectPulseListEntry(*entry);
+    SelectPulseListEntry(*entry);
     if (!SavePromptCancelled) {
         // A file without a coil keeps the coil of the test it replaces.
         if (!test->SpecialObject && CurrentTest)

@@ -430,6 +430,13 @@ const QString kUnsavedResultsQuestion =
     QStringLiteral("The current report holds test results that have not been saved.") +
     QStringLiteral("\rDo you want to save the current report?");
 
+// What is asked before the report is thrown away: about its results when
+// no file holds them, else about the operator's edits.
+QString ReportSaveQuestion()
+{
+    return CurrentReport && CurrentReport->HasUnsavedResults() ? kUnsavedResultsQuestion : kReportChangedQuestion;
+}
+
 // Results of the report that no file holds, or the operator's edits of it,
 // before the program closes: the same question as before the report is
 // emptied, or replaced by File, Open; kept in a recovery file when no one is
@@ -442,9 +449,7 @@ bool UnsavedResultsMayGoOnClose()
         KeepUnsavedReport();
         return KeptOrClosingAnyway();
     }
-    const SaveAnswer answer =
-        AskToSave(CurrentReport && CurrentReport->HasUnsavedResults() ? kUnsavedResultsQuestion : kReportChangedQuestion,
-                  true);
+    const SaveAnswer answer = AskToSave(ReportSaveQuestion(), true);
     if (SystemTookTheCloseOver()) {
         KeepUnsavedReport();
         return true;
@@ -499,13 +504,14 @@ void WhenTheCloseAfterTheRunEnds(std::function<void()> ended)
 
 namespace {
 
-// The test editor's entry empties the report: results that no file holds
-// are offered for saving first. False when the operator stays with them.
+// The test editor's entry empties the report: results that no file holds,
+// and the operator's edits of it, are offered for saving first, as before
+// File, Open. False when the operator stays with them.
 bool UnsavedResultsMayGo()
 {
-    if (!CurrentReport || !CurrentReport->HasUnsavedResults() || QuietSaveQuestions())
+    if (!ReportHoldsUnsaved() || QuietSaveQuestions())
         return true;
-    return AskToSave(kUnsavedResultsQuestion, true) != SaveAnswer::Stay;
+    return AskToSave(ReportSaveQuestion(), true) != SaveAnswer::Stay;
 }
 
 } // namespace

@@ -80,3 +80,11 @@ void CCoil::LoadIni(const platform::profile::ProfileDocument& document, const QS
     for (const CoilKey& key : TestFileKeys())
         (this->*key.set)(document.Value(sectionName, QString::fromLatin1(key.key)));
 }
+
+QString CCoil::MissingKey(const platform::profile::ProfileDocument& document, const QString& sectionName)
+{
+    for (const CoilKey& key : TestFileKeys())
+        if (!document.Contains(sectionName, QString::fromLatin1(key.key)))
+            return QString::fromLatin1(key.key);
+    return QString();
+}

@@ -33,6 +33,9 @@ public:
     void LoadIni(const QString& fileName, const QString& sectionName, int testNumber = 0);
     void LoadIni(const platform::profile::ProfileDocument& document, const QString& sectionName,
                  int testNumber = 0);
+    // The first of the nine keys that section lacks; empty when it holds
+    // them all.
+    static QString MissingKey(const platform::profile::ProfileDocument& document, const QString& sectionName);
 
     QString CoilName() const { return coilName_; }
     void SetCoilName(const QString& value) { coilName_ = value; }

@@ -320,6 +320,13 @@ void CTestInfo::LoadIni(const QString& szFName, int nNum, bool applyMainsFrequen
     LoadIni(document, nNum, applyMainsFrequency);
 }
 
+void CTestInfo::AddToComments(const QString& note)
+{
+    if (note.isEmpty() || comments_.contains(note))
+        return;
+    comments_ = comments_.isEmpty() ? note : comments_ + QStringLiteral("\r\n") + note;
+}
+
 void CTestInfo::AddGenParam(const QString& sName, const QString& sUnits)
 {
     auto parameter = std::make_shared<CGenParam>();

@@ -78,6 +78,10 @@ public:
     void SetStatus(const QString& value) { status_ = value; }
     QString COMMENTS() const { return comments_; }
     void SetCOMMENTS(const QString& value) { comments_ = value; }
+    // A note of the program's (a stop's reason, a validation's remark) goes
+    // after what the comment holds, on a line of its own, never in its
+    // place; a note the comment already holds is not added again.
+    void AddToComments(const QString& note);
 
     // The name is stored trimmed, and held under the key as given; a key
     // already held raises error 457.

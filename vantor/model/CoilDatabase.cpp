@@ -77,3 +77,8 @@ void CreateCoilSpecialObject()
     LoadCoils();
     FillCoilNameList();
 }
+
+bool TypeHoldsCoil(const QString& pulseType)
+{
+    return pulseType.toUpper().contains(QLatin1String("POWER MAGNETICS"));
+}

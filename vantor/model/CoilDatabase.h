@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // The coil database's routines: loading CoilList from COILS.INI, filling the
 // main window's coil-name list, and giving a new power-magnetics test its
 // coil.
@@ -22,3 +24,7 @@ void FillCoilNameList();
 // Gives CurrentTest a new, empty coil, reloads CoilList and fills the coil
 // list, whose first entry then becomes the test's coil.
 void CreateCoilSpecialObject();
+
+// Whether tests of the type (its "Pulse Type" text) hold a coil: the
+// power-magnetics types, and no other.
+bool TypeHoldsCoil(const QString& pulseType);

@@ -138,10 +138,8 @@ void AddToRunRecord(const QString& note)
     if (outcome.reason.contains(note))
         return;
     outcome.reason = outcome.reason.isEmpty() ? note : outcome.reason + QLatin1Char(' ') + note;
-    if (CurrentTest) {
-        const QString comments = CurrentTest->COMMENTS();
-        CurrentTest->SetCOMMENTS(comments.isEmpty() ? note : comments + QStringLiteral("\r\n") + note);
-    }
+    if (CurrentTest)
+        CurrentTest->AddToComments(note);
     TellTheWindow();
 }
 

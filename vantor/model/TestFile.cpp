@@ -22,48 +22,72 @@ bool WriteTestFile(const QString& path, const CTestInfo& test, const CTime& timi
     return document.Save(path, error);
 }
 
+QString MissingKeyText(const QString& section, const QString& key)
+{
+    return QStringLiteral("key \"%1\" of section [%2] is missing").arg(key, section);
+}
+
 namespace {
 
-// What a file cut short lacks: a count, a parameter or state section it
-// names, or one of the time keys that close the file. Empty when the file
-// is whole. The readers take a missing key as empty, so without this a cut
-// file would load as a test with no steps and no times.
-QString MissingPart(const platform::profile::ProfileDocument& document, const CTestInfo& test)
+bool NumberAt(const platform::profile::ProfileDocument& document, const QString& section, const QString& key)
 {
-    const QString info = QStringLiteral("Test1 Test Information");
-    const auto missing = [](const QString& section, const QString& key) {
-        return QStringLiteral("key \"%1\" of section [%2] is missing").arg(key, section);
-    };
-    const auto numberAt = [&document](const QString& section, const QString& key) {
-        return document.Contains(section, key) && numtext::IsNumeric(document.Value(section, key));
-    };
-    if (!numberAt(info, QStringLiteral("Variation Count")))
-        return missing(info, QStringLiteral("Variation Count"));
+    return document.Contains(section, key) && numtext::IsNumeric(document.Value(section, key));
+}
+
+} // namespace
+
+QString MissingPartOfTestBlock(const platform::profile::ProfileDocument& document, const CTestInfo& test, int n)
+{
+    const QString block = QStringLiteral("Test%1 ").arg(n);
+    const QString info = block + QStringLiteral("Test Information");
+    if (!NumberAt(document, info, QStringLiteral("Variation Count")))
+        return MissingKeyText(info, QStringLiteral("Variation Count"));
+    // Every parameter the block names has its own section: without it the
+    // parameter would read as one with no type and no values.
+    const QString description = block + QStringLiteral("TEST PARAMETER DESCRIPTION");
     for (int k = 1; k <= test.Count(); ++k) {
+        if (const QString key = QStringLiteral("Parameter %1").arg(k); !document.Contains(description, key))
+            return MissingKeyText(description, key);
         const auto parameter = test.Item(k);
-        const QString section = QStringLiteral("Test1 ") + parameter->VariationID();
-        if (!numberAt(section, QStringLiteral("STATE_Number Of States")))
-            return missing(section, QStringLiteral("STATE_Number Of States"));
+        const QString section = block + parameter->VariationID();
+        if (!NumberAt(document, section, QStringLiteral("STATE_Number Of States")))
+            return MissingKeyText(section, QStringLiteral("STATE_Number Of States"));
         for (int j = 1; j <= parameter->Count(); ++j) {
             const QString state = section + QStringLiteral(" STATE ") + QString::number(j);
             if (!document.Contains(state, QStringLiteral("Name")))
-                return missing(state, QStringLiteral("Name"));
+                return MissingKeyText(state, QStringLiteral("Name"));
         }
     }
-    const QString general = QStringLiteral("Test1 General Parameter Information");
-    if (!numberAt(general, QStringLiteral("GenParameter Count")))
-        return missing(general, QStringLiteral("GenParameter Count"));
+    const QString general = block + QStringLiteral("General Parameter Information");
+    if (!NumberAt(document, general, QStringLiteral("GenParameter Count")))
+        return MissingKeyText(general, QStringLiteral("GenParameter Count"));
+    for (int k = 1; k <= test.CountGeneralParameters(); ++k)
+        if (const QString key = QStringLiteral("GenName#%1").arg(k); !document.Contains(general, key))
+            return MissingKeyText(general, key);
+    return QString();
+}
+
+namespace {
+
+// What a file cut short lacks: its test block's part (above), or one of the
+// time keys that close the file. Empty when the file is whole. The readers
+// take a missing key as empty, so without this a cut file would load as a
+// test with no steps and no times.
+QString MissingPart(const platform::profile::ProfileDocument& document, const CTestInfo& test)
+{
+    if (const QString cut = MissingPartOfTestBlock(document, test, 1); !cut.isEmpty())
+        return cut;
     const QString time = QStringLiteral("Test1 Time Information");
     for (const char* key : {"TestDuration", "TestDurationMode", "StepDuration", "StepDurationMode", "StepDelay",
                             "StepDelayMode", "InitialWarmup", "InitialWarmupMode"}) {
-        if (!numberAt(time, QString::fromLatin1(key)))
-            return missing(time, QString::fromLatin1(key));
+        if (!NumberAt(document, time, QString::fromLatin1(key)))
+            return MissingKeyText(time, QString::fromLatin1(key));
     }
     // Older files end without the pulse time; one that has it must hold
     // all of it.
     const QString pulseTime = QStringLiteral("PulseTime");
-    if (document.Contains(time, pulseTime) && !numberAt(time, pulseTime))
-        return missing(time, pulseTime);
+    if (document.Contains(time, pulseTime) && !NumberAt(document, time, pulseTime))
+        return MissingKeyText(time, pulseTime);
     return QString();
 }
 

@@ -24,6 +24,15 @@ bool ReadTestFile(const QString& path, CTestInfo& test, CTime& timing, QString* 
 bool ReadTestFile(const platform::profile::ProfileDocument& document, CTestInfo& test, CTime& timing,
                   QString* error = nullptr);
 
+// "key "K" of section [S] is missing": how a file's missing part is named.
+QString MissingKeyText(const QString& section, const QString& key);
+
+// What test block n of a test or report file lacks of the sections and keys
+// the test read from it names (its parameters' sections and states, its
+// general parameters), as a text that names the section and key; empty when
+// the block is whole.
+QString MissingPartOfTestBlock(const platform::profile::ProfileDocument& document, const CTestInfo& test, int n);
+
 // Saves CurrentTest and TestTiming; a failure is shown to the operator and
 // leaves the old file.
 bool SaveTestFile(const QString& path);

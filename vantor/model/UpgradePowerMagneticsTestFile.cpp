@@ -5,6 +5,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ShownName.h"
 #include "vantor/base/Globals.h"
+#include "vantor/model/CoilDatabase.h"
 
 #include <array>
 
@@ -45,7 +46,7 @@ bool UpgradePowerMagneticsTestFile(const QString& fileName, platform::profile::P
     if (!document.Value(info, QStringLiteral("Version")).contains(ProductName))
         return true;
     const QString pulseType = document.Value(info, QStringLiteral("Pulse Type")).toUpper();
-    if (!pulseType.contains(QLatin1String("POWER MAGNETICS")))
+    if (!TypeHoldsCoil(pulseType))
         return true;
     // Only the one-parameter layout qualifies (a count such as 10 or 21 would
     // otherwise lose its second parameter).

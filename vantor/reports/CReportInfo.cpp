@@ -6,7 +6,9 @@
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CVariation.h"
+#include "vantor/model/TestFile.h"
 #include "vantor/model/CCoil.h"
+#include "vantor/model/CoilDatabase.h"
 #include "vantor/model/TestFileValues.h"
 #include "vantor/base/Globals.h"
 
@@ -48,49 +50,35 @@ void LoadParams(const platform::profile::ProfileDocument& document, const QStrin
     }
 }
 
-// What a report file cut short lacks: its test count, a section of a test
-// it counts, or the name of a state, a general parameter, a header or a
-// footer it counts. Empty
-// when the file is whole. The readers take a missing key as empty, so
-// without this a cut report would load as one with tests or footers missing.
-// A missing header or footer count stays what it was: no header or footer.
+// What a report file cut short lacks: its test count, a part of a test it
+// counts (a section or key the test's block names, as in a test file), or
+// the name of a header or footer it counts. Empty when the file is whole.
+// The readers take a missing key as empty, so without this a cut report
+// would load as one with tests, parameters or footers missing, or a test
+// with a parameter of no type and no values. A missing header or footer
+// count stays what it was: no header or footer.
 QString MissingPart(const platform::profile::ProfileDocument& document, const CReportInfo& report)
 {
-    const auto missing = [](const QString& section, const QString& key) {
-        return QStringLiteral("key \"%1\" of section [%2] is missing").arg(key, section);
-    };
-    const auto number = [&document](const QString& section, const QString& key) {
-        return document.Contains(section, key) && numtext::IsNumeric(document.Value(section, key));
-    };
-    if (!number(kReport, QStringLiteral("TestCount")))
-        return missing(kReport, QStringLiteral("TestCount"));
+    if (!document.Contains(kReport, QStringLiteral("TestCount")) ||
+        !numtext::IsNumeric(document.Value(kReport, QStringLiteral("TestCount"))))
+        return MissingKeyText(kReport, QStringLiteral("TestCount"));
+    for (int i = 1; i <= report.Count(); ++i) {
+        const CTestInfo& test = *report.TestSeq().Item(i);
+        if (const QString cut = MissingPartOfTestBlock(document, test, i); !cut.isEmpty())
+            return cut;
+        // A test of a coil's type was saved with the whole of its coil.
+        const QString special = QStringLiteral("Test%1 Special Parameter Information").arg(i);
+        if (!TypeHoldsCoil(test.PulseType()))
+            continue;
+        if (const QString key = CCoil::MissingKey(document, special); !key.isEmpty())
+            return MissingKeyText(special, key);
+    }
     const auto paramsEnd = [&](const QString& section, int count) {
         for (int k = 1; k <= count; ++k)
             if (const QString key = QStringLiteral("GenName#%1").arg(k); !document.Contains(section, key))
-                return missing(section, key);
+                return MissingKeyText(section, key);
         return QString();
     };
-    for (int i = 1; i <= report.Count(); ++i) {
-        const QString test = QStringLiteral("Test%1 ").arg(i);
-        const QString information = test + QStringLiteral("Test Information");
-        if (!number(information, QStringLiteral("Variation Count")))
-            return missing(information, QStringLiteral("Variation Count"));
-        const auto item = report.TestSeq().Item(i);
-        for (int k = 1; k <= item->Count(); ++k) {
-            const auto parameter = item->Item(k);
-            const QString section = test + parameter->VariationID();
-            for (int j = 1; j <= parameter->Count(); ++j) {
-                const QString state = section + QStringLiteral(" STATE ") + QString::number(j);
-                if (!document.Contains(state, QStringLiteral("Name")))
-                    return missing(state, QStringLiteral("Name"));
-            }
-        }
-        const QString general = test + QStringLiteral("General Parameter Information");
-        if (!number(general, QStringLiteral("GenParameter Count")))
-            return missing(general, QStringLiteral("GenParameter Count"));
-        if (const QString cut = paramsEnd(general, item->CountGeneralParameters()); !cut.isEmpty())
-            return cut;
-    }
     // The counts as the file gives them: a name held twice is kept once.
     const auto countOf = [&document](const QString& section, const char* key) {
         return testfile::IniReader(document, kReport)
@@ -162,8 +150,8 @@ void CReportInfo::SaveIni(platform::profile::ProfileDocument& document) const
 
 bool CReportInfo::SaveIni(const QString& fileName, QString* error) const
 {
+    // A new file: nothing of what the old one held stays.
     platform::profile::ProfileDocument document;
-    document.Load(fileName);
     SaveIni(document);
     return document.Save(fileName, error);
 }
@@ -183,6 +171,10 @@ void CReportInfo::LoadIni(const platform::profile::ProfileDocument& document)
         auto test = std::make_shared<CTestInfo>();
         // A report keeps the values as recorded: no mains-frequency update.
         test->LoadIni(document, i, false);
+        // A coil section in the block of a test of another type is what an
+        // earlier report left in the file, not this test's.
+        if (!TypeHoldsCoil(test->PulseType()))
+            test->SpecialObject.reset();
         // The test's name is its record's file name; the block reader leaves
         // it "Untitled".
         test->SetTestName(testfile::IniReader(document, QStringLiteral("Test%1 Test Information").arg(i))

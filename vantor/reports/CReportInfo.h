@@ -43,8 +43,7 @@ public:
     void PrintInfo(const QString& fileName) const;
 
     // The report's keys, its tests and its parameters, into a document (the
-    // caller saves it) or into the file (keys this save does not write
-    // stay). Loading replaces the whole content; an error in the file
+    // caller saves it) or as a new file that replaces the old one whole. Loading replaces the whole content; an error in the file
     // propagates with the report part-read, so callers read into a fresh
     // report. A header or footer name held twice is kept once.
     void SaveIni(platform::profile::ProfileDocument& document) const;

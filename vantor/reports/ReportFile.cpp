@@ -47,8 +47,10 @@ bool ReportHoldsUnsaved()
 bool WriteReportFile(const QString& fileName, QString* error)
 {
     const QString path = ReportFilePath(fileName);
+    // The file holds this report alone: it is built whole and replaces the
+    // old one, so no section of an earlier report (another test type's
+    // parameters, a coil, more tests) stays in it to be read back.
     platform::profile::ProfileDocument document;
-    document.Load(path);
     document.SetValue(kReport, QStringLiteral("Version"), VersionText);
     CurrentReport->SaveIni(document);
     if (FullReportAvailable) {
@@ -57,9 +59,6 @@ bool WriteReportFile(const QString& fileName, QString* error)
         // as it was.
         if (!SaveFullReportLog(path, error))
             return false;
-    } else {
-        // An entry of an earlier save would name a log of other results.
-        document.RemoveKey(kLogged, kLogKey);
     }
     if (!document.Save(path, error))
         return false;
