@@ -435,8 +435,13 @@ TEST_P(ClosingWithASilentSwitch, BothSafeLinesReachTheSwitch)
     for (const QByteArray& line : acSwitch.Received().mid(switchFrom))
         if (line == ":PHASE:ENABLE ALLPH" || line == ":OUTPUT:POWER ACSOURCE")
             safeLines << line;
-    EXPECT_EQ(safeLines, (QList<QByteArray>{":PHASE:ENABLE ALLPH", ":OUTPUT:POWER ACSOURCE"}))
-        << acSwitch.Received().mid(switchFrom).join(' ').toStdString();
+    // The switch never answers after them: they stay owed, and the
+    // close-down may write them again, each time in their order.
+    ASSERT_GE(safeLines.size(), 2) << acSwitch.Received().mid(switchFrom).join(' ').toStdString();
+    for (qsizetype i = 0; i < safeLines.size(); ++i)
+        EXPECT_EQ(safeLines.at(i), i % 2 == 0 ? QByteArray(":PHASE:ENABLE ALLPH") : QByteArray(":OUTPUT:POWER ACSOURCE"))
+            << acSwitch.Received().mid(switchFrom).join(' ').toStdString();
+    EXPECT_EQ(safeLines.size() % 2, 0) << acSwitch.Received().mid(switchFrom).join(' ').toStdString();
     EXPECT_FALSE(Communications);
 }
 
@@ -523,16 +528,22 @@ TEST_P(ClosingAfterTheRunLostTheSwitch, TheCloseDownOpensTheLinkAgainForTheSafeL
             safeLines << line;
     EXPECT_EQ(safeLines, (QList<QByteArray>{":PHASE:ENABLE ALLPH", ":OUTPUT:POWER ACSOURCE"}))
         << acSwitch.Received().mid(switchFrom).join(' ').toStdString();
-    // The run's stop line did not reach the lost switch: it goes again
-    // before the safe lines.
-    EXPECT_EQ(acSwitch.Received().mid(switchFrom).value(0).toStdString(), ":ABORT")
-        << acSwitch.Received().mid(switchFrom).join(' ').toStdString();
-    EXPECT_EQ(log.join(QLatin1Char('\n')).toStdString(),
+    // The run's stop line was not confirmed by the lost switch: it goes
+    // again before the safe lines (the switch, still silent, is asked first
+    // whether it answers).
+    QList<QByteArray> got;
+    for (const QByteArray& line : acSwitch.Received().mid(switchFrom))
+        if (line != ":SYST:ERR?")
+            got << line;
+    EXPECT_EQ(got.value(0).toStdString(), ":ABORT") << acSwitch.Received().mid(switchFrom).join(' ').toStdString();
+    // The switch never answers again: nothing it was sent is confirmed.
+    EXPECT_EQ(log.mid(0, 4).join(QLatin1Char('\n')).toStdString(),
               "Close-down: the AC switch's link was closed; opened again for the safe lines: open\n"
-              "Close-down: the last run's stop lines sent again\n"
-              "Close-down: safe line \":PHASE:ENABLE ALLPH\" sent to the AC switch\n"
-              "Close-down: safe line \":OUTPUT:POWER ACSOURCE\" sent to the AC switch\n"
-              "Close-down: safe line \":SYST:LOC\" sent to the AC source");
+              "Close-down: the last run's stop lines sent again, not confirmed by the AC switch\n"
+              "Close-down: safe line \":PHASE:ENABLE ALLPH\" written to the AC switch, not confirmed; owed\n"
+              "Close-down: safe line \":OUTPUT:POWER ACSOURCE\" written to the AC switch, not confirmed; owed");
+    EXPECT_TRUE(log.contains(QStringLiteral("Close-down: safe line \":SYST:LOC\" sent to the AC source")))
+        << log.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(Communications);
     clock.unanswered = nullptr;
 }

@@ -72,6 +72,7 @@ protected:
         WaitOutReadsOf([this](const QString& instrument) {
             if (!lost_ || instrument != instrument_)
                 return false;
+            ++readsWaitedOut_;
             if (atRead_)
                 atRead_();
             return true;
@@ -110,6 +111,7 @@ protected:
     QString instrument_ = QStringLiteral("AC source");
     bool lost_ = false;
     qsizetype linesAtRegain_ = -1;
+    int readsWaitedOut_ = 0;
     std::function<void()> atRead_;
 };
 
@@ -197,12 +199,17 @@ TEST_P(LostInTheStopLines, TheyAreOwedUntilItAnswersAndThenGoOutAgain)
         answer = QStringLiteral("Error %1: %2").arg(error.Number()).arg(error.Description());
     }
     const qint64 answeredAt = programClock.NowMilliseconds();
+    const int readsBeforeTheAnswer = readsWaitedOut_;
     ASSERT_GE(stoppedAt, 0) << where << ": the run never came to its delay";
     // The start call is told at once how the run ended: before the
     // instrument answers again, within the read timeouts of one exchange.
     EXPECT_TRUE(answer.startsWith(QLatin1String("Error 5: The test was aborted: "))) << where << ": "
                                                                                      << answer.toStdString();
     EXPECT_LE(answeredAt - stoppedAt, 10000) << where << ": the start call waited on the lost instrument";
+    // A stop waits one read's timeout for the instrument's answer after its
+    // first line; while the program ends, the stop lines await no reply
+    // before the record is written and the call answered.
+    EXPECT_LE(readsBeforeTheAnswer, closes ? 0 : 1) << where << ": reads waited out before the start call's answer";
     if (!closes) {
         EXPECT_TRUE(lost_) << where << ": the instrument came back before the start call was answered";
         EXPECT_TRUE(answer.contains(QStringLiteral("The %1 did not get all its stop lines. Not confirmed").arg(instrument_)))

@@ -6,6 +6,7 @@
 #include "platform/ui/Dialogs.h"
 #include "vantor/base/Globals.h"
 #include "vantor/links/CCommunications.h"
+#include "vantor/links/OwedLines.h"
 #include "vantor/mainwindow/LinkClicks.h"
 
 #include <memory>
@@ -61,6 +62,10 @@ protected:
                      .toBool())
                 mnuCCommopenclose_Click(link.index);
         }
+        // What the faulted run's stop lines left owed goes out now, as the
+        // program sends it once the instruments answer again: the next run
+        // starts from nothing owed.
+        owedlines::PayAll("Bench healed");
         ui::TestResponder::Instance().Clear();
     }
 };

@@ -293,7 +293,7 @@ TEST_P(FreezeSweep, TheStopAndSafeLinesFollowAndTheRunIsRecorded)
                 const QList<Sent> sent = TrafficOf(*transcript);
                 const QList<QByteArray> switchLines = LinesOf(sent, QStringLiteral("AC switch"));
                 const QList<QByteArray> sourceLines = LinesOf(sent, QStringLiteral("AC source"));
-                return !switchLines.isEmpty() && switchLines.last() == kSafeLines.last() && !sourceLines.isEmpty()
+                return LastLineButErrorQueries(switchLines) == kSafeLines.last() && !sourceLines.isEmpty()
                     && sourceLines.last() == kSourceToLocal;
             },
             5000))

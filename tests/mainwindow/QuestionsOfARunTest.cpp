@@ -316,7 +316,7 @@ TEST_P(QuestionsOfARun, TheEndTakesTheBoxDownKeepsTheRecordAndAnswersTheStart)
         EXPECT_TRUE(QTest::qWaitFor(
             [this] {
                 const QList<QByteArray> lines = LinesOf(TrafficOf(*transcript), QStringLiteral("AC switch"));
-                return !lines.isEmpty() && lines.last() == kSafeLines.last();
+                return LastLineButErrorQueries(lines) == kSafeLines.last();
             },
             5000))
             << where << "\n"

@@ -79,6 +79,16 @@ inline bool IsErrorQuery(const QByteArray& line) { return line.trimmed().toUpper
 
 inline bool IsQuery(const QByteArray& line) { return line.contains('?') && !IsErrorQuery(line); }
 
+// The last line an instrument got but the error queries that confirm the
+// lines before them; empty when there is none.
+inline QByteArray LastLineButErrorQueries(const QList<QByteArray>& lines)
+{
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line)
+        if (!IsErrorQuery(*line))
+            return *line;
+    return QByteArray();
+}
+
 // One line a simulated instrument received.
 struct Sent {
     QString instrument; // "AC switch" or "AC source"

@@ -138,6 +138,13 @@ void WriteOwed(QObject* driver, LinkLedger& ledger, const QString& member, const
     ledger.Owe(member, args);
 }
 
+void WriteAllOwed(QObject* driver, LinkLedger& ledger)
+{
+    const runstopgate::StopLinesPass pass;
+    for (const LinkLedger::Line& line : ledger.TakeOwed())
+        WriteOwed(driver, ledger, line.member, line.args);
+}
+
 void Confirm(QObject* driver, LinkLedger& ledger)
 {
     if (!ledger.HasPending())
@@ -177,10 +184,11 @@ bool Pay(QObject* driver, LinkLedger& ledger, const char* who, bool reopen)
         ledger.Judge(driver, true);
         answering = !ledger.Owes();
     }
-    qWarning("%s: %s to the %s", who,
-             ledger.Owes() ? qPrintable(QStringLiteral("not confirmed, still owed: ") + ledger.OwedText())
-                           : "the owed lines sent again, confirmed",
-             qPrintable(instrument));
+    if (ledger.Owes())
+        qWarning("%s: sent again, not confirmed by the %s, still owed: %s", who, qPrintable(instrument),
+                 qPrintable(ledger.OwedText()));
+    else
+        qWarning("%s: the lines the %s owed sent again, confirmed", who, qPrintable(instrument));
     return !ledger.Owes();
 }
 
@@ -218,7 +226,9 @@ void RetryWhileOwed()
 
 InstrumentBoxesLogged::InstrumentBoxesLogged(bool intoRunRecord, bool onceTheRunStopped)
     : taker_([intoRunRecord, onceTheRunStopped](const QString& title, const QString& prompt) {
-        if (onceTheRunStopped && !RunStopped())
+        // A run its own instrument's fault ended shows that fault's box;
+        // one a stop ended does not.
+        if (onceTheRunStopped && !(RunStopped() && CurrentRunOutcome().stoppedBy))
             return false;
         qWarning("%s", qUtf8Printable(QStringLiteral("Not shown (%1): %2").arg(title, prompt)));
         if (intoRunRecord) {

@@ -55,6 +55,11 @@ private:
 // owed until the instrument answers again.
 void WriteOwed(QObject* driver, LinkLedger& ledger, const QString& member, const QVariantList& args);
 
+// Every owed line written again, in order, awaiting no reply: an instrument
+// that keeps what it is sent while it does not answer carries them out once
+// it is back. They stay owed.
+void WriteAllOwed(QObject* driver, LinkLedger& ledger);
+
 // One query after the pending lines: those it confirms are done, the rest
 // are owed.
 void Confirm(QObject* driver, LinkLedger& ledger);
@@ -77,8 +82,9 @@ void RetryWhileOwed();
 // text goes to the log and, with `intoRunRecord`, into the run's record. A
 // stopped run, its stop lines and the close-down's safe lines hold no one at
 // a box.
-// With `onceTheRunStopped`, only the boxes that come once the run is stopped
-// (in an exchange the stop interrupted) are taken.
+// With `onceTheRunStopped`, only the boxes that come once a stop (the
+// operator's, a client's, a close's) has stopped the run, in an exchange the
+// stop interrupted, are taken.
 class InstrumentBoxesLogged {
 public:
     explicit InstrumentBoxesLogged(bool intoRunRecord, bool onceTheRunStopped = false);

@@ -637,6 +637,9 @@ void TakeDownTheRunsBoxes(bool afterItsEntry)
 
 void StopPress(RunStopOrigin origin)
 {
+    // Served inside a driver call of the run (at its line gate), the stop
+    // still asks the operator its own questions.
+    const ui::BoxTakersAside stopsOwnQuestions;
     TakeDownTheRunsBoxes(false);
     if (!RunGoingOn())
         return;

@@ -67,13 +67,13 @@ void UnloadOtherWindows()
 }
 
 // How long the close-down sends again what an instrument owes, while it
-// does not answer: a few of its read timeouts, and on a signal up to the
-// close-down's limit, which cuts it.
-constexpr int kOwedLinesRetryMs = 20000;
-constexpr int kOwedLinesRetryOnSignalMs = 8000;
+// does not answer: up to the limit of a close-down on a signal, which cuts
+// it there.
+constexpr int kOwedLinesRetryMs = 8000;
 // The close-down cut short at its limit puts the bench safe again from
-// inside the one it cut: that one asks no instrument again.
+// inside the one it cut: that one awaits no instrument's answer.
 int benchPutSafe = 0;
+bool NoTimeToWait() { return benchPutSafe > 1; }
 constexpr int kOwedLinesRetryEveryMs = 500;
 
 // One safe line (`send` sends it) to an instrument that still answers; the
@@ -86,10 +86,9 @@ void SendSafeLine(QObject* driver, const char* instrument, const char* line, con
     LinkLedger* ledger = owedlines::LedgerOf(driver);
     if (!ledger)
         return;
-    if (!lostlinks::LinkOpen(driver) || ledger->Owes()) {
+    if (!lostlinks::LinkOpen(driver) || ledger->Owes() || NoTimeToWait()) {
         owedlines::WriteOwed(driver, *ledger, member, args);
-        qWarning("Close-down: safe line \"%s\" not confirmed: the %s does not answer; written and owed", line,
-                 instrument);
+        qWarning("Close-down: safe line \"%s\" written to the %s, not confirmed; owed", line, instrument);
         return;
     }
     {
@@ -117,7 +116,8 @@ void ReopenForSafeLines(QObject* driver, const char* instrument)
     if (!driver || lostlinks::LinkOpen(driver))
         return;
     const LinkLedger* ledger = owedlines::LedgerOf(driver);
-    if (ledger && ledger->Owes()) {
+    const std::shared_ptr<CCommunications> holder = Communications;
+    if (ledger && ledger->Owes() && !(holder && holder->LinkLostInRun(driver))) {
         qWarning("Close-down: the %s's link was closed; opened again for the lines it owes: %s", instrument,
                  lostlinks::ReopenLink(driver) ? "open" : "it did not open");
         return;
@@ -134,6 +134,11 @@ void ConfirmTheStopLines(QObject* driver, const char* instrument)
     LinkLedger* ledger = owedlines::LedgerOf(driver);
     if (!ledger)
         return;
+    if (NoTimeToWait()) {
+        if (ledger->Owes())
+            owedlines::WriteAllOwed(driver, *ledger);
+        return;
+    }
     if (ledger->HasPending()) {
         owedlines::Confirm(driver, *ledger);
         qWarning("Close-down: stop lines %s the %s", ledger->Owes() ? "not confirmed by" : "confirmed by", instrument);
@@ -141,8 +146,12 @@ void ConfirmTheStopLines(QObject* driver, const char* instrument)
         if (ledger->Owes())
             return;
     }
-    if (ledger->Owes() && owedlines::Pay(driver, *ledger, "Close-down"))
-        qWarning("Close-down: the last run's stop lines sent again to the %s", instrument);
+    if (!ledger->Owes())
+        return;
+    if (owedlines::Pay(driver, *ledger, "Close-down"))
+        return;
+    owedlines::WriteAllOwed(driver, *ledger);
+    qWarning("Close-down: the last run's stop lines sent again, not confirmed by the %s", instrument);
 }
 
 // While an instrument owes lines, the close-down asks it again within its
@@ -167,8 +176,7 @@ void PutBenchSafe()
 {
     ++benchPutSafe;
     const auto leave = qScopeGuard([] { --benchPutSafe; });
-    const qint64 retryUntil = benchPutSafe > 1 ? 0
-        : platform::CurrentClock().NowMilliseconds() + (ClosingForTheSystem ? kOwedLinesRetryOnSignalMs : kOwedLinesRetryMs);
+    const qint64 retryUntil = NoTimeToWait() ? 0 : platform::CurrentClock().NowMilliseconds() + kOwedLinesRetryMs;
     const auto acSwitch = AcSwitch();
     // The safe lines pass the gate of a run stopped by the close; an
     // instrument's error on them is logged, not shown.
