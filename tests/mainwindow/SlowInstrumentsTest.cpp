@@ -26,14 +26,16 @@ struct RunSeen {
 // A bench whose instruments answer every query after 150 ms, as a slow
 // serial instrument does, from the program's start-up on: the start-up's
 // identity queries and the set-up of its type included. The instruments'
-// delay before an answer passes on the program's clock; their lists and
-// events take no time.
+// delay before an answer passes on the program's clock, which moves only in
+// the program's waits: which read of the transport's an answer falls in is
+// the same on a busy machine. Their lists and events take no time.
 class SlowBench : public benchtest::ProgramOnTheBench {
 protected:
     SlowBench()
         : useEventWaits(clock)
     {
         SkipReplyDelays(clock);
+        clock.MoveOnlyInWaits();
     }
 
     void PrepareBench() override
