@@ -42,12 +42,12 @@ protected:
                 return;
             if (!boundPassed_)
                 ADD_FAILURE() << "the case still waits " << kRunBoundMs << " ms into it on the program's clock: "
-                              << "RunState " << RunState << ", RunMode " << RunMode
+                              << "the run " << testing::PrintToString(CurrentRunPhase()) << ", RunMode " << RunMode
                               << ", the engine's calls \"" << engine_->calls.join(QStringLiteral(" | ")).toStdString()
                               << '"';
             boundPassed_ = true;
-            if (RunState == 1 || RunState == 4)
-                RunState = 0;
+            if (RunGoingOn())
+                MarkRunStopped();
             else
                 throw VbError(5, QStringLiteral("The test let a wait go at its bound."));
         });
@@ -146,24 +146,24 @@ TEST_F(RunStarts, AStartDuringARunIsRefusedAndChangesNothingOfIt)
             QString told = QStringLiteral("(not made)");
             int modeBefore = -1;
             int modeAfter = -1;
-            int stateBefore = -1;
-            int stateAfter = -1;
+            RunPhase phaseBefore = RunPhase::None;
+            RunPhase phaseAfter = RunPhase::None;
             bool runBegun = false;
             const auto makeLate = [&] {
                 runBegun = engine_->calls.contains(QStringLiteral("Run")) ||
                            !engine_->calls.filter(QStringLiteral("ExecuteSingleStep")).isEmpty();
                 modeBefore = RunMode;
-                stateBefore = RunState;
+                phaseBefore = CurrentRunPhase();
                 told = Make(late);
                 modeAfter = RunMode;
-                stateAfter = RunState;
+                phaseAfter = CurrentRunPhase();
             };
             engine_->duringStep = [&](int step) {
                 if (moment == Moment::DuringItsRun && step == 2)
                     makeLate();
                 // A step-by-step run waits after each step for the next press.
                 if (StepByStep(first) && step < engine_->steps)
-                    WhenState(4, [] { StepPress(); });
+                    WhenPhase(RunPhase::Paused, [] { StepPress(); });
             };
             engine_->duringSingleStep = [&] {
                 if (moment == Moment::DuringItsRun)
@@ -180,7 +180,7 @@ TEST_F(RunStarts, AStartDuringARunIsRefusedAndChangesNothingOfIt)
             const QString refusal = QStringLiteral("The test was not started: a test is running.");
             EXPECT_EQ(told, ByClient(late) ? QStringLiteral("Error 5: ") + refusal : refusal);
             EXPECT_EQ(modeAfter, modeBefore);
-            EXPECT_EQ(stateAfter, stateBefore);
+            EXPECT_EQ(phaseAfter, phaseBefore);
             if (SingleStep(first)) {
                 EXPECT_EQ(engine_->calls.filter(QStringLiteral("ExecuteSingleStep")).size(), 1);
                 EXPECT_FALSE(engine_->calls.contains(QStringLiteral("Run")));
@@ -192,7 +192,7 @@ TEST_F(RunStarts, AStartDuringARunIsRefusedAndChangesNothingOfIt)
             EXPECT_FALSE(engine_->calls.contains(QStringLiteral("StopTest")));
             EXPECT_FALSE(SequencerTestRunning);
             EXPECT_EQ(CurrentTest->Status(), QStringLiteral("PASS"));
-            EXPECT_EQ(RunState, 3);
+            EXPECT_EQ(CurrentRunPhase(), RunPhase::Ended);
         }
     }
     EXPECT_TRUE(Shown().isEmpty());

@@ -5,6 +5,7 @@
 #include "vantor/model/CRunTime.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
+#include "tests/support/RunPhases.h"
 
 #include <iostream>
 
@@ -90,7 +91,8 @@ protected:
         responder.QueueMsgBoxResult(ui::vbNo); // no report
         bool stopSent = false;
         clock.look = [&] {
-            if (stopped && !stopSent && RunState == 1 && TestRunTime && TestRunTime->StepsDone() >= 1) {
+            if (stopped && !stopSent && CurrentRunPhase() == RunPhase::UnderWay && TestRunTime
+                && TestRunTime->StepsDone() >= 1) {
                 stopSent = true;
                 cmdStopButton_Click();
             }
