@@ -248,7 +248,7 @@ QVariant StopLineCall(const std::shared_ptr<QObject>& driver, const QString& ins
     // while the program ends (no reply awaited) it all goes from the
     // close-down, after the run's record.
     if (!stops.silent && ledger->Owes())
-        stops.silent = !ErrorQueriesOn(driver.get()) || !lostlinks::LinkOpen(driver.get())
+        stops.silent = ledger->silentInTheRun || !ErrorQueriesOn(driver.get()) || !lostlinks::LinkOpen(driver.get())
             || !owedlines::Pay(driver.get(), *ledger, "Stop lines");
     if (!stops.silent)
         ReopenForStopLines(driver.get(), *ledger);
@@ -267,6 +267,7 @@ QVariant StopLineCall(const std::shared_ptr<QObject>& driver, const QString& ins
     ledger->Sent(driver.get(), member, args);
     JudgeStopLine(driver.get(), *ledger, failed);
     stops.silent = ledger->Owes();
+    ledger->silentInTheRun = ledger->silentInTheRun || stops.silent;
     EndIfStopped();
     return result;
 }
@@ -425,7 +426,7 @@ void ForgetStopLinesOfLastRun()
 {
     for (const char* instrument : {"AC source", "AC switch"})
         if (LinkLedger* ledger = owedlines::LedgerOf(QString::fromLatin1(instrument)))
-            ledger->reopenedForTheRun = false;
+            ledger->reopenedForTheRun = ledger->closedDown = ledger->silentInTheRun = false;
 }
 
 bool StopLinesOwed()

@@ -80,4 +80,6 @@ void LinkLedger::Clear()
     pending_.clear();
     owed_.clear();
     reopenedForTheRun = false;
+    closedDown = false;
+    silentInTheRun = false;
 }

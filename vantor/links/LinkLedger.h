@@ -51,6 +51,12 @@ public:
     // Whether the link was opened again for these lines since the run began:
     // once a run.
     bool reopenedForTheRun = false;
+    // Whether the close-down has closed the link: nothing opens it again
+    // until a new run begins.
+    bool closedDown = false;
+    // Whether the instrument left this run's stop lines unanswered: the
+    // run's further stop lines do not wait for it again.
+    bool silentInTheRun = false;
 
 private:
     QString instrument_;

@@ -128,7 +128,7 @@ LinkLedger* LedgerOf(const QObject* driver)
 
 void WriteOwed(QObject* driver, LinkLedger& ledger, const QString& member, const QVariantList& args)
 {
-    if (!lostlinks::LinkOpen(driver))
+    if (!lostlinks::LinkOpen(driver) && !ledger.closedDown)
         lostlinks::ReopenLink(driver);
     if (lostlinks::LinkOpen(driver)) {
         // Nor is the source's output read back after it.
@@ -164,7 +164,7 @@ bool Pay(QObject* driver, LinkLedger& ledger, const char* who, bool reopen)
     const runstopgate::StopLinesPass pass;
     const InstrumentBoxesLogged boxes(false);
     const QString instrument = ledger.Instrument();
-    if (!lostlinks::LinkOpen(driver) && (!reopen || !lostlinks::ReopenLink(driver)))
+    if (!lostlinks::LinkOpen(driver) && (!reopen || ledger.closedDown || !lostlinks::ReopenLink(driver)))
         return false;
     // Lines written to an instrument that does not answer would be lost
     // again: it is asked first.

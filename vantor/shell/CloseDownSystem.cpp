@@ -70,6 +70,9 @@ void UnloadOtherWindows()
 // does not answer: up to the limit of a close-down on a signal, which cuts
 // it there.
 constexpr int kOwedLinesRetryMs = 8000;
+// On a signal, the last question may still wait a read's timeout: the
+// retries end early enough for it to end before the close-down's cut.
+constexpr int kOwedLinesRetryOnSignalMs = 3000;
 // The close-down cut short at its limit puts the bench safe again from
 // inside the one it cut: that one awaits no instrument's answer.
 int benchPutSafe = 0;
@@ -159,6 +162,9 @@ void ConfirmTheStopLines(QObject* driver, const char* instrument)
 void RetryOwedLines(qint64 until)
 {
     platform::Clock& clock = platform::CurrentClock();
+    // Asked once more at once, whatever the time: it may be back already.
+    if (until > 0 && owedlines::AnyOwed())
+        owedlines::PayAll("Close-down");
     while (owedlines::AnyOwed() && clock.NowMilliseconds() < until) {
         platform::SleepUntil(qMin(until, clock.NowMilliseconds() + kOwedLinesRetryEveryMs));
         owedlines::PayAll("Close-down");
@@ -179,7 +185,8 @@ void PutBenchSafe()
     const std::shared_ptr<CCommunications> bench = Communications;
     ++benchPutSafe;
     const auto leave = qScopeGuard([] { --benchPutSafe; });
-    const qint64 retryUntil = NoTimeToWait() ? 0 : platform::CurrentClock().NowMilliseconds() + kOwedLinesRetryMs;
+    const qint64 retryUntil = NoTimeToWait() ? 0
+        : platform::CurrentClock().NowMilliseconds() + (ClosingForTheSystem ? kOwedLinesRetryOnSignalMs : kOwedLinesRetryMs);
     const auto acSwitch = AcSwitch();
     // The safe lines pass the gate of a run stopped by the close; an
     // instrument's error on them is logged, not shown.
@@ -213,6 +220,10 @@ void PutBenchSafe()
         CloseSourceCommunications(QStringLiteral("AC SOURCE"));
     }
     CloseSourceCommunications(QStringLiteral("AC SWITCH"));
+    // A stop after the close-down leaves the links it closed closed.
+    for (const char* instrument : {"AC source", "AC switch"})
+        if (LinkLedger* ledger = owedlines::LedgerOf(QString::fromLatin1(instrument)))
+            ledger->reopenedForTheRun = ledger->closedDown = true;
 }
 
 void CloseDownSystem()
