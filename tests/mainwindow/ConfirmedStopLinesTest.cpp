@@ -50,16 +50,6 @@ void PrintTo(const LostCase& c, std::ostream* out)
     *out << c.type << ", the driving instrument lost in the delay, stopped by " << OriginName(c.origin);
 }
 
-// The instrument a type's run is timed by.
-QString DrivingInstrument(const QString& type)
-{
-    return type.startsWith(QLatin1String("AC VOLTAGE DIPS")) || type == QLatin1String("AC VOLTAGE SHORT INTERRUPTIONS")
-        ? QStringLiteral("AC switch")
-        : QStringLiteral("AC source");
-}
-
-bool PutsProtectionBack(const QByteArray& line) { return line.startsWith("CURR:PROT:"); }
-
 class LostInTheStopLines : public SweepBench, public ::testing::WithParamInterface<LostCase> {
 protected:
     void SetUp() override

@@ -80,18 +80,8 @@ void PrintTo(const FreezeCase& c, std::ostream* out)
 const QList<QByteArray> kSafeLines{":PHASE:ENABLE ALLPH", ":OUTPUT:POWER ACSOURCE"};
 const QByteArray kSourceToLocal(":SYST:LOC");
 
-// The instrument a type's run is timed by, whose freeze loses the run.
-QString DrivingInstrument(const QString& type)
-{
-    return type.startsWith(QLatin1String("AC VOLTAGE DIPS")) || type == QLatin1String("AC VOLTAGE SHORT INTERRUPTIONS")
-        ? QStringLiteral("AC switch")
-        : QStringLiteral("AC source");
-}
-
 // How the instrument's freeze is marked for the clock.
 int FrozenMark(const QString& instrument) { return instrument == QLatin1String("AC switch") ? 1 : 2; }
-
-bool PutsProtectionBack(const QByteArray& line) { return line.startsWith("CURR:PROT:"); }
 
 // The program on the simulated bench, a client's run of the type's small
 // test, and one instrument frozen at a line of it or in the delay between

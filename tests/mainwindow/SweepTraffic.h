@@ -166,6 +166,18 @@ inline const char* const kShippedTypes[] = {
 
 inline bool IsPowerMagnetics(const QString& type) { return type.startsWith(QLatin1String("POWER MAGNETICS")); }
 
+// The instrument a type's run is timed by, whose loss loses the run.
+inline QString DrivingInstrument(const QString& type)
+{
+    return type.startsWith(QLatin1String("AC VOLTAGE DIPS")) || type == QLatin1String("AC VOLTAGE SHORT INTERRUPTIONS")
+        ? QStringLiteral("AC switch")
+        : QStringLiteral("AC source");
+}
+
+// A line of the power-magnetics stop lines that puts the source's current
+// protection back.
+inline bool PutsProtectionBack(const QByteArray& line) { return line.startsWith("CURR:PROT:"); }
+
 // One row of a table of the lines each shipped type sends at some point of
 // its run.
 struct TypeLines {

@@ -37,6 +37,13 @@ LinkLedger::LinkLedger(QString instrument)
 {
 }
 
+bool LinkLedger::LastLineAnswered(QObject* driver)
+{
+    const int sent = DriverCount(driver, "LinesSent");
+    const int answered = DriverCount(driver, "LastLineAnswered");
+    return sent < 0 || answered < 0 || answered >= sent;
+}
+
 void LinkLedger::Sent(QObject* driver, const QString& member, const QVariantList& args)
 {
     pending_.append(Line{member, args, driver ? DriverCount(driver, "LinesSent") : -1});

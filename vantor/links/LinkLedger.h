@@ -26,6 +26,10 @@ public:
 
     explicit LinkLedger(QString instrument);
 
+    // Whether the instrument answered, within a read's timeout, the last
+    // line its driver sent (a driver that cannot tell counts as answered).
+    static bool LastLineAnswered(QObject* driver);
+
     // "AC source", "AC switch".
     const QString& Instrument() const { return instrument_; }
 

@@ -26,29 +26,13 @@ namespace {
 // instrument is asked again.
 constexpr int kRetryMs = 2000;
 
-int linesOfDriver(QObject* driver, const char* name)
-{
-    int count = -1;
-    SkipOnError([&] { count = CallByName(driver, QString::fromLatin1(name), CallType::Get).toInt(); });
-    return count;
-}
-
-// Whether the instrument answered, within a read's timeout, the last line
-// its driver sent (a driver that cannot tell counts as answered).
-bool LastLineAnswered(QObject* driver)
-{
-    const int sent = linesOfDriver(driver, "LinesSent");
-    const int answered = linesOfDriver(driver, "LastLineAnswered");
-    return sent < 0 || answered < 0 || answered >= sent;
-}
-
 // One query: the error query, as the driver sends it after a line.
 bool AskOnce(QObject* driver)
 {
     const ErrorQueriesOfDriver query(driver, true);
     const OneReadPerQuery oneRead(driver);
     SkipOnError([&] { CallByName(driver, QStringLiteral("CheckForInstrumentError"), CallType::Method, {false}); });
-    return LastLineAnswered(driver);
+    return LinkLedger::LastLineAnswered(driver);
 }
 
 // The first line of a box's text, as the run's record says it.
