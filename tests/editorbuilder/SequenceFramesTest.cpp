@@ -4,6 +4,7 @@
 #include "vantor/editor/SequenceFrames.h"
 #include "vantor/editor/SequenceFrame.h"
 #include "vantor/model/CMultiVariations.h"
+#include "tests/support/RunPhases.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -56,7 +57,7 @@ protected:
     void SetUp() override
     {
         EditorTest::SetUp();
-        RunState = 0;
+        MarkRunStopped();
         LoadedSequenceFrames = 0;
     }
 };
@@ -100,10 +101,10 @@ TEST_F(SequenceFrames, StylesOfSteppableAndFixedFrames)
         EXPECT_EQ(Element<QWidget>(Pulse1, QStringLiteral("SeqSpin"), i)->toolTip(), "Increments the Current value ");
     }
     // While a test runs the styles stay.
-    RunState = 1;
+    MarkRunUnderWay();
     SetSequenceFrameStyle(1, true);
     EXPECT_EQ(Frame(1)->DragMode(), 0);
-    RunState = 0;
+    MarkRunStopped();
 }
 
 TEST_F(SequenceFrames, DropsSwapSteppableVariationsOnly)

@@ -8,6 +8,7 @@
 #include "vantor/model/CGenParam.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/base/Globals.h"
+#include "tests/support/RunPhases.h"
 
 #include <QLocale>
 
@@ -178,7 +179,7 @@ TEST_F(ACSourceEngine, StopBeforeTheListSendsNoListOfAnyType)
     const QString types[] = {"AC VOLTAGE DIPS", "VOLTAGE DIPS (STANDARD STEP)", "AC VOLTAGE SHORT INTERRUPTIONS",
                              "DC VOLTAGE DIPS/SHORT INTERRUPTIONS", "AC VOLTAGE VARIATIONS", "DC VOLTAGE VARIATIONS"};
     for (const QString& type : types) {
-        RunState = 1;
+        MarkRunUnderWay();
         if (type.contains("VARIATIONS")) {
             MakeVariationsTest("ALL PHASES");
             CurrentTest->SetPulseType(type);
@@ -189,7 +190,7 @@ TEST_F(ACSourceEngine, StopBeforeTheListSendsNoListOfAnyType)
         // The source stays armed until the operator's Stop arrives inside the first readiness wait.
         source.replaced.insert("TRIG:STAT?", "ARM");
         At(Now() + 100, [this] {
-            RunState = 0;
+            MarkRunStopped();
             source.replaced.insert("TRIG:STAT?", "IDLE");
         });
         Step();

@@ -3,6 +3,7 @@
 #include "vantor/engines/CTavo_Dash11_Engine.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/base/Globals.h"
+#include "tests/support/RunPhases.h"
 
 namespace {
 
@@ -189,7 +190,7 @@ TEST_F(DipsEngine, VoltageAboveTheTopRangeIsNotSentAndAbortsTheRun)
     EXPECT_TRUE(lines.filter("SRC :OUTP 1").isEmpty());
     EXPECT_TRUE(lines.filter("SW ").isEmpty());
     EXPECT_EQ(CurrentTest->Status(), "ABORTED");
-    EXPECT_EQ(RunState, 0);
+    EXPECT_TRUE(RunMarkedStopped());
     EXPECT_EQ(Shown().size(), 1);
 }
 

@@ -7,6 +7,7 @@
 #include "vantor/model/CTestInfo.h"
 #include "vantor/base/Globals.h"
 #include "vantor/forms/Pictures.h"
+#include "tests/support/RunPhases.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -24,7 +25,7 @@ protected:
         CurrentTest = std::make_shared<CTestInfo>();
         CurrentTest->Flush();
         TestRunTime = std::make_shared<CRunTime>();
-        RunState = 0;
+        MarkRunStopped();
         RunMode = 1;
         TestFailed = false;
     }
@@ -32,7 +33,7 @@ protected:
     {
         CurrentTest.reset();
         TestRunTime.reset();
-        RunState = 0;
+        MarkRunStopped();
         RunMode = 0;
         TestFailed = false;
     }
@@ -53,7 +54,7 @@ TEST_F(EngineBodiesTest, RunStartsTheRunDisplayUnlessTheRunHasStarted)
     EXPECT_EQ(window.calls, (QStringList{"KillTemporaryFile", "StartTest"}));
 
     window.calls.clear();
-    RunState = 1;
+    MarkRunUnderWay();
     CurrentTest->SetStatus("FAIL");
     engine_.Run();
     EXPECT_EQ(CurrentTest->Status(), "PASS");
@@ -66,17 +67,17 @@ TEST_F(EngineBodiesTest, WithoutTheWindowRunDeletesTheResultsLogAndStartsTheCloc
     At(1234.6);
     engine_.Run();
     EXPECT_FALSE(QFile::exists(TemporaryResultsLogPath()));
-    EXPECT_EQ(RunState, 1);
+    EXPECT_EQ(CurrentRunPhase(), RunPhase::UnderWay);
     EXPECT_EQ(TestRunTime->StartTime(), 1235);
 }
 
 TEST_F(EngineBodiesTest, PauseDoesNothingWhenStoppedOrFinished)
 {
     enginetest::RecordedWindow window;
-    for (int state : {0, 3}) {
-        RunState = state;
+    for (const RunPhase phase : {RunPhase::None, RunPhase::Ended}) {
+        testsupport::MarkRun(phase);
         engine_.Pause();
-        EXPECT_EQ(RunState, state);
+        EXPECT_EQ(CurrentRunPhase(), phase);
     }
     EXPECT_TRUE(window.calls.isEmpty());
     EXPECT_EQ(TestRunTime->PauseTime(), 0);
@@ -86,14 +87,14 @@ TEST_F(EngineBodiesTest, PauseAndResumeShowTheirLooksAndShiftTheClock)
 {
     enginetest::RecordedWindow window;
     window.visible["cmdPauseButton"] = true;
-    RunState = 1;
+    MarkRunUnderWay();
     RunMode = 2;
     TestRunTime->SetStartTime(1000);
     TestRunTime->SetNewPulseStartTime(1050.25);
     TestRunTime->SetStartSetupTime(1060.5);
     At(1100.3);
     engine_.Pause();
-    EXPECT_EQ(RunState, 4);
+    EXPECT_EQ(CurrentRunPhase(), RunPhase::Paused);
     EXPECT_EQ(TestRunTime->PauseTime(), 1100);
     EXPECT_EQ(window.calls, (QStringList{"interval tmrPauseButton 700", "enabled tmrPauseButton 1", "status timer 0",
                                          "picture cmdGOButton 1110", "picture cmdPauseButton 1117",
@@ -103,7 +104,7 @@ TEST_F(EngineBodiesTest, PauseAndResumeShowTheirLooksAndShiftTheClock)
     window.calls.clear();
     At(1190.7);
     engine_.ResumeTest();
-    EXPECT_EQ(RunState, 1);
+    EXPECT_EQ(CurrentRunPhase(), RunPhase::UnderWay);
     EXPECT_EQ(TestRunTime->StartTime(), 1091);
     EXPECT_NEAR(TestRunTime->NewPulseStartTime(), 1050.25 + 90.7, 1e-9);
     EXPECT_NEAR(TestRunTime->StartSetupTime(), 1060.5 + 90.7, 1e-9);
@@ -119,7 +120,7 @@ TEST_F(EngineBodiesTest, PauseAndResumeShowTheirLooksAndShiftTheClock)
 TEST_F(EngineBodiesTest, AHiddenPauseButtonKeepsItsPictureAndASecondPauseTakesTheLaterStart)
 {
     enginetest::RecordedWindow window;
-    RunState = 1;
+    MarkRunUnderWay();
     TestRunTime->SetStartTime(100);
     At(100.4);
     engine_.Pause();
@@ -133,25 +134,26 @@ TEST_F(EngineBodiesTest, AHiddenPauseButtonKeepsItsPictureAndASecondPauseTakesTh
     EXPECT_TRUE(window.CallsStartingWith("enabled cmdStepPulse").isEmpty());
 }
 
-TEST_F(EngineBodiesTest, CheckTestStateByRunState)
+TEST_F(EngineBodiesTest, CheckTestStateByTheRunsPhase)
 {
-    const std::pair<int, int> table[] = {{0, 0}, {1, 1}, {2, 1}, {3, 3}};
-    for (auto [state, result] : table) {
-        RunState = state;
-        EXPECT_EQ(CheckTestState(), result) << state;
-        EXPECT_EQ(RunState, state);
+    const std::pair<RunPhase, int> table[] = {
+        {RunPhase::None, 0}, {RunPhase::UnderWay, 1}, {RunPhase::InItsQuestions, 0}, {RunPhase::Ended, 3}};
+    for (auto [phase, result] : table) {
+        const testsupport::RunInPhase inPhase(phase);
+        EXPECT_EQ(CheckTestState(), result) << testing::PrintToString(phase);
+        EXPECT_EQ(CurrentRunPhase(), phase);
     }
 }
 
 TEST_F(EngineBodiesTest, StopWhilePausedIsSeenAtTheNextPoll)
 {
-    RunState = 4;
+    MarkRunPaused();
     // The Stop handling runs inside the pause: stopped, then finished.
     QMetaObject::invokeMethod(
         qApp,
         [] {
-            RunState = 0;
-            RunState = 3;
+            MarkRunStopped();
+            MarkRunFinished();
         },
         Qt::QueuedConnection);
     EXPECT_EQ(CheckTestState(), 1);

@@ -6,6 +6,7 @@
 #include "vantor/model/CTestInfo.h"
 #include "vantor/base/Globals.h"
 #include "vantor/base/ShellRoutines.h"
+#include "tests/support/RunPhases.h"
 
 #include <QFile>
 
@@ -19,7 +20,7 @@ RecordedWindow::RecordedWindow()
         calls << QStringLiteral("StartTest");
         if (TestRunTime)
             TestRunTime->SetStartTime(numtext::ToLong(TimerSeconds()));
-        RunState = 1;
+        MarkRunUnderWay();
     };
     h.KillTemporaryFile = [this] { calls << QStringLiteral("KillTemporaryFile"); };
     h.SetVisible = [this](const QString& c, bool v) {

@@ -3,6 +3,7 @@
 #include "vantor/base/CSetupParameter.h"
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CVariation.h"
+#include "tests/support/RunPhases.h"
 
 #include <QCoreApplication>
 
@@ -36,7 +37,7 @@ void PowerMagneticsBench::SetUp()
     TestTiming->SetStepDurationMode(0);
     TestTiming->SetStepDuration(2);
     MakeTest("10");
-    RunState = 1;
+    MarkRunUnderWay();
     RunMode = 1;
     Mark();
 }
@@ -52,7 +53,7 @@ void PowerMagneticsBench::TearDown()
     TestTiming.reset();
     TestRunTime.reset();
     SetupParameters.reset();
-    RunState = 0;
+    MarkRunStopped();
     RunMode = 0;
     TestFailed = false;
 }

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CVariation.h"
+#include "tests/support/RunPhases.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ TEST_F(PowerMagneticsEngineTest, CorrectionsOutsideTheDeviationBandAreError5)
     qsizetype before = 0;
     for (const Case& c : cases) {
         ui::TestResponder::Instance().Clear();
-        RunState = 1;
+        MarkRunUnderWay();
         CurrentTest->SetStatus("PASS");
         coil->SetResistance(c.resistance);
         coil->ScriptReadings({1.0, 2.0, 10.0, c.reading, 10.0});
@@ -190,8 +191,8 @@ TEST_F(PowerMagneticsEngineTest, StopInTheRegulationLeavesNoClosingRow)
     const qint64 start = Now();
     At(start + 3000, [this] {
         engine.StopTest();
-        RunState = 0;
-        RunState = 3;
+        MarkRunStopped();
+        MarkRunFinished();
     });
     Step();
     // The first setting and the correction of the warm coil's 9 A at 20 V;
@@ -266,7 +267,7 @@ TEST_F(PowerMagneticsEngineTest, TestsThatCannotRunAreRefusedBeforeAnyCommand)
         TestTiming->SetTestDuration(1);
         TestTiming->SetStepDurationMode(0);
         c.spoil();
-        RunState = 0;
+        MarkRunStopped();
         try {
             engine.Run();
             ADD_FAILURE() << c.what << ": not refused";
@@ -278,7 +279,7 @@ TEST_F(PowerMagneticsEngineTest, TestsThatCannotRunAreRefusedBeforeAnyCommand)
         bool taken = false;
         EXPECT_THROW(engine.ExecuteSingleStep(0, count, taken, 1), VbError) << c.what;
         EXPECT_TRUE(Lines().isEmpty()) << c.what;
-        EXPECT_EQ(RunState, 0) << c.what;
+        EXPECT_TRUE(RunMarkedStopped()) << c.what;
     }
     // No TOLERANCE at all.
     MakeTest("10");
@@ -318,22 +319,22 @@ TEST_F(PowerMagneticsEngineTest, StepByStepPausesAfterEveryStep)
 {
     MakeTest("3", "6", "3");
     TestTiming->SetStepDuration(1);
-    RunState = 0;
+    MarkRunStopped();
     RunMode = 2;
     int pauses = 0;
     QStringList beforeResume;
-    // The main window's pause loop; the Step button resumes with RunState 1.
+    // The main window's pause loop; the Step button resumes the run (MarkRunUnderWay).
     SetPauseTestHandler([&] {
         ++pauses;
         const QStringList lines = Lines();
         beforeResume = lines.mid(lines.size() - 2);
-        RunState = 1;
+        MarkRunUnderWay();
     });
     engine.Run();
     // Paused after the first step (and resumed), and after the last one,
     // where the run ends paused for the main window to finish.
     EXPECT_EQ(pauses, 1);
-    EXPECT_EQ(RunState, 4);
+    EXPECT_EQ(CurrentRunPhase(), RunPhase::Paused);
     EXPECT_EQ(window.enabled.value("cmdStepPulse"), true);
     // The next step's frequency is set before its first run check waits in
     // the pause.

@@ -8,6 +8,7 @@
 #include "vantor/forms/Pulse1.h"
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CVariation.h"
+#include "tests/support/RunPhases.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>
@@ -112,7 +113,7 @@ protected:
         MakeTest("3", "6", "3");
         CreateCoilSpecialObject();
         CreateEngineForPulse();
-        RunState = 0;
+        MarkRunStopped();
         RunMode = 1;
         Mark();
     }
@@ -134,7 +135,7 @@ TEST_F(PowerMagneticsRunTest, ATwoStepRunAsGoRunsIt)
     ActiveEngine->Validate();
     ActiveEngine->Run();
 
-    EXPECT_EQ(RunState, 1); // the run ended by itself; the window finishes it
+    EXPECT_EQ(CurrentRunPhase(), RunPhase::UnderWay); // the run ended by itself; the window finishes it
     EXPECT_EQ(CurrentTest->Status(), "PASS");
     EXPECT_FALSE(source.OutputOn());
     EXPECT_TRUE(Shown().isEmpty());

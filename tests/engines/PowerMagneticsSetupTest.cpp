@@ -1,6 +1,7 @@
 #include "PowerMagneticsBench.h"
 
 #include "vantor/model/PulseEdFunctions.h"
+#include "tests/support/RunPhases.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ TEST_F(PowerMagneticsSetupTest, AReversedRegressionGivesError4AndZero)
     EXPECT_EQ(Shown().first().title, "Power Magnetics Error");
     EXPECT_TRUE(Shown().first().prompt.startsWith("Incorrect Voltage Calculation"));
     EXPECT_EQ(CurrentTest->Status(), "ABORTED");
-    EXPECT_EQ(RunState, 0);
+    EXPECT_TRUE(RunMarkedStopped());
     EXPECT_FALSE(source.OutputOn());
 }
 
@@ -53,11 +54,11 @@ TEST_F(PowerMagneticsSetupTest, EqualRegressionCurrentsAreError1OnlyWithALink)
     EXPECT_EQ(CurrentTest->Status(), "ABORTED");
 
     ui::TestResponder::Instance().Clear();
-    RunState = 1;
+    MarkRunUnderWay();
     CommunicationsOpen = false;
     EXPECT_EQ(engine.PerformRegressionTest(3), 0);
     EXPECT_TRUE(Shown().isEmpty());
-    EXPECT_EQ(RunState, 1);
+    EXPECT_EQ(CurrentRunPhase(), RunPhase::UnderWay);
     // A reading of exactly 0 is taken a second time at once.
     const int readings = coil->Readings();
     EXPECT_EQ(readings % 2, 0);

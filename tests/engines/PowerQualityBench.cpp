@@ -10,6 +10,7 @@
 #include "vantor/model/CVariation.h"
 #include "vantor/model/MainWindowHooks.h"
 #include "vantor/base/Globals.h"
+#include "tests/support/RunPhases.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -48,7 +49,7 @@ void PowerQualityBench::SetUp()
     TestTiming = std::make_shared<CTime>();
     TestTiming->Flush();
     SetTiming(3, 1);
-    RunState = 1;
+    MarkRunUnderWay();
     RunMode = 1;
     TestFailed = false;
     start_ = Now();
@@ -75,7 +76,7 @@ void PowerQualityBench::TearDown()
     TestTiming.reset();
     TestRunTime.reset();
     MainsFrequency = 0;
-    RunState = 0;
+    MarkRunStopped();
     RunMode = 0;
     TestFailed = false;
 }

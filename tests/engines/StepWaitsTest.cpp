@@ -6,6 +6,7 @@
 #include "vantor/model/CTime.h"
 #include "vantor/base/Globals.h"
 #include "vantor/base/frmProgress.h"
+#include "tests/support/RunPhases.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -32,7 +33,7 @@ protected:
         TestTiming = std::make_shared<CTime>();
         TestTiming->Flush();
         TestRunTime = std::make_shared<CRunTime>();
-        RunState = 1;
+        MarkRunUnderWay();
         clock_.clock().SetNow(1000000);
     }
     void TearDown() override
@@ -40,7 +41,7 @@ protected:
         CurrentTest.reset();
         TestTiming.reset();
         TestRunTime.reset();
-        RunState = 0;
+        MarkRunStopped();
     }
     qint64 Now() { return clock_.clock().NowMilliseconds(); }
     // Runs `action` as a window event once the virtual clock reaches `at`.
@@ -110,11 +111,11 @@ TEST_F(StepWaitsTest, CancelEndsOnlyTheWaitAndStopEndsItOnceTheTestIsFinished)
     });
     WaitStepDelay();
     EXPECT_LE(Now(), 1003002);
-    EXPECT_EQ(RunState, 1);
+    EXPECT_EQ(CurrentRunPhase(), RunPhase::UnderWay);
 
     At(1006000, [] {
-        RunState = 0;
-        RunState = 3;
+        MarkRunStopped();
+        MarkRunFinished();
     });
     WaitStepDelay();
     EXPECT_LE(Now(), 1006002);
@@ -126,7 +127,7 @@ TEST_F(StepWaitsTest, CancelEndsOnlyTheWaitAndStopEndsItOnceTheTestIsFinished)
 TEST_F(StepWaitsTest, ARunStoppedFromOutsideEndsTheDelay)
 {
     TestTiming->SetStepDelay(60);
-    At(1005000, [] { RunState = 0; });
+    At(1005000, [] { MarkRunStopped(); });
     WaitStepDelay();
     EXPECT_LE(Now(), 1005002);
     EXPECT_EQ(ShownProgress(), nullptr);
@@ -218,12 +219,12 @@ TEST_F(StepWaitsTest, SetupTimeEndsOnStopAndReturnsAtOnceWhenStopped)
 {
     StepDuration("10");
     TestRunTime->SetStartSetupTime(Now() / 1000.0);
-    RunState = 0;
+    MarkRunStopped();
     WaitSetupTime();
     EXPECT_EQ(Now(), 1000000);
 
-    RunState = 1;
-    At(1002000, [] { RunState = 0; });
+    MarkRunUnderWay();
+    At(1002000, [] { MarkRunStopped(); });
     WaitSetupTime();
     EXPECT_LE(Now(), 1002600);
 }

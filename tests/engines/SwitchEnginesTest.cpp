@@ -7,6 +7,7 @@
 #include "vantor/engines/CTavo_ShortInterruptions_Engine.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/base/Globals.h"
+#include "tests/support/RunPhases.h"
 
 #include <QRegularExpression>
 
@@ -234,7 +235,7 @@ TEST_F(PhaseToPhase, SinglePhaseSourceGetsPhaseOneOnly)
 TEST_F(PhaseToPhase, StopBeforeTheOutputLeavesItOffAndSendsNoAngles)
 {
     MakeTest("PHASES A-B", "0");
-    RunState = 0;
+    MarkRunStopped();
     engine.InterpretVariationstoCommands("ALL", "ALL");
     const QStringList lines = Lines();
     EXPECT_TRUE(lines.filter(":OUTP 1").isEmpty());

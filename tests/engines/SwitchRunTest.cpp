@@ -6,6 +6,7 @@
 #include "vantor/model/RunRefusal.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/base/Globals.h"
+#include "tests/support/RunPhases.h"
 
 #include <QCoreApplication>
 
@@ -21,7 +22,7 @@ protected:
         ActiveEngine = engine;
         SetPauseTestHandler([this] {
             ++pauses;
-            RunState = 1;
+            MarkRunUnderWay();
         });
     }
     void TearDown() override
@@ -182,7 +183,7 @@ TEST_F(SwitchRun, StepByStepPausesAfterEveryStepTheLastIncluded)
     engine->Run();
     EXPECT_EQ(acSwitch.Starts(), 4);
     EXPECT_EQ(pauses, 3) << "the pause takes hold at the next step's check";
-    EXPECT_EQ(RunState, 4) << "Run returns with the test paused after the last step";
+    EXPECT_EQ(CurrentRunPhase(), RunPhase::Paused) << "Run returns with the test paused after the last step";
 }
 
 TEST_F(SwitchRun, StopWhilePausedEndsTheRunAtItsCheck)
@@ -195,7 +196,7 @@ TEST_F(SwitchRun, StopWhilePausedEndsTheRunAtItsCheck)
     SetPauseTestHandler([this] {
         ++pauses;
         engine->StopTest();
-        RunState = 3;
+        MarkRunFinished();
     });
     engine->Run();
     EXPECT_EQ(acSwitch.Starts(), 1);
@@ -209,8 +210,8 @@ TEST_F(SwitchRun, StopInsideAStepSendsTheStopAndNoFurtherStep)
     SetTiming(3, 1);
     WhenSwitchStarts([this] {
         engine->StopTest();
-        RunState = 0;
-        RunState = 3;
+        MarkRunStopped();
+        MarkRunFinished();
     });
     engine->Run();
     EXPECT_EQ(acSwitch.Starts(), 1);
@@ -225,7 +226,7 @@ TEST_F(SwitchRun, FailedTestEndsThePollingAndTheRun)
     SetTiming(3, 1);
     WhenSwitchStarts([] {
         TestFailed = true;
-        RunState = 0;
+        MarkRunStopped();
     });
     engine->Run();
     EXPECT_EQ(acSwitch.Starts(), 1);

@@ -6,6 +6,7 @@
 #include "vantor/engines/CTavo_Dash11_Engine.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/base/Globals.h"
+#include "tests/support/RunPhases.h"
 
 #include <functional>
 
@@ -64,7 +65,7 @@ protected:
         makeTest();
         if (fault)
             fault();
-        RunState = 1;
+        MarkRunUnderWay();
         RunMode = 1;
         TestFailed = false;
         transcript->Clear();

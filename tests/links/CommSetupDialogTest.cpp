@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include "tests/support/LookPath.h"
+#include "tests/support/RunPhases.h"
 
 namespace {
 
@@ -219,7 +220,7 @@ TEST_F(LinksBench, AnAddressOutsideOneTo32WritesNothingAndKeepsTheDialogOpen)
         dialog.txtACSourceIEEEAddress->setText(QString::fromLatin1(c.source));
         dialog.txtACSwitchIEEEAddress->setText(QString::fromLatin1(c.acSwitch));
         const QByteArray before = SettingsBytes();
-        RunState = 1;
+        MarkRunUnderWay();
         for (int i = 0; i < c.warnings; ++i)
             ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
         dialog.cmdOK->click();

@@ -2,6 +2,7 @@
 #include "tests/links/LinksBench.h"
 
 #include "vantor/links/InstrumentLinks.h"
+#include "tests/support/RunPhases.h"
 
 namespace {
 
@@ -89,11 +90,11 @@ TEST_F(LinksBench, ACurrentLimitFaultEndsTheRunningTest)
     OpenSourceCommunications(QStringLiteral("AC SOURCE"));
     CurrentTest = std::make_shared<CTestInfo>();
     CurrentTest->SetStatus(QStringLiteral("PASS"));
-    RunState = 1;
+    MarkRunUnderWay();
     simSource.InjectErrorOn(":VOLT", 2, QStringLiteral("Current limit fault"));
     ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK); // the driver's own message
     Call(Communications->mACSource(), "Voltage", {1, 1, QStringLiteral("230")});
-    EXPECT_EQ(RunState, 0);
+    EXPECT_TRUE(RunMarkedStopped());
     EXPECT_EQ(CurrentTest->Status(), QStringLiteral("ABORTED"));
     EXPECT_EQ(CurrentTest->COMMENTS(), QStringLiteral("AC Source Error No 2. Current Limit fault"));
 }
@@ -103,19 +104,19 @@ TEST_F(LinksBench, AnyOtherStopCommentIsStoredAsReceived)
     CurrentTest = std::make_shared<CTestInfo>();
     for (const char* driver : {"source", "switch"}) {
         SCOPED_TRACE(driver);
-        RunState = 1;
+        MarkRunUnderWay();
         CurrentTest->SetStatus(QStringLiteral("PASS"));
         const auto object = QLatin1String(driver) == QLatin1String("source") ? Communications->mACSource()
                                                                               : Communications->mAcSwitch();
         Raise(object, "StopTheTest", Q_ARG(QString, QStringLiteral("Over temperature, mixed Case")));
-        EXPECT_EQ(RunState, 0);
+        EXPECT_TRUE(RunMarkedStopped());
         EXPECT_EQ(CurrentTest->Status(), QStringLiteral("ABORTED"));
         EXPECT_EQ(CurrentTest->COMMENTS(), QStringLiteral("Over temperature, mixed Case"));
     }
     // The switch stops the test whatever the comment says.
-    RunState = 1;
+    MarkRunUnderWay();
     Raise(Communications->mAcSwitch(), "StopTheTest", Q_ARG(QString, QStringLiteral("Undefined header")));
-    EXPECT_EQ(RunState, 0);
+    EXPECT_TRUE(RunMarkedStopped());
 }
 
 TEST_F(LinksBench, UndefinedHeaderDuringPowerMagneticsOnAThreePhaseSourceSelectsPhaseOne)
@@ -142,13 +143,13 @@ TEST_F(LinksBench, UndefinedHeaderDuringPowerMagneticsOnAThreePhaseSourceSelects
         SCOPED_TRACE(std::string(c.type) + " / " + c.comment);
         linkstest::ShowTypeEntry(QString::fromLatin1(c.type));
         simSource.ClearReceived();
-        RunState = 1;
+        MarkRunUnderWay();
         Raise(Communications->mACSource(), "StopTheTest", Q_ARG(QString, QString::fromLatin1(c.comment)));
         EXPECT_EQ(Count(simSource.Received(), "INST:NSEL"), c.selections) << SourceLines(simSource).toStdString();
         if (!c.selections) {
             EXPECT_TRUE(simSource.Received().isEmpty()) << SourceLines(simSource).toStdString();
         }
-        EXPECT_EQ(RunState, 1);
+        EXPECT_EQ(CurrentRunPhase(), RunPhase::UnderWay);
         EXPECT_EQ(CurrentTest->Status(), QStringLiteral("PASS"));
         EXPECT_TRUE(CurrentTest->COMMENTS().isEmpty());
     }
@@ -160,14 +161,14 @@ TEST_F(LinksBench, ASourceRejectingThePhaseSelectionTooDoesNotRecurse)
     simSource.SetModel(sim::SimACSource::ThreePhaseKyvulvi());
     OpenSourceCommunications(QStringLiteral("AC SOURCE"));
     linkstest::AddTypeEntry(QStringLiteral("Power Magnetics"), 1);
-    RunState = 1;
+    MarkRunUnderWay();
     simSource.InjectErrorOn("INST:COUP", -113, QStringLiteral("Undefined header"));
     simSource.ClearReceived();
     Raise(Communications->mACSource(), "StopTheTest",
           Q_ARG(QString, QStringLiteral("AC Source Error No -113. Undefined Header Error")));
     EXPECT_EQ(Count(simSource.Received(), "INST:COUP NONE"), 1) << SourceLines(simSource).toStdString();
     EXPECT_EQ(Count(simSource.Received(), "INST:NSEL"), 1) << SourceLines(simSource).toStdString();
-    EXPECT_EQ(RunState, 1);
+    EXPECT_EQ(CurrentRunPhase(), RunPhase::UnderWay);
 
     // Once the selection is over, a new request is served again.
     simSource.ClearReceived();
@@ -182,10 +183,10 @@ TEST_F(LinksBench, UndefinedHeaderOnASinglePhaseSourceChangesNothing)
     fake->SourceType_ = QStringLiteral("SINGLE");
     Communications->setmACSource(fake);
     linkstest::AddTypeEntry(QStringLiteral("Power Magnetics"), 1);
-    RunState = 1;
+    MarkRunUnderWay();
     emit fake->StopTheTest(QStringLiteral("Undefined header"));
     EXPECT_TRUE(fake->calls.isEmpty());
-    EXPECT_EQ(RunState, 1);
+    EXPECT_EQ(CurrentRunPhase(), RunPhase::UnderWay);
 }
 
 TEST_F(LinksBench, TheOutputEventRefreshesTheEutDisplayFromTheSource)
@@ -239,10 +240,10 @@ TEST_F(LinksBench, AReconfigurationDuringThePhaseSelectionEndsTheHandlerSafely)
     fake->SourceType_ = QStringLiteral("THREE");
     fake->onSelectPhase = [] { Communications = std::make_shared<CCommunications>(); };
     Communications->setmACSource(fake);
-    RunState = 1;
+    MarkRunUnderWay();
     emit fake->StopTheTest(QStringLiteral("Undefined header"));
     EXPECT_EQ(fake->calls, QStringList{"SelectPhase(1)"});
-    EXPECT_EQ(RunState, 1);
+    EXPECT_EQ(CurrentRunPhase(), RunPhase::UnderWay);
     // The new Communications serves the next request.
     auto next = std::make_shared<FakeDriver>();
     next->SourceType_ = QStringLiteral("THREE");

@@ -17,6 +17,7 @@
 #include "vantor/model/CTestInfo.h"
 #include "vantor/base/Globals.h"
 #include "vantor/reports/OptionsSettings.h"
+#include "tests/support/RunPhases.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -102,7 +103,7 @@ protected:
         sourceLink = std::make_unique<sim::GpibAttachment>(bus.bus(), kSourceAddress, simSource);
         Pulse1 = new Pulse1Form();
         Communications = std::make_shared<CCommunications>();
-        RunState = 0;
+        MarkRunStopped();
         CommunicationsOpen = false;
         PulseResultText = QStringLiteral("PASS");
     }
@@ -113,7 +114,7 @@ protected:
         CurrentTest.reset();
         ConfiguredSystem.reset();
         SetupParameters.reset();
-        RunState = 0;
+        MarkRunStopped();
         CommunicationsOpen = false;
         CommandLine.clear();
         EXPECT_EQ(ui::TestResponder::Instance().Pending(), 0) << "a queued answer was not used";

@@ -6,6 +6,7 @@
 #include "vantor/links/InstrumentLinks.h"
 #include "vantor/links/SourceOutput.h"
 #include "vantor/model/CGenParam.h"
+#include "tests/support/RunPhases.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ TEST_F(LinksBench, AVoltageAboveTheTopRangeStopsTheTestWithTheMessage)
         fake->calls.clear();
         fake->Instrumentname_ = QString::fromLatin1(c.model);
         CurrentTest->SetStatus(QStringLiteral("PASS"));
-        RunState = 1;
+        MarkRunUnderWay();
         ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
         EXPECT_EQ(SelectSourceVoltageRange(c.voltage), -1);
         EXPECT_EQ(fake->calls, QStringList{"Off(1,1)"});
@@ -104,7 +105,7 @@ TEST_F(LinksBench, AVoltageAboveTheTopRangeStopsTheTestWithTheMessage)
                       QString::fromLatin1(c.shown) + QStringLiteral("\rUnable to continue the test\r"));
         EXPECT_EQ(CurrentTest->Status(), QStringLiteral("ABORTED"));
         EXPECT_EQ(CurrentTest->COMMENTS(), QStringLiteral("Voltage Setting too large"));
-        EXPECT_EQ(RunState, 0);
+        EXPECT_TRUE(RunMarkedStopped());
     }
 }
 

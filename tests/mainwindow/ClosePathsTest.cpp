@@ -27,6 +27,7 @@
 #include "vantor/sequencebar/Comment.h"
 #include "vantor/sequencebar/SequenceBar.h"
 #include "vantor/shell/SystemSignals.h"
+#include "tests/support/RunPhases.h"
 
 #include <QApplication>
 #include <QDir>
@@ -140,7 +141,7 @@ protected:
         bool closed = false;
         QTimer hand;
         QObject::connect(&hand, &QTimer::timeout, [&] {
-            if (RunState != 4 || closed)
+            if (CurrentRunPhase() != RunPhase::Paused || closed)
                 return;
             closed = true;
             hand.stop();
@@ -634,7 +635,7 @@ TEST_F(ClosePaths, PastTheCloseDownLimitTheSafeLinesStillGoOutAndTheLinksClose)
     });
     // Pause, pressed as the operator would once the delay window shows.
     const OnShown pauseInTheDelay([](QObject* shown) {
-        if (RunState != 1 || !qobject_cast<frmProgress*>(shown))
+        if (CurrentRunPhase() != RunPhase::UnderWay || !qobject_cast<frmProgress*>(shown))
             return false;
         QTimer::singleShot(0, [] { cmdPauseButton_Click(); });
         return true;

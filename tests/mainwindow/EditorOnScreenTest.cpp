@@ -17,6 +17,7 @@
 #include "vantor/mainwindow/WindowViews.h"
 #include "vantor/reports/Report.h"
 #include "vantor/shell/frmSystemSetup.h"
+#include "tests/support/RunPhases.h"
 #include <QTimer>
 #include <functional>
 
@@ -110,7 +111,7 @@ protected:
     {
         bool looked = false;
         Look([&] {
-            if (RunState != 1)
+            if (CurrentRunPhase() != RunPhase::UnderWay)
                 return false;
             looked = true;
             Picture(picture);

@@ -6,6 +6,7 @@
 #include "vantor/editor/RefreshNewFileInformation.h"
 #include "vantor/forms/StatusBarPanel.h"
 #include "vantor/base/ShellRoutines.h"
+#include "tests/support/RunPhases.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -41,7 +42,7 @@ protected:
         EditorReady = false;
         TestEditorBuilding = false;
         MainsFrequency = 0;
-        RunState = 0;
+        MarkRunStopped();
         RunMode = 0;
         TestChanged = false;
         EditorTest::TearDown();

@@ -3,6 +3,7 @@
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
 #include "vantor/model/CVariation.h"
+#include "tests/support/RunPhases.h"
 
 namespace {
 
@@ -83,14 +84,14 @@ TEST_F(EditorValidation, RampRules)
         SetRamp("LEVEL", c.mode, c.initial, c.final, c.step, c.minStep);
         if (!c.valid)
             ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
-        RunState = 1;
+        MarkRunUnderWay();
         EXPECT_EQ(ValidateAllInformation(), c.valid) << c.step << " / " << c.minStep;
         if (c.valid) {
             EXPECT_EQ(Message(), "") << c.step;
-            EXPECT_EQ(RunState, 1);
+            EXPECT_EQ(CurrentRunPhase(), RunPhase::UnderWay);
         } else {
             EXPECT_EQ(Message(), invalid + c.message) << c.step;
-            EXPECT_EQ(RunState, 0);
+            EXPECT_TRUE(RunMarkedStopped());
         }
     }
 }

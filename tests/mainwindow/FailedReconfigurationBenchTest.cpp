@@ -10,6 +10,7 @@
 #include "vantor/model/CTime.h"
 #include "vantor/model/CVariation.h"
 #include "vantor/reports/CReportInfo.h"
+#include "tests/support/RunPhases.h"
 
 #include <QComboBox>
 #include <QScopeGuard>
@@ -74,7 +75,7 @@ TEST_F(AfterAFailedReconfiguration, GoRunsOnTheLinksTheProgramHad)
     const qsizetype switchFrom = acSwitch.Received().size();
     const qsizetype sourceFrom = acSource.Received().size();
     cmdGOButton_Click();
-    EXPECT_EQ(RunState, 3);
+    EXPECT_EQ(CurrentRunPhase(), RunPhase::Ended);
     EXPECT_EQ(CurrentTest->Status(), "PASS");
     EXPECT_EQ(acSwitch.Received().mid(switchFrom).count(":INIT"), 2);
     EXPECT_FALSE(acSource.Received().mid(sourceFrom).isEmpty());

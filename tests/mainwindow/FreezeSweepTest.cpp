@@ -259,7 +259,7 @@ TEST_P(FreezeSweep, TheStopAndSafeLinesFollowAndTheRunIsRecorded)
     // stop lines, the origin stops the run there and then.
     bool stoppedInTheDelay = false;
     const benchtest::OnShown inTheDelayWindow([&](QObject* shown) {
-        if (!inTheDelay || RunState != 1 || !qobject_cast<frmProgress*>(shown))
+        if (!inTheDelay || CurrentRunPhase() != RunPhase::UnderWay || !qobject_cast<frmProgress*>(shown))
             return false;
         FreezeNow();
         if (c.phase == Phase::StopLines)

@@ -11,6 +11,7 @@
 #include "vantor/model/CGenParam.h"
 #include "vantor/base/ShellRoutines.h"
 #include "vantor/mainwindow/UserAccess.h"
+#include "tests/support/RunPhases.h"
 
 #include <QTest>
 
@@ -107,14 +108,14 @@ TEST_F(LinkClicksTest, TheMenuItemsCloseAnOpenLinkAndOpenAClosedOne)
 TEST_F(LinkClicksTest, TheStatusPanelsToggleTheirLinksAlsoDuringARun)
 {
     OpenSourceCommunications(QStringLiteral("AC SWITCH"));
-    RunState = 1;
+    MarkRunUnderWay();
     ClickPanel("ACSWITCHCOMMS");
     EXPECT_FALSE(Found(Communications->mAcSwitch()));
     EXPECT_EQ(Panel("ACSWITCHCOMMS")->Picture(), 2229);
     ClickPanel("ACSWITCHCOMMS");
     EXPECT_TRUE(Found(Communications->mAcSwitch()));
     EXPECT_EQ(Panel("ACSWITCHCOMMS")->Picture(), 2228);
-    EXPECT_EQ(RunState, 1);
+    EXPECT_EQ(CurrentRunPhase(), RunPhase::UnderWay);
 
     // The other panels do nothing.
     simSource.ClearReceived();
@@ -189,7 +190,7 @@ TEST_F(LinkClicksTest, NonLiveLinksAreRefusedWithTheMessageAndTheSourceStillGets
         ui::TestResponder::Instance().Clear();
         simSource.ClearReceived();
         simSwitch.ClearReceived();
-        RunState = 1;
+        MarkRunUnderWay();
         ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
         if (c.key)
             ClickPanel(c.key);
@@ -197,7 +198,7 @@ TEST_F(LinkClicksTest, NonLiveLinksAreRefusedWithTheMessageAndTheSourceStillGets
             ClickMenu(c.item);
         ASSERT_EQ(Shown().size(), 1);
         EXPECT_TRUE(Shown().at(0).prompt.contains(QStringLiteral("non-live mode")));
-        EXPECT_EQ(RunState, 0);
+        EXPECT_TRUE(RunMarkedStopped());
         EXPECT_EQ(IndexOf(simSwitch.Received(), "*IDN?"), -1);
         if (c.sync)
             EXPECT_EQ(SourceLines(simSource), QString::fromLatin1(c.sync));
@@ -362,7 +363,7 @@ TEST_F(LinkClicksTest, ADisabledSupplyPictureSendsNothingToTheSource)
 
     // A running test holds them off too, whatever the rights.
     logOn("7");
-    RunState = 1;
+    MarkRunUnderWay();
     EnableTestControls(false);
     ApplyUserRights();
     ClickEut(0);
@@ -372,7 +373,7 @@ TEST_F(LinkClicksTest, ADisabledSupplyPictureSendsNothingToTheSource)
 
     // The run over, the click switches the supply again.
     EnableTestControls(true);
-    RunState = 0;
+    MarkRunStopped();
     ClickEut(0);
     EXPECT_GE(IndexOf(simSource.Received(), ":OUTP 1;*WAI"), 0) << SourceLines(simSource).toStdString();
 

@@ -20,6 +20,7 @@
 #include <QStatusBar>
 #include <gtest/gtest.h>
 #include "tests/support/LookPath.h"
+#include "tests/support/RunPhases.h"
 
 TEST(Pulse1Frame, HoldsTheControlsUnderTheirDesignNames)
 {
@@ -92,7 +93,7 @@ TEST(Pulse1Frame, FailTestMarksTheRunFailed)
     CurrentTest->Item("PHASE")->Add("L2", 0, "", "", "", "", "", "", "", "", false);
     CurrentTest->Item("PHASE")->Add("L3", 0, "", "", "", "", "", "", "", "", false);
     CurrentTest->Item("PHASE")->SetCurrentStateIndex(2);
-    RunState = 1;
+    MarkRunUnderWay();
     TestFailed = false;
     PulseResultText = QStringLiteral("PASS");
     window.FailTest();
@@ -102,7 +103,7 @@ TEST(Pulse1Frame, FailTestMarksTheRunFailed)
     EXPECT_EQ(ui::ForeColor(window.lblEUTIndicator), 0xFF);
     EXPECT_EQ(window.cmdEUTIndicator->property("Picture").toInt(), 1121);
     EXPECT_FALSE(window.cmdEUTIndicator->icon().isNull());
-    EXPECT_EQ(RunState, 0);
+    EXPECT_TRUE(RunMarkedStopped());
     EXPECT_TRUE(TestFailed);
     EXPECT_EQ(CurrentTest->Item("VOLTAGE")->Item(1)->FailValue(), QStringLiteral(" 40"));
     EXPECT_EQ(CurrentTest->Item("PHASE")->Item(1)->FailValue(), QStringLiteral("L2"));

@@ -1,3 +1,4 @@
+#include "OnShown.h"
 #include "ReportStatuses.h"
 #include "SweepTraffic.h"
 
@@ -13,7 +14,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -96,7 +96,7 @@ protected:
     }
     void TearDown() override
     {
-        watch_.stop();
+        onShown_.reset();
         clock.unanswered = nullptr;
         acSwitch.SetLineLog({});
         Thaw();
@@ -114,33 +114,32 @@ protected:
     // The box shown now, when it is one of the program's message boxes.
     static QMessageBox* OpenBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
 
-    // Calls `act` once the box whose text begins with `prompt` is shown;
-    // each box before it is answered with its default button. A box still
-    // open five seconds after `act` is answered too, and counted.
+    // Calls `act` once the box whose text begins with `prompt` shows; each
+    // box before it is answered with its default button. A box still open
+    // five seconds after it showed at or after `act` is answered too, and
+    // counted. The answers and the act are served by the box's own loop.
     void OnBox(const QString& prompt, std::function<void()> act)
     {
-        QObject::disconnect(&watch_, nullptr, nullptr, nullptr);
-        QObject::connect(&watch_, &QTimer::timeout, [this, prompt, act] {
-            QMessageBox* box = OpenBox();
+        onShown_.emplace([this, prompt, act](QObject* shown) {
+            auto* box = qobject_cast<QMessageBox*>(shown);
+            if (!box)
+                return false;
             if (acted_) {
-                if (box && since_.elapsed() > 5000) {
-                    ++answeredByTheTest;
-                    box->reject();
-                }
-                return;
+                AnswerIfStillOpen(box);
+                return false;
             }
-            if (!box || !box->isVisible())
-                return;
             if (!box->text().startsWith(prompt)) {
                 boxesBefore << box->text().left(40);
-                box->defaultButton() ? box->defaultButton()->click() : box->reject();
-                return;
+                QMetaObject::invokeMethod(
+                    box, [box] { box->defaultButton() ? box->defaultButton()->click() : box->reject(); },
+                    Qt::QueuedConnection);
+                return false;
             }
             acted_ = true;
-            since_.start();
-            act();
+            AnswerIfStillOpen(box);
+            QMetaObject::invokeMethod(box, act, Qt::QueuedConnection);
+            return false;
         });
-        watch_.start(5);
     }
 
     // The instrument freezes at its first query: it answers nothing more
@@ -170,8 +169,17 @@ protected:
     bool acted_ = false;
 
 private:
-    QTimer watch_;
-    QElapsedTimer since_;
+    void AnswerIfStillOpen(QMessageBox* box)
+    {
+        QTimer::singleShot(5000, box, [this, box] {
+            if (!box->isVisible())
+                return;
+            ++answeredByTheTest;
+            box->reject();
+        });
+    }
+
+    std::optional<benchtest::OnShown> onShown_;
 };
 
 // A client's run, or for the report's question an operator's GO, comes to

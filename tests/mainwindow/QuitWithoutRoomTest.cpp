@@ -4,6 +4,7 @@
 
 #include "vantor/links/CCommunications.h"
 #include "vantor/reports/CReportInfo.h"
+#include "tests/support/RunPhases.h"
 
 #include <QDBusPendingCall>
 #include <QDir>
@@ -87,7 +88,8 @@ TEST_P(QuitWithoutRoom, TheClientHearsWhetherTheProgramClosedAndNothingIsLost)
         // The Quit comes while the run waits, serving the window's events,
         // for the switch to end its event.
         looking.look = [&](bool events) {
-            if (quit || !events || RunState != 1 || !acSwitch.Received().contains(":INIT"))
+            if (quit || !events || CurrentRunPhase() != RunPhase::UnderWay
+                || !acSwitch.Received().contains(":INIT"))
                 return;
             transcript->Clear();
             quit = client.AsyncCall(QStringLiteral("Quit"));

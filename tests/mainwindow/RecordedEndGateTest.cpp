@@ -7,6 +7,7 @@
 #include "vantor/model/CEngine.h"
 #include "vantor/links/CCommunications.h"
 #include "vantor/model/CTestInfo.h"
+#include "tests/support/RunPhases.h"
 
 #include <QTimer>
 
@@ -184,13 +185,13 @@ TEST_P(StopRequestInACall, EndsTheRestOfTheCall)
         std::function<void()> arm;
         arm = [&, line = sourceLines] {
             const QList<Sent> now = TrafficOf(*transcript);
-            if ((RunState == 1 || RunState == 4) && LinesOf(now, source).size() >= line) {
+            if ((CurrentRunPhase() == RunPhase::UnderWay || CurrentRunPhase() == RunPhase::Paused) && LinesOf(now, source).size() >= line) {
                 servedAt = now.size();
                 QMetaObject::invokeMethod(Communications->mACSource().get(), "StopTheTest", Qt::DirectConnection,
                                           Q_ARG(QString, comment));
                 return;
             }
-            if (RunState != 3)
+            if (CurrentRunPhase() != RunPhase::Ended)
                 QTimer::singleShot(0, arm);
         };
         QTimer::singleShot(0, arm);

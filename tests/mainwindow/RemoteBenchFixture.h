@@ -9,6 +9,7 @@
 #include "vantor/automation/RemotecontrolServer.h"
 #include "vantor/base/Globals.h"
 #include "vantor/shell/Main.h"
+#include "tests/support/RunPhases.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,7 +57,7 @@ protected:
         delete Pulse1.data();
         RemoteControlActive = false;
         ApplicationLoaded = false;
-        RunState = 0;
+        MarkRunStopped();
         EXPECT_EQ(ui::TestResponder::Instance().Pending(), 0);
         ui::TestResponder::Instance().Clear();
         qputenv("VANTOR_HOME", savedHome_);

@@ -7,11 +7,16 @@
 #include <QDBusMessage>
 #include <QDBusArgument>
 #include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QProcess>
+#include <QThread>
 #include <QString>
 #include <QVariant>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
 #include <optional>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -89,6 +94,50 @@ public:
 private:
     QString name_;
     std::optional<QDBusConnection> connection_;
+};
+
+// The answer to a client's call, as a thread of the test's own receives it:
+// a test that holds the program's thread at one of its waits waits there
+// for the answer the program sent before, with a deadline.
+class AnswerOnItsThread {
+public:
+    explicit AnswerOnItsThread(const QDBusPendingCall& call)
+    {
+        thread_.start();
+        receiver_.moveToThread(&thread_);
+        QMetaObject::invokeMethod(
+            &receiver_,
+            [this, call] {
+                auto* watcher = new QDBusPendingCallWatcher(call, &receiver_);
+                QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &receiver_, [this] {
+                    const std::lock_guard<std::mutex> lock(mutex_);
+                    answered_ = true;
+                    answeredNow_.notify_all();
+                });
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~AnswerOnItsThread()
+    {
+        thread_.quit();
+        thread_.wait();
+    }
+    AnswerOnItsThread(const AnswerOnItsThread&) = delete;
+    AnswerOnItsThread& operator=(const AnswerOnItsThread&) = delete;
+
+    // Whether the answer came within `ms` milliseconds.
+    bool WaitFor(int ms)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return answeredNow_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return answered_; });
+    }
+
+private:
+    QThread thread_;
+    QObject receiver_;
+    std::mutex mutex_;
+    std::condition_variable answeredNow_;
+    bool answered_ = false;
 };
 
 } // namespace remotetest

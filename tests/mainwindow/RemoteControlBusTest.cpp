@@ -4,6 +4,7 @@
 #include "vantor/reports/ReportFile.h"
 #include "vantor/reports/Pulse1ReportView.h"
 #include "vantor/reports/Report.h"
+#include "tests/support/RunPhases.h"
 
 #include <QDBusPendingCallWatcher>
 #include <QFile>
@@ -81,11 +82,16 @@ TEST_F(RemoteControlTest, ReadsAndWritesTheTestAndTheRunState)
               QDBusMessage::ReplyMessage);
     EXPECT_EQ(CurrentTest->COMMENTS(), "EUT rebooted at step 3");
     EXPECT_EQ(client.Get(QStringLiteral("TestComment")).toString(), "EUT rebooted at step 3");
-    for (const int state : {1, 3, 4}) {
-        RunState = state;
-        EXPECT_EQ(client.Get(QStringLiteral("TestState")).toString(), QString::number(state));
+    // The client reads the phase by the number it has always had.
+    const struct {
+        RunPhase phase;
+        const char* state;
+    } states[] = {{RunPhase::UnderWay, "1"}, {RunPhase::Ended, "3"}, {RunPhase::Paused, "4"}};
+    for (const auto& state : states) {
+        testsupport::MarkRun(state.phase);
+        EXPECT_EQ(client.Get(QStringLiteral("TestState")).toString(), state.state);
     }
-    RunState = 0;
+    MarkRunStopped();
     EXPECT_TRUE(client.Result(QStringLiteral("IsLoaded")).toBool());
     ApplicationLoaded = false;
     EXPECT_FALSE(client.Result(QStringLiteral("IsLoaded")).toBool());
@@ -97,7 +103,7 @@ TEST_F(RemoteControlTest, ReadsAndWritesTheTestAndTheRunState)
     // Read-only and write-only properties refuse the other direction.
     EXPECT_EQ(client.Set(QStringLiteral("TestState"), QStringLiteral("1")).errorName(),
               "org.freedesktop.DBus.Error.PropertyReadOnly");
-    EXPECT_EQ(RunState, 0);
+    EXPECT_TRUE(RunMarkedStopped());
     EXPECT_EQ(client.GetMessage(QStringLiteral("TestEquipmentTested")).errorName(),
               "org.freedesktop.DBus.Error.InvalidArgs");
     EXPECT_EQ(client.GetMessage(QStringLiteral("Minimized")).errorName(), "org.freedesktop.DBus.Error.InvalidArgs");
@@ -288,18 +294,19 @@ TEST_F(RemoteControlTest, TestRunReturnsOnceItsGoPressHasReturned)
     // ends with the press, and the client is told the start was refused,
     // with the validation's message, which no box shows.
     TestTiming->SetTestDuration(0);
-    RunState = 0;
+    MarkRunStopped();
     const QDBusMessage reply = client.Call(QStringLiteral("TestRun"));
     EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
     EXPECT_TRUE(reply.errorMessage().startsWith(
-        QLatin1String("Error 5: The test was not started: its settings did not pass the validation.\nTest Sequnce "
+        QLatin1String("Error 5: The test was not started: its settings did not pass the validation.
+Test Sequnce "
                       "Error: Message 3 : Zero Step Setup")))
         << reply.errorMessage().toStdString();
     EXPECT_TRUE(Shown().isEmpty());
-    EXPECT_EQ(RunState, 0);
+    EXPECT_TRUE(RunMarkedStopped());
     EXPECT_EQ(timer->Interval(), 1);
     EXPECT_FALSE(timer->Enabled());
-    RunState = 0;
+    MarkRunStopped();
 }
 
 // Quit unloads the window without a question; the program leaves the bus

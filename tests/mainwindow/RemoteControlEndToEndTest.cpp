@@ -22,6 +22,7 @@
 #include "vantor/automation/RemotecontrolServer.h"
 #include "vantor/base/Globals.h"
 #include "vantor/shell/Main.h"
+#include "tests/support/RunPhases.h"
 
 #include <QDBusPendingCall>
 #include <QDir>
@@ -138,7 +139,7 @@ protected:
     {
         const int startsBefore = acSwitch.Starts();
         clock.look = [this, point, startsBefore, step, act = std::move(act)] {
-            if (RunState != 1 || acSwitch.Starts() - startsBefore < step)
+            if (CurrentRunPhase() != RunPhase::UnderWay || acSwitch.Starts() - startsBefore < step)
                 return;
             if (point == Point::DelayAfter && !(TestRunTime && TestRunTime->StepsDone() >= step))
                 return;
@@ -224,7 +225,7 @@ public:
 private:
     void Tick()
     {
-        if (RunState != 0) {
+        if (!RunMarkedStopped()) {
             pulsesSeen = std::max(pulsesSeen, Shows("pnlPulsesExecuted").toInt());
             floodSeen = std::max(floodSeen, FloodShown());
             timesSeen.insert(Shows("TimeGone"));
@@ -315,7 +316,7 @@ TEST_F(RemoteControlEndToEnd, ASecondClientPausesAndResumesTheRunOfTheFirst)
     QString stateResumed;
     int startsPaused = -1;
     int startsLater = -1;
-    int runStatePaused = -1;
+    RunPhase phasePaused = RunPhase::None;
     // The second client pauses the run in the delay after its first step,
     // a second before the next event. The run then waits in its pause loop,
     // the program's clock moving on a second a wait; twelve seconds on, the
@@ -330,7 +331,7 @@ TEST_F(RemoteControlEndToEnd, ASecondClientPausesAndResumesTheRunOfTheFirst)
                 return;
             clock.look = nullptr;
             startsLater = acSwitch.Starts();
-            runStatePaused = RunState;
+            phasePaused = CurrentRunPhase();
             EXPECT_EQ(Gdbus({Member("TestPause")}).Output().toStdString(), "()");
             stateResumed = Property("TestState");
         };
@@ -339,7 +340,7 @@ TEST_F(RemoteControlEndToEnd, ASecondClientPausesAndResumesTheRunOfTheFirst)
     ASSERT_TRUE(Until([&] { return run.isFinished(); }, 120000));
     EXPECT_FALSE(run.isError()) << run.error().message().toStdString();
     EXPECT_EQ(statePaused.toStdString(), "(<'4'>,)");
-    EXPECT_EQ(runStatePaused, 4);
+    EXPECT_EQ(phasePaused, RunPhase::Paused);
     EXPECT_EQ(startsLater, startsPaused);
     EXPECT_EQ(stateResumed.toStdString(), "(<'1'>,)");
     EXPECT_GT(acSwitch.Starts(), startsLater);
@@ -367,7 +368,7 @@ TEST_F(RemoteControlEndToEnd, OneShotPollsDuringARunLeaveTheReportToTheClientTha
         EXPECT_TRUE(Until([] {
             return RemoteControlObject() && RemoteControlObject()->ReportName() == QLatin1String("asked.rpf");
         }));
-        runningWhenGone = RunState == 1;
+        runningWhenGone = CurrentRunPhase() == RunPhase::UnderWay;
     });
     QDBusPendingCall run = first.AsyncCall(QStringLiteral("TestRun"));
     ASSERT_TRUE(Until([&] { return run.isFinished(); }, 120000));
@@ -504,13 +505,13 @@ TEST_F(RemoteControlEndToEnd, ATestRunDuringARunIsRefusedAndTheRunGoesOn)
     EXPECT_TRUE(first.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}).toBool());
     const int startsBefore = acSwitch.Starts();
     std::optional<QDBusPendingCall> refused;
-    QString stateAfterRefusal;
+    RunPhase phaseAfterRefusal = RunPhase::None;
     QString statusAfterRefusal;
     // The second client asks for a run in the hold of the first step.
     OnceAt(Point::Hold, 1, [&] {
         refused = second.AsyncCall(QStringLiteral("TestRun"));
         EXPECT_TRUE(Until([&] { return refused->isFinished(); }));
-        stateAfterRefusal = QString::number(RunState);
+        phaseAfterRefusal = CurrentRunPhase();
         statusAfterRefusal = CurrentTest->Status();
     });
     QDBusPendingCall run = first.AsyncCall(QStringLiteral("TestRun"));
@@ -519,7 +520,7 @@ TEST_F(RemoteControlEndToEnd, ATestRunDuringARunIsRefusedAndTheRunGoesOn)
     ASSERT_TRUE(refused);
     EXPECT_TRUE(refused->isError());
     EXPECT_EQ(refused->error().message(), "Error 5: The test was not started: a test is running.");
-    EXPECT_EQ(stateAfterRefusal, "1");
+    EXPECT_EQ(phaseAfterRefusal, RunPhase::UnderWay);
     EXPECT_EQ(statusAfterRefusal, "PASS");
     EXPECT_EQ(acSwitch.Starts() - startsBefore, 12);
     EXPECT_EQ(first.Get(QStringLiteral("TestStatus")).toString(), "PASS");

@@ -13,6 +13,7 @@
 #include "vantor/reports/CReportInfo.h"
 #include "vantor/reports/InitReportInfo.h"
 #include "vantor/base/Globals.h"
+#include "tests/support/RunPhases.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,7 +34,7 @@ protected:
         qputenv("VANTOR_HOME", home_.path().toUtf8());
         ui::TestResponder::Instance().Clear();
         ASSERT_TRUE(UsePrivateSessionBus());
-        RunState = 0;
+        MarkRunStopped();
         RunMode = 0;
         RemoteControlActive = false;
         ApplicationLoaded = true;
@@ -56,7 +57,7 @@ protected:
         TestTiming.reset();
         CurrentReport.reset();
         ApplicationLoaded = false;
-        RunState = 0;
+        MarkRunStopped();
         EXPECT_EQ(ui::TestResponder::Instance().Pending(), 0);
         ui::TestResponder::Instance().Clear();
         qputenv("VANTOR_HOME", savedHome_);

@@ -10,6 +10,7 @@
 #include "vantor/links/CCommunications.h"
 #include "platform/ui/ShownName.h"
 #include "tests/support/LookPath.h"
+#include "tests/support/RunPhases.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -73,7 +74,7 @@ TEST_F(RemoteControlLoad, SequencerRunOfARefusedFileRunsNothing)
     EXPECT_TRUE(Shown()[0].prompt.contains(QStringLiteral("FOREIGN.PLS"))) << Shown()[0].prompt.toStdString();
     EXPECT_FALSE(SequencerTestRunning);
     EXPECT_TRUE(SequencerTestDone);
-    EXPECT_EQ(RunState, 0);
+    EXPECT_TRUE(RunMarkedStopped());
     ASSERT_TRUE(Communications);
     EXPECT_EQ(testsupport::SentUpToNow(Communications->mACSource().get(), acSource, sourceLines), QList<QByteArray>{});
     EXPECT_EQ(testsupport::SentUpToNow(Communications->mAcSwitch().get(), acSwitch, switchLines), QList<QByteArray>{});
@@ -107,21 +108,21 @@ TEST_F(RemoteControlLoadDuringARun, AHugeNameIsRefusedWithoutABoxAndTheRunGoesOn
     std::optional<QDBusPendingCall> load;
     int startsAtTheLoad = -1;
     bool answeredInTheWait = false;
-    int runStateAtTheAnswer = -1;
+    RunPhase phaseAtTheAnswer = RunPhase::None;
     clock.look = [&] {
-        if (load || RunState != 1 || acSwitch.Starts() <= startsBefore)
+        if (load || CurrentRunPhase() != RunPhase::UnderWay || acSwitch.Starts() <= startsBefore)
             return;
         startsAtTheLoad = acSwitch.Starts();
         load = loader.AsyncCall(QStringLiteral("TestLoadFile"), {hugeName});
         answeredInTheWait = QTest::qWaitFor([&] { return load->isFinished(); }, 60000);
-        runStateAtTheAnswer = RunState;
+        phaseAtTheAnswer = CurrentRunPhase();
     };
     QDBusPendingCall run = runner.AsyncCall(QStringLiteral("TestRun"));
     ASSERT_TRUE(Until([&] { return run.isFinished(); }, 120000));
     clock.look = nullptr;
     ASSERT_TRUE(load) << "the run never came to its first event";
     EXPECT_TRUE(answeredInTheWait);
-    EXPECT_EQ(runStateAtTheAnswer, 1);
+    EXPECT_EQ(phaseAtTheAnswer, RunPhase::UnderWay);
     ASSERT_TRUE(load->isFinished());
     ASSERT_TRUE(load->isError());
     const QString refusal = load->error().message();

@@ -96,7 +96,7 @@ TEST_F(RightsWhilePaused, OnlyTheRunRightOpensGoAndTheStepButton)
             int wakes = 0;
             std::optional<bool> goEnabled;
             std::optional<bool> stepEnabled;
-            int stateAfterClick = -1;
+            RunPhase phaseAfterClick = RunPhase::None;
             // Served at each wake while the run waits; the look is taken
             // once the pause loop has been round a few times.
             std::function<void()> whilePaused = [&] {
@@ -107,8 +107,8 @@ TEST_F(RightsWhilePaused, OnlyTheRunRightOpensGoAndTheStepButton)
                 goEnabled = Button("cmdGOButton")->isEnabled();
                 stepEnabled = Button("cmdStepPulse")->isEnabled();
                 QTest::mouseClick(Button("cmdGOButton"), Qt::LeftButton);
-                stateAfterClick = RunState;
-                if (RunState != 4)
+                phaseAfterClick = CurrentRunPhase();
+                if (CurrentRunPhase() != RunPhase::Paused)
                     return;
                 // The run goes on to its end with every right.
                 UserAccessStandIn::Grant("7");
@@ -123,7 +123,7 @@ TEST_F(RightsWhilePaused, OnlyTheRunRightOpensGoAndTheStepButton)
                 UserAccessStandIn::Grant(c.rights);
                 if (!stepByStep)
                     cmdPauseButton_MouseDown(2, 0, 0, 0);
-                runtest::WhenState(4, whilePaused);
+                runtest::WhenPhase(RunPhase::Paused, whilePaused);
             };
             if (stepByStep)
                 cmdStepPulse_Click();
@@ -134,9 +134,9 @@ TEST_F(RightsWhilePaused, OnlyTheRunRightOpensGoAndTheStepButton)
             // The engine opens the step button only in a step-by-step run.
             EXPECT_EQ(*stepEnabled, stepByStep && c.run) << where;
             // With the right, the click on GO resumes the run.
-            EXPECT_EQ(stateAfterClick, c.run ? 1 : 4) << where;
+            EXPECT_EQ(phaseAfterClick, c.run ? RunPhase::UnderWay : RunPhase::Paused) << where;
             EXPECT_EQ(engine_->stepsRun, 2) << where;
-            EXPECT_EQ(RunState, 3) << where;
+            EXPECT_EQ(CurrentRunPhase(), RunPhase::Ended) << where;
             engine_->duringStep = nullptr;
         }
     }

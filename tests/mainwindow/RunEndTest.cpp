@@ -79,7 +79,7 @@ TEST_F(RunEnd, TheReportPromptDecidesWhetherTheReportAndTheLogStay)
         ui::TestResponder::Instance().Clear();
         if (row.answer != NoBox)
             ui::TestResponder::Instance().QueueMsgBoxResult(row.answer);
-        RunState = 1;
+        MarkRunUnderWay();
 
         FinishTest();
 
@@ -94,7 +94,7 @@ TEST_F(RunEnd, TheReportPromptDecidesWhetherTheReportAndTheLogStay)
         EXPECT_EQ(CurrentReport->Count(), row.reportCount);
         EXPECT_EQ(ResultsLogExists(), row.logKept);
         EXPECT_EQ(!window_->Report->isHidden(), row.reportView);
-        EXPECT_EQ(RunState, 3);
+        EXPECT_EQ(CurrentRunPhase(), RunPhase::Ended);
         EXPECT_EQ(RunMode, 3);
         client.reset();
         RemoteControlActive = false;
@@ -110,7 +110,7 @@ TEST_F(RunEnd, TheReportKeepsEveryTestWhileNothingEmptiesIt)
     CommandLine = QStringLiteral("/DDE");
     WriteResultsLog();
     for (int run = 1; run <= 3; ++run) {
-        RunState = 1;
+        MarkRunUnderWay();
         FinishTest();
     }
     EXPECT_EQ(CurrentReport->Count(), 3);
@@ -221,9 +221,9 @@ TEST_F(RunEnd, EveryStepRunsWithoutATestOrAReport)
 {
     CurrentTest.reset();
     CurrentReport.reset();
-    RunState = 0;
+    MarkRunStopped();
     FinishTest();
-    EXPECT_EQ(RunState, 3);
+    EXPECT_EQ(CurrentRunPhase(), RunPhase::Ended);
     EXPECT_FALSE(window_->Tab1->isHidden());
     EXPECT_EQ(Caption("TimeGone"), QStringLiteral("0000:00:00"));
 }
@@ -253,7 +253,7 @@ TEST_F(RunEnd, TheFocusLeavesTheRunWithoutLandingInATextBox)
         ASSERT_EQ(QApplication::focusWidget(), stop);
         ui::TestResponder::Instance().Clear();
         ui::TestResponder::Instance().QueueMsgBoxResult(row.answer);
-        RunState = 1;
+        MarkRunUnderWay();
 
         FinishTest();
 

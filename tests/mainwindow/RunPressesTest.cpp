@@ -22,7 +22,7 @@ class RunPresses : public RunFixture {};
 
 // What the window shows while a test runs, taken during step 2.
 struct RunningLook {
-    int runState = -1;
+    RunPhase runPhase = RunPhase::None;
     bool pagesHidden = false;
     bool stopEnabled = false;
     bool goEnabled = true;
@@ -96,7 +96,7 @@ TEST_F(RunPresses, GoRunsTheTestLockedAndEndsItUnlocked)
     engine_->duringStep = [&](int step) {
         if (step != 2)
             return;
-        look.runState = RunState;
+        look.runPhase = CurrentRunPhase();
         look.pagesHidden = window_->Tab1->isHidden();
         look.stopEnabled = Button("cmdStopButton")->isEnabled();
         look.goEnabled = Button("cmdGOButton")->isEnabled();
@@ -117,7 +117,7 @@ TEST_F(RunPresses, GoRunsTheTestLockedAndEndsItUnlocked)
 
     EXPECT_EQ(engine_->calls, (QStringList{"Validate", "Run"}));
     EXPECT_EQ(engine_->stepsRun, 3);
-    EXPECT_EQ(look.runState, 1);
+    EXPECT_EQ(look.runPhase, RunPhase::UnderWay);
     EXPECT_TRUE(look.pagesHidden);
     EXPECT_TRUE(look.stopEnabled);
     EXPECT_FALSE(look.goEnabled);
@@ -137,7 +137,7 @@ TEST_F(RunPresses, GoRunsTheTestLockedAndEndsItUnlocked)
 
     // The end: recorded, the report discarded (the prompt option is off),
     // the window back to editing.
-    EXPECT_EQ(RunState, 3);
+    EXPECT_EQ(CurrentRunPhase(), RunPhase::Ended);
     EXPECT_EQ(RunMode, 3);
     EXPECT_EQ(CurrentReport->Count(), 0);
     EXPECT_FALSE(ResultsLogExists());
@@ -203,7 +203,7 @@ TEST_F(RunPresses, StopAsksWhetherTheEutFailedAndEndsTheTestOnce)
         EXPECT_EQ(Shown()[0].buttons, ui::vbOKOnly + ui::vbInformation);
         EXPECT_EQ(Shown()[1].prompt, QStringLiteral("Has the EUT Failed?"));
         EXPECT_EQ(Shown()[1].buttons, ui::vbYesNo + ui::vbQuestion);
-        EXPECT_EQ(RunState, 3);
+        EXPECT_EQ(CurrentRunPhase(), RunPhase::Ended);
         EXPECT_EQ(Picture("cmdStopButton"), 1112);
         EXPECT_EQ(Caption("lblWarning"), QStringLiteral(" "));
         ASSERT_GE(CurrentReport->Count(), 1);
@@ -253,7 +253,7 @@ TEST_F(RunPresses, AClientsStopAsksNothingAndTellsItsTestRunHowTheRunEnded)
         EXPECT_EQ(client.TestStatus(), QLatin1String(row.status));
         EXPECT_EQ(engine_->stepsRun, 2);
         EXPECT_EQ(engine_->calls.count(QStringLiteral("StopTest")), 1);
-        EXPECT_EQ(RunState, 3);
+        EXPECT_EQ(CurrentRunPhase(), RunPhase::Ended);
         for (const ui::DialogRecord& box : Shown())
             ADD_FAILURE() << "a box for a client's stop: " << box.prompt.toStdString();
     }
@@ -261,7 +261,7 @@ TEST_F(RunPresses, AClientsStopAsksNothingAndTellsItsTestRunHowTheRunEnded)
 
 TEST_F(RunPresses, StopOfAFailedTestDoesNotAskAgainAndStopWhileIdleDoesNothing)
 {
-    RunState = 3;
+    MarkRunFinished();
     cmdStopButton_Click();
     QTest::mousePress(Button("cmdStopButton"), Qt::LeftButton);
     EXPECT_TRUE(Shown().isEmpty());
@@ -271,28 +271,29 @@ TEST_F(RunPresses, StopOfAFailedTestDoesNotAskAgainAndStopWhileIdleDoesNothing)
     engine_->duringStep = [&](int step) {
         if (step == 1) {
             window_->FailTest();
-            RunState = 1; // the failure is marked, the run goes on until stopped
+            MarkRunUnderWay(); // the failure is marked, the run goes on until stopped
             Later([] { cmdStopButton_Click(); });
         }
     };
     cmdGOButton_Click();
     ASSERT_EQ(Shown().size(), 1);
     EXPECT_EQ(Shown()[0].prompt, QStringLiteral("Test stopped by User"));
-    EXPECT_EQ(RunState, 3);
+    EXPECT_EQ(CurrentRunPhase(), RunPhase::Ended);
 }
 
 TEST_F(RunPresses, TheStopKeyStopsOnlyWithTheOptionAndNeverForEscOrCtrl)
 {
     const struct {
         const char* option;
-        int runState;
+        RunPhase runPhase;
         int key;
         bool stops;
         bool consumed;
     } rows[] = {
-        {"YES", 1, 'A', true, true},    {"yes please", 4, ' ', true, true}, {"YES", 1, 27, false, false},
-        {"YES", 1, 17, false, false},   {"NO", 1, 'A', false, false},      {"", 1, 'A', false, false},
-        {"YES", 0, 'A', false, false},  {"YES", 3, 'A', false, true},
+        {"YES", RunPhase::UnderWay, 'A', true, true},  {"yes please", RunPhase::Paused, ' ', true, true},
+        {"YES", RunPhase::UnderWay, 27, false, false}, {"YES", RunPhase::UnderWay, 17, false, false},
+        {"NO", RunPhase::UnderWay, 'A', false, false}, {"", RunPhase::UnderWay, 'A', false, false},
+        {"YES", RunPhase::None, 'A', false, false},    {"YES", RunPhase::Ended, 'A', false, true},
     };
     for (const auto& row : rows) {
         Option(QStringLiteral("PRESS_KEYBOARD_TO_STOP"), QString::fromLatin1(row.option));
@@ -302,13 +303,13 @@ TEST_F(RunPresses, TheStopKeyStopsOnlyWithTheOptionAndNeverForEscOrCtrl)
             ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
             ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbNo);
         }
-        RunState = row.runState;
+        testsupport::MarkRun(row.runPhase);
         int key = row.key;
         cmdStopButton_KeyDown(key, 0);
         EXPECT_EQ(engine_->calls.contains(QStringLiteral("StopTest")), row.stops) << row.option << " " << row.key;
         EXPECT_EQ(key == 0, row.consumed) << row.option << " " << row.key;
         if (row.stops) {
-            EXPECT_EQ(RunState, 3);
+            EXPECT_EQ(CurrentRunPhase(), RunPhase::Ended);
         }
     }
 
@@ -318,7 +319,7 @@ TEST_F(RunPresses, TheStopKeyStopsOnlyWithTheOptionAndNeverForEscOrCtrl)
     ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
     ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbNo);
     engine_->calls.clear();
-    RunState = 1;
+    MarkRunUnderWay();
     Button("cmdStopButton")->setEnabled(true);
     QTest::keyClick(Button("cmdStopButton"), Qt::Key_Escape);
     EXPECT_FALSE(engine_->calls.contains(QStringLiteral("StopTest")));
@@ -328,17 +329,17 @@ TEST_F(RunPresses, TheStopKeyStopsOnlyWithTheOptionAndNeverForEscOrCtrl)
 
 TEST_F(RunPresses, PausePressPausesAndResumesAndAClickDoesNothing)
 {
-    int stateWhilePaused = -1;
+    RunPhase phaseWhilePaused = RunPhase::None;
     int goEnabledWhilePaused = -1;
     engine_->duringStep = [&](int step) {
         if (step != 1)
             return;
         Button("cmdPauseButton")->click(); // a click alone: nothing
-        EXPECT_EQ(RunState, 1);
+        EXPECT_EQ(CurrentRunPhase(), RunPhase::UnderWay);
         cmdPauseButton_MouseDown(2, 0, 0, 0);
-        EXPECT_EQ(RunState, 4);
+        EXPECT_EQ(CurrentRunPhase(), RunPhase::Paused);
         Later([&] {
-            stateWhilePaused = RunState;
+            phaseWhilePaused = CurrentRunPhase();
             goEnabledWhilePaused = Button("cmdGOButton")->isEnabled();
             // The engine's pause reaches the window's timers and pictures.
             EXPECT_TRUE(Timer("tmrPauseButton")->Enabled());
@@ -353,11 +354,11 @@ TEST_F(RunPresses, PausePressPausesAndResumesAndAClickDoesNothing)
         });
     };
     cmdGOButton_Click();
-    EXPECT_EQ(stateWhilePaused, 4);
+    EXPECT_EQ(phaseWhilePaused, RunPhase::Paused);
     EXPECT_EQ(goEnabledWhilePaused, 1);
     EXPECT_EQ(engine_->calls, (QStringList{"Validate", "Run", "Pause", "ResumeTest"}));
     EXPECT_EQ(engine_->stepsRun, 3);
-    EXPECT_EQ(RunState, 3);
+    EXPECT_EQ(CurrentRunPhase(), RunPhase::Ended);
 
     // Neither stopped nor finished runs pause.
     engine_->calls.clear();
@@ -375,8 +376,8 @@ TEST_F(RunPresses, GoResumingAStepByStepRunGoesOnAsAWholeRun)
             stepEnabledAfterResume = Button("cmdStepPulse")->isEnabled();
     };
     // Paused after step 1, the operator presses GO.
-    WhenState(4, [&] {
-        EXPECT_EQ(RunState, 4);
+    WhenPhase(RunPhase::Paused, [&] {
+        EXPECT_EQ(CurrentRunPhase(), RunPhase::Paused);
         EXPECT_TRUE(Button("cmdStepPulse")->isEnabled());
         QTest::mouseClick(Button("cmdGOButton"), Qt::LeftButton);
     });
@@ -385,7 +386,7 @@ TEST_F(RunPresses, GoResumingAStepByStepRunGoesOnAsAWholeRun)
     EXPECT_FALSE(stepEnabledAfterResume);
     EXPECT_EQ(engine_->calls.count(QStringLiteral("Pause")), 1);
     EXPECT_EQ(engine_->calls.count(QStringLiteral("Run")), 1);
-    EXPECT_EQ(RunState, 3);
+    EXPECT_EQ(CurrentRunPhase(), RunPhase::Ended);
 }
 
 TEST_F(RunPresses, StepByStepRunsOneStepPerPress)
@@ -396,7 +397,7 @@ TEST_F(RunPresses, StepByStepRunsOneStepPerPress)
         seen << QStringLiteral("step %1 picture %2 go %3").arg(step).arg(Picture("cmdStepPulse")).arg(
                     Button("cmdGOButton")->isEnabled());
         if (step < 3)
-            WhenState(4, [] { cmdStepPulse_Click(); });
+            WhenPhase(RunPhase::Paused, [] { cmdStepPulse_Click(); });
     };
     cmdStepPulse_Click();
     EXPECT_EQ(seen, (QStringList{"step 1 picture 1115 go 0", "step 2 picture 1115 go 0", "step 3 picture 1115 go 0"}));
@@ -405,19 +406,20 @@ TEST_F(RunPresses, StepByStepRunsOneStepPerPress)
     EXPECT_FALSE(ResultsLogExists());
     EXPECT_FALSE(Timer("tmrStepButton")->Enabled());
     EXPECT_EQ(Picture("cmdStepPulse"), 1114);
-    EXPECT_EQ(RunState, 3);
+    EXPECT_EQ(CurrentRunPhase(), RunPhase::Ended);
 }
 
 // A paused test is a test under way: a single step would run inside it.
 TEST_F(RunPresses, ASingleStepIsRefusedWhileATestRunsOrIsPaused)
 {
-    for (int state : {1, 4}) {
-        RunState = state;
+    for (const RunPhase phase : {RunPhase::UnderWay, RunPhase::Paused}) {
+        testsupport::MarkRun(phase);
         RunMode = 2;
-        EXPECT_EQ(SinglePress(), QStringLiteral("The test was not started: a test is running.")) << state;
+        EXPECT_EQ(SinglePress(), QStringLiteral("The test was not started: a test is running."))
+            << testing::PrintToString(phase);
         EXPECT_TRUE(engine_->calls.isEmpty());
         EXPECT_EQ(RunMode, 2);
-        EXPECT_EQ(RunState, state);
+        EXPECT_EQ(CurrentRunPhase(), phase);
     }
 
     // The step time is the interval's value, read by its leading number.
@@ -425,13 +427,13 @@ TEST_F(RunPresses, ASingleStepIsRefusedWhileATestRunsOrIsPaused)
     CurrentTest->GenParamItem(QStringLiteral("TINTERVAL"))->SetValue(QStringLiteral("2.5 s"));
     TestTiming->SetStepDurationMode(3);
     TestTiming->SetStepDuration(5);
-    for (int state : {3, 0}) {
+    for (const RunPhase phase : {RunPhase::Ended, RunPhase::None}) {
         engine_->calls.clear();
-        RunState = state;
+        testsupport::MarkRun(phase);
         cmdSinglePulse_Click();
-        EXPECT_EQ(engine_->calls, (QStringList{"ExecuteSingleStep 0 5"})) << state;
+        EXPECT_EQ(engine_->calls, (QStringList{"ExecuteSingleStep 0 5"})) << testing::PrintToString(phase);
         EXPECT_EQ(TestRunTime->SinglePulseTime(), 2.5);
-        EXPECT_EQ(RunState, 3);
+        EXPECT_EQ(CurrentRunPhase(), RunPhase::Ended);
         EXPECT_EQ(RunMode, 3);
     }
     TestTiming->SetStepDurationMode(1);
@@ -454,7 +456,7 @@ TEST_F(RunPresses, AnEngineErrorAbortsTheTestWithOneMessageAndUnlocksTheWindow)
     ASSERT_EQ(CurrentReport->Count(), 1);
     EXPECT_EQ(CurrentReport->TestSeq().Item(1)->Status(), QStringLiteral("ABORTED"));
     EXPECT_EQ(CurrentReport->TestSeq().Item(1)->COMMENTS(), QStringLiteral("The source refused the voltage"));
-    EXPECT_EQ(RunState, 3);
+    EXPECT_EQ(CurrentRunPhase(), RunPhase::Ended);
     EXPECT_FALSE(window_->Tab1->isHidden());
     EXPECT_TRUE(Button("cmdGOButton")->isEnabled());
     EXPECT_FALSE(Button("cmdStopButton")->isEnabled());
@@ -469,7 +471,7 @@ TEST_F(RunPresses, ARunEndingWhileTheReportViewShowsIsStillRecordedAndUnlocked)
     };
     for (int run = 1; run <= 2; ++run) {
         cmdGOButton_Click();
-        EXPECT_EQ(RunState, 3) << run;
+        EXPECT_EQ(CurrentRunPhase(), RunPhase::Ended) << run;
         EXPECT_EQ(CurrentReport->Count(), run);
         EXPECT_TRUE(Button("cmdGOButton")->isEnabled());
     }
@@ -510,13 +512,13 @@ TEST_F(RunPresses, WithdrawnRunRightsRefuseEveryRunPressHoweverItComes)
     cmdSinglePulse_Click();
     cmdStepPulse_Click();
     EXPECT_TRUE(engine_->calls.isEmpty());
-    EXPECT_EQ(RunState, 0);
+    EXPECT_TRUE(RunMarkedStopped());
     EXPECT_EQ(CurrentReport->Count(), 0);
 
     manager->rights = 7;
     cmdGOButton_Click();
     EXPECT_EQ(engine_->calls, (QStringList{"Validate", "Run"}));
-    EXPECT_EQ(RunState, 3);
+    EXPECT_EQ(CurrentRunPhase(), RunPhase::Ended);
     UserAccessServer.reset();
     settings.remove();
 }
@@ -567,6 +569,6 @@ TEST_F(RunPresses, AnEngineErrorAfterAStopLeavesTheRecordedEndAsItWas)
     EXPECT_TRUE(Shown()[2].prompt.contains(QStringLiteral("The source refused the voltage")));
     ASSERT_EQ(CurrentReport->Count(), 1);
     EXPECT_EQ(CurrentReport->TestSeq().Item(1)->Status(), QStringLiteral("PASS"));
-    EXPECT_EQ(RunState, 3);
+    EXPECT_EQ(CurrentRunPhase(), RunPhase::Ended);
     EXPECT_TRUE(Button("cmdGOButton")->isEnabled());
 }

@@ -11,6 +11,7 @@
 #include "vantor/model/CVariation.h"
 #include "vantor/reports/CReportInfo.h"
 #include "vantor/base/Globals.h"
+#include "tests/support/RunPhases.h"
 
 #include <QAction>
 #include <QDBusMessage>
@@ -120,7 +121,7 @@ protected:
         const int startsBefore = acSwitch.Starts();
         bool failed = false;
         auto failOnce = [&] {
-            if (before == Before::Fail && !failed && RunState == 1 && acSwitch.Starts() > startsBefore) {
+            if (before == Before::Fail && !failed && CurrentRunPhase() == RunPhase::UnderWay && acSwitch.Starts() > startsBefore) {
                 failed = true;
                 Pulse1->FailTest();
             }
@@ -128,7 +129,7 @@ protected:
         const Outcome outcome = StartRun(failOnce);
         EXPECT_TRUE(outcome.error.isEmpty()) << outcome.error.toStdString();
         ASSERT_EQ(CurrentTest->Status().toStdString(), before == Before::Fail ? "FAIL" : "PASS");
-        ASSERT_EQ(RunState, 3);
+        ASSERT_EQ(CurrentRunPhase(), RunPhase::Ended);
         ASSERT_GT(acSwitch.Starts(), startsBefore);
     }
 
@@ -197,7 +198,7 @@ TEST_P(RunRefusals, EveryRefusalEndsAbortedWithItsReasonWhateverRanBefore)
 
             const std::string reason = cause.reason;
             EXPECT_EQ(CurrentTest->Status().toStdString(), "ABORTED");
-            EXPECT_EQ(RunState, 3);
+            EXPECT_EQ(CurrentRunPhase(), RunPhase::Ended);
             if (ByClient()) {
                 EXPECT_TRUE(Shown().isEmpty()) << Shown().value(0).prompt.toStdString();
             } else {

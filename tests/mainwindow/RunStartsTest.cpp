@@ -29,21 +29,27 @@ protected:
         CurrentTest->GenParamItem(QStringLiteral("TINTERVAL"))->SetValue(QStringLiteral("1 s"));
         // A client is connected: no report question at the end of a run.
         client_ = std::make_unique<Remotecontrol>();
-        // Every wait of a run moves the program's clock on: a run still under
-        // way when it passes the bound waits for something that will not come
-        // (a start that got through into the run, waiting for its next step).
-        // The test fails with what it saw, and from then on every run is let
-        // go at its first wait.
-        const qint64 bound = clock_.clock().NowMilliseconds() + kRunBoundMs;
-        boundListener_ = clock_.clock().AddListener([this, bound](qint64 now) {
-            if (now < bound || RunState == 0)
+        // Every wait moves the program's clock on: a case still waiting when
+        // it passes its bound waits for something that will not come (a start
+        // that got through into the run, waiting for its next step; a
+        // client's start whose tick no longer comes). The test fails with what
+        // it saw, and what waits is let go at its next wait: the run under
+        // way is stopped; any other wait ends with an error its caller
+        // raises to the start the test made.
+        BoundTheRunFromNow();
+        boundListener_ = clock_.clock().AddListener([this](qint64 now) {
+            if (now < bound_)
                 return;
             if (!boundPassed_)
-                ADD_FAILURE() << "a run still waits " << kRunBoundMs << " ms into the test on the program's clock: "
-                              << "RunState " << RunState << ", RunMode " << RunMode << ", the engine's calls \""
-                              << engine_->calls.join(QStringLiteral(" | ")).toStdString() << '"';
+                ADD_FAILURE() << "the case still waits " << kRunBoundMs << " ms into it on the program's clock: "
+                              << "the run " << testing::PrintToString(CurrentRunPhase()) << ", RunMode " << RunMode
+                              << ", the engine's calls \"" << engine_->calls.join(QStringLiteral(" | ")).toStdString()
+                              << '"';
             boundPassed_ = true;
-            RunState = 0;
+            if (RunGoingOn())
+                MarkRunStopped();
+            else
+                throw VbError(5, QStringLiteral("The test let a wait go at its bound."));
         });
     }
     void TearDown() override
@@ -95,9 +101,19 @@ protected:
     QPointer<frmSequencer> sequencer_;
     std::unique_ptr<Remotecontrol> client_;
 
+    // A case may wait until the bound from now on the program's clock.
+    void BoundTheRunFromNow()
+    {
+        bound_ = clock_.clock().NowMilliseconds() + kRunBoundMs;
+        boundPassed_ = false;
+    }
+
 private:
-    // Far beyond the runs of these tests, whose waits only serve the window.
-    static constexpr qint64 kRunBoundMs = 60000;
+    // Far beyond the run of one case, whose waits only serve the window: a
+    // wait moves the virtual clock on by a millisecond, so a case that waits
+    // for what will not come fails within seconds.
+    static constexpr qint64 kRunBoundMs = 10000;
+    qint64 bound_ = 0;
     int boundListener_ = 0;
     bool boundPassed_ = false;
     QByteArray savedPath_;
@@ -130,24 +146,24 @@ TEST_F(RunStarts, AStartDuringARunIsRefusedAndChangesNothingOfIt)
             QString told = QStringLiteral("(not made)");
             int modeBefore = -1;
             int modeAfter = -1;
-            int stateBefore = -1;
-            int stateAfter = -1;
+            RunPhase phaseBefore = RunPhase::None;
+            RunPhase phaseAfter = RunPhase::None;
             bool runBegun = false;
             const auto makeLate = [&] {
                 runBegun = engine_->calls.contains(QStringLiteral("Run")) ||
                            !engine_->calls.filter(QStringLiteral("ExecuteSingleStep")).isEmpty();
                 modeBefore = RunMode;
-                stateBefore = RunState;
+                phaseBefore = CurrentRunPhase();
                 told = Make(late);
                 modeAfter = RunMode;
-                stateAfter = RunState;
+                phaseAfter = CurrentRunPhase();
             };
             engine_->duringStep = [&](int step) {
                 if (moment == Moment::DuringItsRun && step == 2)
                     makeLate();
                 // A step-by-step run waits after each step for the next press.
                 if (StepByStep(first) && step < engine_->steps)
-                    WhenState(4, [] { StepPress(); });
+                    WhenPhase(RunPhase::Paused, [] { StepPress(); });
             };
             engine_->duringSingleStep = [&] {
                 if (moment == Moment::DuringItsRun)
@@ -157,13 +173,14 @@ TEST_F(RunStarts, AStartDuringARunIsRefusedAndChangesNothingOfIt)
             if (moment == Moment::InItsChecks)
                 Later(makeLate);
 
+            BoundTheRunFromNow();
             EXPECT_EQ(Make(first), QString());
             EXPECT_EQ(runBegun, moment == Moment::DuringItsRun);
 
             const QString refusal = QStringLiteral("The test was not started: a test is running.");
             EXPECT_EQ(told, ByClient(late) ? QStringLiteral("Error 5: ") + refusal : refusal);
             EXPECT_EQ(modeAfter, modeBefore);
-            EXPECT_EQ(stateAfter, stateBefore);
+            EXPECT_EQ(phaseAfter, phaseBefore);
             if (SingleStep(first)) {
                 EXPECT_EQ(engine_->calls.filter(QStringLiteral("ExecuteSingleStep")).size(), 1);
                 EXPECT_FALSE(engine_->calls.contains(QStringLiteral("Run")));
@@ -175,7 +192,7 @@ TEST_F(RunStarts, AStartDuringARunIsRefusedAndChangesNothingOfIt)
             EXPECT_FALSE(engine_->calls.contains(QStringLiteral("StopTest")));
             EXPECT_FALSE(SequencerTestRunning);
             EXPECT_EQ(CurrentTest->Status(), QStringLiteral("PASS"));
-            EXPECT_EQ(RunState, 3);
+            EXPECT_EQ(CurrentRunPhase(), RunPhase::Ended);
         }
     }
     EXPECT_TRUE(Shown().isEmpty());

@@ -9,6 +9,7 @@
 #include "vantor/model/CRunTime.h"
 #include "vantor/model/CTime.h"
 #include "vantor/reports/ReportFile.h"
+#include "tests/support/RunPhases.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -125,7 +126,7 @@ protected:
             const int done = TestRunTime ? TestRunTime->StepsDone() : -1;
             const bool there = point.inDelay ? InDelay() && done == point.step
                                              : acSwitch.Starts() - startsBefore >= point.step && done == point.step - 1;
-            if (!there || RunState != 1)
+            if (!there || CurrentRunPhase() != RunPhase::UnderWay)
                 return;
             clock.look = nullptr;
             stopSwitchLines_ = acSwitch.Received().size() - switchFrom;
@@ -197,7 +198,7 @@ TEST_F(RunStopsOnTheBench, AStoppedRunIsAbortedAndTheNextRunStartsAfresh)
             clock.look = nullptr;
             RemoteControlActive = false;
             EXPECT_EQ(Pulse1->lblEUTIndicator->text(), QStringLiteral("ABORTED"));
-            EXPECT_EQ(RunState, 3);
+            EXPECT_EQ(CurrentRunPhase(), RunPhase::Ended);
             ASSERT_GE(stopSwitchLines_, 0) << "the run never came to the point";
             EXPECT_EQ(acSwitch.Received().mid(switchFrom).count(":INIT"), point.step);
             EXPECT_EQ(responder.Pending(), 0);

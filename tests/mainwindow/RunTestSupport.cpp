@@ -28,7 +28,7 @@ namespace {
 // program starts.
 void ResetStateWords()
 {
-    RunState = 0;
+    MarkRunStopped();
     RunMode = 0;
     TestFailed = false;
     CommandLine.clear();

@@ -21,6 +21,7 @@
 #include "vantor/model/MainWindowHooks.h"
 #include "vantor/reports/CReportInfo.h"
 #include "vantor/base/Globals.h"
+#include "tests/support/RunPhases.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -125,15 +126,15 @@ inline void Later(std::function<void()> action)
     QTimer::singleShot(0, std::move(action));
 }
 
-// Runs an action as the first window event served once RunState has that
-// value (a press made while the run waits after a step, or is paused).
-inline void WhenState(int state, std::function<void()> action)
+// Runs an action as the first window event served once the run is in that
+// phase (a press made while the run waits after a step, or is paused).
+inline void WhenPhase(RunPhase phase, std::function<void()> action)
 {
-    QTimer::singleShot(0, [state, action = std::move(action)]() mutable {
-        if (RunState == state)
+    QTimer::singleShot(0, [phase, action = std::move(action)]() mutable {
+        if (CurrentRunPhase() == phase)
             action();
         else
-            WhenState(state, std::move(action));
+            WhenPhase(phase, std::move(action));
     });
 }
 

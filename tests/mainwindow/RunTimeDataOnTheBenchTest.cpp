@@ -11,6 +11,7 @@
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CVariation.h"
 #include "vantor/base/Globals.h"
+#include "tests/support/RunPhases.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -132,7 +133,7 @@ protected:
         EXPECT_EQ(run.shown.first(), QStringLiteral("The test was aborted:\r") + reason);
         EXPECT_EQ(run.toSwitch, Lines{});
         EXPECT_EQ(run.toSource, Lines{});
-        EXPECT_EQ(RunState, 3);
+        EXPECT_EQ(CurrentRunPhase(), RunPhase::Ended);
     }
 
     // The values of the lines with that header, in the order sent.

@@ -22,7 +22,7 @@ protected:
     // A running test whose status timer ticks every 50 ms.
     void Running(int runMode)
     {
-        RunState = 1;
+        MarkRunUnderWay();
         RunMode = runMode;
         Button("cmdStopButton")->setEnabled(true);
         Timer("tmrStatusBar")->SetInterval(50);
@@ -35,7 +35,7 @@ protected:
 TEST_F(RunTimers, TheStatusTimerDoesNotTickBeforeARunGivesItAnInterval)
 {
     TestTiming->SetTestDurationMode(0);
-    RunState = 1;
+    MarkRunUnderWay();
     RunMode = 1;
     TestRunTime->SetSpeedTotaltestTime(100);
     At(50);
@@ -194,7 +194,7 @@ TEST_F(RunTimers, AfterTheEndTheNextTickSwitchesTheTimerOffAndTouchesNothing)
     Running(1);
     TestRunTime->SetSpeedTotaltestTime(100);
     window_->TimeGone->setText(QStringLiteral("0000:00:07"));
-    RunState = 3;
+    MarkRunFinished();
     Pass(50);
     EXPECT_FALSE(Timer("tmrStatusBar")->Enabled());
     EXPECT_EQ(Flood(), 0);
@@ -202,7 +202,7 @@ TEST_F(RunTimers, AfterTheEndTheNextTickSwitchesTheTimerOffAndTouchesNothing)
 
     // A stopped run is left alone, the timer too.
     Running(1);
-    RunState = 0;
+    MarkRunStopped();
     Pass(50);
     EXPECT_TRUE(Timer("tmrStatusBar")->Enabled());
     EXPECT_EQ(Caption("TimeGone"), QStringLiteral("0000:00:07"));

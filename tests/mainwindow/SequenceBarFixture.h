@@ -12,6 +12,7 @@
 #include "vantor/model/CTime.h"
 #include "vantor/model/CVariation.h"
 #include "vantor/base/Globals.h"
+#include "tests/support/RunPhases.h"
 
 #include <QLabel>
 #include <QStringList>
@@ -28,7 +29,7 @@ protected:
         LoadPulse1();
         CurrentTest = std::make_shared<CTestInfo>();
         TestTiming = std::make_shared<CTime>();
-        RunState = 0;
+        MarkRunStopped();
         TestChanged = false;
         PreviewRedrawEnabled = true;
     }
@@ -38,7 +39,7 @@ protected:
         delete Pulse1.data();
         LoadedSequenceFrames = 0;
         CurrentTest.reset();
-        RunState = 0;
+        MarkRunStopped();
         TestChanged = false;
         PreviewRedrawEnabled = true;
         EXPECT_EQ(ui::TestResponder::Instance().Pending(), 0);

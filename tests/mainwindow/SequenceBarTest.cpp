@@ -27,6 +27,7 @@
 
 #include "vantor/forms/StatusBarPanel.h"
 #include "tests/support/LookPath.h"
+#include "tests/support/RunPhases.h"
 
 namespace {
 
@@ -330,7 +331,7 @@ TEST_F(SequenceBarTest, TheCommentButtonEditsCommentsWhilePausedAndTheDescriptio
             window->CmdOk->click();
         });
     };
-    RunState = 4;
+    MarkRunPaused();
     answer();
     button->click();
     EXPECT_EQ(title, QStringLiteral("Test Comment"));
@@ -339,14 +340,14 @@ TEST_F(SequenceBarTest, TheCommentButtonEditsCommentsWhilePausedAndTheDescriptio
     EXPECT_EQ(CurrentTest->Description(), QStringLiteral("old description"));
     EXPECT_EQ(Pulse1->cursor().shape(), Qt::ArrowCursor);
 
-    RunState = 3;
+    MarkRunFinished();
     answer();
     button->click();
     EXPECT_EQ(title, QStringLiteral("Test Description"));
     EXPECT_EQ(shownText, QStringLiteral("old description"));
     EXPECT_EQ(CurrentTest->Description(), QStringLiteral("typed"));
 
-    RunState = 1;
+    MarkRunUnderWay();
     title.clear();
     button->click();
     QApplication::processEvents();

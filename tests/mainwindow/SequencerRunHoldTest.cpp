@@ -7,6 +7,7 @@
 #include "vantor/mainwindow/RunControl.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/TestFile.h"
+#include "tests/support/RunPhases.h"
 
 #include <QDir>
 #include <QPointer>
@@ -78,7 +79,7 @@ TEST_F(SequencerRunHold, AClientsStartDuringTheSequencersLoadIsRefused)
     QString told = QStringLiteral("(not made)");
     bool inTheLoad = false;
     QTimer::singleShot(0, [&] {
-        inTheLoad = SequencerTestRunning && RunState != 1 && RunState != 4 && acSwitch.Starts() == startsBefore;
+        inTheLoad = SequencerTestRunning && CurrentRunPhase() != RunPhase::UnderWay && CurrentRunPhase() != RunPhase::Paused && acSwitch.Starts() == startsBefore;
         told = ClientRun(client);
     });
     sequencer_->TestSequencer1_RunTestFile(file);
@@ -89,7 +90,7 @@ TEST_F(SequencerRunHold, AClientsStartDuringTheSequencersLoadIsRefused)
     EXPECT_EQ(CurrentTest->PulseType().toStdString(), "AC VOLTAGE DIPS");
     EXPECT_EQ(CurrentTest->Status().toStdString(), "PASS");
     EXPECT_EQ(acSwitch.Starts() - startsBefore, startsOfOneRun);
-    EXPECT_EQ(RunState, 3);
+    EXPECT_EQ(CurrentRunPhase(), RunPhase::Ended);
     EXPECT_FALSE(SequencerTestRunning);
     EXPECT_TRUE(RunStartRefusal().isEmpty());
 }

@@ -16,6 +16,7 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include "tests/support/LookPath.h"
+#include "tests/support/RunPhases.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ protected:
         ui::TestResponder::Instance().Clear();
         SequencerTestRunning = false;
         SequencerTestDone = false;
-        RunState = 0;
+        MarkRunStopped();
         TouchPulse1();
         window_ = LoadSequencer();
     }
@@ -233,7 +234,7 @@ TEST_F(SequencerWindow, EventsLoadRunAndStopWithTheFlagsAround)
 
     // A stop request while no test runs does nothing.
     CallByName(Control(), QStringLiteral("RequestStop"), CallType::Method);
-    EXPECT_EQ(RunState, 0);
+    EXPECT_TRUE(RunMarkedStopped());
     EXPECT_TRUE(Shown().isEmpty());
 }
 

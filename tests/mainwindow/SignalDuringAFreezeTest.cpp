@@ -6,9 +6,7 @@
 #include "vantor/shell/SystemSignals.h"
 
 #include <QDBusPendingCall>
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QThread>
 #include <QtTest/QTest>
 #include <atomic>
 #include <csignal>
@@ -57,6 +55,12 @@ protected:
                                                                               : switchLink.SlavePath());
         const auto frozen = frozen_;
         looking.unanswered = [frozen, device](int fd) { return *frozen && DeviceOf(fd) == device; };
+        // The test holds the program's thread while it waits for the
+        // client's answer: the last resort, which ends the program when its
+        // thread is held past the close-down's limit, waits past every
+        // deadline of the test's own, so a close-down that holds the answer
+        // back fails the test instead of ending it.
+        SetLastResortAfterMs(kLastResortPastTheTestMs);
         ui::TestResponder::Instance().SetUnexpectedHandler([this](const ui::DialogRecord& box) {
             boxes << box.title + QStringLiteral(": ") + box.prompt.left(60);
         });
@@ -71,6 +75,7 @@ protected:
         CloseDownOnSystemSignals();
         ClosingForTheSystem = false;
         ui::SetNoOneToAnswer(false);
+        SetLastResortAfterMs(kCloseDownLimitMs);
         FailOnUnexpectedBoxes();
         ClientOnTheSweepBench::TearDown();
     }
@@ -90,6 +95,9 @@ protected:
             *frozen = true;
         });
     }
+
+    static constexpr int kCloseDownLimitMs = 10000;
+    static constexpr int kLastResortPastTheTestMs = 120000;
 
     std::shared_ptr<std::atomic<bool>> frozen_ = std::make_shared<std::atomic<bool>>(false);
     QStringList boxes;
@@ -116,6 +124,7 @@ TEST_P(SignalDuringAFreeze, TheStartIsAnsweredAndTheRunRecordedBeforeTheCloseDow
 
     const testsupport::ClockInstead<SweepClock, LookingClock> onTheLookingClock(clock, looking);
     std::optional<QDBusPendingCall> run;
+    std::optional<remotetest::AnswerOnItsThread> answer;
     // Once the program has taken the signal, a wait on the frozen
     // instrument before the client has its answer holds the answer back:
     // the program stands still there while the test waits for it.
@@ -123,12 +132,8 @@ TEST_P(SignalDuringAFreeze, TheStartIsAnsweredAndTheRunRecordedBeforeTheCloseDow
     const std::function<bool(int)> leftUnanswered = looking.unanswered;
     looking.unanswered = [&, leftUnanswered](int fd) {
         const bool left = leftUnanswered(fd);
-        if (left && ClosingForTheSystem && waitsBeforeTheAnswer == 0 && run) {
-            const QDeadlineTimer deadline(10000);
-            while (!run->isFinished() && !deadline.hasExpired())
-                QThread::msleep(5);
-            waitsBeforeTheAnswer += run->isFinished() ? 0 : 1;
-        }
+        if (left && ClosingForTheSystem && waitsBeforeTheAnswer == 0 && answer)
+            waitsBeforeTheAnswer += answer->WaitFor(10000) ? 0 : 1;
         return left;
     };
     bool signalled = false;
@@ -156,16 +161,14 @@ TEST_P(SignalDuringAFreeze, TheStartIsAnsweredAndTheRunRecordedBeforeTheCloseDow
         looked = true;
         // The answer crosses the bus on the client's own thread, while the
         // program stands still here.
-        const QDeadlineTimer deadline(10000);
-        while (!run->isFinished() && !deadline.hasExpired())
-            QThread::msleep(5);
-        if (run->isFinished())
+        if (answer->WaitFor(10000))
             answerAtTheSafeLine = run->isError() ? run->error().message() : QStringLiteral("success");
         recordAtTheSafeLine = benchtest::StatusesIn(reportFile);
     };
     transcript->Clear();
     FreezeAt(lastQuery);
     run = client.AsyncCall(QStringLiteral("TestRun"));
+    answer.emplace(*run);
     ASSERT_TRUE(QTest::qWaitFor([this] { return endedWith >= 0; }, 30000)) << boxes.join('|').toStdString();
     looking.look = nullptr;
     looking.unanswered = leftUnanswered;

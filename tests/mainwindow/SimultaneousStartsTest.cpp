@@ -129,7 +129,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor(
             [this] {
                 ui::WindowTimer* timer = Timer("tmrOleServer");
-                return (!timer || !timer->Enabled()) && RunState == 3;
+                return (!timer || !timer->Enabled()) && CurrentRunPhase() == RunPhase::Ended;
             },
             10000));
         QCoreApplication::processEvents();
@@ -203,7 +203,7 @@ TEST_F(SimultaneousStarts, ExactlyOneStartWinsAndTheOthersAreRefusedAtOnce)
             EXPECT_EQ(won, 1);
             EXPECT_EQ(RunsBegun(), 1) << engine_->calls.join(QStringLiteral(", ")).toStdString();
             EXPECT_EQ(CurrentTest->Status(), QStringLiteral("PASS"));
-            EXPECT_EQ(RunState, 3);
+            EXPECT_EQ(CurrentRunPhase(), RunPhase::Ended);
             if (HasFailure())
                 return;
         }
@@ -261,7 +261,7 @@ TEST_F(SimultaneousStarts, AClientStopsTheRunItsOwnStartCallWaitsFor)
             << startError.toStdString();
         EXPECT_TRUE(startError.endsWith(QStringLiteral(" by the automation client."))) << startError.toStdString();
         EXPECT_EQ(CurrentTest->Status(), QStringLiteral("ABORTED"));
-        EXPECT_TRUE(QTest::qWaitFor([] { return RunState == 3 || RunState == 0; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return CurrentRunPhase() == RunPhase::Ended || RunMarkedStopped(); }, 10000));
     }
     EXPECT_TRUE(Shown().isEmpty());
 }

@@ -6,6 +6,7 @@
 #include "vantor/model/CRunTime.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
+#include "tests/support/RunPhases.h"
 
 #include <iostream>
 
@@ -24,20 +25,19 @@ struct RunSeen {
     qint64 ms = 0;
 };
 
-// Every shipped type on a bench whose instruments answer every query after
-// 150 ms, as a slow serial instrument does, from the program's start-up on:
-// the type's small test run whole, run again and stopped by the operator
-// after its first step, and run whole once more, ends each time as it does
-// on the same bench answering at once; the runs after the first send the
-// instruments the same lines (the first one's set-up depends on what the
-// bench held before). The instruments' delay before an answer passes on the
-// program's clock; their lists and events take no time.
-class SlowInstruments : public benchtest::ProgramOnTheBench, public ::testing::WithParamInterface<const char*> {
+// A bench whose instruments answer every query after 150 ms, as a slow
+// serial instrument does, from the program's start-up on: the start-up's
+// identity queries and the set-up of its type included. The instruments'
+// delay before an answer passes on the program's clock, which moves only in
+// the program's waits: which read of the transport's an answer falls in is
+// the same on a busy machine. Their lists and events take no time.
+class SlowBench : public benchtest::ProgramOnTheBench {
 protected:
-    SlowInstruments()
+    SlowBench()
         : useEventWaits(clock)
     {
         SkipReplyDelays(clock);
+        clock.MoveOnlyInWaits();
     }
 
     void PrepareBench() override
@@ -60,26 +60,30 @@ protected:
         acSwitch.SetReplyDelay(ms);
     }
 
-    QString Type() const { return QString::fromLatin1(GetParam()); }
+    // The type's small test in two steps.
+    static void MakeTwoStepTest(const QString& type)
+    {
+        benchtest::MakeShortestTest(type);
+        TestTiming->SetTestDuration(2);
+    }
 
     // The type chosen afresh (another one first, so its set-up goes out
     // again), its small test in two steps.
-    void Choose()
+    static void Choose(const QString& type)
     {
-        SelectType(Type() == QLatin1String("AC VOLTAGE DIPS") ? QStringLiteral("AC VOLTAGE VARIATIONS")
-                                                              : QStringLiteral("AC VOLTAGE DIPS"));
-        SelectType(Type());
-        benchtest::MakeShortestTest(Type());
-        TestTiming->SetTestDuration(2);
+        SelectType(type == QLatin1String("AC VOLTAGE DIPS") ? QStringLiteral("AC VOLTAGE VARIATIONS")
+                                                            : QStringLiteral("AC VOLTAGE DIPS"));
+        SelectType(type);
+        MakeTwoStepTest(type);
     }
 
     // GO, the run whole or stopped by the operator at the first of its waits
     // after its first step (the EUT not failed).
-    RunSeen Run(bool stopped)
+    RunSeen Run(const QString& type, bool stopped)
     {
         auto& responder = ui::TestResponder::Instance();
         responder.Clear();
-        if (IsPowerMagnetics(Type()))
+        if (IsPowerMagnetics(type))
             responder.QueueMsgBoxResult(ui::vbOK); // the coil's switch position
         if (stopped) {
             responder.QueueMsgBoxResult(ui::vbOK); // the test stopped
@@ -88,7 +92,8 @@ protected:
         responder.QueueMsgBoxResult(ui::vbNo); // no report
         bool stopSent = false;
         clock.look = [&] {
-            if (stopped && !stopSent && RunState == 1 && TestRunTime && TestRunTime->StepsDone() >= 1) {
+            if (stopped && !stopSent && CurrentRunPhase() == RunPhase::UnderWay && TestRunTime
+                && TestRunTime->StepsDone() >= 1) {
                 stopSent = true;
                 cmdStopButton_Click();
             }
@@ -106,38 +111,66 @@ protected:
         return seen;
     }
 
+    // The type's small test, as it stands, run whole, run again and stopped
+    // by the operator after its first step, and run whole once more, ends
+    // each time as it does once the type is chosen afresh on the same bench
+    // answering at once; the runs after the first send the instruments the
+    // same lines (the first one's set-up depends on what the bench held
+    // before).
+    void ExpectRunsAsWithInstantAnswers(const QString& type)
+    {
+        const RunSeen slow[] = {Run(type, false), Run(type, true), Run(type, false)};
+        std::cout << "[ program clock ] " << type.toStdString() << " at " << kSlowSerialMs
+                  << " ms per answer: whole run " << slow[0].status.toStdString() << " in " << slow[0].ms
+                  << " ms, stopped run " << slow[1].status.toStdString() << " in " << slow[1].ms << " ms" << std::endl;
+        EXPECT_EQ(slow[0].status.toStdString(), "PASS") << slow[0].reason.toStdString();
+        EXPECT_EQ(slow[1].status.toStdString(), "ABORTED");
+        EXPECT_EQ(slow[1].reason.toStdString(), "Stopped after step 1 of 2 by the operator.");
+        EXPECT_EQ(slow[2].status.toStdString(), "PASS") << slow[2].reason.toStdString();
+
+        Answer(0);
+        Choose(type);
+        if (HasFatalFailure())
+            return;
+        const RunSeen instant[] = {Run(type, false), Run(type, true), Run(type, false)};
+        const char* const runs[] = {"whole", "stopped", "whole again"};
+        for (int run = 0; run < 3; ++run) {
+            EXPECT_EQ(slow[run].status, instant[run].status) << runs[run];
+            EXPECT_EQ(slow[run].reason, instant[run].reason) << runs[run];
+            if (run > 0) {
+                EXPECT_EQ(TrafficText(slow[run].traffic), TrafficText(instant[run].traffic)) << runs[run];
+            }
+        }
+    }
+
     testsupport::SkipEventWaitsClock clock;
     testsupport::ScopedClock useEventWaits;
     std::shared_ptr<sim::SimTranscript> transcript = std::make_shared<sim::SimTranscript>();
 };
 
+// Every shipped type, chosen on the slow bench.
+class SlowInstruments : public SlowBench, public ::testing::WithParamInterface<const char*> {};
+
 TEST_P(SlowInstruments, RunWholeAndStoppedOnceTheTypeEndsAsWithInstantAnswers)
 {
-    Choose();
+    const QString type = QString::fromLatin1(GetParam());
+    Choose(type);
     if (HasFatalFailure())
         return;
-    const RunSeen slow[] = {Run(false), Run(true), Run(false)};
-    std::cout << "[ program clock ] " << GetParam() << " at " << kSlowSerialMs << " ms per answer: whole run "
-              << slow[0].status.toStdString() << " in " << slow[0].ms << " ms, stopped run "
-              << slow[1].status.toStdString() << " in " << slow[1].ms << " ms" << std::endl;
-    EXPECT_EQ(slow[0].status.toStdString(), "PASS") << slow[0].reason.toStdString();
-    EXPECT_EQ(slow[1].status.toStdString(), "ABORTED");
-    EXPECT_EQ(slow[1].reason.toStdString(), "Stopped after step 1 of 2 by the operator.");
-    EXPECT_EQ(slow[2].status.toStdString(), "PASS") << slow[2].reason.toStdString();
+    ExpectRunsAsWithInstantAnswers(type);
+}
 
-    Answer(0);
-    Choose();
-    if (HasFatalFailure())
-        return;
-    const RunSeen instant[] = {Run(false), Run(true), Run(false)};
-    const char* const runs[] = {"whole", "stopped", "whole again"};
-    for (int run = 0; run < 3; ++run) {
-        EXPECT_EQ(slow[run].status, instant[run].status) << runs[run];
-        EXPECT_EQ(slow[run].reason, instant[run].reason) << runs[run];
-        if (run > 0) {
-            EXPECT_EQ(TrafficText(slow[run].traffic), TrafficText(instant[run].traffic)) << runs[run];
-        }
-    }
+// The type the start-up chose, no other chosen since: its set-up went out
+// at the start-up, after the source's identity queries, every answer
+// 150 ms late (the first `*IDN?` waits 100 ms: its resend gets the answer).
+class SlowInstrumentsFromTheStartUp : public SlowBench {};
+
+TEST_F(SlowInstrumentsFromTheStartUp, TheStartUpTypeRunsAsWithInstantAnswers)
+{
+    const QString type = CurrentTest->PulseType();
+    ASSERT_EQ(type.toStdString(), "AC VOLTAGE DIPS");
+    MakeTwoStepTest(type);
+    ExpectRunsAsWithInstantAnswers(type);
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedTypes, SlowInstruments, ::testing::ValuesIn(kShippedTypes),

@@ -11,7 +11,8 @@ namespace {
 // How late the AC source answers every query, and whether the transport
 // gets the answer: on its first read or on its resend of the query. The
 // source's first identity query waits 100 ms and is sent three times in
-// all, each time 100 ms: an answer 400 ms late comes after every one of them.
+// all, each time 100 ms, on the program's clock: the sends go out at 0, 100
+// and 200 ms, and an answer 400 ms late comes after the last read has ended.
 struct Latency {
     int ms;
     bool answered;
@@ -30,9 +31,18 @@ const Latency kLatencies[] = {{0, true}, {60, true}, {150, true}, {400, false}};
 // not a failed one; only a query still unanswered after the transport's
 // resends refuses the run, and the client's answer names it (no box waits
 // for an operator who is not there).
+//
+// Which read of the transport's a late answer falls in is the program's
+// time alone: the clock moves only in the program's waits, so the work
+// between two sends of a query, however long a busy machine makes it,
+// does not push the last read past an answer that comes after it.
 class SlowSource : public remotetest::OnTheBenchAtItsWaits, public ::testing::WithParamInterface<Latency> {
 protected:
-    SlowSource() { acSource.SetReplyDelay(GetParam().ms); }
+    SlowSource()
+    {
+        clock.MoveOnlyInWaits();
+        acSource.SetReplyDelay(GetParam().ms);
+    }
 
     // What the start-up tells the operator of a source that does not answer
     // is not the subject here.

@@ -165,7 +165,7 @@ private:
         switchLinesBefore = switchLines_;
         sourceLinesBefore = sourceLines_;
         stepsDoneAtStop = TestRunTime ? TestRunTime->StepsDone() : -1;
-        stopRefused = RunState != 1 && RunState != 4;
+        stopRefused = CurrentRunPhase() != RunPhase::UnderWay && CurrentRunPhase() != RunPhase::Paused;
         stopping_ = true;
         stop();
     }
@@ -225,7 +225,7 @@ protected:
         ResetRemoteControlQuit();
         RemoteControlActive = false;
         ProgramEnded = false;
-        RunState = 0;
+        MarkRunStopped();
         endedWith = -1;
         ReleaseProgram();
         StartProgram();
@@ -660,3 +660,4 @@ INSTANTIATE_TEST_SUITE_P(ShippedTypes, StopOfALongerRun, ::testing::ValuesIn(Cas
 } // namespace
 
 #include "StopSweepTest.moc"
+#include "tests/support/RunPhases.h"

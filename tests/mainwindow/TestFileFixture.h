@@ -4,6 +4,7 @@
 #include "LinkedSourceStandIn.h"
 #include "vantor/links/CCommunications.h"
 #include "vantor/mainwindow/TestFiles.h"
+#include "tests/support/RunPhases.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +25,7 @@ protected:
     {
         // Loading the system selects the first test type, whose New must
         // not find a test left changed by an earlier test.
-        RunState = 0;
+        MarkRunStopped();
         TestChanged = false;
         CommandLine.clear();
         RemoteControlActive = false;
@@ -47,7 +48,7 @@ protected:
         Communications.reset();
         CommunicationsOpen = false;
         TestChanged = false;
-        RunState = 0;
+        MarkRunStopped();
         CommandLine.clear();
         RemoteControlActive = false;
         Pulse1->setEnabled(true);

@@ -3,6 +3,7 @@
 
 #include "platform/profile/Profile.h"
 #include "vantor/model/CVariation.h"
+#include "tests/support/RunPhases.h"
 
 #include <QFile>
 #include <sys/inotify.h>
@@ -22,7 +23,7 @@ struct Refusal {
     const char* file;
     const char* sourceType;
     bool linkOpen;
-    int runState;
+    RunPhase runPhase;
     // The messages shown, in order: prompt (%1 = the file), buttons, title
     // (nullptr: the program's default title).
     struct Box {
@@ -41,47 +42,47 @@ TEST_F(LoadRefused, EachRefusalShowsItsMessageAndChangesNothing)
 {
     const QString running = QStringLiteral("A test is running.\rThe file %1 can be loaded when the test has ended.");
     const QList<Refusal> cases = {
-        {"NOVERSION.PLS", "", false, 0, {{kNotValid, 0, nullptr}}},
-        {"LOWERCASE.PLS", "", false, 0, {{kNotValid, 0, nullptr}}},
-        {"FOREIGN.PLS", "", true, 0, {{kNotValid, 0, nullptr}}},
-        {"THREEPHASE.PLS", "SINGLE PHASE", false, 0, {{kThreePhase, 64, "Loading File Error"}}},
-        {"THREEPHASEMIXED.PLS", "single phase", false, 0, {{kThreePhase, 64, "Loading File Error"}}},
+        {"NOVERSION.PLS", "", false, RunPhase::None, {{kNotValid, 0, nullptr}}},
+        {"LOWERCASE.PLS", "", false, RunPhase::None, {{kNotValid, 0, nullptr}}},
+        {"FOREIGN.PLS", "", true, RunPhase::None, {{kNotValid, 0, nullptr}}},
+        {"THREEPHASE.PLS", "SINGLE PHASE", false, RunPhase::None, {{kThreePhase, 64, "Loading File Error"}}},
+        {"THREEPHASEMIXED.PLS", "single phase", false, RunPhase::None, {{kThreePhase, 64, "Loading File Error"}}},
         {"EMPTYTYPE.PLS",
          "",
          true,
-         0,
+         RunPhase::None,
          {{QStringLiteral("An Application error has occurred"), 0, nullptr}, {kNotAvailable.arg(QString()), 64, "Test Generator"}}},
-        {"UNKNOWNTYPE.PLS", "", true, 0, {{kNotAvailable.arg(QStringLiteral("SURGE IMMUNITY")), 64, "Test Generator"}}},
+        {"UNKNOWNTYPE.PLS", "", true, RunPhase::None, {{kNotAvailable.arg(QStringLiteral("SURGE IMMUNITY")), 64, "Test Generator"}}},
         // A type the system does not offer is refused with the links closed
         // too: the test would run as the type selected.
-        {"UNKNOWNTYPE.PLS", "", false, 0, {{kNotAvailable.arg(QStringLiteral("SURGE IMMUNITY")), 64, "Test Generator"}}},
+        {"UNKNOWNTYPE.PLS", "", false, RunPhase::None, {{kNotAvailable.arg(QStringLiteral("SURGE IMMUNITY")), 64, "Test Generator"}}},
         {"EMPTYTYPE.PLS",
          "",
          false,
-         0,
+         RunPhase::None,
          {{QStringLiteral("An Application error has occurred"), 0, nullptr}, {kNotAvailable.arg(QString()), 64, "Test Generator"}}},
         {"VARIATIONSTYPE.PLS",
          "",
          false,
-         0,
+         RunPhase::None,
          {{kNotAvailable.arg(QStringLiteral("VOLTAGE VARIATIONS")), 64, "Test Generator"}}},
         // A part of a type's name is no type of the list.
-        {"PARTIALTYPE.PLS", "", true, 0, {{kNotAvailable.arg(QStringLiteral("ac voltage")), 64, "Test Generator"}}},
+        {"PARTIALTYPE.PLS", "", true, RunPhase::None, {{kNotAvailable.arg(QStringLiteral("ac voltage")), 64, "Test Generator"}}},
         {"VARIATIONSTYPE.PLS",
          "",
          true,
-         0,
+         RunPhase::None,
          {{kNotAvailable.arg(QStringLiteral("VOLTAGE VARIATIONS")), 64, "Test Generator"}}},
-        {"DIPS.PLS", "", false, 1, {{running, 64, "Loading File Error"}}},
-        {"DIPS.PLS", "", false, 4, {{running, 64, "Loading File Error"}}},
+        {"DIPS.PLS", "", false, RunPhase::UnderWay, {{running, 64, "Loading File Error"}}},
+        {"DIPS.PLS", "", false, RunPhase::Paused, {{running, 64, "Loading File Error"}}},
     };
     for (const Refusal& refusal : cases) {
         SCOPED_TRACE(refusal.file);
-        SCOPED_TRACE(refusal.runState);
+        SCOPED_TRACE(testing::PrintToString(refusal.runPhase));
         QString file = Copy(QString::fromLatin1(refusal.file));
         source_->sourceType = QString::fromLatin1(refusal.sourceType);
         CommunicationsOpen = refusal.linkOpen;
-        RunState = refusal.runState;
+        testsupport::MarkRun(refusal.runPhase);
         const auto test = CurrentTest;
         const auto timing = TestTiming;
         const auto engine = ActiveEngine;
@@ -109,7 +110,7 @@ TEST_F(LoadRefused, EachRefusalShowsItsMessageAndChangesNothing)
         EXPECT_EQ(ActiveEngine, engine);
         EXPECT_EQ(Pulse1->cmbPulseList->currentIndex(), entry);
         EXPECT_EQ(Tab()->count(), pages);
-        RunState = 0;
+        MarkRunStopped();
     }
 }
 

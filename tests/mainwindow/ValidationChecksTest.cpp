@@ -5,6 +5,7 @@
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CVariation.h"
 #include "vantor/base/Globals.h"
+#include "tests/support/RunPhases.h"
 
 #include <QComboBox>
 #include <gtest/gtest.h>
@@ -46,12 +47,12 @@ TEST_F(ValidationChecks, ValueBelowItsMinimum)
 {
     Add("VOLTAGE", 0, "5", "5", "%");
     ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
-    RunState = 1;
+    MarkRunUnderWay();
     EXPECT_FALSE(ValidateEventTiming(5, 1, "Initial Value", 10));
     EXPECT_TRUE(LastPrompt().contains("\rVOLTAGE : Initial Value 5\rThis should at least be 10"));
     EXPECT_TRUE(LastPrompt().startsWith("Message 1 : Invalid Test Setup "));
     EXPECT_EQ(ui::TestResponder::Instance().Shown().last().title, "Test Sequnce Error");
-    EXPECT_EQ(RunState, 0);
+    EXPECT_TRUE(RunMarkedStopped());
     EXPECT_TRUE(ValidateEventTiming(10, 1, "Initial Value", 10)); // equal passes
 }
 

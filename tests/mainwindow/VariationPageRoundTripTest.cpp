@@ -6,6 +6,7 @@
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
 #include "vantor/model/PulseEdFunctions.h"
+#include "tests/support/RunPhases.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,7 +25,7 @@ protected:
 TEST_F(EditorRoundTrip, EditedValuesReadBackFromTheSavedFile)
 {
     QTemporaryDir dir;
-    RunState = 0;
+    MarkRunStopped();
     Pulse1->ShowTestEditorView();
     Select(QStringLiteral("RAMP TEST"));
     cmbPulseList_Click();

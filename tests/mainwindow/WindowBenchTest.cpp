@@ -39,6 +39,7 @@
 #include <atomic>
 #include <memory>
 #include "tests/support/LookPath.h"
+#include "tests/support/RunPhases.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ TEST_F(WindowOnAFastBench, RunsAfterStartUpAndAfterAStoppedRunGoThroughAllTheirS
         const qsizetype switchFrom = acSwitch.Received().size();
         cmdGOButton_Click();
         EXPECT_EQ(CurrentTest->Status(), "PASS");
-        EXPECT_EQ(RunState, 3);
+        EXPECT_EQ(CurrentRunPhase(), RunPhase::Ended);
         EXPECT_EQ(acSwitch.Received().mid(switchFrom).count(":INIT"), 2);
         // The step panel ends on the last step run.
         auto* steps = Pulse1->findChild<QWidget*>(QStringLiteral("pnlPulsesExecuted"));
@@ -191,7 +192,7 @@ TEST_F(WindowOnAFastBench, RunsAfterStartUpAndAfterAStoppedRunGoThroughAllTheirS
     });
     cmdGOButton_Click();
     acSwitch.SetLineLog(nullptr);
-    EXPECT_EQ(RunState, 3);
+    EXPECT_EQ(CurrentRunPhase(), RunPhase::Ended);
     EXPECT_EQ(acSwitch.Received().mid(switchFrom).count(":INIT"), 1);
 
     // ...and the runs after it.
@@ -216,7 +217,7 @@ TEST_F(WindowOnTheBench, StopFromAPauseEndsTheTraffic)
     QString stepShownAtThePause;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (RunState != 4)
+        if (CurrentRunPhase() != RunPhase::Paused)
             return;
         watch.stop();
         auto* steps = Pulse1->findChild<QWidget*>(QStringLiteral("pnlPulsesExecuted"));
@@ -231,7 +232,7 @@ TEST_F(WindowOnTheBench, StopFromAPauseEndsTheTraffic)
     ASSERT_GE(switchAfterStop, 0) << "the run did not pause after its first step";
     EXPECT_EQ(stepShownAtThePause, "2");
     EXPECT_EQ(acSwitch.Received().mid(switchFrom, switchAfterStop - switchFrom).count(":INIT"), 1);
-    EXPECT_EQ(RunState, 3);
+    EXPECT_EQ(CurrentRunPhase(), RunPhase::Ended);
     // What a run would still send goes out before GO's call returns; a
     // timer the run left behind has its round too.
     QApplication::processEvents();
@@ -257,7 +258,7 @@ TEST_F(WindowOnTheBench, ClosingWhilePausedStopsTheRunAndCloses)
     QTimer operatorHand;
     QObject::connect(&operatorHand, &QTimer::timeout, [&] {
         if (switchAtClose < 0) {
-            if (RunState != 4)
+            if (CurrentRunPhase() != RunPhase::Paused)
                 return;
             switchAtClose = acSwitch.Received().size();
             responder.Uninstall();
@@ -279,7 +280,7 @@ TEST_F(WindowOnTheBench, ClosingWhilePausedStopsTheRunAndCloses)
     ASSERT_GE(switchAtClose, 0) << "the run did not pause after its first step";
     EXPECT_EQ(question, "A test is running. Stop it and exit?");
     // The run returned without a Stop press, its end handled.
-    EXPECT_EQ(RunState, 3);
+    EXPECT_EQ(CurrentRunPhase(), RunPhase::Ended);
     EXPECT_EQ(acSwitch.Received().mid(switchFrom, switchAtClose - switchFrom).count(":INIT"), 1);
     EXPECT_TRUE(QTest::qWaitFor([] { return !Pulse1 || !Pulse1->isVisible(); }, 10000));
     const QList<QByteArray> afterClose = Without(Lines(acSwitch, switchAtClose, ":OUTPUT:POWER ACSOURCE"), ":SYST:ERR?");
@@ -444,7 +445,7 @@ TEST_F(WindowOnAFastBench, QuestionsDuringTheStepDelayComeAboveTheDelayWindowAnd
             RealQuestions questions(seen, {QMessageBox::No});
             Pulse1->close();
         }
-        delayStillShown = ShownDelayWindow() != nullptr && RunState == 1;
+        delayStillShown = ShownDelayWindow() != nullptr && CurrentRunPhase() == RunPhase::UnderWay;
         {
             RealQuestions questions(seen, {QMessageBox::Ok, QMessageBox::No, QMessageBox::No});
             cmdStopButton_Click();
@@ -469,7 +470,7 @@ TEST_F(WindowOnAFastBench, QuestionsDuringTheStepDelayComeAboveTheDelayWindowAnd
     // The clicks answered: the window stayed, the EUT did not fail, and the
     // report was declined.
     EXPECT_TRUE(Pulse1->isVisible());
-    EXPECT_EQ(RunState, 3);
+    EXPECT_EQ(CurrentRunPhase(), RunPhase::Ended);
     EXPECT_NE(CurrentTest->Status(), LoadResString(353));
     EXPECT_EQ(CurrentReport->Count(), 0);
     EXPECT_TRUE(responder.Shown().isEmpty());
@@ -510,7 +511,7 @@ TEST_F(WindowOnTheBench, ClosingWhilePausedInTheStepDelayStopsTheRunAndCloses)
         if (leftThePauseAt >= 0)
             stuckInTheDelay = stuckInTheDelay
                 || (ShownDelayWindow() && clock.NowMilliseconds() - leftThePauseAt > 5000);
-        else if (switchAtClose < 0 && RunState == 1 && ShownDelayWindow())
+        else if (switchAtClose < 0 && CurrentRunPhase() == RunPhase::UnderWay && ShownDelayWindow())
             cmdPauseButton_Click();
     };
     // The run is held in the pause: the window is closed from there.
@@ -527,7 +528,7 @@ TEST_F(WindowOnTheBench, ClosingWhilePausedInTheStepDelayStopsTheRunAndCloses)
     clock.look = nullptr;
     ASSERT_GE(switchAtClose, 0) << "the run was not paused in the delay between its steps";
     EXPECT_FALSE(stuckInTheDelay) << "the delay went on after the close stopped the run";
-    EXPECT_EQ(RunState, 3);
+    EXPECT_EQ(CurrentRunPhase(), RunPhase::Ended);
     EXPECT_EQ(acSwitch.Received().mid(switchAtClose).count(":INIT"), 0);
     QStringList asked;
     for (const ui::DialogRecord& shown : responder.Shown())

@@ -34,6 +34,7 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include "tests/support/LookPath.h"
+#include "tests/support/RunPhases.h"
 
 namespace {
 
@@ -47,14 +48,14 @@ protected:
         ui::TestResponder::Instance().Clear();
         CommandLine.clear();
         RemoteControlActive = false;
-        RunState = 0;
+        MarkRunStopped();
         RunMode = 0;
         form = TouchPulse1();
     }
     void TearDown() override
     {
         TestChanged = false;
-        RunState = 0;
+        MarkRunStopped();
         RunMode = 0;
         CommandLine.clear();
         RemoteControlActive = false;
@@ -592,7 +593,7 @@ TEST_F(WindowViews, ClosingDuringARunStopsTheTestFirst)
     form->show();
     auto engine = std::make_shared<WaitingEngine>();
     ActiveEngine = engine;
-    RunState = 1;
+    MarkRunUnderWay();
     RunMode = 1;
 
     // No: the run goes on.
@@ -601,14 +602,14 @@ TEST_F(WindowViews, ClosingDuringARunStopsTheTestFirst)
     ASSERT_EQ(Shown().size(), 1);
     EXPECT_EQ(Shown()[0].prompt, "A test is running. Stop it and exit?");
     EXPECT_EQ(engine->stops, 0);
-    EXPECT_EQ(RunState, 1);
+    EXPECT_EQ(CurrentRunPhase(), RunPhase::UnderWay);
 
     // Yes, asked inside the run: the engine is stopped and the window stays
     // until the run has returned and its end has been handled.
     ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbYes);
     bool objectsAliveAtReturn = false;
     QTimer::singleShot(0, form, [this] { form->close(); });
-    while (RunState == 1)
+    while (CurrentRunPhase() == RunPhase::UnderWay)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::processEvents();
     objectsAliveAtReturn = CurrentTest && ActiveEngine && form->isVisible();
@@ -616,7 +617,7 @@ TEST_F(WindowViews, ClosingDuringARunStopsTheTestFirst)
     EXPECT_EQ(engine->stops, 1);
     // The end of the test as the run's press handles it.
     TestChanged = false;
-    RunState = 3;
+    MarkRunFinished();
     RunMode = 3;
     EXPECT_TRUE(QTest::qWaitFor([this] { return !form->isVisible(); }, 2000));
     EXPECT_FALSE(CurrentTest);
@@ -630,13 +631,13 @@ TEST_F(WindowViews, AutomationStopsARunningTestWithoutAsking)
     QCoreApplication::processEvents();
     auto engine = std::make_shared<WaitingEngine>();
     ActiveEngine = engine;
-    RunState = 4;
+    MarkRunPaused();
     RemoteControlActive = true;
     EXPECT_FALSE(form->close());
     EXPECT_TRUE(Shown().isEmpty());
     EXPECT_EQ(engine->stops, 1);
-    EXPECT_EQ(RunState, 0);
-    RunState = 3;
+    EXPECT_TRUE(RunMarkedStopped());
+    MarkRunFinished();
     EXPECT_TRUE(QTest::qWaitFor([this] { return !form->isVisible(); }, 2000));
 }
 
@@ -644,11 +645,11 @@ TEST_F(WindowViews, ActivationRefreshesOnlyWhenNoTestRuns)
 {
     form->Panel(2)->SetText(QStringLiteral("x"));
     EditorReady = false;
-    RunState = 1;
+    MarkRunUnderWay();
     ActivateHandler();
     EXPECT_TRUE(EditorReady);
     EXPECT_EQ(form->Panel(2)->Text(), "x");
-    RunState = 0;
+    MarkRunStopped();
     ActivateHandler();
     EXPECT_EQ(form->Panel(2)->Text(), VersionText);
     EXPECT_EQ(Find<QWidget>("Lines")->property("ScaleWidth").toInt(), 1000);

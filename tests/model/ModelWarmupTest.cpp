@@ -10,6 +10,7 @@
 #include "vantor/base/ShellRoutines.h"
 #include "vantor/base/frmProgress.h"
 #include "vantor/shell/frmSplash.h"
+#include "tests/support/RunPhases.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -38,7 +39,7 @@ protected:
         TestTiming = std::make_shared<CTime>();
         TestTiming->Flush();
         InitialWarmupModes = std::make_shared<CTimeModes>();
-        RunState = 1;
+        MarkRunUnderWay();
         ModelHooks().EnableStatusTimer = [this](bool on) { timerSwitches.push_back(on); };
     }
     void TearDown() override
@@ -47,7 +48,7 @@ protected:
         CurrentTest.reset();
         TestTiming.reset();
         InitialWarmupModes.reset();
-        RunState = 0;
+        MarkRunStopped();
     }
     // Runs the warm-up; `act` is called once per virtual second elapsed.
     double Run(const std::function<void(qint64 elapsedSeconds)>& act = {})
@@ -120,7 +121,7 @@ TEST_F(WarmupTest, CancelEndsTheWait)
     });
     EXPECT_GE(seconds, 10);
     EXPECT_LT(seconds, 11);
-    EXPECT_EQ(RunState, 1); // the test goes on
+    EXPECT_EQ(CurrentRunPhase(), RunPhase::UnderWay); // the test goes on
     EXPECT_EQ(timerSwitches, (std::vector<bool>{false, true}));
     EXPECT_EQ(OpenProgressWindow(), nullptr);
 }
@@ -130,8 +131,8 @@ TEST_F(WarmupTest, StopEndsTheWait)
     TestTiming->SetInitialWarmup(60);
     const double seconds = Run([](qint64 second) {
         if (second == 5) {
-            RunState = 0; // Stop, then the test is finished
-            RunState = 3;
+            MarkRunStopped(); // Stop, then the test is finished
+            MarkRunFinished();
         }
     });
     EXPECT_GE(seconds, 5);
@@ -150,31 +151,32 @@ TEST_F(WarmupTest, CountModeEndsAfterTheFirstWholeSecond)
 
 TEST(CheckTestStateTest, PlainStates)
 {
-    const std::pair<int, int> table[] = {{0, 0}, {3, 3}, {1, 1}, {2, 1}};
-    for (auto [state, result] : table) {
-        RunState = state;
-        EXPECT_EQ(CheckTestState(), result) << state;
+    const std::pair<RunPhase, int> table[] = {
+        {RunPhase::None, 0}, {RunPhase::Ended, 3}, {RunPhase::UnderWay, 1}, {RunPhase::InItsQuestions, 0}};
+    for (auto [phase, result] : table) {
+        const testsupport::RunInPhase inPhase(phase);
+        EXPECT_EQ(CheckTestState(), result) << testing::PrintToString(phase);
     }
-    RunState = 0;
+    MarkRunStopped();
 }
 
 TEST(CheckTestStateTest, PauseWaitsUntilTheStateChangesThenGivesOne)
 {
-    RunState = 4;
-    QTimer::singleShot(0, [] { RunState = 0; });
+    MarkRunPaused();
+    QTimer::singleShot(0, [] { MarkRunStopped(); });
     EXPECT_EQ(CheckTestState(), 1);
     EXPECT_EQ(CheckTestState(), 0);
 
     int handled = 0;
     SetPauseTestHandler([&] {
         ++handled;
-        RunState = 1;
+        MarkRunUnderWay();
     });
-    RunState = 4;
+    MarkRunPaused();
     EXPECT_EQ(CheckTestState(), 1);
     EXPECT_EQ(handled, 1);
     SetPauseTestHandler({});
-    RunState = 0;
+    MarkRunStopped();
 }
 
 TEST(ProgressWindowTest, CancelSetsTheFlagAndANewWindowClearsIt)

@@ -20,6 +20,7 @@
 #include "vantor/reports/CReportInfo.h"
 #include "vantor/reports/PrintTestDocument.h"
 #include "vantor/base/Globals.h"
+#include "tests/support/RunPhases.h"
 
 #include <QDir>
 #include <QFile>
@@ -158,7 +159,7 @@ class SpecialFiles : public editortest::BuiltEditorTest {
 protected:
     void SetUp() override
     {
-        RunState = 0;
+        MarkRunStopped();
         TestChanged = false;
         RemoteControlActive = false;
         CommunicationsOpen = false;

@@ -9,6 +9,7 @@
 #include "vantor/forms/Pulse1.h"
 #include "vantor/reports/CReportInfo.h"
 #include "vantor/shell/Main.h"
+#include "tests/support/RunPhases.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -30,14 +31,14 @@ protected:
         EndProgramHook = [this](int code) { endedWith = code; };
         ProgramEnded = false;
         CommandLine.clear();
-        RunState = 0;
+        MarkRunStopped();
     }
     void TearDown() override
     {
         EndProgramHook = savedEnd_;
         ProgramEnded = false;
         CommandLine.clear();
-        RunState = 0;
+        MarkRunStopped();
         EXPECT_EQ(ui::TestResponder::Instance().Pending(), 0);
         ui::TestResponder::Instance().Clear();
         qputenv("VANTOR_HOME", savedHome_);

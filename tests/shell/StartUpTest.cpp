@@ -41,6 +41,7 @@
 #include <csignal>
 #include <unistd.h>
 #include "tests/support/FileBytes.h"
+#include "tests/support/RunPhases.h"
 
 #include <cerrno>
 #include <functional>
@@ -158,7 +159,7 @@ TEST_F(OnTheSimulatedBench, NoRightsDuringARunPutsTheBenchSafeAndEnds)
     EXPECT_EQ(Main(), 0);
     ASSERT_TRUE(ApplicationLoaded);
 
-    RunState = 1;
+    MarkRunUnderWay();
     qputenv("VANTOR_TEST_UAM_RIGHTS", "0");
     UserAccessServer.reset();
     UserAccessServer = automation::CreateObject(QStringLiteral("Dorvam32.uamserver"));
@@ -166,7 +167,7 @@ TEST_F(OnTheSimulatedBench, NoRightsDuringARunPutsTheBenchSafeAndEnds)
     ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
     ApplyUserRights();
     EXPECT_TRUE(ProgramEnded);
-    EXPECT_EQ(RunState, 0);
+    EXPECT_TRUE(RunMarkedStopped());
     EXPECT_TRUE(QTest::qWaitFor([&] { return After(acSwitch, switchFrom).contains(":OUTPUT:POWER ACSOURCE"); }, 5000));
     const QList<QByteArray> switchLines = After(acSwitch, switchFrom);
     EXPECT_GE(switchLines.indexOf(":PHASE:ENABLE ALLPH"), 0);
@@ -488,7 +489,7 @@ TEST_P(SignalsDuringACloseQuestion, FinishTheCloseAsTheSystemsAndLeaveTheSwitchS
     QTimer hand;
     QObject::connect(&hand, &QTimer::timeout, [&] {
         if (c.question == CloseQuestion::TestRunning && !closing) {
-            if (RunState != 4)
+            if (CurrentRunPhase() != RunPhase::Paused)
                 return;
             closing = true;
             QTimer::singleShot(0, Pulse1.data(), [] { Pulse1->close(); });

@@ -3,6 +3,7 @@
 #include "vantor/model/CEngine.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/mainwindow/UserAccess.h"
+#include "tests/support/RunPhases.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -274,13 +275,13 @@ TEST_F(UserRights, NoRightsDuringARunStopsItAndEnds)
     InitialiseUserAccessManager();
     auto engine = std::make_shared<RecordingEngine>();
     ActiveEngine = engine;
-    RunState = 1;
+    MarkRunUnderWay();
     qputenv("VANTOR_TEST_UAM_RIGHTS", "0");
     UserAccessServer = automation::CreateObject(QStringLiteral("Dorvam32.uamserver"));
     ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
     EXPECT_FALSE(CheckRunRights());
     EXPECT_EQ(engine->stops, 1);
-    EXPECT_EQ(RunState, 0);
+    EXPECT_TRUE(RunMarkedStopped());
     EXPECT_TRUE(ProgramEnded);
     EXPECT_EQ(endedWith, 0);
     // Only message 1: no save question.

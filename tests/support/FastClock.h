@@ -103,6 +103,13 @@ private:
 // machine keeps the instruments' threads from running is not the program's
 // time, so a reply the instrument gives at once always comes within the
 // shortest read timeout.
+//
+// MoveOnlyInWaits() takes the real time between the waits out of the clock
+// too: the program's work between two waits (a port closed and opened
+// again before a query is sent anew) takes none of its time, however long
+// a busy machine makes it. A wait for input still passes in real time, up
+// to its deadline and never past it: a read's timeout is the program's own
+// time, and so is the moment each send of a query goes out.
 class SkipWaitsClock : public platform::Clock {
 public:
     std::function<qint64()> replyDue;
@@ -113,8 +120,14 @@ public:
     {
         // Read once: a settle that ends between two reads would give 0.
         const qint64 still = stillAt_.load();
-        return still > 0 ? still : 1000 + skipped_.load() + timer_.elapsed();
+        if (still > 0)
+            return still;
+        if (!onlyWaits_)
+            return 1000 + skipped_.load() + timer_.elapsed();
+        std::lock_guard<std::mutex> lock(waitMutex_);
+        return 1000 + skipped_.load() + waited_ + WaitedNow();
     }
+    void MoveOnlyInWaits() { onlyWaits_ = true; }
     void Idle(int ms) override { skipped_ += ms < 1 ? 1 : ms; }
     void SleepUntil(qint64 deadline, const platform::WakeOn& wake) override
     {
@@ -135,7 +148,9 @@ public:
                 }
             }
         }
+        Wait(deadline - NowMilliseconds(), true);
         QThread::usleep(200);
+        Wait(0, false);
         if (wake.kind() == platform::WakeOn::Kind::Events && QCoreApplication::instance()
             && QThread::currentThread() == QCoreApplication::instance()->thread())
             QCoreApplication::processEvents();
@@ -151,17 +166,44 @@ protected:
     {
         if (!settle)
             return;
+        stillAt_ = NowMilliseconds();
         const qint64 realBefore = timer_.elapsed();
-        stillAt_ = 1000 + skipped_.load() + realBefore;
         settle();
-        skipped_ -= timer_.elapsed() - realBefore;
+        if (!onlyWaits_)
+            skipped_ -= timer_.elapsed() - realBefore;
         stillAt_ = 0;
     }
 
 private:
+    // A thread's sleep in a wait begins (counting at most `longest` of its
+    // real time, when the clock moves only in waits), or ends.
+    void Wait(qint64 longest, bool begins)
+    {
+        if (!onlyWaits_)
+            return;
+        std::lock_guard<std::mutex> lock(waitMutex_);
+        if (begins && waiting_++ == 0) {
+            waitingSince_ = timer_.elapsed();
+            waitLongest_ = qMax<qint64>(0, longest);
+        } else if (!begins && --waiting_ == 0) {
+            waited_ += WaitedNow(true);
+        }
+    }
+    // What the sleep under way has counted so far (the lock held).
+    qint64 WaitedNow(bool ending = false) const
+    {
+        return waiting_ > 0 || ending ? qMin(timer_.elapsed() - waitingSince_, waitLongest_) : 0;
+    }
+
     QElapsedTimer timer_;
     std::atomic<qint64> skipped_{0};
     std::atomic<qint64> stillAt_{0}; // the reading while settling; 0 otherwise
+    std::atomic<bool> onlyWaits_{false};
+    mutable std::mutex waitMutex_;
+    int waiting_ = 0;
+    qint64 waitingSince_ = 0;
+    qint64 waitLongest_ = 0;
+    qint64 waited_ = 0;
 };
 
 // SkipWaitsClock on which a wait for input that nothing will end in time

@@ -12,6 +12,7 @@
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CVariation.h"
 #include "vantor/base/Globals.h"
+#include "vantor/model/RunOutcome.h"
 
 #include <QSpinBox>
 #include <optional>
@@ -126,7 +127,7 @@ void ArrangeSequenceFrames()
 
 void SetSequenceFrameStyle(int index, bool steppable)
 {
-    if (RunState == 1)
+    if (CurrentRunPhase() == RunPhase::UnderWay)
         return;
     auto* frame = qobject_cast<SequenceFrame*>(Frame(index));
     if (!frame)

@@ -18,6 +18,7 @@
 #include "vantor/model/RequiredGlobals.h"
 #include "vantor/base/Globals.h"
 #include "vantor/base/ShellRoutines.h"
+#include "vantor/model/RunOutcome.h"
 
 #include <cmath>
 
@@ -321,10 +322,10 @@ bool PowerQualityEngine::BeginStep(qint32 lFirstPulse, qint32 lPulseCount)
     Yield();
     // A pause ends with the state check answering "running" whatever ended
     // it: a Stop from the pause must end the step before it sends anything.
-    const bool paused = RunState == 4;
+    const bool paused = CurrentRunPhase() == RunPhase::Paused;
     if (CheckTestState() == 3)
         return false;
-    return !(paused && (RunState == 0 || RunState == 3));
+    return !(paused && !RunGoingOn());
 }
 
 bool PowerQualityEngine::HoldStepAndDelay()

@@ -14,6 +14,7 @@
 #include "vantor/model/CTime.h"
 #include "vantor/base/Globals.h"
 #include "vantor/base/ShellRoutines.h"
+#include "vantor/model/RunOutcome.h"
 
 #include <QWidget>
 
@@ -106,7 +107,7 @@ void tmrStatusBar_Timer()
     // focus change on every tick.
     if (QWidget* stop = Control(QStringLiteral("cmdStopButton")); stop && stop->window()->focusWidget() != stop)
         stop->setFocus();
-    if (RunState == 0)
+    if (RunMarkedStopped())
         return;
     const Shown shown = ShownAt(TimerSeconds());
     if (shown.seconds >= 0)

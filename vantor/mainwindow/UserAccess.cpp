@@ -162,9 +162,9 @@ void ApplyGroup(int bit, void (*setGroup)(bool))
 
 // A running or paused test is stopped and the bench put safe before the
 // program ends for want of rights.
-void EndForNoRights(int runState)
+void EndForNoRights(bool runWentOn)
 {
-    if ((runState == 1 || runState == 4) && ActiveEngine)
+    if (runWentOn && ActiveEngine)
         SkipOnError([] { ActiveEngine->StopTest(); });
     SkipOnError([] {
         if (ApplicationHooks().PutBenchSafe)
@@ -243,10 +243,10 @@ void ShowUserAccessMessage(int number, const QString& unused)
         return;
     }
     ui::MsgBox(text, ui::vbOKOnly + ui::vbInformation, QStringLiteral("User Access Manager"));
-    const int runState = RunState;
+    const bool runWentOn = RunGoingOn();
     MarkRunStopped();
     if (number == 1)
-        EndForNoRights(runState);
+        EndForNoRights(runWentOn);
 }
 
 namespace {

@@ -86,7 +86,7 @@ void RetryCloseAfterRun()
         return;
     }
     // The end of the test has been handled once the run words read finished.
-    if (RunState == 3 || RunMode == 3) {
+    if (CurrentRunPhase() == RunPhase::Ended || RunMode == 3) {
         CloseAfterRun = false;
         Pulse1->close();
         // A close that finds the run's press still handling its end waits

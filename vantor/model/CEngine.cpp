@@ -59,7 +59,7 @@ QVariant CEngine::Run()
     BeginRunOutcome();
     TestFailed = false;
     RunTime().BeginRunCount();
-    if (RunState != 1) {
+    if (CurrentRunPhase() != RunPhase::UnderWay) {
         KillTemporaryFile();
         StartTest();
     }

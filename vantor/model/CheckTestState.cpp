@@ -2,6 +2,7 @@
 
 #include "platform/clock/Clock.h"
 #include "vantor/base/Globals.h"
+#include "vantor/model/RunOutcome.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ std::function<void()>& PauseTestHandler()
     return handler;
 }
 
-bool IsPaused() { return RunState != 0 && RunState != 1 && RunState != 3; }
+bool IsPaused() { return CurrentRunPhase() == RunPhase::Paused; }
 
 // Sleeps until window events arrive and serves them: the pause costs no
 // processor time. The state changes only inside an event handler, so the
@@ -27,12 +28,13 @@ void SetPauseTestHandler(std::function<void()> handler) { PauseTestHandler() = s
 
 qint16 CheckTestState()
 {
-    switch (RunState) {
-    case 0:
+    switch (CurrentRunPhase()) {
+    case RunPhase::None:
+    case RunPhase::InItsQuestions:
         return 0;
-    case 3:
+    case RunPhase::Ended:
         return 3;
-    case 4:
+    case RunPhase::Paused:
         if (PauseTestHandler()) {
             PauseTestHandler()();
         } else {
@@ -40,7 +42,8 @@ qint16 CheckTestState()
                 WaitForEvents();
         }
         return 1;
-    default:
-        return 1;
+    case RunPhase::UnderWay:
+        break;
     }
+    return 1;
 }

@@ -174,6 +174,12 @@ bool RunGoingOn()
     return phase == RunPhase::UnderWay || phase == RunPhase::Paused;
 }
 
+bool RunMarkedStopped()
+{
+    const RunPhase phase = CurrentRunPhase();
+    return phase == RunPhase::None || phase == RunPhase::InItsQuestions;
+}
+
 void MarkRunUnderWay()
 {
     RunState = kRunning;

@@ -113,6 +113,9 @@ bool RunStopped();
 RunPhase CurrentRunPhase();
 // Running or paused: the engine's loop goes on.
 bool RunGoingOn();
+// Stopped, as the state checks read it: no run, or one whose end is being
+// handled. A run that has ended and been handled is not.
+bool RunMarkedStopped();
 void MarkRunUnderWay();
 void MarkRunPaused();
 // The run no longer goes on: its end is being handled (or nothing of it

@@ -24,6 +24,7 @@
 #include "vantor/base/Globals.h"
 #include "vantor/base/ShellRoutines.h"
 #include "vantor/base/Texts.h"
+#include "vantor/model/RunOutcome.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -277,12 +278,12 @@ void CWAmps_PointerValueChanged(int, double value)
 
 void P1Comment_Click()
 {
-    if (RunState == 1 || !Pulse1 || !CurrentTest)
+    if (CurrentRunPhase() == RunPhase::UnderWay || !Pulse1 || !CurrentTest)
         return;
     Pulse1->setCursor(Qt::WaitCursor);
     Comment window(Pulse1);
     CentreForm(&window);
-    if (RunState == 4) {
+    if (CurrentRunPhase() == RunPhase::Paused) {
         window.PanDialogTitle->setText(QStringLiteral("Test Comment"));
         window.TxtComment->setPlainText(CurrentTest->COMMENTS());
     } else {
