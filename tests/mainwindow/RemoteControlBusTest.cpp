@@ -298,8 +298,7 @@ TEST_F(RemoteControlTest, TestRunReturnsOnceItsGoPressHasReturned)
     const QDBusMessage reply = client.Call(QStringLiteral("TestRun"));
     EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
     EXPECT_TRUE(reply.errorMessage().startsWith(
-        QLatin1String("Error 5: The test was not started: its settings did not pass the validation.
-Test Sequnce "
+        QLatin1String("Error 5: The test was not started: its settings did not pass the validation.\nTest Sequnce "
                       "Error: Message 3 : Zero Step Setup")))
         << reply.errorMessage().toStdString();
     EXPECT_TRUE(Shown().isEmpty());
