@@ -201,10 +201,10 @@ protected:
 
 TEST_P(UnansweredAtStartUp, TheRunOfAnyTypeIsRefusedNamingTheQueryAndWhen)
 {
-    SelectType(Type());
+    SelectType(QString::fromLatin1(GetParam()));
     if (HasFatalFailure())
         return;
-    benchtest::MakeShortestTest(Type());
+    benchtest::MakeShortestTest(QString::fromLatin1(GetParam()));
     const testsupport::ScopedUnexpectedBoxesAnswered refusal;
     cmdGOButton_Click();
     EXPECT_EQ(CurrentTest->Status().toStdString(), "ABORTED");
