@@ -205,11 +205,12 @@ TEST_P(LostInTheStopLines, TheyAreOwedUntilItAnswersAndThenGoOutAgain)
     // instrument answers again, within the read timeouts of one exchange.
     EXPECT_TRUE(answer.startsWith(QLatin1String("Error 5: The test was aborted: "))) << where << ": "
                                                                                      << answer.toStdString();
-    EXPECT_LE(answeredAt - stoppedAt, 10000) << where << ": the start call waited on the lost instrument";
-    // A stop waits one read's timeout for the instrument's answer after its
-    // first line; while the program ends, the stop lines await no reply
-    // before the record is written and the call answered.
-    EXPECT_LE(readsBeforeTheAnswer, closes ? 0 : 1) << where << ": reads waited out before the start call's answer";
+    // A stop waits one read's timeout (the switch's 5 s at most) for the
+    // instrument's answer after its first line; while the program ends, the
+    // stop lines await no reply before the record is written and the call
+    // answered.
+    EXPECT_LE(answeredAt - stoppedAt, closes ? 1000 : 6000)
+        << where << ": the start call waited on the lost instrument (" << readsBeforeTheAnswer << " reads)";
     if (!closes) {
         EXPECT_TRUE(lost_) << where << ": the instrument came back before the start call was answered";
         EXPECT_TRUE(answer.contains(QStringLiteral("The %1 did not get all its stop lines. Not confirmed").arg(instrument_)))

@@ -300,6 +300,15 @@ TEST_P(FreezeSweep, TheStopAndSafeLinesFollowAndTheRunIsRecorded)
             << where << ": the close-down's last lines did not reach the instruments\n"
             << TrafficText(TrafficOf(*transcript));
     }
+    // Stop lines the instrument did not confirm go out again once it
+    // answers: they may still be on their way.
+    if (!stopLines.isEmpty())
+        QTest::qWaitFor(
+            [&] {
+                const QList<QByteArray> lines = LinesOf(TrafficOf(*transcript), instrument_).mid(linesAtThaw);
+                return StopAt(lines, stopLines) >= 0 || (closes && StopAt(lines, WithoutReadBack(stopLines)) >= 0);
+            },
+            20000);
     const QList<Sent> sent = TrafficOf(*transcript);
     const std::string traffic = TrafficText(sent);
     const QList<QByteArray> got = LinesOf(sent, instrument_);

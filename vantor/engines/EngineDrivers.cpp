@@ -237,6 +237,9 @@ QVariant StopLineCall(const std::shared_ptr<QObject>& driver, const QString& ins
     EndIfStopped();
     StopLinesTo& stops = StopsOf(instrument);
     stops.sent = true;
+    // The ledger lives as long as the bench, which a close served inside the
+    // call may release.
+    const std::shared_ptr<CCommunications> bench = Communications;
     LinkLedger* ledger = owedlines::LedgerOf(driver.get());
     if (!ledger)
         return CallByName(driver.get(), member, CallType::Method, args);
@@ -459,13 +462,25 @@ bool StopLinesLost(const QString& instrument)
     return StopsOf(instrument).silent || (ledger && ledger->Owes());
 }
 
+namespace {
+
+// The run was stopped by a close of the program (the window's, Quit's, the
+// system's): its record comes before any wait on an instrument.
+bool StoppedByAClose()
+{
+    const std::optional<RunStopOrigin> by = CurrentRunOutcome().stoppedBy;
+    return by == RunStopOrigin::Close || by == RunStopOrigin::Quit || by == RunStopOrigin::Signal;
+}
+
+} // namespace
+
 StopLines::StopLines()
 {
     ++stopsUnderWay;
-    // The system ends the program within its time limit: an instrument that
-    // does not answer must not hold its stop lines, nor the record and the
-    // safe lines that follow them.
-    if (ClosingForTheSystem)
+    // The program ends: an instrument that does not answer must not hold
+    // its stop lines, nor the record and the start call's answer; the
+    // close-down confirms them after.
+    if (ClosingForTheSystem || StoppedByAClose())
         noReplyAwaited_.emplace();
 }
 

@@ -174,6 +174,9 @@ void RetryOwedLines(qint64 until)
 
 void PutBenchSafe()
 {
+    // The links' ledgers live as long as the bench: a close-down cut short
+    // inside this one releases the bench while this one still reads them.
+    const std::shared_ptr<CCommunications> bench = Communications;
     ++benchPutSafe;
     const auto leave = qScopeGuard([] { --benchPutSafe; });
     const qint64 retryUntil = NoTimeToWait() ? 0 : platform::CurrentClock().NowMilliseconds() + kOwedLinesRetryMs;
