@@ -5,17 +5,13 @@
 #include "driverlib/transport/frmTXRXLog.h"
 #include "platform/clock/Clock.h"
 #include "platform/serial/SerialPortControl.h"
+#include "platform/serial/SystemClose.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCoreApplication>
 #include <utility>
 
 namespace {
-
-bool HasLineEnd(const QString& text)
-{
-    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
-}
 
 } // namespace
 
@@ -137,43 +133,16 @@ QVariant CRS232::Send(QString& sString, const QString& sInstrument, const QVaria
         serialtx::DoWait(slowdown_);
     // A reply (or its trailing LF) left from an earlier exchange would be
     // taken for this query's reply.
-    if (query)
-        serialtx::DiscardInput(index);
+    if (query) {
+        ReplyLines stale;
+        stale.Add(serialtx::DiscardInput(index));
+        DropOwed(stale);
+    }
     int result = 0;
     Write(index, sString, &result);
 
     if (query) {
-        const qint64 firstSent = serialtx::Now();
-        qint64 lastSent = firstSent;
-        int sends = 1;
-        result = Read(index, reply, timeout_);
-        firstReadAnswered_ = !reply.isEmpty();
-        for (int retry = 0; retry < resends_ && reply.isEmpty(); ++retry) {
-            SkipOnError([&] {
-                auto& port = serialtx::Port(index);
-                if (port.PortOpen())
-                    port.SetPortOpen(false);
-            });
-            SkipOnError([&] {
-                auto& port = serialtx::Port(index);
-                if (!port.PortOpen())
-                    port.SetPortOpen(true);
-            });
-            LogTheCommands(sString, sInstrument, sInstrumentName, QStringLiteral("RETRY"));
-            serialtx::WaitForCTS(index);
-            Write(index, sString, nullptr);
-            lastSent = serialtx::Now();
-            ++sends;
-            serialtx::WaitForCTS(index);
-            result = Read(index, reply, timeout_);
-            LogTheCommands(reply, sInstrument, sInstrumentName, QStringLiteral("RETRY"));
-        }
-        // A slow instrument is not a failed one: a reply the resend got
-        // answers the query. Only a query the resends left unanswered counts.
-        if (reply.isEmpty())
-            unanswered_.Note(sString);
-        else if (sends > 1)
-            DropLateReplies(index, sends - 1, lastSent + (serialtx::Now() - firstSent));
+        result = Exchange(index, sString, sInstrument, sInstrumentName, reply);
         LogTheCommands(reply, sInstrument, sInstrumentName, QStringLiteral("IN"));
     }
 
@@ -184,24 +153,99 @@ QVariant CRS232::Send(QString& sString, const QString& sInstrument, const QVaria
     return result;
 }
 
-// The reply that came was most likely the first send's, late: each resend
-// is then owed a reply of its own, as late after its send. Those replies
-// are taken off the line, so the next query does not read one of them as its
-// own; each may come as late again as a reply may.
-void CRS232::DropLateReplies(int index, int owed, qint64 due)
+int CRS232::Exchange(int index, const QString& sString, const QString& sInstrument, const QString& sInstrumentName,
+                     QString& reply)
 {
-    const qint64 deadline = due + static_cast<qint64>(timeout_);
-    for (int late = 0; late < owed; ++late) {
-        QString dropped;
-        const qint64 left = deadline - serialtx::Now();
-        if (left < 0 || Read(index, dropped, static_cast<double>(left)) != 0)
+    const qint64 firstSent = serialtx::Now();
+    qint64 lastSent = firstSent;
+    int sends = 1;
+    // Everything the line brings in from the first send on: a reply that
+    // comes after a read gave up, while the port is reopened for the
+    // resend, or only in part before the resend is still the answer.
+    ReplyLines taken;
+    int result = Read(index, taken, timeout_);
+    firstReadAnswered_ = taken.Count() > 0;
+    for (int retry = 0; retry < resends_ && taken.Count() == 0; ++retry) {
+        SkipOnError([&] { serialtx::Port(index).Reopen(); });
+        if (TakeWaiting(index, taken)) {
+            result = 0;
+            break;
+        }
+        LogTheCommands(sString, sInstrument, sInstrumentName, QStringLiteral("RETRY"));
+        serialtx::WaitForCTS(index);
+        Write(index, sString, nullptr);
+        lastSent = serialtx::Now();
+        ++sends;
+        serialtx::WaitForCTS(index);
+        result = Read(index, taken, timeout_);
+        LogTheCommands(taken.First(), sInstrument, sInstrumentName, QStringLiteral("RETRY"));
+    }
+    // A slow instrument is not a failed one: a reply the resend got
+    // answers the query. Only a query the resends left unanswered counts.
+    if (taken.Count() == 0) {
+        unanswered_.Note(sString);
+        reply.clear(); // partial text is no reply
+        return result;
+    }
+    if (sends == 1) {
+        reply = taken.Text();
+        return result;
+    }
+    // The reply that came was most likely the first send's, late: each send
+    // is owed a reply of its own, as late after it. Those in hand are the
+    // resends' already; the rest are taken off the line, so the next query
+    // does not read one of them as its own.
+    reply = taken.First();
+    owed_ = qMax(0, sends - taken.Count());
+    owedUntil_ = lastSent + (serialtx::Now() - firstSent) + static_cast<qint64>(timeout_);
+    DropLateReplies(index);
+    return result;
+}
+
+// Each owed reply may come as late again as the answer did. The close-down
+// on a signal does not wait for them: what is still owed is dropped from
+// the next query's input instead.
+void CRS232::DropLateReplies(int index)
+{
+    ReplyLines late;
+    while (owed_ > 0 && !platform::serial::SystemCloseMarked()) {
+        if (serialtx::Now() >= owedUntil_) {
+            owed_ = 0;
             return;
+        }
+        try {
+            auto& port = serialtx::Port(index);
+            if (port.PortOpen())
+                port.WaitForInput(owedUntil_);
+            late.Add(port.Input());
+        } catch (const VbError&) {
+            return;
+        }
+        DropOwed(late);
     }
 }
 
-int CRS232::Read(int index, QString& reply, double timeoutMs)
+void CRS232::DropOwed(ReplyLines& lines)
 {
-    reply.clear();
+    if (owed_ > 0 && serialtx::Now() > owedUntil_)
+        owed_ = 0;
+    for (; owed_ > 0 && lines.Count() > 0; --owed_)
+        lines.DropFirst();
+}
+
+bool CRS232::TakeWaiting(int index, ReplyLines& taken)
+{
+    SkipOnError([&] {
+        auto& port = serialtx::Port(index);
+        if (port.PortOpen())
+            taken.Add(port.Input());
+    });
+    DropOwed(taken);
+    return taken.Count() > 0;
+}
+
+int CRS232::Read(int index, ReplyLines& taken, double timeoutMs)
+{
     const qint64 start = serialtx::Now();
     const qint64 deadline = serialtx::ReadDeadline(start, timeoutMs);
     qint64 elapsed = 0;
@@ -219,12 +263,12 @@ int CRS232::Read(int index, QString& reply, double timeoutMs)
             return error.Number();
         }
         if (!chunk.isEmpty()) {
-            reply += chunk;
-            if (HasLineEnd(reply))
+            taken.Add(chunk);
+            DropOwed(taken);
+            if (taken.Count() > 0)
                 return 0;
         }
     } while (elapsed <= timeoutMs);
-    reply.clear(); // partial text is no reply
     return 2;
 }
 

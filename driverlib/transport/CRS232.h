@@ -1,5 +1,6 @@
 #pragma once
 
+#include "driverlib/transport/ReplyLines.h"
 #include "driverlib/transport/UnansweredQuery.h"
 
 #include <QByteArray>
@@ -72,14 +73,27 @@ public:
 private:
     QVariant Send(QString& sString, const QString& sInstrument, const QVariant& sesn, QString& sBuffer,
                   const QString& sInstrumentName, bool processEvents);
-    // One reply line: 0, 2 (timeout), or the error number of a failed read.
-    int Read(int index, QString& reply, double timeoutMs);
-    // Reads and drops the `owed` replies of a query's resends that the
-    // instrument may still send, due by `due` (clock milliseconds).
-    void DropLateReplies(int index, int owed, qint64 due);
+    // The reads and resends of a query just written: its result, and the
+    // reply (empty when none came).
+    int Exchange(int index, const QString& sString, const QString& sInstrument, const QString& sInstrumentName,
+                 QString& reply);
+    // Reads into `taken` until it holds a reply line: 0, 2 (timeout), or the
+    // error number of a failed read.
+    int Read(int index, ReplyLines& taken, double timeoutMs);
+    // Takes into `taken` what waits in the port; true when it holds a reply
+    // line then.
+    bool TakeWaiting(int index, ReplyLines& taken);
+    // Reads and drops the replies still owed to the resends of a query.
+    void DropLateReplies(int index);
+    // Drops from `lines` the owed replies among them, while they are due.
+    void DropOwed(ReplyLines& lines);
     void Write(int index, const QString& text, int* result);
 
     double timeout_ = 0;
+    // Replies the instrument still owes the resends of an answered query,
+    // and the clock milliseconds by which they are due.
+    int owed_ = 0;
+    qint64 owedUntil_ = 0;
     UnansweredQuery unanswered_;
     bool logOn_ = false;
     int slowdown_ = 0;

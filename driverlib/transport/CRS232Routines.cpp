@@ -162,16 +162,22 @@ int SlowdownMilliseconds(const QVariant& slowdown)
                                            std::numeric_limits<qint16>::max()));
 }
 
-void DiscardInput(int index)
+QString DiscardInput(int index)
 {
+    QString dropped;
     SkipOnError([&] {
         SerialPortControl& port = Port(index);
         if (!port.PortOpen())
             return;
         // Whatever InputLen another transport left, take it all.
-        for (int turn = 0; turn < 1000 && !port.Input().isEmpty(); ++turn) {
+        for (int turn = 0; turn < 1000; ++turn) {
+            const QString chunk = port.Input();
+            if (chunk.isEmpty())
+                break;
+            dropped += chunk;
         }
     });
+    return dropped;
 }
 
 bool ReadByte(int index, int code, QString& sReturnStr, double timeoutMs)

@@ -55,8 +55,9 @@ QVariant GetSlowdown();
 // Its leading number as whole milliseconds.
 int SlowdownMilliseconds(const QVariant& slowdown);
 
-// Drops input left from earlier exchanges (a late reply, a lone LF).
-void DiscardInput(int index);
+// Drops input left from earlier exchanges (a late reply, a lone LF) and
+// hands back what it dropped.
+QString DiscardInput(int index);
 
 // Collects input into sReturnStr until a chunk holds `code` (anywhere in
 // it) or the timeout passes; true when the code came in time. Errors are

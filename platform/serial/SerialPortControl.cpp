@@ -261,14 +261,30 @@ void SerialPortControl::SetPortOpen(bool open)
     }
     if (port_->isOpen())
         throw VbError(8005, QStringLiteral("Port already open"));
+    Open(false);
+}
+
+void SerialPortControl::Reopen()
+{
+    if (port_->isOpen()) {
+        Pull();
+        SetLastResortLines(static_cast<int>(port_->handle()), QByteArray());
+        port_->close();
+    }
+    Open(true);
+}
+
+void SerialPortControl::Open(bool keepInput)
+{
     OpenFailures().remove(commPort_);
     try {
         OpenDevice();
     } catch (const VbError& e) {
         OpenFailures().insert(commPort_, e.Description());
+        input_.clear();
         throw;
     }
-    AfterOpen();
+    AfterOpen(keepInput);
 }
 
 QString SerialPortControl::LockFailure(const QString& lockFile)
@@ -336,13 +352,15 @@ void SerialPortControl::OpenDevice()
     }
 }
 
-void SerialPortControl::AfterOpen()
+void SerialPortControl::AfterOpen(bool keepInput)
 {
     // A freshly opened port starts with an empty input, whatever the line
-    // brought in while nobody listened.
-    port_->clear(QSerialPort::Input);
+    // brought in while nobody listened. A reopen keeps it.
+    if (!keepInput) {
+        port_->clear(QSerialPort::Input);
+        input_.clear();
+    }
     port_->clearError();
-    input_.clear();
     noModemLines_ = false;
     // Reads and writes go to the device directly and must never block.
     const int fd = static_cast<int>(port_->handle());

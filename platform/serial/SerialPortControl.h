@@ -39,6 +39,11 @@ public:
 
     bool PortOpen() const;
     void SetPortOpen(bool open);
+    // Closes the port when it is open and opens it again. Unlike an open by
+    // PortOpen, which starts with an empty input, it keeps what the line
+    // brought in: the input waiting before the close and what the device
+    // holds of what came while the port was closed.
+    void Reopen();
 
     // "9600,n,8,1": baud, parity letter (N, O, E, M, S), data bits, stop
     // bits (1, 1.5, 2); blanks around the fields are allowed.
@@ -97,8 +102,9 @@ public:
     static QString LockFailure(const QString& lockFile);
 
 private:
+    void Open(bool keepInput);
     void OpenDevice();
-    void AfterOpen();
+    void AfterOpen(bool keepInput);
     void Pull() const;
     void ApplySettings();
 

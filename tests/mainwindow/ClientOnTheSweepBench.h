@@ -4,7 +4,9 @@
 #include "RemoteBus.h"
 #include "SweepTraffic.h"
 
+#include "platform/ui/Dialogs.h"
 #include "vantor/automation/Remotecontrol.h"
+#include "vantor/mainwindow/RunControl.h"
 
 #include <QDir>
 
@@ -32,6 +34,31 @@ protected:
     }
 
     QString HomeFile(const QString& name) const { return QDir(home_.path()).filePath(name); }
+
+    // A clean run of the type's small test with GO, which passes: the
+    // number of the last query among the lines `instrument` got in it (0,
+    // with a failure, when the run failed or asked it nothing). The run's
+    // report is taken as saved and its boxes forgotten.
+    int LastQueryOfACleanRun(const QString& type, const QString& instrument)
+    {
+        ChooseSmallTest(type);
+        if (::testing::Test::HasFatalFailure())
+            return 0;
+        TestChanged = false;
+        transcript->Clear();
+        cmdGOButton_Click();
+        if (CurrentTest->Status() != QLatin1String("PASS")) {
+            ADD_FAILURE() << "the clean run of " << type.toStdString() << " ended " << CurrentTest->Status().toStdString();
+            return 0;
+        }
+        const int lastQuery = LastQueryLine(LinesOf(TrafficOf(*transcript), instrument));
+        if (lastQuery == 0)
+            ADD_FAILURE() << "the " << instrument.toStdString() << " is asked nothing in a run";
+        if (CurrentReport)
+            CurrentReport->MarkSaved();
+        ui::TestResponder::Instance().Clear();
+        return lastQuery;
+    }
 
     // Made the one clock by a test (ClockInstead) for the part it looks at.
     LookingClock looking;

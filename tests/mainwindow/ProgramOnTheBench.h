@@ -25,6 +25,8 @@ protected:
 
     // The instruments as the test wants them before the program meets them.
     virtual void PrepareBench() {}
+    // Whether the start-up ends with both links open: a bench that answers.
+    virtual bool LinksOpenAfterStartUp() const { return true; }
 
     // The operator's choice of an entry of the test-type list: a new test of
     // that type.
@@ -43,7 +45,7 @@ protected:
         ShellTest::SetUp();
         PrepareBench();
         ASSERT_TRUE(MapBenchPorts());
-        StartProgram();
+        StartProgram(LinksOpenAfterStartUp());
     }
     void TearDown() override
     {
@@ -51,16 +53,17 @@ protected:
         ShellTest::TearDown();
     }
 
-    // The program's start-up on the bench, with the window shown and both
-    // links open.
-    static void StartProgram()
+    // The program's start-up on the bench, with the window shown and, where
+    // asked, both links open.
+    static void StartProgram(bool linksOpen = true)
     {
         ApplicationLoaded = false;
         delete Pulse1.data();
         ConfigureSystemHook = [] { ConfigureSystem(); };
         ASSERT_EQ(Main(), 0);
         ASSERT_TRUE(Pulse1 && Pulse1->isVisible());
-        ASSERT_TRUE(CommunicationsOpen);
+        if (linksOpen)
+            ASSERT_TRUE(CommunicationsOpen);
     }
 
     // The program closed, if a test left it open, and what it held

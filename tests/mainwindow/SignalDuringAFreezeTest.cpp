@@ -112,23 +112,10 @@ protected:
 TEST_P(SignalDuringAFreeze, TheStartIsAnsweredAndTheRunRecordedBeforeTheCloseDownWaitsOnTheFrozenInstrument)
 {
     const SignalCase c = GetParam();
-    ChooseSmallTest(QString::fromLatin1(c.type));
-    if (HasFatalFailure())
-        return;
-    TestChanged = false;
     // The clean run: the instrument freezes at the last question of its step.
-    transcript->Clear();
-    cmdGOButton_Click();
-    ASSERT_EQ(CurrentTest->Status().toStdString(), "PASS");
-    const QList<QByteArray> clean = LinesOf(TrafficOf(*transcript), QString::fromLatin1(c.instrument));
-    int lastQuery = 0;
-    for (qsizetype i = 0; i < clean.size(); ++i)
-        if (IsQuery(clean.at(i)))
-            lastQuery = int(i) + 1;
-    ASSERT_GT(lastQuery, 0) << "the " << c.instrument << " is asked nothing in a run";
-    if (CurrentReport)
-        CurrentReport->MarkSaved();
-    ui::TestResponder::Instance().Clear();
+    const int lastQuery = LastQueryOfACleanRun(QString::fromLatin1(c.type), QString::fromLatin1(c.instrument));
+    if (lastQuery == 0)
+        return;
 
     const QString reportFile = HomeFile(QStringLiteral("client.rpf"));
     remotetest::Client client(QStringLiteral("client"));

@@ -1,6 +1,7 @@
 #include "SweepTraffic.h"
 
 #include "platform/ui/Dialogs.h"
+#include "tests/support/UnexpectedBoxes.h"
 #include "vantor/mainwindow/RunControl.h"
 #include "vantor/model/CRunTime.h"
 #include "vantor/model/CTestInfo.h"
@@ -173,6 +174,54 @@ TEST_F(SlowInstrumentsFromTheStartUp, TheStartUpTypeRunsAsWithInstantAnswers)
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedTypes, SlowInstruments, ::testing::ValuesIn(kShippedTypes),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return TypeTestName(info.param); });
+
+// A source that answers every query 400 ms late from the start-up on: the
+// identity query the start-up sends first waits 100 ms and is sent three
+// times in all, and every answer comes after the last of its reads. The
+// source is not known, so the list offers the switch's types. Whatever
+// type is then chosen, its run is refused, and the refusal names the query
+// that went unanswered and that it was at start-up (the type's choice sent
+// nothing that went unanswered).
+class UnansweredAtStartUp : public SlowInstruments {
+protected:
+    void SetUp() override
+    {
+        const testsupport::ScopedUnexpectedBoxesAnswered startUp;
+        SlowInstruments::SetUp();
+    }
+    void PrepareBench() override
+    {
+        SlowInstruments::PrepareBench();
+        Answer(0);
+        acSource.SetReplyDelay(400);
+    }
+    bool LinksOpenAfterStartUp() const override { return false; }
+};
+
+TEST_P(UnansweredAtStartUp, TheRunOfAnyTypeIsRefusedNamingTheQueryAndWhen)
+{
+    SelectType(QString::fromLatin1(GetParam()));
+    if (HasFatalFailure())
+        return;
+    benchtest::MakeShortestTest(QString::fromLatin1(GetParam()));
+    const testsupport::ScopedUnexpectedBoxesAnswered refusal;
+    cmdGOButton_Click();
+    EXPECT_EQ(CurrentTest->Status().toStdString(), "ABORTED");
+    const QString reason = benchtest::RunEndReason();
+    EXPECT_TRUE(reason.startsWith(QLatin1String("The test cannot run: "))) << reason.toStdString();
+    EXPECT_TRUE(reason.contains(QLatin1String("The AC source did not answer \"*IDN?\" at start-up.")))
+        << reason.toStdString();
+}
+
+const char* const kTypesOfTheSwitch[] = {
+    "AC VOLTAGE DIPS",
+    "AC VOLTAGE DIPS (STANDARD STEP)",
+    "AC VOLTAGE SHORT INTERRUPTIONS",
+    "AC VOLTAGE DIPS (PHASE TO PHASE)",
+};
+
+INSTANTIATE_TEST_SUITE_P(TypesOfTheSwitch, UnansweredAtStartUp, ::testing::ValuesIn(kTypesOfTheSwitch),
                          [](const ::testing::TestParamInfo<const char*>& info) { return TypeTestName(info.param); });
 
 } // namespace

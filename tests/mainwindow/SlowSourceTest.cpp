@@ -67,10 +67,10 @@ TEST_P(SlowSource, ARunOfTheStartUpTypeByTestRunPassesWhenTheTransportGotTheAnsw
         // The query is named; where the driver gave the link up after the
         // silence, the closed link is named with it.
         const QStringList refusals{
-            "Error 5: The test was aborted: The test cannot run: The AC source did not answer \"*IDN?\" when the test "
-            "type was chosen. Choose the test type again once the instrument takes it.",
+            "Error 5: The test was aborted: The test cannot run: The AC source did not answer \"*IDN?\" at start-up. "
+            "Choose the test type again once the instrument takes it.",
             "Error 5: The test was aborted: The test cannot run: the AC source link is closed. The AC source did not "
-            "answer \"*IDN?\" when the test type was chosen."};
+            "answer \"*IDN?\" at start-up."};
         EXPECT_TRUE(refusals.contains(reply.errorMessage())) << reply.errorMessage().toStdString();
         EXPECT_EQ(client.Get(QStringLiteral("TestStatus")).toString(), "ABORTED");
     }

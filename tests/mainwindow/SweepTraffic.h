@@ -89,6 +89,17 @@ inline QByteArray LastLineButErrorQueries(const QList<QByteArray>& lines)
     return QByteArray();
 }
 
+// The number (from 1) of the last query among an instrument's lines; 0
+// when it was asked nothing.
+inline int LastQueryLine(const QList<QByteArray>& lines)
+{
+    int last = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (IsQuery(lines.at(i)))
+            last = int(i) + 1;
+    return last;
+}
+
 // One line a simulated instrument received.
 struct Sent {
     QString instrument; // "AC switch" or "AC source"

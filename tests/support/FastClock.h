@@ -206,6 +206,34 @@ private:
     qint64 waited_ = 0;
 };
 
+// SkipWaitsClock on which a wait for input that nothing will end in time
+// ends at once, the clock moved on to its deadline: once the links are
+// settled, the port holds nothing and the instruments send nothing before
+// the deadline (`replyDue` gives -1 or a later time). A read then runs out
+// on the program's clock alone, and a reply due after it comes only once
+// the program waits again: how long the program waited for an answer that
+// never came, or for a reply it only thought owed, and which read a late
+// reply lands in, are the program's time, not the machine's.
+class SkipSilenceClock : public SkipWaitsClock {
+public:
+    void SleepUntil(qint64 deadline, const platform::WakeOn& wake) override
+    {
+        if (wake.kind() == platform::WakeOn::Kind::Readable && replyDue) {
+            Settle();
+            pollfd fd{wake.fd(), POLLIN, 0};
+            const bool waiting = wake.fd() >= 0 && ::poll(&fd, 1, 0) == 1;
+            const qint64 due = replyDue();
+            if (!waiting && (due < 0 || due > deadline)) {
+                const qint64 now = NowMilliseconds();
+                if (deadline > now)
+                    Skip(deadline - now);
+                return;
+            }
+        }
+        SkipWaitsClock::SleepUntil(deadline, wake);
+    }
+};
+
 // SkipWaitsClock whose waits that serve window events end at their deadline
 // too, once the events that wait are served. The program's time then moves
 // only by what it waits for, never by how fast the machine is: a step held

@@ -4,6 +4,10 @@
 #include "driverlib/transport/CRS232.h"
 #include "platform/automation/Automation.h"
 #include "platform/serial/SerialPortControl.h"
+#include "platform/serial/SystemClose.h"
+
+#include <QScopeGuard>
+#include <memory>
 
 #include <QtTest/QTest>
 
@@ -44,6 +48,27 @@ protected:
     {
         QString resource = Resource(kPort);
         return transport.VISASend(command, resource, sesn, reply, label).toInt();
+    }
+
+    // VOLT? then FREQ?, answered "230" and "50": each gets its own reply,
+    // and none is left unanswered.
+    void ExpectEachQueryItsOwnReply()
+    {
+        QString volt;
+        QString freq;
+        EXPECT_EQ(Send(QStringLiteral("VOLT?\r\n"), volt), 0);
+        EXPECT_EQ(Send(QStringLiteral("FREQ?\r\n"), freq), 0);
+        EXPECT_EQ(volt, "230\r\n");
+        EXPECT_EQ(freq, "50\r\n");
+        EXPECT_EQ(transport.TakeUnansweredQuery(), QString());
+    }
+
+    // The instrument's delays before its replies pass on `clock` at once,
+    // with the link handing over every reply due before a read waits.
+    void OnTheProgramsClock(testsupport::SkipWaitsClock& clock)
+    {
+        clock.replyDue = [this] { return instrument.NextOutputAt(); };
+        clock.settle = [this] { link->WaitForRepliesGiven(2000); };
     }
 
     CRS232 transport;
@@ -203,8 +228,7 @@ TEST_F(CRS232Test, QueryIgnoredThroughItsResendsIsKept)
 TEST_F(CRS232Test, ReplyTheResendGotAnswersTheQuery)
 {
     testsupport::SkipWaitsClock skipping;
-    skipping.replyDue = [this] { return instrument.NextOutputAt(); };
-    skipping.settle = [this] { link->WaitForRepliesGiven(2000); };
+    OnTheProgramsClock(skipping);
     ScopedClock useSkipping(skipping);
     // A read waits out its timeout in real time when the reply falls due
     // after it: the clock moves on to a reply due within the read, and the
@@ -222,15 +246,139 @@ TEST_F(CRS232Test, ReplyTheResendGotAnswersTheQuery)
         SCOPED_TRACE("replies " + std::to_string(c.lateMs) + " ms late");
         instrument.SetReplyDelay(c.lateMs);
         instrument.ClearReceived();
-        QString volt;
-        QString freq;
-        EXPECT_EQ(Send(QStringLiteral("VOLT?\r\n"), volt), 0);
-        EXPECT_EQ(Send(QStringLiteral("FREQ?\r\n"), freq), 0);
-        EXPECT_EQ(volt, "230\r\n");
-        EXPECT_EQ(freq, "50\r\n");
-        EXPECT_EQ(transport.TakeUnansweredQuery(), QString());
+        ExpectEachQueryItsOwnReply();
         EXPECT_EQ(instrument.Received(), QList<QByteArray>(c.sends, "VOLT?") + QList<QByteArray>(c.sends, "FREQ?"));
     }
+}
+
+// A reply that comes just after its read gave up, while the port is closed
+// and opened again for the resend or right after, answers the query: the
+// reopen keeps what the line brought in. The reply the resend is then owed
+// is not read as the next query's. Where each reply lands against the
+// reopen is the machine's doing; what the program makes of it is the same
+// wherever it lands.
+TEST_F(CRS232Test, ReplyJustAfterItsReadGaveUpAnswersTheQuery)
+{
+    testsupport::SkipWaitsClock skipping;
+    OnTheProgramsClock(skipping);
+    ScopedClock useSkipping(skipping);
+    constexpr int kTimeout = 100;
+    Open(kTimeout);
+    instrument.SetReply("VOLT?", "230");
+    instrument.SetReply("FREQ?", "50");
+    for (const int aboveMs : {1, 2, 3, 5, 8, 13, 21}) {
+        SCOPED_TRACE("replies " + std::to_string(aboveMs) + " ms after the read's timeout");
+        instrument.SetReplyDelay(kTimeout + aboveMs);
+        ExpectEachQueryItsOwnReply();
+    }
+}
+
+// A reply whose first part came before its read gave up and whose line end
+// came after is the answer, not the line end alone.
+TEST_F(CRS232Test, ReplyBegunBeforeTheResendAndEndedAfterItIsTheAnswer)
+{
+    testsupport::SkipSilenceClock clock;
+    OnTheProgramsClock(clock);
+    ScopedClock useClock(clock);
+    Open(200);
+    instrument.SetReply("MEAS?", "1.23");
+    instrument.SetReply("FREQ?", "50.0");
+    instrument.SetSplitReply(4, 300); // "1.23" at once, its CR LF 300 ms later
+    QString reply;
+    EXPECT_EQ(Send(QStringLiteral("MEAS?\r\n"), reply), 0);
+    EXPECT_EQ(reply, QStringLiteral("1.23\r\n"));
+    instrument.SetSplitReply(0);
+    EXPECT_EQ(Send(QStringLiteral("FREQ?\r\n"), reply), 0);
+    EXPECT_EQ(reply, QStringLiteral("50.0\r\n"));
+    EXPECT_EQ(instrument.Received(), QList<QByteArray>({"MEAS?", "MEAS?", "FREQ?"}));
+}
+
+// The replies owed to the resends are counted as replies, not as reads: the
+// LF of a reply that came apart from its CR is no reply of its own, so the
+// drain does not stop one reply short and leave the last owed one to answer
+// the next query.
+TEST_F(CRS232Test, LateRepliesComingApartAtTheirLineEndNeverAnswerALaterQuery)
+{
+    testsupport::SkipSilenceClock clock;
+    OnTheProgramsClock(clock);
+    ScopedClock useClock(clock);
+    Open(100);
+    instrument.SetReply("VOLT?", "230");
+    instrument.SetReply("FREQ?", "050");
+    instrument.SetReply("CURR?", "016");
+    instrument.SetSplitReply(4, 5); // "230\r", then its LF 5 ms later
+    // 250 ms late: the third send gets the first one's reply.
+    instrument.SetReplyDelay(250);
+    QStringList replies;
+    for (const char* query : {"VOLT?\r\n", "FREQ?\r\n", "CURR?\r\n"}) {
+        QString reply;
+        EXPECT_EQ(Send(QString::fromLatin1(query), reply), 0) << query;
+        replies << reply.trimmed();
+    }
+    EXPECT_EQ(replies, QStringList({"230", "050", "016"}));
+    EXPECT_EQ(transport.TakeUnansweredQuery(), QString());
+}
+
+// Replies that came together in one chunk count as many: the query sent
+// three times that got its three replies at once owes nothing more, and the
+// transport does not wait for two more (on the program's clock: the wait
+// would run to the drain's end, past the reads of the resends again).
+TEST_F(CRS232Test, OwedRepliesThatCameInOneChunkAreNotWaitedFor)
+{
+    testsupport::SkipSilenceClock clock;
+    OnTheProgramsClock(clock);
+    ScopedClock useClock(clock);
+    constexpr int kTimeout = 2000;
+    Open(kTimeout);
+    const auto asked = std::make_shared<int>(0);
+    instrument.SetHandler([asked](const QByteArray& message) -> std::optional<QByteArray> {
+        if (message == "FREQ?")
+            return QByteArray("50");
+        // Held through two reads, then the three replies at once.
+        if (message == "*OPC?" && ++*asked == 3)
+            return QByteArray("1\r\n1\r\n1");
+        return std::nullopt;
+    });
+    const qint64 start = clock.NowMilliseconds();
+    QString reply;
+    EXPECT_EQ(Send(QStringLiteral("*OPC?\r\n"), reply), 0);
+    const qint64 took = clock.NowMilliseconds() - start;
+    EXPECT_EQ(reply, QStringLiteral("1\r\n"));
+    // Two reads ran out before the third send was answered.
+    EXPECT_GE(took, 2 * kTimeout);
+    EXPECT_LT(took, 3 * kTimeout);
+    EXPECT_EQ(Send(QStringLiteral("FREQ?\r\n"), reply), 0);
+    EXPECT_EQ(reply, QStringLiteral("50\r\n"));
+    EXPECT_EQ(instrument.Received(), QList<QByteArray>({"*OPC?", "*OPC?", "*OPC?", "FREQ?"}));
+}
+
+// Once the system closes the program, the transport does not wait for the
+// replies owed to a query's resends: the query's answer is handed back at
+// once. What is still owed is not taken for the next query's answer.
+TEST_F(CRS232Test, TheSystemsCloseEndsTheWaitForOwedReplies)
+{
+    testsupport::SkipSilenceClock clock;
+    OnTheProgramsClock(clock);
+    ScopedClock useClock(clock);
+    constexpr int kTimeout = 2000;
+    constexpr int kLate = 3000; // the resend gets the first send's reply
+    Open(kTimeout);
+    instrument.SetReply("VOLT?", "230");
+    instrument.SetReply("FREQ?", "50");
+    instrument.SetReplyDelay(kLate);
+    platform::serial::MarkSystemClose(true);
+    const auto unmark = qScopeGuard([] { platform::serial::MarkSystemClose(false); });
+    const qint64 start = clock.NowMilliseconds();
+    QString reply;
+    EXPECT_EQ(Send(QStringLiteral("VOLT?\r\n"), reply), 0);
+    const qint64 took = clock.NowMilliseconds() - start;
+    EXPECT_EQ(reply, QStringLiteral("230\r\n"));
+    // The resend went after the first read ran out; its reply is due kLate
+    // after it.
+    EXPECT_GE(took, kLate);
+    EXPECT_LT(took, kLate + kTimeout / 2); // the wait would end at kTimeout + kLate
+    EXPECT_EQ(Send(QStringLiteral("FREQ?\r\n"), reply), 0);
+    EXPECT_EQ(reply, QStringLiteral("50\r\n"));
 }
 
 TEST_F(CRS232Test, LateReplyWithinTheTimeoutIsTaken)

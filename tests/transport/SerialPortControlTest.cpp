@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QtTest/QTest>
 
 #include <csignal>
 #include <spawn.h>
@@ -80,6 +81,39 @@ TEST_F(SerialPortControlTest, InputHonoursInputLenAndCountsWaitingCharacters)
     while (instrument.RawInput().size() < 4 && timer.elapsed() < 30000)
         QThread::msleep(1);
     EXPECT_EQ(instrument.RawInput(), QByteArray("\x06\x11\x13\xff", 4));
+}
+
+// A reopen keeps what the line brought in: the input that waited before
+// the close, taken into the control or still in the device, and what came
+// while the port was closed. An open by PortOpen starts empty.
+TEST_F(SerialPortControlTest, AReopenKeepsWhatTheLineBroughtInAndAnOpenStartsEmpty)
+{
+    SerialPortControl port;
+    port.SetCommPort(kPort);
+    port.SetPortOpen(true);
+    instrument.InjectOutput("A\r\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return port.InBufferCount() == 3; }, 30000));
+    instrument.InjectOutput("B\r\n");
+    ASSERT_TRUE(link->WaitForRepliesGiven(30000)); // in the device, not yet taken
+    port.Reopen();
+    EXPECT_TRUE(port.PortOpen());
+    EXPECT_EQ(port.Input(), QStringLiteral("A\r\nB\r\n"));
+
+    port.SetPortOpen(false);
+    instrument.InjectOutput("C\r\n"); // while nobody listens
+    ASSERT_TRUE(link->WaitForRepliesGiven(30000));
+    port.Reopen();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return port.InBufferCount() == 3; }, 30000));
+    EXPECT_EQ(port.Input(), QStringLiteral("C\r\n"));
+
+    instrument.InjectOutput("D\r\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return port.InBufferCount() == 3; }, 30000));
+    instrument.InjectOutput("E\r\n");
+    ASSERT_TRUE(link->WaitForRepliesGiven(30000));
+    port.SetPortOpen(false);
+    port.SetPortOpen(true);
+    EXPECT_EQ(port.InBufferCount(), 0);
+    EXPECT_EQ(port.Input(), QString());
 }
 
 // The lock file the serial layer makes for a device in the system's lock

@@ -316,12 +316,33 @@ QString RefusalOf(const QString& refused, const char* instrument)
 }
 
 // A query left unanswered: what it was to learn (the range the current
-// limit is worked out from, the mains frequency) would be made up.
+// limit is worked out from, the mains frequency) would be made up. Until
+// the start-up is over, what went unanswered was the start-up's (the
+// identity asked when the links open, the start-up type's set-up).
 QString UnansweredOf(const QString& query, const char* instrument)
 {
-    return query.isEmpty() ? query
-                           : QStringLiteral("The %1 did not answer %2 when the test type was chosen.")
-                                 .arg(QLatin1String(instrument), query);
+    if (query.isEmpty())
+        return query;
+    return QStringLiteral("The %1 did not answer %2 %3.")
+        .arg(QLatin1String(instrument), query,
+             ApplicationLoaded ? QStringLiteral("when the test type was chosen") : QStringLiteral("at start-up"));
+}
+
+// What each instrument (the AC source, the AC switch) last left unanswered
+// at start-up or when a type was chosen, as UnansweredOf says it. A driver
+// gives its link up after such a silence, and a type chosen later sends
+// nothing on the closed link: the silence is kept while the link stays
+// closed, so that the refusal names the query whatever type was chosen
+// since.
+QString silenceOfSource;
+QString silenceOfSwitch;
+
+void KeepSilence(QString& kept, const QString& silence, std::shared_ptr<QObject> (*driver)())
+{
+    bool open = false;
+    SkipOnError([&] { open = LinkOpen(driver()); });
+    if (!silence.isEmpty() || open)
+        kept = silence;
 }
 
 } // namespace
@@ -354,14 +375,16 @@ void KeepSetUpRefusals()
 {
     const QString source = TakeRefusal(&Source);
     const QString instrumentSwitch = TakeRefusal(&Switch);
-    const QString sourceSilent = TakeUnanswered(&Source);
-    const QString switchSilent = TakeUnanswered(&Switch);
+    const QString sourceSilent = UnansweredOf(TakeUnanswered(&Source), "AC source");
+    const QString switchSilent = UnansweredOf(TakeUnanswered(&Switch), "AC switch");
+    KeepSilence(silenceOfSource, sourceSilent, &Source);
+    KeepSilence(silenceOfSwitch, switchSilent, &Switch);
     // After a silence, what came next may be the late answer to it read as
     // the reply to the next query (a range read as an error): the silence
     // is told first.
     setUpRefusal.clear();
-    for (const QString& next : {UnansweredOf(sourceSilent, "AC source"), UnansweredOf(switchSilent, "AC switch"),
-                                RefusalOf(source, "AC source"), RefusalOf(instrumentSwitch, "AC switch")})
+    for (const QString& next : {sourceSilent, switchSilent, RefusalOf(source, "AC source"),
+                                RefusalOf(instrumentSwitch, "AC switch")})
         if (setUpRefusal.isEmpty())
             setUpRefusal = next;
     setUpRefusalIsUndefinedHeader = sourceSilent.isEmpty() && source.contains(QLatin1String("\": -113,"));
@@ -521,8 +544,9 @@ QString ClosedLinkRefusal(const CEngine& engine)
     if (closed.isEmpty())
         return closed;
     QString refusal = QStringLiteral("the %1 link is closed.").arg(closed);
-    if (setUpRefusal.startsWith(QStringLiteral("The %1 did not answer ").arg(closed)))
-        refusal += QLatin1Char(' ') + setUpRefusal;
+    if (const QString& silence = closed == QLatin1String("AC source") ? silenceOfSource : silenceOfSwitch;
+        !silence.isEmpty())
+        refusal += QLatin1Char(' ') + silence;
     return refusal;
 }
 

@@ -39,9 +39,11 @@ QString ClosedLinkOfRun(const CEngine& engine);
 
 // The first closed link of ClosedLinkOfRun as a refusal of the run says it
 // ("the AC source link is closed."), followed by the query the instrument
-// left unanswered when the test type was chosen, where that silence is kept:
+// left unanswered at start-up or when a test type was chosen, and when:
 // a driver gives its link up after it, and the operator or client is told
-// which query went unanswered, not only that the link is closed. Empty when
+// which query went unanswered, not only that the link is closed. The
+// silence is kept while the link stays closed, whatever type is chosen
+// meanwhile. Empty when
 // every link the run needs is open.
 QString ClosedLinkRefusal(const CEngine& engine);
 

@@ -3,6 +3,7 @@
 #include "common/VbError.h"
 #include "platform/clock/Clock.h"
 #include "platform/serial/LastResortLines.h"
+#include "platform/serial/SystemClose.h"
 #include "platform/ui/NoOneToAnswer.h"
 #include "vantor/automation/RemotecontrolServer.h"
 #include "vantor/base/Globals.h"
@@ -94,6 +95,8 @@ void OnClosingSignal(int signal)
     const int savedErrno = errno;
     int none = 0;
     const bool first = firstSignal.compare_exchange_strong(none, signal);
+    // A read that only drains replies owed to resends ends at once.
+    platform::serial::MarkSystemClose(true);
     const unsigned char number = static_cast<unsigned char>(signal);
     [[maybe_unused]] const auto written = ::write(signalPipe[1], &number, 1);
     if (first && lastResortReady.load())
@@ -121,6 +124,7 @@ void ForgetTheSignals()
     ++closeDownNumber;
     closeDownEnded = false;
     firstSignal = 0;
+    platform::serial::MarkSystemClose(false);
     delete closeDownLimit.data();
 }
 
