@@ -215,6 +215,41 @@ TEST_F(StepWaitsTest, SetupTimeTargetsRoundHalfToEven)
     }
 }
 
+// A clock that moves only to the end of each wait asked of it: every sleep
+// of the program's must move time on, or the wait never ends.
+class ToTheDeadlineClock : public platform::VirtualClock {
+public:
+    int sleeps = 0;
+    void SleepUntil(qint64 deadline, const platform::WakeOn&) override
+    {
+        if (deadline > NowMilliseconds())
+            SetNow(deadline);
+        // Past any sound count: ends the wait that would not end.
+        if (++sleeps == 1000)
+            MarkRunStopped();
+    }
+};
+
+TEST_F(StepWaitsTest, SetupTimeFromAnyOriginEndsOnTimeWithEverySleepMovingOn)
+{
+    // Origins whose half-second boundaries fall, in floating point, just
+    // short of a whole millisecond.
+    const qint64 origins[] = {31934, 1000000, 86399934, 12345678};
+    for (const qint64 origin : origins) {
+        ToTheDeadlineClock clock;
+        platform::SetClock(&clock);
+        clock.SetNow(origin);
+        StepDuration("2");
+        TestRunTime->SetStartSetupTime(origin / 1000.0);
+        MarkRunUnderWay();
+        WaitSetupTime();
+        platform::SetClock(&clock_.clock());
+        EXPECT_LT(clock.sleeps, 10) << origin;
+        EXPECT_GE(clock.NowMilliseconds() - origin, 1500) << origin;
+        EXPECT_LE(clock.NowMilliseconds() - origin, 1502) << origin;
+    }
+}
+
 TEST_F(StepWaitsTest, SetupTimeEndsOnStopAndReturnsAtOnceWhenStopped)
 {
     StepDuration("10");

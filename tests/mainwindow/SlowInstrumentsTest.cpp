@@ -9,6 +9,7 @@
 #include "tests/support/RunPhases.h"
 
 #include <iostream>
+#include <vector>
 
 namespace {
 
@@ -40,9 +41,12 @@ protected:
         clock.MoveOnlyInWaits();
     }
 
+    // How late every answer comes, from the start-up on.
+    virtual int LateByMs() const { return kSlowSerialMs; }
+
     void PrepareBench() override
     {
-        Answer(kSlowSerialMs);
+        Answer(LateByMs());
         acSource.SetTimeScale(0);
         acSwitch.SetTimeScale(0);
         acSwitch.SetTranscript(transcript, QStringLiteral("AC switch"));
@@ -120,7 +124,7 @@ protected:
     void ExpectRunsAsWithInstantAnswers(const QString& type)
     {
         const RunSeen slow[] = {Run(type, false), Run(type, true), Run(type, false)};
-        std::cout << "[ program clock ] " << type.toStdString() << " at " << kSlowSerialMs
+        std::cout << "[ program clock ] " << type.toStdString() << " at " << LateByMs()
                   << " ms per answer: whole run " << slow[0].status.toStdString() << " in " << slow[0].ms
                   << " ms, stopped run " << slow[1].status.toStdString() << " in " << slow[1].ms << " ms" << std::endl;
         EXPECT_EQ(slow[0].status.toStdString(), "PASS") << slow[0].reason.toStdString();
@@ -213,6 +217,62 @@ TEST_P(UnansweredAtStartUp, TheRunOfAnyTypeIsRefusedNamingTheQueryAndWhen)
     EXPECT_TRUE(reason.contains(QLatin1String("The AC source did not answer \"*IDN?\" at start-up.")))
         << reason.toStdString();
 }
+
+// Every shipped type on a bench late by a given time, from the start-up on:
+// the start-up comes up without a box, and the type's runs end as they do
+// with instant answers. Around a read's timeout (100 ms for the source's
+// first identity query) an answer comes after one read and before, or
+// during, the next send's; up to 300 ms the last of the resends still gets
+// it, and no late answer is taken for a later query's.
+struct LateBench {
+    const char* type;
+    int ms;
+};
+
+std::string LateBenchName(const ::testing::TestParamInfo<LateBench>& info)
+{
+    return TypeTestName(info.param.type) + "After" + std::to_string(info.param.ms) + "ms";
+}
+
+class LateInstruments : public SlowBench, public ::testing::WithParamInterface<LateBench> {
+protected:
+    int LateByMs() const override { return GetParam().ms; }
+};
+
+TEST_P(LateInstruments, EveryTypeRunsAsWithInstantAnswers)
+{
+    const QString type = QString::fromLatin1(GetParam().type);
+    Choose(type);
+    if (HasFatalFailure())
+        return;
+    ExpectRunsAsWithInstantAnswers(type);
+}
+
+std::vector<LateBench> EveryTypeLateBy(const std::vector<int>& latencies)
+{
+    std::vector<LateBench> cases;
+    for (const int ms : latencies)
+        for (const char* type : kShippedTypes)
+            cases.push_back({type, ms});
+    return cases;
+}
+
+// Just below, at and just above the first read's timeout, and at the
+// longest lateness the resends take.
+INSTANTIATE_TEST_SUITE_P(AroundTheTimeouts, LateInstruments,
+                         ::testing::ValuesIn(EveryTypeLateBy({90, 100, 110, 120, 200, 300})), LateBenchName);
+
+// The whole range in steps of 10 ms: too long for every run of the suite,
+// run on demand (--gtest_also_run_disabled_tests).
+std::vector<LateBench> EveryTenMs()
+{
+    std::vector<int> latencies;
+    for (int ms = 0; ms <= 300; ms += 10)
+        latencies.push_back(ms);
+    return EveryTypeLateBy(latencies);
+}
+
+INSTANTIATE_TEST_SUITE_P(DISABLED_EveryTenMs, LateInstruments, ::testing::ValuesIn(EveryTenMs()), LateBenchName);
 
 const char* const kTypesOfTheSwitch[] = {
     "AC VOLTAGE DIPS",

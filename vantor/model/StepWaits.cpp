@@ -26,12 +26,15 @@ double WholeSeconds(double seconds) { return numtext::RoundHalfEven(seconds); }
 // tie the count moves a moment later, so the wait looks again at once.
 qint64 NextWholeSecondChange(double origin)
 {
-    const double since = TimerSeconds() - origin;
+    const qint64 now = platform::CurrentClock().NowMilliseconds();
+    const double since = static_cast<double>(now) / 1000.0 - origin;
     const double fraction = since - std::floor(since);
     if (fraction == 0.5)
-        return platform::CurrentClock().NowMilliseconds() + 1;
+        return now + 1;
     const double boundary = std::floor(since - 0.5) + 1.5;
-    return static_cast<qint64>(std::floor((origin + boundary) * 1000)) + 1;
+    // Just short of a half second, the sum rounds down to the reading
+    // itself: the wait would end where it began, again and again.
+    return qMax(now + 1, static_cast<qint64>(std::floor((origin + boundary) * 1000)) + 1);
 }
 
 // Serves the window events that arrive until the whole-second count may
