@@ -199,8 +199,12 @@ TEST_P(LostInTheStopLines, TheyAreOwedUntilItAnswersAndThenGoOutAgain)
     // instrument's answer after its first line; while the program ends, the
     // stop lines await no reply before the record is written and the call
     // answered.
-    EXPECT_LE(answeredAt - stoppedAt, closes ? 1000 : 7000)
-        << where << ": the start call waited on the lost instrument (" << readsBeforeTheAnswer << " reads)";
+    if (closes) {
+        EXPECT_EQ(readsBeforeTheAnswer, 0) << where << ": the start call waited on the lost instrument";
+    } else {
+        EXPECT_LE(answeredAt - stoppedAt, 7000)
+            << where << ": the start call waited on the lost instrument (" << readsBeforeTheAnswer << " reads)";
+    }
     if (!closes) {
         EXPECT_TRUE(lost_) << where << ": the instrument came back before the start call was answered";
         EXPECT_TRUE(answer.contains(QStringLiteral("The %1 did not get all its stop lines. Not confirmed").arg(instrument_)))
