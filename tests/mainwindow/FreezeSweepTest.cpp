@@ -1,4 +1,5 @@
 #include "FaultedSweepBench.h"
+#include "InstrumentFreeze.h"
 #include "OnShown.h"
 #include "SweepTraffic.h"
 #include "tests/support/LoggedMessages.h"
@@ -17,8 +18,6 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QtTest/QTest>
-#include <atomic>
-#include <functional>
 #include <iostream>
 #include <ostream>
 #include <vector>
@@ -80,9 +79,6 @@ void PrintTo(const FreezeCase& c, std::ostream* out)
 const QList<QByteArray> kSafeLines{":PHASE:ENABLE ALLPH", ":OUTPUT:POWER ACSOURCE"};
 const QByteArray kSourceToLocal(":SYST:LOC");
 
-// How the instrument's freeze is marked for the clock.
-int FrozenMark(const QString& instrument) { return instrument == QLatin1String("AC switch") ? 1 : 2; }
-
 // The program on the simulated bench, a client's run of the type's small
 // test, and one instrument frozen at a line of it or in the delay between
 // steps: it answers nothing (the driver waits its read out and closes the
@@ -96,14 +92,12 @@ protected:
         SweepBench::SetUp();
         if (HasFatalFailure())
             return;
-        const auto frozen = frozen_;
-        WaitOutReadsOf([frozen](const QString& instrument) { return *frozen == FrozenMark(instrument); });
+        WaitOutReadsOf([this](const QString& instrument) { return freeze_.Frozen(Instrument(instrument)); });
     }
     void TearDown() override
     {
         clock.unanswered = nullptr;
-        acSwitch.SetLineLog({});
-        acSource.SetLineLog({});
+        freeze_.Release();
         ui::TestResponder::Instance().SetUnexpectedHandler([](const ui::DialogRecord& record) {
             ADD_FAILURE() << "Unexpected " << record.kind.toStdString() << ": \"" << record.title.toStdString()
                           << "\" / \"" << record.prompt.toStdString() << "\"";
@@ -125,37 +119,8 @@ protected:
         return LinesOf(TrafficOf(*transcript), instrument_);
     }
 
-    // Freezes the instrument from now on.
-    void FreezeNow()
-    {
-        Instrument(instrument_).SetSilent(true);
-        *frozen_ = FrozenMark(instrument_);
-    }
-
-    // Freezes the instrument at its `line`-th line from now on.
-    void FreezeAt(int line)
-    {
-        const auto frozen = frozen_;
-        const auto count = std::make_shared<int>(0);
-        sim::SimInstrument& instrument = Instrument(instrument_);
-        const int which = FrozenMark(instrument_);
-        instrument.SetLineLog([&instrument, frozen, count, line, which](bool sent, const QByteArray&) {
-            if (sent || ++*count != line)
-                return;
-            instrument.SetSilent(true);
-            *frozen = which;
-        });
-    }
-
-    void Thaw()
-    {
-        Instrument(instrument_).SetLineLog({});
-        Instrument(instrument_).SetSilent(false);
-        *frozen_ = 0;
-    }
-
     QString instrument_;
-    std::shared_ptr<std::atomic<int>> frozen_ = std::make_shared<std::atomic<int>>(0); // 1 switch, 2 source
+    InstrumentFreeze freeze_{*this};
 };
 
 TEST_P(FreezeSweep, TheStopAndSafeLinesFollowAndTheRunIsRecorded)
@@ -224,14 +189,10 @@ TEST_P(FreezeSweep, TheStopAndSafeLinesFollowAndTheRunIsRecorded)
         }
     };
     const auto thaw = [&] {
-        if (acted || *frozen_ == 0)
+        if (acted || !freeze_.Frozen())
             return;
         acted = true;
-        // What the driver wrote to the frozen instrument (the query, its
-        // resend) has arrived before it answers again.
-        EXPECT_TRUE(switchLink.WaitForInputTaken(10000));
-        EXPECT_TRUE(sourceLink.WaitForInputTaken(10000));
-        Thaw();
+        freeze_.Release();
         // The stop lines that met the freeze are judged from the stop on.
         if (c.phase != Phase::StopLines)
             linesAtThaw = LinesOf(TrafficOf(*transcript), instrument_).size();
@@ -239,7 +200,7 @@ TEST_P(FreezeSweep, TheStopAndSafeLinesFollowAndTheRunIsRecorded)
     ui::TestResponder::Instance().Clear();
     ui::TestResponder::Instance().SetUnexpectedHandler([&](const ui::DialogRecord& box) {
         boxes << box.title + QStringLiteral(": ") + box.prompt.left(60);
-        if (acted || *frozen_ == 0)
+        if (acted || !freeze_.Frozen())
             return;
         thaw();
         if (c.phase != Phase::StopLines)
@@ -251,7 +212,7 @@ TEST_P(FreezeSweep, TheStopAndSafeLinesFollowAndTheRunIsRecorded)
     const benchtest::OnShown inTheDelayWindow([&](QObject* shown) {
         if (!inTheDelay || CurrentRunPhase() != RunPhase::UnderWay || !qobject_cast<frmProgress*>(shown))
             return false;
-        FreezeNow();
+        freeze_.Now(Instrument(instrument_));
         if (c.phase == Phase::StopLines)
             QTimer::singleShot(0, [&] {
                 stoppedInTheDelay = true;
@@ -261,7 +222,7 @@ TEST_P(FreezeSweep, TheStopAndSafeLinesFollowAndTheRunIsRecorded)
         return true;
     });
     if (!inTheDelay)
-        FreezeAt(c.phase == Phase::SetUp ? queries.front() : queries.back());
+        freeze_.AtLine(Instrument(instrument_), c.phase == Phase::SetUp ? queries.front() : queries.back());
     const testsupport::LoggedMessages log;
     QString answer = QStringLiteral("success");
     try {
@@ -273,7 +234,7 @@ TEST_P(FreezeSweep, TheStopAndSafeLinesFollowAndTheRunIsRecorded)
         ASSERT_TRUE(stoppedInTheDelay) << where << ": the run never came to its delay";
         thaw();
     }
-    Thaw();
+    freeze_.Release();
     const bool closes = c.origin == Origin::Quit || c.origin == Origin::Close || c.origin == Origin::Signal;
     ASSERT_TRUE(acted) << where << ": no box came after the freeze; boxes: " << boxes.join('|').toStdString();
     if (closes) {

@@ -1,3 +1,4 @@
+#include "InstrumentFreeze.h"
 #include "OnShown.h"
 #include "ReportStatuses.h"
 #include "SweepTraffic.h"
@@ -18,7 +19,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -92,14 +92,14 @@ protected:
         SweepBench::SetUp();
         if (HasFatalFailure())
             return;
-        WaitOutReadsOf([this](const QString& instrument) { return frozen_ == &Instrument(instrument); });
+        WaitOutReadsOf([this](const QString& instrument) { return freeze_.Frozen(Instrument(instrument)); });
     }
     void TearDown() override
     {
         onShown_.reset();
         clock.unanswered = nullptr;
         acSwitch.SetLineLog({});
-        Thaw();
+        freeze_.Release();
         ui::TestResponder::Instance().Install();
         ui::SetNoOneToAnswer(false);
         ClosingForTheSystem = false;
@@ -142,28 +142,7 @@ protected:
         });
     }
 
-    // The instrument freezes at its first query: it answers nothing more
-    // until the test thaws it.
-    void FreezeAtItsFirstQuery(sim::SimInstrument& instrument)
-    {
-        instrument.SetLineLog([this, &instrument](bool sent, const QByteArray& line) {
-            if (sent || frozen_ || !IsQuery(line))
-                return;
-            instrument.SetSilent(true);
-            frozen_ = &instrument;
-        });
-    }
-
-    // The frozen instrument answers again.
-    void Thaw()
-    {
-        if (sim::SimInstrument* instrument = frozen_.exchange(nullptr)) {
-            instrument->SetLineLog({});
-            instrument->SetSilent(false);
-        }
-    }
-
-    std::atomic<sim::SimInstrument*> frozen_{nullptr};
+    InstrumentFreeze freeze_{*this};
     int answeredByTheTest = 0;
     QStringList boxesBefore;
     bool acted_ = false;
@@ -260,7 +239,7 @@ TEST_P(QuestionsOfARun, TheEndTakesTheBoxDownKeepsTheRecordAndAnswersTheStart)
     }
     OnBox(prompt, [&] {
         if (c.question == Question::InstrumentError)
-            Thaw();
+            freeze_.Release();
         end();
     });
     // The operator stops the run at its first line to the switch.
@@ -275,7 +254,7 @@ TEST_P(QuestionsOfARun, TheEndTakesTheBoxDownKeepsTheRecordAndAnswersTheStart)
     }
     // The source freezes at its first query; it answers again at the box.
     if (c.question == Question::InstrumentError)
-        FreezeAtItsFirstQuery(acSource);
+        freeze_.AtFirstQuery(acSource);
 
     ui::TestResponder::Instance().Uninstall();
     QString answer = QStringLiteral("success");
@@ -378,13 +357,13 @@ TEST_P(ErrorBoxOfALostLink, WhileItWaitsTheRunIsUnderWayAndAborted)
     OnBox(QStringLiteral("Error No 2"), [&] {
         statusWhileWaiting = reader.TestStatus();
         stateWhileWaiting = reader.TestState();
-        Thaw();
+        freeze_.Release();
         if (QMessageBox* box = OpenBox()) {
             boxWaiting = box->text();
             box->defaultButton() ? box->defaultButton()->click() : box->reject();
         }
     });
-    FreezeAtItsFirstQuery(Instrument(QString::fromLatin1(c.instrument)));
+    freeze_.AtFirstQuery(Instrument(QString::fromLatin1(c.instrument)));
 
     ui::TestResponder::Instance().Uninstall();
     QString answer = QStringLiteral("success");

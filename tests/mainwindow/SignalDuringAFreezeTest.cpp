@@ -1,4 +1,5 @@
 #include "ClientOnTheSweepBench.h"
+#include "InstrumentFreeze.h"
 #include "ReportStatuses.h"
 
 #include "platform/ui/Dialogs.h"
@@ -8,10 +9,8 @@
 #include <QDBusPendingCall>
 #include <QDir>
 #include <QtTest/QTest>
-#include <atomic>
 #include <csignal>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <ostream>
 #include <unistd.h>
@@ -50,11 +49,7 @@ protected:
         ClientOnTheSweepBench::SetUp();
         if (HasFatalFailure())
             return;
-        const dev_t device =
-            DeviceOf(Frozen() == static_cast<sim::SimInstrument*>(&acSource) ? sourceLink.SlavePath()
-                                                                              : switchLink.SlavePath());
-        const auto frozen = frozen_;
-        looking.unanswered = [frozen, device](int fd) { return *frozen && DeviceOf(fd) == device; };
+        WaitOutReadsOf([this](const QString& instrument) { return freeze_.Frozen(Instrument(instrument)); }, looking);
         // The test holds the program's thread while it waits for the
         // client's answer: the last resort, which ends the program when its
         // thread is held past the close-down's limit, waits past every
@@ -67,9 +62,7 @@ protected:
     }
     void TearDown() override
     {
-        Frozen()->SetLineLog({});
-        Frozen()->SetSilent(false);
-        *frozen_ = false;
+        freeze_.Release();
         // The signal taken is dropped: the window's close below is no
         // longer the close-down of one.
         CloseDownOnSystemSignals();
@@ -80,26 +73,10 @@ protected:
         ClientOnTheSweepBench::TearDown();
     }
 
-    sim::SimInstrument* Frozen() { return &Instrument(QString::fromLatin1(GetParam().instrument)); }
-
-    // The instrument freezes at its `line`-th line from now on.
-    void FreezeAt(int line)
-    {
-        const auto frozen = frozen_;
-        const auto count = std::make_shared<int>(0);
-        sim::SimInstrument* instrument = Frozen();
-        instrument->SetLineLog([instrument, frozen, count, line](bool sent, const QByteArray&) {
-            if (sent || ++*count != line)
-                return;
-            instrument->SetSilent(true);
-            *frozen = true;
-        });
-    }
-
     static constexpr int kCloseDownLimitMs = 10000;
     static constexpr int kLastResortPastTheTestMs = 120000;
 
-    std::shared_ptr<std::atomic<bool>> frozen_ = std::make_shared<std::atomic<bool>>(false);
+    InstrumentFreeze freeze_{*this};
     QStringList boxes;
 };
 
@@ -142,7 +119,7 @@ TEST_P(SignalDuringAFreeze, TheStartIsAnsweredAndTheRunRecordedBeforeTheCloseDow
     QString recordAtTheSafeLine;
     qsizetype switchFrom = 0;
     looking.look = [&](bool) {
-        if (!*frozen_ || looked)
+        if (!freeze_.Frozen() || looked)
             return;
         if (!signalled) {
             // The program waits for the frozen switch's answer. A signal
@@ -166,7 +143,7 @@ TEST_P(SignalDuringAFreeze, TheStartIsAnsweredAndTheRunRecordedBeforeTheCloseDow
         recordAtTheSafeLine = benchtest::StatusesIn(reportFile);
     };
     transcript->Clear();
-    FreezeAt(lastQuery);
+    freeze_.AtLine(Instrument(QString::fromLatin1(c.instrument)), lastQuery);
     run = client.AsyncCall(QStringLiteral("TestRun"));
     answer.emplace(*run);
     ASSERT_TRUE(QTest::qWaitFor([this] { return endedWith >= 0; }, 30000)) << boxes.join('|').toStdString();

@@ -1,4 +1,5 @@
 #include "FaultedSweepBench.h"
+#include "InstrumentFreeze.h"
 #include "SweepTraffic.h"
 
 #include "platform/ui/Dialogs.h"
@@ -31,7 +32,7 @@ protected:
         // A silent source leaves every read unanswered, as its faults do.
         WaitOutReadsOf([this](const QString& instrument) {
             return Instrument(instrument).FaultLeftUnanswered()
-                || (sourceSilent_ && instrument == QLatin1String("AC source"));
+                || freeze_.Frozen(Instrument(instrument));
         });
         ui::TestResponder::Instance().SetUnexpectedHandler([this](const ui::DialogRecord& box) {
             boxes_ << box.title + QStringLiteral(": ") + box.prompt.left(70);
@@ -41,9 +42,7 @@ protected:
     }
     void TearDown() override
     {
-        acSource.SetLineLog({});
-        acSource.SetSilent(false);
-        sourceSilent_ = false;
+        freeze_.Release();
         FaultedSweepBench::TearDown();
     }
 
@@ -52,17 +51,12 @@ protected:
     // front end hangs does.
     void SilenceSourceOnceItsOutputIsOn()
     {
-        acSource.SetLineLog([this](bool sent, const QByteArray& line) {
-            if (sent || sourceSilent_ || !acSource.OutputOn() || !IsQuery(line))
-                return;
-            acSource.SetSilent(true);
-            sourceSilent_ = true;
-        });
+        freeze_.When(acSource, [this](const QByteArray& line) { return acSource.OutputOn() && IsQuery(line); });
     }
 
     QStringList boxes_;
     QStringList boxesWithTheOutputOn_;
-    bool sourceSilent_ = false;
+    InstrumentFreeze freeze_{*this};
 };
 
 class SourceSilentPastItsBox : public StopLinesPastAFault,
@@ -85,16 +79,14 @@ TEST_P(SourceSilentPastItsBox, TheCloseDownSendsTheStopLinesItDidNotGet)
     transcript->Clear();
     SilenceSourceOnceItsOutputIsOn();
     cmdGOButton_Click();
-    ASSERT_TRUE(sourceSilent_) << "the source's output never went on\n" << TrafficText(TrafficOf(*transcript));
+    ASSERT_TRUE(freeze_.Frozen(acSource)) << "the source's output never went on\n"
+                                          << TrafficText(TrafficOf(*transcript));
     EXPECT_EQ(CurrentTest->Status().toStdString(), "ABORTED");
     EXPECT_TRUE(benchtest::RunEndReason().contains(QStringLiteral("The AC source did not get all its stop lines.")))
         << benchtest::RunEndReason().toStdString();
     EXPECT_FALSE(boxesWithTheOutputOn_.isEmpty()) << "no box told the operator of the lost source";
 
-    EXPECT_TRUE(sourceLink.WaitForInputTaken(10000));
-    acSource.SetLineLog({});
-    acSource.SetSilent(false);
-    sourceSilent_ = false;
+    freeze_.Release();
     transcript->Clear();
     Pulse1->close();
     EXPECT_TRUE(sourceLink.WaitForInputTaken(10000));

@@ -291,12 +291,17 @@ protected:
     }
 
     // A read on the link of an instrument ("AC switch", "AC source") that
-    // `leftUnanswered` names is waited out on the sweep clock at once.
+    // `leftUnanswered` names is waited out on the sweep clock at once (or on
+    // `on`, a clock a test makes the one clock for a part of it).
     void WaitOutReadsOf(std::function<bool(const QString& instrument)> leftUnanswered)
+    {
+        WaitOutReadsOf(std::move(leftUnanswered), clock);
+    }
+    void WaitOutReadsOf(std::function<bool(const QString& instrument)> leftUnanswered, SweepClock& on)
     {
         const dev_t switchDevice = DeviceOf(switchLink.SlavePath());
         const dev_t sourceDevice = DeviceOf(sourceLink.SlavePath());
-        clock.unanswered = [leftUnanswered = std::move(leftUnanswered), switchDevice, sourceDevice](int fd) {
+        on.unanswered = [leftUnanswered = std::move(leftUnanswered), switchDevice, sourceDevice](int fd) {
             const dev_t device = DeviceOf(fd);
             return (device == switchDevice && leftUnanswered(QStringLiteral("AC switch")))
                 || (device == sourceDevice && leftUnanswered(QStringLiteral("AC source")));
