@@ -606,10 +606,26 @@ QString Remotecontrol::TestStatus() const
     return test.Status();
 }
 
+Remotecontrol::State Remotecontrol::StateOfTheRun()
+{
+    switch (CurrentRunPhase()) {
+    case RunPhase::UnderWay:
+        return AppletStateRunning;
+    case RunPhase::Paused:
+        return AppletStatePaused;
+    case RunPhase::Ended:
+        return AppletStateFinished;
+    case RunPhase::None:
+    case RunPhase::InItsQuestions:
+        break;
+    }
+    return AppletStateStopped;
+}
+
 QString Remotecontrol::TestState() const
 {
     CheckNotQuit();
-    return QString::number(RunState);
+    return QString::number(StateOfTheRun());
 }
 
 bool Remotecontrol::Maximized() const

@@ -91,7 +91,7 @@ RunEnding endBefore = RunEnding::None;
 // stop): that end stands, and a refusal found after it is not raised.
 bool RunEndedAlready()
 {
-    return RunState == 0 && RunStopped() && CurrentRunOutcome().end != endBefore;
+    return RunMarkedStopped() && RunStopped() && CurrentRunOutcome().end != endBefore;
 }
 
 // The first refusal (or lost link) of the checks under way, kept in the

@@ -309,9 +309,9 @@ void RunWholeTest()
 // view is showing.
 void EndOfRun()
 {
-    if (RunState == 3)
+    if (CurrentRunPhase() == RunPhase::Ended)
         return;
-    if (RunState != 0)
+    if (RunGoingOn())
         SetFloodPercent(100);
     FinishTest();
 }
@@ -491,12 +491,12 @@ void NextStepPress()
 
 bool StepByStepRunWaits()
 {
-    return RunMode == 2 && RunState == 4 && RunUnderWay();
+    return RunMode == 2 && CurrentRunPhase() == RunPhase::Paused && RunUnderWay();
 }
 
 QString GoPress()
 {
-    if (RunState == 4 && RunUnderWay())
+    if (CurrentRunPhase() == RunPhase::Paused && RunUnderWay())
         return ResumePress();
     RunClaim claim;
     if (const QString refusal = PressRefusal(Press::Go, claim); !refusal.isEmpty())
@@ -554,7 +554,7 @@ QString SinglePress()
     });
     RecordClosedLink();
     // A Stop during the step has handled its end already.
-    if (RunState != 3)
+    if (CurrentRunPhase() != RunPhase::Ended)
         FinishTest();
     return QString();
 }
@@ -605,9 +605,9 @@ void cmdPauseButton_MouseDown(int, int, float, float)
 {
     if (!ActiveEngine)
         return;
-    if (RunState == 4)
+    if (CurrentRunPhase() == RunPhase::Paused)
         SkipOnError([] { ActiveEngine->ResumeTest(); });
-    else if (RunState == 1)
+    else if (CurrentRunPhase() == RunPhase::UnderWay)
         SkipOnError([] { ActiveEngine->Pause(); });
 }
 
@@ -727,7 +727,7 @@ void cmdStopButton_Click()
 
 void cmdStopButton_KeyDown(int& keyCode, int)
 {
-    if (RunState == 0)
+    if (RunMarkedStopped())
         return;
     if (keyCode == kEscapeKey || keyCode == kControlKey)
         return;
@@ -769,9 +769,9 @@ void StartTest()
 
 void PauseTest()
 {
-    // Serves window events until the run resumes (1), stops (0) or ends
-    // (3); it sleeps until an event arrives instead of spinning.
-    while (RunState != 0 && RunState != 1 && RunState != 3) {
+    // Serves window events until the run resumes, stops or ends; it sleeps
+    // until an event arrives instead of spinning.
+    while (CurrentRunPhase() == RunPhase::Paused) {
         SetEnabled(QStringLiteral("cmdGOButton"), true);
         platform::SleepUntil(platform::CurrentClock().NowMilliseconds() + 1000, platform::WakeOn::Events());
     }

@@ -67,7 +67,7 @@ void StopPress(RunStopOrigin origin);
 // The close of the program stops the run under way (the window's close,
 // the automation client's Quit or the system's signal, as recorded by
 // RecordRunStopOrigin, else the window's close): the instruments are
-// stopped, RunState is 0, and the run is recorded as stopped by it. The
+// stopped, the run is marked stopped, and the run is recorded as stopped by it. The
 // end of the test follows when the run has returned to its press. The
 // boxes of the run open now are taken down; a run in the questions of its
 // end keeps the end it has.
