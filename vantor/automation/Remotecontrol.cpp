@@ -321,7 +321,7 @@ void Remotecontrol::Quit()
 {
     Pulse1Form& window = Window();
     quitCalled = true;
-    RecordRunStopOrigin(RunStopOrigin::Quit);
+    RecordCloseOrigin(RunStopOrigin::Quit);
     // The close runs the close-down without questions: a client is present.
     window.close();
     if (CloseUnderWay())

@@ -674,7 +674,7 @@ void StopPress(RunStopOrigin origin)
     }
 }
 
-void RecordRunStopOrigin(RunStopOrigin origin)
+void RecordCloseOrigin(RunStopOrigin origin)
 {
     closeOrigin = origin;
 }
