@@ -191,7 +191,7 @@ void ReopenForStopLines(QObject* driver, LinkLedger& ledger)
     const std::shared_ptr<CCommunications> holder = Communications;
     if (ledger.reopenedForTheRun || !driver || !holder || lostlinks::LinkOpen(driver))
         return;
-    if (!holder->LinkLostInRun(driver) && !ledger.Owes())
+    if (!holder->LinkWasLostInRun(driver) && !ledger.Owes())
         return;
     ledger.reopenedForTheRun = true;
     qWarning("Stop lines: the %s's link was closed; opened again for the stop lines: %s",

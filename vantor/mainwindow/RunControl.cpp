@@ -108,7 +108,7 @@ void RecordAborted(RunEnding end, const QString& reason)
 // A link lost in a run ends it before its driver's box shows: while the
 // box waits, the run reads as under way and no longer as passing.
 const bool lostLinkHookSet = [] {
-    LinkHooks().LinkLostInRun = [](const QString& instrument) {
+    LinkHooks().OnLinkLostInRun = [](const QString& instrument) {
         if (RunStopped())
             return;
         const QString reason = enginedrivers::EndOfLinkLost(instrument);

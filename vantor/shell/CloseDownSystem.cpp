@@ -120,7 +120,7 @@ void ReopenForSafeLines(QObject* driver, const char* instrument)
         return;
     const LinkLedger* ledger = owedlines::LedgerOf(driver);
     const std::shared_ptr<CCommunications> holder = Communications;
-    if (ledger && ledger->Owes() && !(holder && holder->LinkLostInRun(driver))) {
+    if (ledger && ledger->Owes() && !(holder && holder->LinkWasLostInRun(driver))) {
         qWarning("Close-down: the %s's link was closed; opened again for the lines it owes: %s", instrument,
                  lostlinks::ReopenLink(driver) ? "open" : "it did not open");
         return;
