@@ -690,7 +690,7 @@ void StopRunForClose()
     RecordWhoStoppedTheRun(origin);
     RecordStop(origin);
     // The program closes: its stop lines await no reply, as its safe lines.
-    const ErrorQueriesOff noReplyAwaited;
+    const NoReplyAwaited noReplyAwaited;
     if (const std::shared_ptr<CEngine> engine = ActiveEngine)
         SkipOnError([&] { engine->StopTest(); });
     MarkRunStopped();
