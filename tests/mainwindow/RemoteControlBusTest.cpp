@@ -86,10 +86,12 @@ TEST_F(RemoteControlTest, ReadsAndWritesTheTestAndTheRunState)
     const struct {
         RunPhase phase;
         const char* state;
-    } states[] = {{RunPhase::UnderWay, "1"}, {RunPhase::Ended, "3"}, {RunPhase::Paused, "4"}};
+    } states[] = {{RunPhase::UnderWay, "1"}, {RunPhase::Ended, "3"}, {RunPhase::Paused, "4"},
+                  {RunPhase::InItsQuestions, "0"}};
     for (const auto& state : states) {
-        testsupport::MarkRun(state.phase);
-        EXPECT_EQ(client.Get(QStringLiteral("TestState")).toString(), state.state);
+        const testsupport::RunInPhase run(state.phase);
+        EXPECT_EQ(client.Get(QStringLiteral("TestState")).toString(), state.state)
+            << testing::PrintToString(state.phase);
     }
     MarkRunStopped();
     EXPECT_TRUE(client.Result(QStringLiteral("IsLoaded")).toBool());

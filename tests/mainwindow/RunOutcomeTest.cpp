@@ -146,7 +146,7 @@ const Ending kEndings[] = {
      "Stopped after step 1 of 3 by the close of the program.", true},
     {"Quit", false,
      [](RunOutcomes&) {
-         RecordRunStopOrigin(RunStopOrigin::Quit);
+         RecordCloseOrigin(RunStopOrigin::Quit);
          StopRunForClose();
      },
      "ABORTED", "Stopped after step 1 of 3 by the automation client's Quit.", true},

@@ -321,7 +321,7 @@ void Remotecontrol::Quit()
 {
     Pulse1Form& window = Window();
     quitCalled = true;
-    RecordRunStopOrigin(RunStopOrigin::Quit);
+    RecordCloseOrigin(RunStopOrigin::Quit);
     // The close runs the close-down without questions: a client is present.
     window.close();
     if (CloseUnderWay())
@@ -606,10 +606,26 @@ QString Remotecontrol::TestStatus() const
     return test.Status();
 }
 
+Remotecontrol::State Remotecontrol::StateOfTheRun()
+{
+    switch (CurrentRunPhase()) {
+    case RunPhase::UnderWay:
+        return AppletStateRunning;
+    case RunPhase::Paused:
+        return AppletStatePaused;
+    case RunPhase::Ended:
+        return AppletStateFinished;
+    case RunPhase::None:
+    case RunPhase::InItsQuestions:
+        break;
+    }
+    return AppletStateStopped;
+}
+
 QString Remotecontrol::TestState() const
 {
     CheckNotQuit();
-    return QString::number(RunState);
+    return QString::number(StateOfTheRun());
 }
 
 bool Remotecontrol::Maximized() const

@@ -35,6 +35,8 @@ public:
         AppletStatePaused = 4,
     };
     Q_ENUM(State)
+    // The run's phase as the state a client reads.
+    static State StateOfTheRun();
 
     Remotecontrol();
     ~Remotecontrol() override;

@@ -41,7 +41,7 @@ void RemotecontrolSnapshot::FollowTheWindow()
 
 void RemotecontrolSnapshot::Refresh()
 {
-    runState_.store(::RunState, std::memory_order_release);
+    runState_.store(Remotecontrol::StateOfTheRun(), std::memory_order_release);
     loaded_.store(ApplicationLoaded, std::memory_order_release);
     quit_.store(RemoteControlQuitCalled(), std::memory_order_release);
     lastPass_.store(SteadyMilliseconds(), std::memory_order_release);

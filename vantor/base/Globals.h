@@ -21,7 +21,7 @@ class CCoils;
 
 class CReportInfo;
 
-extern int RunState;  // 0 stopped, 1 running, 3 finished, 4 paused
+extern int RunState;  // 0 stopped, 1 running, 3 finished, 4 paused; read as CurrentRunPhase()
 extern int RunMode;   // 0 single step, 1 continuous, 2 step by step, 3 finished
 extern bool TestChanged;
 extern bool ReportChanged;

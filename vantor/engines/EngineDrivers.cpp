@@ -91,7 +91,7 @@ RunEnding endBefore = RunEnding::None;
 // stop): that end stands, and a refusal found after it is not raised.
 bool RunEndedAlready()
 {
-    return RunState == 0 && RunStopped() && CurrentRunOutcome().end != endBefore;
+    return RunMarkedStopped() && RunStopped() && CurrentRunOutcome().end != endBefore;
 }
 
 // The first refusal (or lost link) of the checks under way, kept in the
@@ -191,7 +191,7 @@ void ReopenForStopLines(QObject* driver, LinkLedger& ledger)
     const std::shared_ptr<CCommunications> holder = Communications;
     if (ledger.reopenedForTheRun || !driver || !holder || lostlinks::LinkOpen(driver))
         return;
-    if (!holder->LinkLostInRun(driver) && !ledger.Owes())
+    if (!holder->LinkWasLostInRun(driver) && !ledger.Owes())
         return;
     ledger.reopenedForTheRun = true;
     qWarning("Stop lines: the %s's link was closed; opened again for the stop lines: %s",

@@ -118,7 +118,7 @@ public:
 
 private:
     runstopgate::StopLinesPass pass_;
-    std::optional<ErrorQueriesOff> noReplyAwaited_;
+    std::optional<NoReplyAwaited> noReplyAwaited_;
 };
 
 } // namespace enginedrivers

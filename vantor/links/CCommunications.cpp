@@ -77,8 +77,8 @@ void NoteLinkLoss(int nState, bool& lostInRun)
 // The run the lost link ends has its end before the driver's box shows.
 void EndRunOnLinkLoss(int nState, bool lostInRun, const QString& instrument)
 {
-    if (nState == 2 && lostInRun && LinkHooks().LinkLostInRun)
-        LinkHooks().LinkLostInRun(instrument);
+    if (nState == 2 && lostInRun && LinkHooks().OnLinkLostInRun)
+        LinkHooks().OnLinkLostInRun(instrument);
 }
 
 // A link opened again has an instrument that answers: what it owes goes out.
@@ -156,7 +156,7 @@ LinkLedger& CCommunications::LedgerOf(const QString& instrument)
     return instrument == switchLedger_.Instrument() ? switchLedger_ : sourceLedger_;
 }
 
-bool CCommunications::LinkLostInRun(const QObject* driver) const
+bool CCommunications::LinkWasLostInRun(const QObject* driver) const
 {
     if (driver && driver == acSource_.get())
         return sourceLostInRun_;

@@ -33,7 +33,7 @@ public:
     // Whether the link of `driver` (the source's or the switch's) was closed
     // while a run was under way (the run's error handling gave it up) and
     // has not been opened since.
-    bool LinkLostInRun(const QObject* driver) const;
+    bool LinkWasLostInRun(const QObject* driver) const;
     // What the link of "AC source" or "AC switch" (any other text: the
     // source) was sent of the lines that leave the bench safe, and what its
     // instrument confirmed; a new bench starts with nothing owed.

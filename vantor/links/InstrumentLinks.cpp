@@ -115,14 +115,14 @@ void SetSourceDefaultMode()
 
 namespace {
 
-// How many lives of ErrorQueriesOff are under way.
-int noReplyAwaited = 0;
+// How many NoReplyAwaited live.
+int noReplyAwaitedLives = 0;
 
 } // namespace
 
 void RefreshEUTPowerState(int state)
 {
-    if (noReplyAwaited > 0) {
+    if (noReplyAwaitedLives > 0) {
         ShowEUTPowerState(state);
         return;
     }
@@ -157,16 +157,16 @@ bool SetErrorQueries(bool acSwitch, bool on)
 
 } // namespace
 
-ErrorQueriesOff::ErrorQueriesOff()
+NoReplyAwaited::NoReplyAwaited()
     : switchChecked_(SetErrorQueries(true, false))
     , sourceChecked_(SetErrorQueries(false, false))
 {
-    ++noReplyAwaited;
+    ++noReplyAwaitedLives;
 }
 
-ErrorQueriesOff::~ErrorQueriesOff()
+NoReplyAwaited::~NoReplyAwaited()
 {
-    --noReplyAwaited;
+    --noReplyAwaitedLives;
     SetErrorQueries(true, switchChecked_);
     SetErrorQueries(false, sourceChecked_);
 }

@@ -20,25 +20,26 @@ QString BuildVisaResourceName(const QString& device);
 // AC output on the 300 V range.
 void SetSourceDefaultMode();
 // Asks the source whether its output is on and shows the answer. While
-// no reply is awaited (ErrorQueriesOff), the state the source was just
+// no reply is awaited (NoReplyAwaited), the state the source was just
 // set to is shown instead: the close's stop lines to a source that does not
 // answer must not wait on it, nor lose their link over a read-back.
 void RefreshEUTPowerState(int state = 0);
 // 0 shows the supply off, 1 on; any other value changes nothing.
 void ShowEUTPowerState(int state);
 
-// While one lives, both drivers send without their error queries: on a
-// close the stop and safe lines go out before any reply is awaited, so an
+// While one lives, no line awaits a reply: both drivers send without their
+// error queries, and the source's output is not read back. On a close the
+// stop and safe lines go out before any reply is awaited, so an
 // instrument that does not answer holds back neither the next line (its
 // error query would close the link first) nor the close. What was set
 // before comes back after. Every stop line sent while the system closes the
 // program takes it too.
-class ErrorQueriesOff {
+class NoReplyAwaited {
 public:
-    ErrorQueriesOff();
-    ~ErrorQueriesOff();
-    ErrorQueriesOff(const ErrorQueriesOff&) = delete;
-    ErrorQueriesOff& operator=(const ErrorQueriesOff&) = delete;
+    NoReplyAwaited();
+    ~NoReplyAwaited();
+    NoReplyAwaited(const NoReplyAwaited&) = delete;
+    NoReplyAwaited& operator=(const NoReplyAwaited&) = delete;
 
 private:
     bool switchChecked_ = false;

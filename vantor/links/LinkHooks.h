@@ -18,7 +18,7 @@ struct InstrumentLinkHooks {
     std::function<QString()> RunStopReason;
     // A link of the run under way ("AC source", "AC switch") was lost; its
     // driver's error box comes next.
-    std::function<void(const QString&)> LinkLostInRun;
+    std::function<void(const QString&)> OnLinkLostInRun;
 };
 
 InstrumentLinkHooks& LinkHooks();

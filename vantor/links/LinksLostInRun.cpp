@@ -28,7 +28,7 @@ bool ReopenLinkLostInRun(QObject* driver, const char* instrument, const char* wh
     if (!driver || LinkOpen(driver))
         return driver != nullptr;
     const std::shared_ptr<CCommunications> holder = Communications;
-    if (!holder || !holder->LinkLostInRun(driver))
+    if (!holder || !holder->LinkWasLostInRun(driver))
         return false;
     const bool open = ReopenLink(driver);
     qWarning("%s: the %s's link was closed; opened again for the %s: %s", who, instrument, lines,

@@ -116,7 +116,7 @@ void WriteOwed(QObject* driver, LinkLedger& ledger, const QString& member, const
         lostlinks::ReopenLink(driver);
     if (lostlinks::LinkOpen(driver)) {
         // Nor is the source's output read back after it.
-        const ErrorQueriesOff noReply;
+        const NoReplyAwaited noReplyAwaited;
         SkipOnError([&] { CallByName(driver, member, CallType::Method, args); });
     }
     ledger.Owe(member, args);

@@ -108,7 +108,7 @@ void RecordAborted(RunEnding end, const QString& reason)
 // A link lost in a run ends it before its driver's box shows: while the
 // box waits, the run reads as under way and no longer as passing.
 const bool lostLinkHookSet = [] {
-    LinkHooks().LinkLostInRun = [](const QString& instrument) {
+    LinkHooks().OnLinkLostInRun = [](const QString& instrument) {
         if (RunStopped())
             return;
         const QString reason = enginedrivers::EndOfLinkLost(instrument);
@@ -309,9 +309,9 @@ void RunWholeTest()
 // view is showing.
 void EndOfRun()
 {
-    if (RunState == 3)
+    if (CurrentRunPhase() == RunPhase::Ended)
         return;
-    if (RunState != 0)
+    if (RunGoingOn())
         SetFloodPercent(100);
     FinishTest();
 }
@@ -491,12 +491,12 @@ void NextStepPress()
 
 bool StepByStepRunWaits()
 {
-    return RunMode == 2 && RunState == 4 && RunUnderWay();
+    return RunMode == 2 && CurrentRunPhase() == RunPhase::Paused && RunUnderWay();
 }
 
 QString GoPress()
 {
-    if (RunState == 4 && RunUnderWay())
+    if (CurrentRunPhase() == RunPhase::Paused && RunUnderWay())
         return ResumePress();
     RunClaim claim;
     if (const QString refusal = PressRefusal(Press::Go, claim); !refusal.isEmpty())
@@ -554,7 +554,7 @@ QString SinglePress()
     });
     RecordClosedLink();
     // A Stop during the step has handled its end already.
-    if (RunState != 3)
+    if (CurrentRunPhase() != RunPhase::Ended)
         FinishTest();
     return QString();
 }
@@ -605,9 +605,9 @@ void cmdPauseButton_MouseDown(int, int, float, float)
 {
     if (!ActiveEngine)
         return;
-    if (RunState == 4)
+    if (CurrentRunPhase() == RunPhase::Paused)
         SkipOnError([] { ActiveEngine->ResumeTest(); });
-    else if (RunState == 1)
+    else if (CurrentRunPhase() == RunPhase::UnderWay)
         SkipOnError([] { ActiveEngine->Pause(); });
 }
 
@@ -674,7 +674,7 @@ void StopPress(RunStopOrigin origin)
     }
 }
 
-void RecordRunStopOrigin(RunStopOrigin origin)
+void RecordCloseOrigin(RunStopOrigin origin)
 {
     closeOrigin = origin;
 }
@@ -690,7 +690,7 @@ void StopRunForClose()
     RecordWhoStoppedTheRun(origin);
     RecordStop(origin);
     // The program closes: its stop lines await no reply, as its safe lines.
-    const ErrorQueriesOff noReplyAwaited;
+    const NoReplyAwaited noReplyAwaited;
     if (const std::shared_ptr<CEngine> engine = ActiveEngine)
         SkipOnError([&] { engine->StopTest(); });
     MarkRunStopped();
@@ -727,7 +727,7 @@ void cmdStopButton_Click()
 
 void cmdStopButton_KeyDown(int& keyCode, int)
 {
-    if (RunState == 0)
+    if (RunMarkedStopped())
         return;
     if (keyCode == kEscapeKey || keyCode == kControlKey)
         return;
@@ -769,9 +769,9 @@ void StartTest()
 
 void PauseTest()
 {
-    // Serves window events until the run resumes (1), stops (0) or ends
-    // (3); it sleeps until an event arrives instead of spinning.
-    while (RunState != 0 && RunState != 1 && RunState != 3) {
+    // Serves window events until the run resumes, stops or ends; it sleeps
+    // until an event arrives instead of spinning.
+    while (CurrentRunPhase() == RunPhase::Paused) {
         SetEnabled(QStringLiteral("cmdGOButton"), true);
         platform::SleepUntil(platform::CurrentClock().NowMilliseconds() + 1000, platform::WakeOn::Events());
     }

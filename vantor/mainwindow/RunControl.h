@@ -66,14 +66,15 @@ QString StepPress();
 void StopPress(RunStopOrigin origin);
 // The close of the program stops the run under way (the window's close,
 // the automation client's Quit or the system's signal, as recorded by
-// RecordRunStopOrigin, else the window's close): the instruments are
-// stopped, RunState is 0, and the run is recorded as stopped by it. The
+// RecordCloseOrigin, else the window's close): the instruments are
+// stopped, the run is marked stopped and recorded as stopped by it. The
 // end of the test follows when the run has returned to its press. The
 // boxes of the run open now are taken down; a run in the questions of its
 // end keeps the end it has.
 void StopRunForClose();
-// Who the next StopRunForClose is made for.
-void RecordRunStopOrigin(RunStopOrigin origin);
+// Who asked for the program's close: the next StopRunForClose records the
+// run it stops as stopped by them.
+void RecordCloseOrigin(RunStopOrigin origin);
 // The close-down ends the program before the run under way has returned to
 // its press (a second signal, the close-down's time limit): the end of the
 // test is recorded here as FinishTest records it. The run is stopped and

@@ -15,9 +15,9 @@ public:
     virtual ~CEngine() = default;
 
     // The start of every run: the run's record begins (status "PASS"),
-    // TestFailed is cleared, and unless the run has been started already
-    // (RunState 1) the temporary results log is deleted and the main
-    // window's run display starts (RunState 1). An engine's own Run then
+    // TestFailed is cleared, and unless the run is under way already the
+    // temporary results log is deleted and the main window's run display
+    // starts (the run is under way). An engine's own Run then
     // runs its steps.
     virtual QVariant Run();
     // Programs the instruments for one changed run value ("ALL", "ALL": every
@@ -26,12 +26,12 @@ public:
     virtual QVariant ExecuteSingleStep(qint32 lFirstPulse, qint32& lPulseCount, bool& bTimeTaken,
                                        qint16 iStepduration);
     // Pauses a running (or paused) run: the pause start is taken, the
-    // window shows its paused look, RunState becomes 4. Nothing otherwise.
+    // window shows its paused look, the run is paused. Nothing otherwise.
     virtual QVariant Pause();
     virtual QVariant StopTest();
     virtual QVariant LogTheResultsHeader(qint16 FileNumber);
     // Resumes: the run clock is shifted by the pause, the window shows its
-    // running look, RunState becomes 1, window events are served 100 ms.
+    // running look, the run is under way, window events are served 100 ms.
     virtual QVariant ResumeTest();
     virtual QVariant InitializeSequence();
     virtual QVariant Validate();

@@ -9,5 +9,5 @@
 qint16 CheckTestState();
 
 // The main window's pause loop. Until one is set, the poll waits for window
-// events itself (without spinning) until RunState leaves 4.
+// events itself (without spinning) until the run is no longer paused.
 void SetPauseTestHandler(std::function<void()> handler);

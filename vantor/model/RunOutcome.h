@@ -20,10 +20,11 @@ enum class RunEnding {
     Refused,           // refused before its first command (validation, values, a closed link)
 };
 
-// Where the run stands. The program's RunState word holds it for the engines
-// and the state checks (0 stopped, 1 running, 3 finished, 4 paused); only the
-// Mark functions below write that word. A stopped run whose press has not
-// returned is in the questions of its end (the stop's, an error box's).
+// Where the run stands. The program's RunState word holds it (0 stopped,
+// 1 running, 3 finished, 4 paused); only the Mark functions below write that
+// word, and it is read only as the phase (CurrentRunPhase and the queries
+// beside it). A stopped run whose press has not returned is in the questions
+// of its end (the stop's, an error box's).
 enum class RunPhase {
     None,           // no run: none began, or a start was refused
     UnderWay,       // running

@@ -120,7 +120,7 @@ void ReopenForSafeLines(QObject* driver, const char* instrument)
         return;
     const LinkLedger* ledger = owedlines::LedgerOf(driver);
     const std::shared_ptr<CCommunications> holder = Communications;
-    if (ledger && ledger->Owes() && !(holder && holder->LinkLostInRun(driver))) {
+    if (ledger && ledger->Owes() && !(holder && holder->LinkWasLostInRun(driver))) {
         qWarning("Close-down: the %s's link was closed; opened again for the lines it owes: %s", instrument,
                  lostlinks::ReopenLink(driver) ? "open" : "it did not open");
         return;
@@ -192,9 +192,9 @@ void PutBenchSafe()
     // instrument's error on them is logged, not shown.
     const runstopgate::StopLinesPass safeLines;
     const owedlines::InstrumentBoxesLogged boxes(false);
-    // Each line is confirmed by its error query; the source's output is not
-    // read back.
-    const ErrorQueriesOff noReadBack;
+    // No reply is awaited but the error query each line asks for itself
+    // (SendSafeLine): the source's output is not read back.
+    const NoReplyAwaited noReplyAwaited;
     const std::shared_ptr<QObject> source = Communications ? Communications->mACSource() : nullptr;
     ReopenForSafeLines(acSwitch.get(), "AC switch");
     if (source)
