@@ -1,5 +1,6 @@
 #include "InstrumentFreeze.h"
 #include "OnShown.h"
+#include "RemoteBus.h"
 #include "ReportStatuses.h"
 #include "SweepTraffic.h"
 
@@ -14,6 +15,8 @@
 #include "vantor/reports/CReportInfo.h"
 
 #include <QApplication>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
@@ -110,6 +113,18 @@ protected:
 
     QString HomeFile(const QString& name) const { return QDir(home_.path()).filePath(name); }
 
+
+    // Whether the close-down's last safe line comes to be the last line the
+    // switch took, its error queries aside, within seconds.
+    bool SwitchTookTheSafeLinesLast()
+    {
+        return QTest::qWaitFor(
+            [this] {
+                const QList<QByteArray> lines = LinesOf(TrafficOf(*transcript), QStringLiteral("AC switch"));
+                return LastLineButErrorQueries(lines) == kSafeLines.last();
+            },
+            5000);
+    }
 
     // The box shown now, when it is one of the program's message boxes.
     static QMessageBox* OpenBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
@@ -300,12 +315,7 @@ TEST_P(QuestionsOfARun, TheEndTakesTheBoxDownKeepsTheRecordAndAnswersTheStart)
     // Nothing of the run after its end came but the stop lines, the
     // instruments' error queries and the close-down's lines.
     if (closes) {
-        EXPECT_TRUE(QTest::qWaitFor(
-            [this] {
-                const QList<QByteArray> lines = LinesOf(TrafficOf(*transcript), QStringLiteral("AC switch"));
-                return LastLineButErrorQueries(lines) == kSafeLines.last();
-            },
-            5000))
+        EXPECT_TRUE(SwitchTookTheSafeLinesLast())
             << where << "\n"
             << TrafficText(TrafficOf(*transcript));
     }
@@ -411,6 +421,96 @@ std::vector<QuestionCase> QuestionCases()
 INSTANTIATE_TEST_SUITE_P(Boxes, QuestionsOfARun, ::testing::ValuesIn(QuestionCases()),
                          [](const ::testing::TestParamInfo<QuestionCase>& info) {
                              return std::string(QuestionName(info.param.question)) + "_" + EndName(info.param.end);
+                         });
+
+// The question of the operator's stop that is open when the client's Quit
+// comes.
+struct StopQuestionCase {
+    const char* box; // how it begins
+    const char* name;
+};
+
+void PrintTo(const StopQuestionCase& c, std::ostream* out)
+{
+    *out << "Quit while \"" << c.box << "\" is open";
+}
+
+// The questions of a stop with a client on the program's bus, as another
+// program calls.
+class QuitInTheStopQuestions : public RunQuestionsBench, public ::testing::WithParamInterface<StopQuestionCase> {
+protected:
+    void PrepareBench() override { ASSERT_TRUE(remotetest::UsePrivateSessionBus()); }
+};
+
+// A client's run of eleven steps, stopped by the operator once the switch
+// has its second :INIT; the client's Quit comes a moment after the stop's
+// question opens. The Quit takes the box down, TestRun is told the run was
+// aborted with its record in the client's report, and the program closes:
+// the Quit is answered without an error and the safe lines reach the
+// instruments.
+TEST_P(QuitInTheStopQuestions, TakesTheBoxDownAndClosesTheProgram)
+{
+    const StopQuestionCase c = GetParam();
+    const std::string where = testing::PrintToString(c);
+    ChooseSmallTest(QStringLiteral("AC VOLTAGE DIPS"));
+    if (HasFatalFailure())
+        return;
+    TestTiming->SetTestDuration(11);
+    TestChanged = false;
+    const QString reportFile = HomeFile(QStringLiteral("client.rpf"));
+    remotetest::Client client(QStringLiteral("client"));
+    for (const auto& [property, value] :
+         {std::pair<QString, QVariant>{QStringLiteral("ReportSaveAfterTest"), true}, {QStringLiteral("ReportName"), reportFile}}) {
+        const QDBusMessage set = client.Set(property, value);
+        ASSERT_EQ(set.type(), QDBusMessage::ReplyMessage) << property.toStdString() << ": " << set.errorMessage().toStdString();
+    }
+    transcript->Clear();
+
+    auto inits = std::make_shared<int>(0);
+    acSwitch.SetLineLog([inits](bool sent, const QByteArray& line) {
+        if (sent || line != ":INIT" || ++*inits != 2)
+            return;
+        QMetaObject::invokeMethod(qApp, [] { cmdStopButton_Click(); }, Qt::QueuedConnection);
+    });
+    std::optional<QDBusPendingCall> quit;
+    // A client that reads the run's state first calls a moment after the
+    // box opened.
+    OnBox(QString::fromLatin1(c.box), [&] {
+        QTimer::singleShot(600, qApp, [&] { quit = client.AsyncCall(QStringLiteral("Quit")); });
+    });
+
+    ui::TestResponder::Instance().Uninstall();
+    const QDBusMessage run = client.Call(QStringLiteral("TestRun"));
+    acSwitch.SetLineLog({});
+    ASSERT_TRUE(acted_) << where << ": the box never came; before it: " << boxesBefore.join('|').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return quit && quit->isFinished(); }, 20000)) << where << ": Quit was never answered";
+    ui::TestResponder::Instance().Install();
+    EXPECT_EQ(answeredByTheTest, 0) << where << ": the box waited for an answer after the Quit";
+
+    const QString runAnswer = run.type() == QDBusMessage::ErrorMessage ? run.errorMessage() : QStringLiteral("success");
+    EXPECT_TRUE(runAnswer.startsWith(QLatin1String("Error 5: The test was aborted: "))) << where << ": "
+                                                                                       << runAnswer.toStdString();
+    EXPECT_EQ(StatusesIn(reportFile).toStdString(), "ABORTED") << where;
+    const QString quitAnswer = quit->isError() ? quit->error().message() : QStringLiteral("success");
+    EXPECT_EQ(quitAnswer.toStdString(), "success") << where;
+    EXPECT_TRUE(QTest::qWaitFor([] { return !Pulse1 || !Pulse1->isVisible(); }, 10000)) << where;
+    EXPECT_TRUE(SwitchTookTheSafeLinesLast())
+        << where << "\n"
+        << TrafficText(TrafficOf(*transcript));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] { return LinesOf(TrafficOf(*transcript), QStringLiteral("AC source")).contains(":SYST:LOC"); }, 5000))
+        << where << "\n"
+        << TrafficText(TrafficOf(*transcript));
+}
+
+const StopQuestionCase kStopQuestions[] = {
+    {"Test stopped by User", "TestStoppedByUser"},
+    {"Has the EUT Failed?", "HasTheEutFailed"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Boxes, QuitInTheStopQuestions, ::testing::ValuesIn(kStopQuestions),
+                         [](const ::testing::TestParamInfo<StopQuestionCase>& info) {
+                             return std::string(info.param.name);
                          });
 
 } // namespace
