@@ -119,14 +119,14 @@ bool PtyLink::WaitForRepliesGiven(int timeoutMs) const
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     std::unique_lock<std::mutex> lock(takenMutex_);
     for (;;) {
-        if (InputTaken() && !instrument_.HasOutput())
+        if (InputTaken() && !giving_ && !instrument_.HasOutput())
             return true;
         // The pump tells when it fed input or handed output over; a reply
         // falling due tells no one, so the look comes back each millisecond.
         if (taken_.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(1)))
                 == std::cv_status::timeout
             && std::chrono::steady_clock::now() >= deadline)
-            return InputTaken() && !instrument_.HasOutput();
+            return InputTaken() && !giving_ && !instrument_.HasOutput();
     }
 }
 
@@ -158,8 +158,13 @@ void PtyLink::Pump()
             }
             taken_.notify_all();
         }
-        if (unsent.isEmpty())
+        if (unsent.isEmpty()) {
+            // Output taken from the instrument is not yet on the line: a
+            // waiter for the replies given must not take it for given.
+            std::lock_guard<std::mutex> lock(takenMutex_);
             unsent = instrument_.TakeOutput(4096);
+            giving_ = !unsent.isEmpty();
+        }
         if (!unsent.isEmpty()) {
             const ssize_t written = ::write(master_, unsent.constData(), static_cast<size_t>(unsent.size()));
             if (written > 0) {
@@ -167,6 +172,7 @@ void PtyLink::Pump()
                 // Under the lock, so that a waiter between its look and its
                 // sleep does not miss it.
                 std::lock_guard<std::mutex> lock(takenMutex_);
+                giving_ = !unsent.isEmpty();
                 taken_.notify_all();
             }
         }

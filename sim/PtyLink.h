@@ -57,6 +57,7 @@ private:
     mutable std::mutex takenMutex_;
     mutable std::condition_variable taken_;
     bool feeding_ = false; // bytes read from the master side, not yet fed
+    bool giving_ = false;  // output taken from the instrument, not yet written
     std::thread thread_;
 };
 
