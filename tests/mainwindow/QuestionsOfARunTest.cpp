@@ -3,6 +3,7 @@
 #include "RemoteBus.h"
 #include "ReportStatuses.h"
 #include "SweepTraffic.h"
+#include "tests/support/LoggedMessages.h"
 
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/NoOneToAnswer.h"
@@ -421,6 +422,124 @@ std::vector<QuestionCase> QuestionCases()
 INSTANTIATE_TEST_SUITE_P(Boxes, QuestionsOfARun, ::testing::ValuesIn(QuestionCases()),
                          [](const ::testing::TestParamInfo<QuestionCase>& info) {
                              return std::string(QuestionName(info.param.question)) + "_" + EndName(info.param.end);
+                         });
+
+// What a client's call answered: "success", or the error as the client
+// reads it.
+QString AnswerOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const VbError& error) {
+        return QStringLiteral("Error %1: %2").arg(error.Number()).arg(error.Description());
+    }
+    return QStringLiteral("success");
+}
+
+// How a run ends, its questions answered, before the program is closed:
+// a GO run stopped by the operator or by the client's TestStop, or a
+// client's whole run.
+enum class RunEnd { OperatorStop, ClientStop, ClientsWholeRun };
+
+const char* RunEndName(RunEnd end)
+{
+    switch (end) {
+    case RunEnd::OperatorStop: return "GoStoppedByTheOperator";
+    case RunEnd::ClientStop: return "GoStoppedByTestStop";
+    case RunEnd::ClientsWholeRun: return "ClientsWholeRun";
+    }
+    return "";
+}
+
+struct EndedRunCase {
+    RunEnd runEnd;
+    End close; // the client's Quit or the window's close
+};
+
+void PrintTo(const EndedRunCase& c, std::ostream* out)
+{
+    *out << RunEndName(c.runEnd) << ", then " << EndName(c.close);
+}
+
+class ResultsOfAnEndedRun : public RunQuestionsBench, public ::testing::WithParamInterface<EndedRunCase> {};
+
+// A client is there and asked for no report file: once the run has ended
+// its results are in no file. The client's Quit, or the window's close
+// (no one is asked while a client is there), keeps them in a recovered
+// report in the settings folder, and the log says where.
+TEST_P(ResultsOfAnEndedRun, AreKeptWhenTheProgramCloses)
+{
+    const EndedRunCase c = GetParam();
+    const std::string where = testing::PrintToString(c);
+    ChooseSmallTest(QStringLiteral("AC VOLTAGE DIPS"));
+    if (HasFatalFailure())
+        return;
+    TestChanged = false;
+    Remotecontrol client;
+    auto& responder = ui::TestResponder::Instance();
+    responder.Clear();
+    if (c.runEnd == RunEnd::OperatorStop) {
+        responder.QueueMsgBoxResult(ui::vbOK); // "Test stopped by User"
+        responder.QueueMsgBoxResult(ui::vbNo); // "Has the EUT Failed?"
+    }
+    // The stop comes at the switch's first line.
+    if (c.runEnd != RunEnd::ClientsWholeRun) {
+        auto posted = std::make_shared<bool>(false);
+        const RunEnd origin = c.runEnd;
+        acSwitch.SetLineLog([posted, origin, &client](bool sent, const QByteArray&) {
+            if (sent || *posted)
+                return;
+            *posted = true;
+            QMetaObject::invokeMethod(
+                qApp,
+                [origin, &client] {
+                    if (origin == RunEnd::OperatorStop)
+                        cmdStopButton_Click();
+                    else
+                        client.TestStop();
+                },
+                Qt::QueuedConnection);
+        });
+    }
+    const QString runAnswer = AnswerOf([&] {
+        if (c.runEnd == RunEnd::ClientsWholeRun)
+            client.TestRun();
+        else
+            cmdGOButton_Click();
+    });
+    acSwitch.SetLineLog({});
+    EXPECT_EQ(runAnswer.toStdString(), "success") << where;
+    EXPECT_EQ(responder.Pending(), 0) << where;
+    const QString status = c.runEnd == RunEnd::ClientsWholeRun ? QStringLiteral("PASS") : QStringLiteral("ABORTED");
+    ASSERT_EQ(CurrentTest->Status().toStdString(), status.toStdString()) << where;
+
+    const testsupport::LoggedMessages log;
+    const QString closeAnswer = AnswerOf([&] {
+        if (c.close == End::Quit)
+            client.Quit();
+        else
+            Pulse1->close();
+    });
+    EXPECT_EQ(closeAnswer.toStdString(), "success") << where;
+    EXPECT_TRUE(QTest::qWaitFor([] { return !Pulse1 || !Pulse1->isVisible(); }, 10000)) << where;
+
+    const QStringList kept = QDir(home_.path()).entryList({QStringLiteral("Recovered report *.rpf")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1) << where << ": " << kept.join(' ').toStdString();
+    const QString path = HomeFile(kept.first());
+    EXPECT_EQ(StatusesIn(path).toStdString(), status.toStdString()) << where;
+    EXPECT_TRUE(log.Messages().contains(QStringLiteral("The report with unsaved results was kept in %1").arg(path)))
+        << where << ":\n" << log.Messages().join('\n').toStdString();
+}
+
+const EndedRunCase kEndedRuns[] = {
+    {RunEnd::OperatorStop, End::Quit},   {RunEnd::OperatorStop, End::Close},
+    {RunEnd::ClientStop, End::Quit},     {RunEnd::ClientStop, End::Close},
+    {RunEnd::ClientsWholeRun, End::Quit}, {RunEnd::ClientsWholeRun, End::Close},
+};
+
+INSTANTIATE_TEST_SUITE_P(Closes, ResultsOfAnEndedRun, ::testing::ValuesIn(kEndedRuns),
+                         [](const ::testing::TestParamInfo<EndedRunCase>& info) {
+                             return std::string(RunEndName(info.param.runEnd)) + "_" + EndName(info.param.close);
                          });
 
 // The question of the operator's stop that is open when the client's Quit

@@ -52,7 +52,9 @@ TEST_F(RunEnd, TheReportPromptDecidesWhetherTheReportAndTheLogStay)
         {"option unreadable", nullptr, "", false, false, false, false, ui::vbNo, 0, false, false},
         {"/DDE", "YES", "x /dde", false, false, false, false, NoBox, 1, true, false},
         {"/DDE, option off", "NO", "/DDE", false, false, false, false, NoBox, 1, true, false},
-        {"automation object", "YES", "", true, false, false, false, NoBox, 0, true, true},
+        // The client asked for no report file: the results no file holds
+        // stay in the report, for a later save or the close to keep.
+        {"automation object", "YES", "", true, false, false, false, NoBox, 1, true, true},
         {"sequence running", "YES", "", false, true, false, false, NoBox, 1, true, false},
         {"sequence done, No", "YES", "", false, true, true, false, ui::vbNo, 1, true, false},
         {"sequence done, Yes", "YES", "", false, true, true, false, ui::vbYes, 1, true, true},

@@ -105,12 +105,17 @@ void FinishTest()
     // client's Quit ended it.
     if (RemoteControlObjectExists() || (ReportAutomationObject && ReportAutomationObject())) {
         SkipOnError([] { ShowReportView(); });
-        // A report the client's save could not write keeps its results:
-        // the client is told, and a later save or the close keeps them. A
-        // run that a Quit or a signal ended keeps them for the close-down,
-        // which asks no one and keeps them in a recovery file.
-        if (ReportAutomationSaveFailed.isEmpty() && !RunEndedByAnUnaskedClose())
-            SkipOnError([] { TheReport().Flush(); });
+        // The report is emptied once a file holds its results. Results no
+        // file holds (the client asked for no save, or its save could not
+        // write them) stay: a later save or the close keeps them, and the
+        // client is told of a failed save. A run that a Quit or a signal
+        // ended keeps them for the close-down, which asks no one and keeps
+        // them in a recovery file.
+        if (!RunEndedByAnUnaskedClose())
+            SkipOnError([] {
+                if (!TheReport().HasUnsavedResults())
+                    TheReport().Flush();
+            });
     }
     SkipOnError([] { EnableTestControls(true); });
     SetFloodPercent(0);
