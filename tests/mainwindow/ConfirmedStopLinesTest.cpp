@@ -228,23 +228,26 @@ TEST_P(LostInTheStopLines, TheyAreOwedUntilItAnswersAndThenGoOutAgain)
                          << " never got its stop lines once it answered again\n"
                          << traffic << "\n"
                          << log.Messages().join('\n').toStdString();
-    if (closes)
+    if (closes) {
         EXPECT_TRUE(QTest::qWaitFor([] { return !Pulse1 || !Pulse1->isVisible(); }, 5000)) << where;
-    if (instrument_ == QLatin1String("AC source"))
+    }
+    if (instrument_ == QLatin1String("AC source")) {
         EXPECT_FALSE(acSource.OutputOn()) << where << ": the source's output is on\n" << traffic;
-    else
+    } else {
         EXPECT_FALSE(acSwitch.Busy()) << where << ": the switch still runs its events\n" << traffic;
+    }
     if (IsPowerMagnetics(type)) {
         EXPECT_FALSE(acSource.ProtectionOn()) << where << ": the protection was not put back\n" << traffic;
         EXPECT_DOUBLE_EQ(acSource.ProtectionDelay(), 1.5) << where;
     }
     // Nothing of the run after the stop lines but their error queries.
-    if (linesAtRegain_ >= 0)
+    if (linesAtRegain_ >= 0) {
         for (const QByteArray& one : LinesOf(TrafficOf(*transcript), instrument_).mid(linesAtRegain_))
             EXPECT_TRUE(IsErrorQuery(one) || stopLines.contains(one) || PutsProtectionBack(one) || one == ":OUTP?"
                         || (closes && (one == ":PHASE:ENABLE ALLPH" || one == ":OUTPUT:POWER ACSOURCE" || one == ":SYST:LOC")))
                 << where << ": \"" << one.toStdString() << "\" after the instrument answered again\n"
                 << traffic;
+    }
     const QStringList logged = log.Messages();
     EXPECT_TRUE(std::any_of(logged.cbegin(), logged.cend(),
                             [](const QString& line) { return line.contains(QLatin1String("not confirmed")); }))
@@ -423,8 +426,9 @@ TEST_P(NoBoxInAStop, TheErrorIsRecordedAndEveryCallAnswered)
     const qint64 runTook = programClock.NowMilliseconds() - runFrom;
     ASSERT_TRUE(stopped) << where << ": the run was never stopped";
     // A close puts the bench safe with the switch still silent.
-    if (closes)
+    if (closes) {
         EXPECT_TRUE(QTest::qWaitFor([] { return !Pulse1 || !Pulse1->isVisible(); }, 10000)) << where;
+    }
     acSwitch.SetLineLog({});
     acSwitch.SetSilent(false);
     silent_ = false;

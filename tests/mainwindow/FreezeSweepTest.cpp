@@ -252,9 +252,9 @@ TEST_P(FreezeSweep, TheStopAndSafeLinesFollowAndTheRunIsRecorded)
             << TrafficText(TrafficOf(*transcript));
     }
     // Stop lines the instrument did not confirm go out again once it
-    // answers: they may still be on their way.
+    // answers: they may still be on their way. What came is judged below.
     if (!stopLines.isEmpty())
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 const QList<QByteArray> lines = LinesOf(TrafficOf(*transcript), instrument_).mid(linesAtThaw);
                 return StopAt(lines, stopLines) >= 0 || (closes && StopAt(lines, WithoutReadBack(stopLines)) >= 0);

@@ -62,8 +62,9 @@ protected:
         ConfigureSystemHook = [] { ConfigureSystem(); };
         ASSERT_EQ(Main(), 0);
         ASSERT_TRUE(Pulse1 && Pulse1->isVisible());
-        if (linksOpen)
+        if (linksOpen) {
             ASSERT_TRUE(CommunicationsOpen);
+        }
     }
 
     // The program closed, if a test left it open, and what it held

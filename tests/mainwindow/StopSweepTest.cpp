@@ -16,6 +16,7 @@
 #include <QtTest/QTest>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -190,6 +191,7 @@ protected:
     void TearDown() override
     {
         watch.Disarm();
+        client.reset();
         ClosingForTheSystem = false;
         ResetRemoteControlQuit();
         RemoteControlActive = false;
@@ -221,6 +223,7 @@ protected:
     // engine, the window's pages), while the bench and the clean run stay.
     void StartAgain()
     {
+        client.reset();
         ClosingForTheSystem = false;
         ResetRemoteControlQuit();
         RemoteControlActive = false;
@@ -322,7 +325,9 @@ protected:
     {
         FreshBench(PowerMagnetics());
         auto& responder = ui::TestResponder::Instance();
-        Remotecontrol client;
+        // The client stays connected until the case is judged, as a lab's
+        // script does: a close that its run's end waits for asks no one.
+        Remotecontrol& client = this->client.emplace();
         std::function<void()> stop;
         switch (origin) {
         case Origin::Operator:
@@ -499,6 +504,7 @@ protected:
     }
 
     LineWatch watch;
+    std::optional<Remotecontrol> client;
     QString type;
     QList<Sent> clean;
     QList<Sent> stopLines;
