@@ -140,8 +140,10 @@ public:
             int status = 0;
             ::waitpid(pid, &status, 0);
         });
+        // A lock another program left behind when it was killed names a
+        // process that has ended: the holder's lock takes its place.
         QFile file(lockFile_);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             file.write(QByteArray::number(pid_) + "\nsleep\n" + QSysInfo::machineHostName().toUtf8() + "\n");
     }
     ~LockHolder()
@@ -153,7 +155,11 @@ public:
         QFile::remove(lockFile_);
     }
     pid_t Pid() const { return pid_; }
-    bool Holds() const { return pid_ > 0 && QFile::exists(lockFile_); }
+    bool Holds() const
+    {
+        QFile file(lockFile_);
+        return pid_ > 0 && file.open(QIODevice::ReadOnly) && file.readLine().trimmed() == QByteArray::number(pid_);
+    }
     // The holder ends, leaving its lock file behind: the lock is stale once
     // it has been reaped, which this waits for.
     void End()
