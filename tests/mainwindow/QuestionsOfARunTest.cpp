@@ -3,6 +3,7 @@
 #include "RemoteBus.h"
 #include "ReportStatuses.h"
 #include "SweepTraffic.h"
+#include "tests/support/ErrorOf.h"
 #include "tests/support/LoggedMessages.h"
 
 #include "platform/ui/Dialogs.h"
@@ -274,15 +275,10 @@ TEST_P(QuestionsOfARun, TheEndTakesTheBoxDownKeepsTheRecordAndAnswersTheStart)
 
     ui::TestResponder::Instance().Uninstall();
     QString answer = QStringLiteral("success");
-    if (goRun) {
+    if (goRun)
         cmdGOButton_Click();
-    } else {
-        try {
-            client->TestRun();
-        } catch (const VbError& error) {
-            answer = QStringLiteral("Error %1: %2").arg(error.Number()).arg(error.Description());
-        }
-    }
+    else
+        answer = testsupport::AnswerOf([&] { client->TestRun(); });
     acSwitch.SetLineLog({});
     EXPECT_TRUE(acted_) << where << ": the box never came; before it: " << boxesBefore.join('|').toStdString();
     if (closes) {
@@ -377,12 +373,7 @@ TEST_P(ErrorBoxOfALostLink, WhileItWaitsTheRunIsUnderWayAndAborted)
     freeze_.AtFirstQuery(Instrument(QString::fromLatin1(c.instrument)));
 
     ui::TestResponder::Instance().Uninstall();
-    QString answer = QStringLiteral("success");
-    try {
-        client.TestRun();
-    } catch (const VbError& error) {
-        answer = QStringLiteral("Error %1: %2").arg(error.Number()).arg(error.Description());
-    }
+    const QString answer = testsupport::AnswerOf([&] { client.TestRun(); });
     ui::TestResponder::Instance().Install();
 
     ASSERT_TRUE(acted_) << where << ": the box never came; before it: " << boxesBefore.join('|').toStdString();
@@ -423,18 +414,6 @@ INSTANTIATE_TEST_SUITE_P(Boxes, QuestionsOfARun, ::testing::ValuesIn(QuestionCas
                          [](const ::testing::TestParamInfo<QuestionCase>& info) {
                              return std::string(QuestionName(info.param.question)) + "_" + EndName(info.param.end);
                          });
-
-// What a client's call answered: "success", or the error as the client
-// reads it.
-QString AnswerOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const VbError& error) {
-        return QStringLiteral("Error %1: %2").arg(error.Number()).arg(error.Description());
-    }
-    return QStringLiteral("success");
-}
 
 // How a run ends, its questions answered, before the program is closed:
 // a GO run stopped by the operator or by the client's TestStop, or a
@@ -501,7 +480,7 @@ TEST_P(ResultsOfAnEndedRun, AreKeptWhenTheProgramCloses)
                 Qt::QueuedConnection);
         });
     }
-    const QString runAnswer = AnswerOf([&] {
+    const QString runAnswer = testsupport::AnswerOf([&] {
         if (c.runEnd == RunEnd::ClientsWholeRun)
             client.TestRun();
         else
@@ -514,7 +493,7 @@ TEST_P(ResultsOfAnEndedRun, AreKeptWhenTheProgramCloses)
     ASSERT_EQ(CurrentTest->Status().toStdString(), status.toStdString()) << where;
 
     const testsupport::LoggedMessages log;
-    const QString closeAnswer = AnswerOf([&] {
+    const QString closeAnswer = testsupport::AnswerOf([&] {
         if (c.close == End::Quit)
             client.Quit();
         else
