@@ -159,13 +159,18 @@ int CRS232::Exchange(int index, const QString& sString, const QString& sInstrume
     const qint64 firstSent = serialtx::Now();
     qint64 lastSent = firstSent;
     int sends = 1;
+    // The system's close, come while the query waits, ends the program: the
+    // query is not read further nor sent again. The close-down's own
+    // queries, sent after it came, are read as any.
+    const bool cutBySystemClose = !platform::serial::SystemCloseMarked();
     // Everything the line brings in from the first send on: a reply that
     // comes after a read gave up, while the port is reopened for the
     // resend, or only in part before the resend is still the answer.
     ReplyLines taken;
-    int result = Read(index, taken, timeout_);
+    int result = Read(index, taken, timeout_, cutBySystemClose);
     firstReadAnswered_ = taken.Count() > 0;
-    for (int retry = 0; retry < resends_ && taken.Count() == 0; ++retry) {
+    for (int retry = 0; retry < resends_ && taken.Count() == 0 && !(cutBySystemClose && platform::serial::SystemCloseMarked());
+         ++retry) {
         SkipOnError([&] { serialtx::Port(index).Reopen(); });
         if (TakeWaiting(index, taken)) {
             result = 0;
@@ -177,7 +182,7 @@ int CRS232::Exchange(int index, const QString& sString, const QString& sInstrume
         lastSent = serialtx::Now();
         ++sends;
         serialtx::WaitForCTS(index);
-        result = Read(index, taken, timeout_);
+        result = Read(index, taken, timeout_, cutBySystemClose);
         LogTheCommands(taken.First(), sInstrument, sInstrumentName, QStringLiteral("RETRY"));
     }
     // A slow instrument is not a failed one: a reply the resend got
@@ -244,7 +249,7 @@ bool CRS232::TakeWaiting(int index, ReplyLines& taken)
     return taken.Count() > 0;
 }
 
-int CRS232::Read(int index, ReplyLines& taken, double timeoutMs)
+int CRS232::Read(int index, ReplyLines& taken, double timeoutMs, bool cutBySystemClose)
 {
     const qint64 start = serialtx::Now();
     const qint64 deadline = serialtx::ReadDeadline(start, timeoutMs);
@@ -268,6 +273,9 @@ int CRS232::Read(int index, ReplyLines& taken, double timeoutMs)
             if (taken.Count() > 0)
                 return 0;
         }
+        // The signal wakes the wait; the rest of the read is not waited out.
+        if (cutBySystemClose && platform::serial::SystemCloseMarked())
+            return 2;
     } while (elapsed <= timeoutMs);
     return 2;
 }

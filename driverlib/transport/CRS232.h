@@ -77,9 +77,10 @@ private:
     // reply (empty when none came).
     int Exchange(int index, const QString& sString, const QString& sInstrument, const QString& sInstrumentName,
                  QString& reply);
-    // Reads into `taken` until it holds a reply line: 0, 2 (timeout), or the
-    // error number of a failed read.
-    int Read(int index, ReplyLines& taken, double timeoutMs);
+    // Reads into `taken` until it holds a reply line: 0, 2 (timeout, or the
+    // system's close when `cutBySystemClose`), or the error number of a
+    // failed read.
+    int Read(int index, ReplyLines& taken, double timeoutMs, bool cutBySystemClose);
     // Takes into `taken` what waits in the port; true when it holds a reply
     // line then.
     bool TakeWaiting(int index, ReplyLines& taken);

@@ -381,6 +381,44 @@ TEST_F(CRS232Test, TheSystemsCloseEndsTheWaitForOwedReplies)
     EXPECT_EQ(reply, QStringLiteral("50\r\n"));
 }
 
+// The system's signal that comes while a query waits for a silent
+// instrument ends its wait: the close-down begins at once, with the query
+// neither read out nor sent again. A query the close-down sends after the
+// signal is read and sent again as any.
+TEST_F(CRS232Test, TheSystemsCloseEndsTheWaitOfAQueryItFinds)
+{
+    // The signal comes in the first wait of the query, and cuts it short as
+    // a signal cuts a poll.
+    struct SignalInTheFirstWait : testsupport::SkipSilenceClock {
+        bool signalled = false;
+        void SleepUntil(qint64 deadline, const platform::WakeOn& wake) override
+        {
+            if (!signalled && wake.kind() == platform::WakeOn::Kind::Readable) {
+                signalled = true;
+                platform::serial::MarkSystemClose(true);
+                return;
+            }
+            SkipSilenceClock::SleepUntil(deadline, wake);
+        }
+    } clock;
+    OnTheProgramsClock(clock);
+    ScopedClock useClock(clock);
+    constexpr int kTimeout = 2000;
+    Open(kTimeout);
+    const auto unmark = qScopeGuard([] { platform::serial::MarkSystemClose(false); });
+    QString reply;
+    const qint64 start = clock.NowMilliseconds();
+    EXPECT_NE(Send(QStringLiteral("*OPC?\r\n"), reply), 0);
+    EXPECT_EQ(reply, QString());
+    EXPECT_LT(clock.NowMilliseconds() - start, kTimeout);
+    // The close-down's own query to the silent instrument: read out and
+    // sent again, three sends in all.
+    EXPECT_NE(Send(QStringLiteral("*OPC?\r\n"), reply), 0);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return instrument.Received().size() >= 4; }, 5000));
+    EXPECT_EQ(instrument.Received(), QList<QByteArray>({"*OPC?", "*OPC?", "*OPC?", "*OPC?"}));
+    EXPECT_GE(clock.NowMilliseconds() - start, 3 * kTimeout);
+}
+
 TEST_F(CRS232Test, LateReplyWithinTheTimeoutIsTaken)
 {
     // 1.5 s late against a 10 s timeout: most of a real second to spare on
