@@ -171,6 +171,7 @@ TEST_P(LostInTheStopLines, TheyAreOwedUntilItAnswersAndThenGoOutAgain)
             const QStringList logged = log.Messages();
             if (std::any_of(logged.cbegin(), logged.cend(), [&](const QString& line) {
                     return line.startsWith(QStringLiteral("Stop lines: sent to the ") + instrument_)
+                        || line.startsWith(QStringLiteral("Stop lines: written to the ") + instrument_)
                         || line.startsWith(QStringLiteral("Stop lines: not confirmed by the ") + instrument_);
                 }))
                 QTimer::singleShot(0, [this] { Regain(); });

@@ -296,14 +296,21 @@ TEST_P(FreezeSweep, TheStopAndSafeLinesFollowAndTheRunIsRecorded)
         EXPECT_EQ(CurrentTest->Status().toStdString(), "ABORTED") << where;
     }
     // The log says whether the frozen instrument's stop lines went out, and
-    // for a close that each safe line did.
+    // for a close that each safe line did. A close writes its stop lines
+    // awaiting no reply: they are not told as sent before the close-down
+    // has had the instrument's answer after them.
     const QStringList logged = log.Messages();
     const std::string logText = logged.join(QLatin1Char('\n')).toStdString();
     if (!stopLines.isEmpty()) {
-        EXPECT_TRUE(logged.contains(QStringLiteral("Stop lines: sent to the ") + instrument_)
+        const QString sent = QStringLiteral("Stop lines: sent to the ") + instrument_;
+        const QString written = QStringLiteral("Stop lines: written to the %1, not yet confirmed").arg(instrument_);
+        EXPECT_TRUE(logged.contains(closes ? written : sent)
                     || logged.contains(QStringLiteral("Stop lines: not all sent to the ") + instrument_))
             << where << ": the log does not say whether the stop lines went out\n"
             << logText;
+        if (closes) {
+            EXPECT_FALSE(logged.contains(sent)) << where << "\n" << logText;
+        }
     }
     if (closes) {
         for (const char* line : {"Close-down: safe line \":PHASE:ENABLE ALLPH\" sent to the AC switch",

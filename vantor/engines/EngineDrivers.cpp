@@ -427,7 +427,11 @@ void LogStopLines()
         const QString instrument = stops == &switchStops ? QStringLiteral("AC switch") : QStringLiteral("AC source");
         const LinkLedger* ledger = owedlines::LedgerOf(instrument);
         if (stops->sent && ledger) {
-            if (!ledger->Owes()) {
+            if (ledger->HasPending() && !ledger->Owes()) {
+                // Written while the program ends, awaiting no reply: the
+                // close-down says whether the instrument confirmed them.
+                qWarning("Stop lines: written to the %s, not yet confirmed", qPrintable(instrument));
+            } else if (!ledger->Owes()) {
                 qWarning("Stop lines: sent to the %s", qPrintable(instrument));
             } else {
                 qWarning("Stop lines: not all sent to the %s", qPrintable(instrument));
