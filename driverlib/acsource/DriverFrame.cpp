@@ -109,6 +109,16 @@ QString DriverFrame::SendRawLine(const QString& text)
     QVariantList args{text, VISAInstrumentName_, linkIndex_, QString(), traits_.label};
     ++linesSent_;
     const auto result = CallTransport(QStringLiteral("VISASend"), args);
+    // The run ended while the line waited for its reply: the member ends at
+    // once, as at a refused line. The reply it did not wait for is no
+    // failure of the link.
+    if (result && result->toInt() != 0) {
+        const auto cut = CallTransport(QStringLiteral("LastExchangeCut"));
+        if (cut && cut->toBool()) {
+            if (const QString refusal = LineRefusal(QString()); !refusal.isEmpty())
+                throw VbError(5, refusal);
+        }
+    }
     StoreResult(result);
     if (!result)
         return QString();

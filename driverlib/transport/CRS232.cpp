@@ -7,6 +7,7 @@
 #include "platform/serial/SerialPortControl.h"
 #include "platform/serial/SystemClose.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/NoOneToAnswer.h"
 
 #include <QCoreApplication>
 #include <utility>
@@ -123,10 +124,12 @@ QVariant CRS232::Send(QString& sString, const QString& sInstrument, const QVaria
 
     bool testFailed = false;
     firstReadAnswered_ = false;
+    lastCut_ = false;
     if (!serialtx::PortIsOpen(index, &testFailed) || testFailed) {
         sBuffer.clear(); // a failed exchange never hands back an older reply
         return 1;
     }
+    Overtake(index);
     const bool query = sString.contains(QLatin1Char('?'));
     serialtx::WaitForCTS(index);
     if (slowdown_ > 0)
@@ -147,7 +150,9 @@ QVariant CRS232::Send(QString& sString, const QString& sInstrument, const QVaria
     }
 
     serialtx::WaitForCTS(index);
-    if (processEvents)
+    // A line sent from an event that a waiting query served serves none in
+    // its turn: nothing nests deeper than that one wait.
+    if (processEvents && !platform::serial::ExchangeWait::AnyWaiting())
         ui::DoEvents();
     sBuffer = reply;
     return result;
@@ -158,19 +163,22 @@ int CRS232::Exchange(int index, const QString& sString, const QString& sInstrume
 {
     const qint64 firstSent = serialtx::Now();
     qint64 lastSent = firstSent;
-    int sends = 1;
+    const platform::serial::ExchangeWait wait;
+    Waiting waiting;
+    waiting.index = index;
+    waiting.sends = 1;
     // The system's close, come while the query waits, ends the program: the
     // query is not read further nor sent again. The close-down's own
     // queries, sent after it came, are read as any.
-    const bool cutBySystemClose = !platform::serial::SystemCloseMarked();
+    waiting.cutBySystemClose = !platform::serial::SystemCloseMarked();
+    Waiting* const outer = std::exchange(waiting_, &waiting);
     // Everything the line brings in from the first send on: a reply that
     // comes after a read gave up, while the port is reopened for the
     // resend, or only in part before the resend is still the answer.
     ReplyLines taken;
-    int result = Read(index, taken, timeout_, cutBySystemClose);
+    int result = Read(taken, timeout_, waiting, wait);
     firstReadAnswered_ = taken.Count() > 0;
-    for (int retry = 0; retry < resends_ && taken.Count() == 0 && !(cutBySystemClose && platform::serial::SystemCloseMarked());
-         ++retry) {
+    for (int retry = 0; retry < resends_ && taken.Count() == 0 && !waiting.cut; ++retry) {
         SkipOnError([&] { serialtx::Port(index).Reopen(); });
         if (TakeWaiting(index, taken)) {
             result = 0;
@@ -180,10 +188,21 @@ int CRS232::Exchange(int index, const QString& sString, const QString& sInstrume
         serialtx::WaitForCTS(index);
         Write(index, sString, nullptr);
         lastSent = serialtx::Now();
-        ++sends;
+        ++waiting.sends;
         serialtx::WaitForCTS(index);
-        result = Read(index, taken, timeout_, cutBySystemClose);
+        result = Read(taken, timeout_, waiting, wait);
         LogTheCommands(taken.First(), sInstrument, sInstrumentName, QStringLiteral("RETRY"));
+    }
+    waiting_ = outer;
+    const int sends = waiting.sends;
+    if (waiting.cut && taken.Count() == 0) {
+        // Not a silence of the instrument: the wait was ended for it. Its
+        // replies may still come, and are no later query's.
+        if (!waiting.overtaken)
+            Owe(sends);
+        lastCut_ = true;
+        reply.clear();
+        return 2;
     }
     // A slow instrument is not a failed one: a reply the resend got
     // answers the query. Only a query the resends left unanswered counts.
@@ -205,6 +224,29 @@ int CRS232::Exchange(int index, const QString& sString, const QString& sInstrume
     owedUntil_ = lastSent + (serialtx::Now() - firstSent) + static_cast<qint64>(timeout_);
     DropLateReplies(index);
     return result;
+}
+
+bool CRS232::Cut(Waiting& waiting, const platform::serial::ExchangeWait& wait)
+{
+    if ((waiting.cutBySystemClose && platform::serial::SystemCloseMarked()) || waiting.overtaken || wait.Cut())
+        waiting.cut = true;
+    return waiting.cut;
+}
+
+void CRS232::Overtake(int index)
+{
+    if (!waiting_ || waiting_->index != index || waiting_->overtaken)
+        return;
+    waiting_->overtaken = true;
+    Owe(waiting_->sends);
+}
+
+void CRS232::Owe(int sends)
+{
+    if (owed_ > 0 && serialtx::Now() > owedUntil_)
+        owed_ = 0;
+    owed_ += sends;
+    owedUntil_ = qMax(owedUntil_, serialtx::Now() + static_cast<qint64>(timeout_));
 }
 
 // Each owed reply may come as late again as the answer did. The close-down
@@ -249,7 +291,7 @@ bool CRS232::TakeWaiting(int index, ReplyLines& taken)
     return taken.Count() > 0;
 }
 
-int CRS232::Read(int index, ReplyLines& taken, double timeoutMs, bool cutBySystemClose)
+int CRS232::Read(ReplyLines& taken, double timeoutMs, Waiting& waiting, const platform::serial::ExchangeWait& wait)
 {
     const qint64 start = serialtx::Now();
     const qint64 deadline = serialtx::ReadDeadline(start, timeoutMs);
@@ -260,11 +302,20 @@ int CRS232::Read(int index, ReplyLines& taken, double timeoutMs, bool cutBySyste
         try {
             // The reply is never there as soon as the query has gone: the
             // port is slept on first, and read once it holds something.
-            auto& port = serialtx::Port(index);
-            if (port.PortOpen())
+            auto& port = serialtx::Port(waiting.index);
+            if (port.PortOpen() && wait.Serves()) {
+                // What the events bring (the stop's own questions) is not
+                // this exchange's to answer.
+                const ui::BoxTakersAside ownBoxes;
+                port.WaitForInputServingEvents(deadline);
+            } else if (port.PortOpen()) {
                 port.WaitForInput(deadline);
+            }
             chunk = port.Input();
         } catch (const VbError& error) {
+            // The port an event closed while the query waited is left so.
+            if (Cut(waiting, wait))
+                return 2;
             return error.Number();
         }
         if (!chunk.isEmpty()) {
@@ -274,7 +325,8 @@ int CRS232::Read(int index, ReplyLines& taken, double timeoutMs, bool cutBySyste
                 return 0;
         }
         // The signal wakes the wait; the rest of the read is not waited out.
-        if (cutBySystemClose && platform::serial::SystemCloseMarked())
+        // So does the end of the run, or a line sent on this link meanwhile.
+        if (Cut(waiting, wait))
             return 2;
     } while (elapsed <= timeoutMs);
     return 2;

@@ -2,6 +2,7 @@
 
 #include "driverlib/transport/ReplyLines.h"
 #include "driverlib/transport/UnansweredQuery.h"
+#include "platform/serial/ServedWaits.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -62,6 +63,11 @@ public:
     // first send, not only to a resend: an instrument that answers only a
     // resend may have lost what it was sent just before.
     Q_INVOKABLE bool LastReplyOnFirstRead() const { return firstReadAnswered_; }
+    // Whether the last query's wait was ended by the end of the run it
+    // belonged to, or by a line sent on its link from an event its wait
+    // served: it got no reply, and is not an unanswered one (see
+    // platform/serial/ServedWaits.h).
+    Q_INVOKABLE bool LastExchangeCut() const { return lastCut_; }
     // How often a query that got no reply is sent again (twice unless set); the
     // old count. A client that only asks whether the instrument answers now
     // sets 0: it is answered within one read timeout, or not at all.
@@ -77,10 +83,27 @@ private:
     // reply (empty when none came).
     int Exchange(int index, const QString& sString, const QString& sInstrument, const QString& sInstrumentName,
                  QString& reply);
+    // The exchange under way on a link, while it waits for its reply.
+    struct Waiting {
+        int index = 0;
+        int sends = 0;
+        bool cutBySystemClose = false;
+        // A line was sent on the same link from an event the wait served.
+        bool overtaken = false;
+        bool cut = false;
+    };
     // Reads into `taken` until it holds a reply line: 0, 2 (timeout, or the
-    // system's close when `cutBySystemClose`), or the error number of a
-    // failed read.
-    int Read(int index, ReplyLines& taken, double timeoutMs, bool cutBySystemClose);
+    // wait was cut: `waiting.cut`), or the error number of a failed read.
+    int Read(ReplyLines& taken, double timeoutMs, Waiting& waiting, const platform::serial::ExchangeWait& wait);
+    // Whether the wait of `waiting` ends now, without its reply; it stays
+    // ended.
+    static bool Cut(Waiting& waiting, const platform::serial::ExchangeWait& wait);
+    // A line about to go out on `index` while an exchange there waits: the
+    // replies that exchange's sends are owed are dropped when they come,
+    // and the exchange waits no further.
+    void Overtake(int index);
+    // Counts `sends` more replies owed, due within a read timeout from now.
+    void Owe(int sends);
     // Takes into `taken` what waits in the port; true when it holds a reply
     // line then.
     bool TakeWaiting(int index, ReplyLines& taken);
@@ -95,6 +118,8 @@ private:
     // and the clock milliseconds by which they are due.
     int owed_ = 0;
     qint64 owedUntil_ = 0;
+    Waiting* waiting_ = nullptr;
+    bool lastCut_ = false;
     UnansweredQuery unanswered_;
     bool logOn_ = false;
     int slowdown_ = 0;

@@ -4,10 +4,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 
 #include <limits>
+#include <optional>
 #include <thread>
 
 #include <poll.h>
@@ -62,11 +64,19 @@ public:
             // The time ran out between the caller's look and this sleep: an
             // events sleep still serves what is waiting, as it would have
             // at its start.
-            if (wake.kind() == WakeOn::Kind::Events && CanRunEventLoop())
+            if (wake.servesEvents() && CanRunEventLoop())
                 QCoreApplication::processEvents();
             return;
         }
         const auto start = std::chrono::steady_clock::now();
+        if (wake.kind() == WakeOn::Kind::Readable && wake.servesEvents() && CanRunEventLoop()) {
+            // Input on the descriptor is one more event that ends the sleep.
+            std::optional<QSocketNotifier> input;
+            if (wake.fd() >= 0)
+                input.emplace(static_cast<qintptr>(wake.fd()), QSocketNotifier::Read);
+            SleepInEventLoop(ms);
+            return;
+        }
         switch (wake.kind()) {
         case WakeOn::Kind::Deadline:
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -163,7 +173,7 @@ void WakeOn::Rearm()
 void Clock::SleepUntil(qint64, const WakeOn& wake)
 {
     Idle(1);
-    if (wake.kind() == WakeOn::Kind::Events && CanRunEventLoop())
+    if (wake.servesEvents() && CanRunEventLoop())
         QCoreApplication::processEvents();
 }
 

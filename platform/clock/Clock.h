@@ -34,6 +34,10 @@
 //                             runs the event loop and serves every event
 //                             that waits or arrives meanwhile, at once (a
 //                             sleep whose time is up serves what waits).
+//   WakeOn::Readable(fd).ServingEvents()
+//                             input on the descriptor, or an event served
+//                             as for Events: a read that lets the window
+//                             and the program's callers in while it waits.
 //
 // On the real clock a sleep blocks in the kernel (poll, a condition
 // variable, the event loop with a precise timer at the deadline). A clock
@@ -69,7 +73,16 @@ public:
     static WakeOn Signal(WakeSignal& signal);
     static WakeOn Events();
 
+    // The same wake, and the window's events served while it sleeps.
+    WakeOn ServingEvents() const
+    {
+        WakeOn wake = *this;
+        wake.servesEvents_ = true;
+        return wake;
+    }
+
     Kind kind() const { return kind_; }
+    bool servesEvents() const { return servesEvents_ || kind_ == Kind::Events; }
     int fd() const { return fd_; }
     WakeSignal* signal() const { return signal_; }
     quint64 mark() const { return mark_; }
@@ -78,6 +91,7 @@ public:
 
 private:
     Kind kind_ = Kind::Deadline;
+    bool servesEvents_ = false;
     int fd_ = -1;
     WakeSignal* signal_ = nullptr;
     quint64 mark_ = 0;

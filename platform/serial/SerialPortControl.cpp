@@ -533,4 +533,12 @@ void SerialPortControl::WaitForInput(qint64 deadline) const
     SleepUntil(deadline, WakeOn::Readable(open ? static_cast<int>(port_->handle()) : -1));
 }
 
+void SerialPortControl::WaitForInputServingEvents(qint64 deadline) const
+{
+    const bool open = port_->isOpen();
+    if (open && (!input_.isEmpty() || port_->bytesAvailable() > 0))
+        return;
+    SleepUntil(deadline, WakeOn::Readable(open ? static_cast<int>(port_->handle()) : -1).ServingEvents());
+}
+
 } // namespace platform::serial

@@ -7,9 +7,10 @@
 class QSerialPort;
 
 // The serial-port control the driver library's transports drive: the
-// classic control's properties over QSerialPort. Reads never run an event
-// loop: Input and InBufferCount read what the device holds at that moment
-// straight from it, and WaitForInput sleeps on the device until it has more.
+// classic control's properties over QSerialPort. Reads run no event loop
+// of their own: Input and InBufferCount read what the device holds at that
+// moment straight from it, and WaitForInput sleeps on the device until it
+// has more (WaitForInputServingEvents serves the program's events meanwhile).
 //
 // Port n is the device named by key COM<n> of section [PORTS] of SERIAL.INI
 // in the settings directory, else /dev/ttyS<n-1>.
@@ -74,6 +75,9 @@ public:
     // once when input is waiting already. Reads nothing; a closed port just
     // lets the time pass.
     void WaitForInput(qint64 deadline) const;
+    // As WaitForInput, serving the program's events while it sleeps: it
+    // also returns once an event was served.
+    void WaitForInputServingEvents(qint64 deadline) const;
 
     // Data-terminal-ready while the port is open. Until it is first set the
     // port keeps the line as the device opens it (asserted); once set, the

@@ -188,8 +188,9 @@ TEST_F(NoBoxUnderAutomation, EachBoxOfAClientsCallIsItsErrorAnswer)
                                        << Shown().value(0).prompt.toStdString();
         const QString answer = call.isError() ? call.error().message() : QStringLiteral("success");
         EXPECT_TRUE(answer.startsWith(QLatin1String(c.answer))) << where << ": " << answer.toStdString();
-        if (c.alsoSays)
+        if (c.alsoSays) {
             EXPECT_TRUE(answer.contains(QLatin1String(c.alsoSays))) << where << ": " << answer.toStdString();
+        }
         EXPECT_EQ(printer->DocumentsEnded(), 0) << where;
         if (CurrentReport)
             CurrentReport->MarkSaved();

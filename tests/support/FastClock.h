@@ -151,7 +151,7 @@ public:
         Wait(deadline - NowMilliseconds(), true);
         QThread::usleep(200);
         Wait(0, false);
-        if (wake.kind() == platform::WakeOn::Kind::Events && QCoreApplication::instance()
+        if (wake.servesEvents() && QCoreApplication::instance()
             && QThread::currentThread() == QCoreApplication::instance()->thread())
             QCoreApplication::processEvents();
     }
@@ -219,6 +219,11 @@ public:
     void SleepUntil(qint64 deadline, const platform::WakeOn& wake) override
     {
         if (wake.kind() == platform::WakeOn::Kind::Readable && replyDue) {
+            // A wait that serves events serves those waiting first, as the
+            // real clock's does at once: what they send is then on the line.
+            if (wake.servesEvents() && QCoreApplication::instance()
+                && QThread::currentThread() == QCoreApplication::instance()->thread())
+                QCoreApplication::processEvents();
             Settle();
             pollfd fd{wake.fd(), POLLIN, 0};
             const bool waiting = wake.fd() >= 0 && ::poll(&fd, 1, 0) == 1;

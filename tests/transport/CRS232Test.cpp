@@ -4,9 +4,11 @@
 #include "driverlib/transport/CRS232.h"
 #include "platform/automation/Automation.h"
 #include "platform/serial/SerialPortControl.h"
+#include "platform/serial/ServedWaits.h"
 #include "platform/serial/SystemClose.h"
 
 #include <QScopeGuard>
+#include <QTimer>
 #include <memory>
 
 #include <QtTest/QTest>
@@ -417,6 +419,104 @@ TEST_F(CRS232Test, TheSystemsCloseEndsTheWaitOfAQueryItFinds)
     ASSERT_TRUE(QTest::qWaitFor([this] { return instrument.Received().size() >= 4; }, 5000));
     EXPECT_EQ(instrument.Received(), QList<QByteArray>({"*OPC?", "*OPC?", "*OPC?", "*OPC?"}));
     EXPECT_GE(clock.NowMilliseconds() - start, 3 * kTimeout);
+}
+
+// A run's query waits for an instrument that does not answer; the run is
+// stopped from an event its wait serves. The wait ends at once: the query
+// is neither read out nor sent again, and does not count as one the
+// instrument left unanswered. Its reply, should it come late, is not the
+// next query's. A query that starts once the run has ended (a stop line's)
+// is read as any.
+TEST_F(CRS232Test, TheEndOfItsRunEndsTheWaitOfAQuery)
+{
+    testsupport::SkipSilenceClock clock;
+    OnTheProgramsClock(clock);
+    ScopedClock useClock(clock);
+    constexpr int kTimeout = 2000;
+    Open(kTimeout);
+    bool ended = false;
+    const platform::serial::ServedWaits served([&ended] { return ended; });
+    const auto opcAsked = std::make_shared<int>(0);
+    instrument.SetHandler([opcAsked](const QByteArray& message) -> std::optional<QByteArray> {
+        if (message == "*OPC?")
+            return ++*opcAsked == 1 ? std::nullopt : std::optional<QByteArray>("1");
+        // The first *OPC?'s reply comes late, just before this one's.
+        if (message == "FREQ?")
+            return QByteArray("1\r\n50");
+        return std::nullopt;
+    });
+    QTimer::singleShot(0, [&ended] { ended = true; });
+    QString reply = QStringLiteral("stale");
+    EXPECT_EQ(Send(QStringLiteral("*OPC?\r\n"), reply), 2);
+    EXPECT_EQ(reply, QString());
+    EXPECT_TRUE(transport.LastExchangeCut());
+    EXPECT_EQ(transport.TakeUnansweredQuery(), QString());
+    EXPECT_EQ(Send(QStringLiteral("FREQ?\r\n"), reply), 0);
+    EXPECT_EQ(reply, QStringLiteral("50\r\n"));
+    EXPECT_FALSE(transport.LastExchangeCut());
+    EXPECT_EQ(instrument.Received(), QList<QByteArray>({"*OPC?", "FREQ?"}));
+}
+
+// Lines sent on a link from an event served while a query there waits for
+// its reply (a stop line's, in a stop served then) take the place of that
+// query: they get their own replies, and the one the waiting query is owed
+// is dropped when it comes, whether before or with theirs. The waiting
+// query then ends, not sent again. Nothing sent while it waits serves
+// events in its turn.
+TEST_F(CRS232Test, ALineSentWhileAQueryWaitsGetsItsOwnReply)
+{
+    testsupport::SkipSilenceClock clock;
+    OnTheProgramsClock(clock);
+    ScopedClock useClock(clock);
+    constexpr int kTimeout = 2000;
+    Open(kTimeout);
+    // The waiting query's reply comes late: as the instrument takes the
+    // first line sent meanwhile, or in one chunk with the error query's.
+    const struct {
+        const char* name;
+        QByteArray atAbort;
+        QByteArray atErrorQuery;
+    } cases[] = {
+        {"the late reply on its own", "1", "0,\"No error\""},
+        {"the late reply with the error query's", "", "1\r\n0,\"No error\""},
+    };
+    instrument.SetErrorQuery(QByteArray());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        instrument.ClearReceived();
+        const QByteArray atAbort = c.atAbort;
+        const QByteArray atErrorQuery = c.atErrorQuery;
+        instrument.SetHandler([atAbort, atErrorQuery](const QByteArray& message) -> std::optional<QByteArray> {
+            if (message == ":ABORT" && !atAbort.isEmpty())
+                return atAbort;
+            if (message == ":SYST:ERR?")
+                return atErrorQuery;
+            return std::nullopt;
+        });
+        const platform::serial::ServedWaits served([] { return false; });
+        QString stopReply;
+        int stopResult = -1;
+        bool servedInside = false;
+        QTimer::singleShot(0, [&] {
+            QTimer::singleShot(0, [&servedInside] { servedInside = true; });
+            QString abort = QStringLiteral(":ABORT\r\n");
+            QString resource = Resource(kPort);
+            QString none;
+            transport.VISASend(abort, resource, sesn, none, QStringLiteral("AC Switch"));
+            QString query = QStringLiteral(":SYST:ERR?\r\n");
+            stopResult = transport.VISASend(query, resource, sesn, stopReply, QStringLiteral("AC Switch")).toInt();
+            EXPECT_FALSE(servedInside) << "an event was served inside the line sent from the wait";
+        });
+        QString reply = QStringLiteral("stale");
+        EXPECT_EQ(Send(QStringLiteral("*OPC?\r\n"), reply), 2);
+        EXPECT_EQ(reply, QString());
+        EXPECT_TRUE(transport.LastExchangeCut());
+        EXPECT_EQ(stopResult, 0);
+        EXPECT_EQ(stopReply, QStringLiteral("0,\"No error\"\r\n"));
+        EXPECT_EQ(instrument.Received(), QList<QByteArray>({"*OPC?", ":ABORT", ":SYST:ERR?"}));
+        EXPECT_EQ(transport.TakeUnansweredQuery(), QString());
+        QTest::qWait(0);
+    }
 }
 
 TEST_F(CRS232Test, LateReplyWithinTheTimeoutIsTaken)

@@ -3,6 +3,7 @@
 #include "common/NumberText.h"
 #include "common/VbError.h"
 #include "platform/automation/Automation.h"
+#include "platform/serial/ServedWaits.h"
 #include "vantor/engines/AcSwitchEngine.h"
 #include "vantor/links/CCommunications.h"
 #include "vantor/links/LinkLedger.h"
@@ -161,6 +162,13 @@ bool Checking() { return checksUnderWay > 0 && stopsUnderWay == 0; }
 // was open before the call and is closed after it.
 // A stopped run's call ends at once with the stop as its reason, also when
 // the stop came while the driver was sending.
+// While a run's driver call waits for its instrument, the program's events
+// are served: the stop (or a refusal) that comes ends the wait at once.
+bool RunEnded()
+{
+    return !runstopgate::LineRefusal().isEmpty();
+}
+
 void EndIfStopped()
 {
     const QString stop = runstopgate::LineRefusal();
@@ -285,6 +293,7 @@ QVariant CheckedCall(const std::shared_ptr<QObject>& driver, const QString& inst
     // The stop may come while the exchange waits: what the instrument does
     // wrong after it is the stopped run's record's, not a box's.
     const owedlines::InstrumentBoxesLogged boxesOnceStopped(true, true);
+    const platform::serial::ServedWaits servedWaits(RunEnded);
     QVariant result;
     try {
         result = CallByName(driver.get(), member, CallType::Method, args);
@@ -501,6 +510,7 @@ bool SetSourceNominalOutputOfRun()
     // CallSource: a stop served inside them ends them as it ends a checked
     // call, not as an error of the run.
     const owedlines::InstrumentBoxesLogged boxesOnceStopped(true, true);
+    const platform::serial::ServedWaits servedWaits(RunEnded);
     try {
         const bool set = SetSourceNominalOutput();
         EndIfStopped();

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+
+// A run's driver call must not hold the program while its instrument takes
+// its time to answer: the operator's Stop, a close or a client's call come
+// meanwhile. While a ServedWaits lives, a serial exchange waiting for its
+// reply serves the program's events, and a run that ends while it waits
+// (`ended` turns true) ends that wait at once. An exchange that began with
+// `ended` already true (the stop's own lines) is read as any.
+//
+// Only the outermost waiting exchange serves events: one that starts while
+// another waits below it (a stop line sent from an event that wait served)
+// waits on its port alone, so nothing nests deeper than one served wait.
+namespace platform::serial {
+
+class ServedWaits {
+public:
+    explicit ServedWaits(std::function<bool()> ended);
+    ~ServedWaits();
+    ServedWaits(const ServedWaits&) = delete;
+    ServedWaits& operator=(const ServedWaits&) = delete;
+
+private:
+    friend class ExchangeWait;
+    std::function<bool()> ended_;
+    ServedWaits* outer_ = nullptr;
+};
+
+// The reads of one exchange, from its first send to its reply.
+class ExchangeWait {
+public:
+    ExchangeWait();
+    ~ExchangeWait();
+    ExchangeWait(const ExchangeWait&) = delete;
+    ExchangeWait& operator=(const ExchangeWait&) = delete;
+
+    // Whether this exchange serves the program's events while it waits.
+    bool Serves() const { return serves_; }
+    // Whether the run this exchange belongs to ended since it began.
+    bool Cut() const;
+    // Whether an exchange waits now (below the caller, when one asks from
+    // an event its wait served).
+    static bool AnyWaiting();
+
+private:
+    bool serves_ = false;
+    bool endedAtStart_ = false;
+};
+
+} // namespace platform::serial
