@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RemoteSessionBus.h"
+#include "platform/clock/Clock.h"
 #include "vantor/automation/RemotecontrolServer.h"
 
 #include <QDBusConnection>
@@ -112,6 +113,7 @@ public:
                 QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &receiver_, [this] {
                     const std::lock_guard<std::mutex> lock(mutex_);
                     answered_ = true;
+                    answeredAt_ = platform::CurrentClock().NowMilliseconds();
                     answeredNow_.notify_all();
                 });
             },
@@ -131,6 +133,12 @@ public:
         std::unique_lock<std::mutex> lock(mutex_);
         return answeredNow_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return answered_; });
     }
+    // The program's clock when the answer came; -1 before it came.
+    qint64 AnsweredAt()
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return answered_ ? answeredAt_ : -1;
+    }
 
 private:
     QThread thread_;
@@ -138,6 +146,7 @@ private:
     std::mutex mutex_;
     std::condition_variable answeredNow_;
     bool answered_ = false;
+    qint64 answeredAt_ = -1;
 };
 
 } // namespace remotetest

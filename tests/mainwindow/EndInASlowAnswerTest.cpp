@@ -1,0 +1,177 @@
+#include "ClientOnTheSweepBench.h"
+#include "InstrumentFreeze.h"
+#include "tests/support/LoggedMessages.h"
+
+#include "platform/ui/Dialogs.h"
+
+#include <QDBusPendingCall>
+#include <QtTest/QTest>
+#include <optional>
+#include <ostream>
+
+// A client ends a run while the program waits for an instrument that has
+// stopped answering, at real latency: no read is waited out at once. The
+// end is served while the read waits, not once the query has been sent
+// again and read out three times: the query that hung is not sent again,
+// and the start call is answered within the stop's own reads.
+namespace {
+
+using namespace sweeptest;
+
+enum class End { TestStop, Quit };
+
+struct EndCase {
+    End end;
+    const char* type;
+    // The instrument that freezes at the last question of the type's step.
+    const char* instrument;
+    // Its read timeout in the run.
+    int readTimeoutMs;
+};
+
+const char* EndName(End end)
+{
+    return end == End::TestStop ? "TestStop" : "Quit";
+}
+
+void PrintTo(const EndCase& c, std::ostream* out)
+{
+    *out << EndName(c.end) << " while the " << c.instrument << " does not answer (" << c.type << ")";
+}
+
+class EndInASlowAnswer : public ClientOnTheSweepBench, public ::testing::WithParamInterface<EndCase> {
+protected:
+    // The operator's clean run asks its own questions, taken as closed;
+    // from the client's run on no box may show but the coil's switch
+    // position, the run's own question.
+    void SetUp() override
+    {
+        ClientOnTheSweepBench::SetUp();
+        if (HasFatalFailure())
+            return;
+        ui::TestResponder::Instance().SetUnexpectedHandler([this](const ui::DialogRecord& box) {
+            if (watching_ && !box.prompt.contains(QLatin1String("Switch Position")))
+                boxes << box.title + QStringLiteral(": ") + box.prompt.left(60);
+        });
+    }
+    void WatchBoxes() { watching_ = true; }
+    void TearDown() override
+    {
+        freeze_.Release();
+        ClientOnTheSweepBench::TearDown();
+    }
+
+    InstrumentFreeze freeze_{*this};
+    bool watching_ = false;
+    QStringList boxes;
+};
+
+TEST_P(EndInASlowAnswer, IsServedInTheWaitAndTheHungQueryIsNotSentAgain)
+{
+    const EndCase c = GetParam();
+    const std::string where = testing::PrintToString(c);
+    const QString instrument = QString::fromLatin1(c.instrument);
+    const int lastQuery = LastQueryOfACleanRun(QString::fromLatin1(c.type), instrument);
+    if (lastQuery == 0)
+        return;
+    sim::SimInstrument& frozen = Instrument(instrument);
+    WatchBoxes();
+
+    remotetest::Client client(QStringLiteral("client"));
+    remotetest::Client ender(QStringLiteral("ender"));
+    ASSERT_EQ(client.Set(QStringLiteral("ReportSaveAfterTest"), true).type(), QDBusMessage::ReplyMessage);
+    ASSERT_EQ(client.Set(QStringLiteral("ReportName"), HomeFile(QStringLiteral("client.rpf"))).type(),
+              QDBusMessage::ReplyMessage);
+    const testsupport::ClockInstead<SweepClock, LookingClock> onTheLookingClock(clock, looking);
+    // Every read of the frozen instrument runs its whole timeout.
+    looking.unanswered = nullptr;
+    const testsupport::LoggedMessages log;
+
+    std::optional<QDBusPendingCall> endCall;
+    std::optional<remotetest::AnswerOnItsThread> endAnswer;
+    qint64 endAskedAt = -1;
+    // The end is asked at the program's first wait once the instrument has
+    // hung: the wait for its answer. It reaches the program as any client's
+    // call, served when the program serves its events.
+    looking.look = [&](bool) {
+        if (!freeze_.Frozen() || endCall)
+            return;
+        endAskedAt = platform::CurrentClock().NowMilliseconds();
+        endCall = ender.AsyncCall(QString::fromLatin1(EndName(c.end)));
+        endAnswer.emplace(*endCall);
+    };
+    const qsizetype receivedBefore = frozen.Received().size();
+    transcript->Clear();
+    freeze_.AtLine(frozen, lastQuery);
+    const QDBusPendingCall run = client.AsyncCall(QStringLiteral("TestRun"));
+    remotetest::AnswerOnItsThread runAnswer(run);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.isFinished(); }, 60000)) << where;
+    ASSERT_GE(endAskedAt, 0) << where << ": the " << c.instrument << " never hung";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return endCall->isFinished(); }, 60000)) << where;
+    looking.look = nullptr;
+
+    const QString answer = run.isError() ? run.error().message() : QStringLiteral("success");
+    EXPECT_TRUE(answer.startsWith(QLatin1String("Error 5: The test was aborted: "))) << where << ": " << answer.toStdString();
+    // The stop reads at most once at the hung instrument (its first stop
+    // line's error query) before the start call has its answer; a close's
+    // stop lines await no reply.
+    const qint64 runAnsweredAfter = runAnswer.AnsweredAt() - endAskedAt;
+    EXPECT_LT(runAnsweredAfter, 2 * c.readTimeoutMs)
+        << where << ": the start call was answered " << runAnsweredAfter << " ms after the end was asked";
+    if (c.end == End::TestStop) {
+        const qint64 stopAnsweredAfter = endAnswer->AnsweredAt() - endAskedAt;
+        EXPECT_LT(stopAnsweredAfter, 2 * c.readTimeoutMs)
+            << where << ": TestStop was answered " << stopAnsweredAfter << " ms after it was asked";
+        EXPECT_FALSE(endCall->isError()) << where << ": " << endCall->error().message().toStdString();
+    }
+
+    // The query that hung went once: the stop's lines follow it at once.
+    EXPECT_TRUE(frozen.Received().size() > receivedBefore + lastQuery) << where;
+    const QList<QByteArray> got = frozen.Received().mid(receivedBefore);
+    const QByteArray hung = got.value(lastQuery - 1);
+    const QList<QByteArray> after = got.mid(lastQuery);
+    EXPECT_NE(after.value(0), hung) << where << ": \"" << hung.toStdString() << "\" was sent again\n"
+                                    << TrafficText(TrafficOf(*transcript));
+    EXPECT_FALSE(after.isEmpty()) << where << ": no stop line reached the " << c.instrument;
+    EXPECT_TRUE(boxes.isEmpty()) << where << ": " << boxes.join('|').toStdString();
+
+    const QStringList logged = log.Messages();
+    EXPECT_TRUE(std::any_of(logged.cbegin(), logged.cend(),
+                            [](const QString& line) { return line.contains(QLatin1String("not confirmed")); }))
+        << where << ": the log does not say the stop lines were not confirmed\n"
+        << logged.join('\n').toStdString();
+    if (c.end != End::TestStop)
+        return;
+    // Once it answers again, the instrument gets its stop lines again, and
+    // confirms them.
+    const qsizetype atRelease = frozen.Received().size();
+    freeze_.Release();
+    const QByteArray firstStopLine = after.value(0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frozen.Received().mid(atRelease).contains(firstStopLine); }, 20000))
+        << where << ": \"" << firstStopLine.toStdString() << "\" never went again\n"
+        << TrafficText(TrafficOf(*transcript));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QStringList now = log.Messages();
+            return std::any_of(now.cbegin(), now.cend(), [](const QString& line) {
+                return line.contains(QLatin1String(" owed sent again, confirmed"));
+            });
+        },
+        20000))
+        << where << "\n" << log.Messages().join('\n').toStdString();
+}
+
+const EndCase kEndCases[] = {
+    {End::TestStop, "AC VOLTAGE DIPS", "AC switch", 3000},
+    {End::Quit, "AC VOLTAGE DIPS", "AC switch", 3000},
+    {End::TestStop, "POWER MAGNETICS CONTINUOUS", "AC source", 5000},
+};
+
+std::string EndCaseName(const ::testing::TestParamInfo<EndCase>& info)
+{
+    return TypeTestName(info.param.type) + "_" + EndName(info.param.end);
+}
+
+INSTANTIATE_TEST_SUITE_P(SlowAnswers, EndInASlowAnswer, ::testing::ValuesIn(kEndCases), EndCaseName);
+
+} // namespace
