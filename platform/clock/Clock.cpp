@@ -71,8 +71,11 @@ public:
         const auto start = std::chrono::steady_clock::now();
         if (wake.kind() == WakeOn::Kind::Readable && wake.servesEvents() && CanRunEventLoop()) {
             // Input on the descriptor is one more event that ends the sleep.
+            // A device that hung up stays "ready" without input: only the
+            // events end the sleep then.
             std::optional<QSocketNotifier> input;
-            if (wake.fd() >= 0)
+            pollfd fd {wake.fd(), POLLIN, 0};
+            if (wake.fd() >= 0 && (::poll(&fd, 1, 0) == 0 || (fd.revents & POLLIN)))
                 input.emplace(static_cast<qintptr>(wake.fd()), QSocketNotifier::Read);
             SleepInEventLoop(ms);
             return;
