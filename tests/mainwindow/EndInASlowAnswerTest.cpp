@@ -5,6 +5,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QDBusPendingCall>
+#include <QTimer>
 #include <QtTest/QTest>
 #include <optional>
 #include <ostream>
@@ -18,7 +19,7 @@ namespace {
 
 using namespace sweeptest;
 
-enum class End { TestStop, Quit };
+enum class End { TestStop, Quit, OperatorsStop };
 
 struct EndCase {
     End end;
@@ -31,7 +32,12 @@ struct EndCase {
 
 const char* EndName(End end)
 {
-    return end == End::TestStop ? "TestStop" : "Quit";
+    switch (end) {
+    case End::TestStop: return "TestStop";
+    case End::Quit: return "Quit";
+    case End::OperatorsStop: return "OperatorsStop";
+    }
+    return "";
 }
 
 void PrintTo(const EndCase& c, std::ostream* out)
@@ -90,13 +96,22 @@ TEST_P(EndInASlowAnswer, IsServedInTheWaitAndTheHungQueryIsNotSentAgain)
     std::optional<QDBusPendingCall> endCall;
     std::optional<remotetest::AnswerOnItsThread> endAnswer;
     qint64 endAskedAt = -1;
+    if (c.end == End::OperatorsStop) {
+        ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK); // "Test stopped by User"
+        ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbNo); // "Has the EUT Failed?"
+    }
     // The end is asked at the program's first wait once the instrument has
     // hung: the wait for its answer. It reaches the program as any client's
-    // call, served when the program serves its events.
+    // call, or as the operator's click, served when the program serves its
+    // events.
     looking.look = [&](bool) {
-        if (!freeze_.Frozen() || endCall)
+        if (!freeze_.Frozen() || endAskedAt >= 0)
             return;
         endAskedAt = platform::CurrentClock().NowMilliseconds();
+        if (c.end == End::OperatorsStop) {
+            QTimer::singleShot(0, [] { cmdStopButton_Click(); });
+            return;
+        }
         endCall = ender.AsyncCall(QString::fromLatin1(EndName(c.end)));
         endAnswer.emplace(*endCall);
     };
@@ -107,7 +122,9 @@ TEST_P(EndInASlowAnswer, IsServedInTheWaitAndTheHungQueryIsNotSentAgain)
     remotetest::AnswerOnItsThread runAnswer(run);
     ASSERT_TRUE(QTest::qWaitFor([&] { return run.isFinished(); }, 60000)) << where;
     ASSERT_GE(endAskedAt, 0) << where << ": the " << c.instrument << " never hung";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return endCall->isFinished(); }, 60000)) << where;
+    if (endCall) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return endCall->isFinished(); }, 60000)) << where;
+    }
     looking.look = nullptr;
 
     const QString answer = run.isError() ? run.error().message() : QStringLiteral("success");
@@ -140,7 +157,7 @@ TEST_P(EndInASlowAnswer, IsServedInTheWaitAndTheHungQueryIsNotSentAgain)
                             [](const QString& line) { return line.contains(QLatin1String("not confirmed")); }))
         << where << ": the log does not say the stop lines were not confirmed\n"
         << logged.join('\n').toStdString();
-    if (c.end != End::TestStop)
+    if (c.end == End::Quit)
         return;
     // Once it answers again, the instrument gets its stop lines again, and
     // confirms them.
@@ -164,6 +181,7 @@ TEST_P(EndInASlowAnswer, IsServedInTheWaitAndTheHungQueryIsNotSentAgain)
 const EndCase kEndCases[] = {
     {End::TestStop, "AC VOLTAGE DIPS", "AC switch", 3000},
     {End::Quit, "AC VOLTAGE DIPS", "AC switch", 3000},
+    {End::OperatorsStop, "AC VOLTAGE DIPS", "AC switch", 3000},
     {End::TestStop, "POWER MAGNETICS CONTINUOUS", "AC source", 5000},
 };
 
