@@ -303,13 +303,15 @@ int CRS232::Read(ReplyLines& taken, double timeoutMs, Waiting& waiting, const pl
             // The reply is never there as soon as the query has gone: the
             // port is slept on first, and read once it holds something.
             auto& port = serialtx::Port(waiting.index);
-            if (port.PortOpen() && wait.Serves()) {
-                // What the events bring (the stop's own questions) is not
-                // this exchange's to answer.
-                const ui::BoxTakersAside ownBoxes;
-                port.WaitForInputServingEvents(deadline);
-            } else if (port.PortOpen()) {
-                port.WaitForInput(deadline);
+            if (port.PortOpen()) {
+                if (wait.Serves()) {
+                    // What the events bring (the stop's own questions) is
+                    // not this exchange's to answer.
+                    const ui::BoxTakersAside ownBoxes;
+                    port.WaitForInputServingEvents(deadline);
+                } else {
+                    port.WaitForInput(deadline);
+                }
             }
             chunk = port.Input();
         } catch (const VbError& error) {

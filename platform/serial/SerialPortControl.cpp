@@ -527,18 +527,21 @@ int SerialPortControl::InBufferCount() const
 
 void SerialPortControl::WaitForInput(qint64 deadline) const
 {
-    const bool open = port_->isOpen();
-    if (open && (!input_.isEmpty() || port_->bytesAvailable() > 0))
-        return;
-    SleepUntil(deadline, WakeOn::Readable(open ? static_cast<int>(port_->handle()) : -1));
+    SleepForInput(deadline, false);
 }
 
 void SerialPortControl::WaitForInputServingEvents(qint64 deadline) const
 {
+    SleepForInput(deadline, true);
+}
+
+void SerialPortControl::SleepForInput(qint64 deadline, bool servingEvents) const
+{
     const bool open = port_->isOpen();
     if (open && (!input_.isEmpty() || port_->bytesAvailable() > 0))
         return;
-    SleepUntil(deadline, WakeOn::Readable(open ? static_cast<int>(port_->handle()) : -1).ServingEvents());
+    const WakeOn input = WakeOn::Readable(open ? static_cast<int>(port_->handle()) : -1);
+    SleepUntil(deadline, servingEvents ? input.ServingEvents() : input);
 }
 
 } // namespace platform::serial

@@ -110,6 +110,7 @@ private:
     void OpenDevice();
     void AfterOpen(bool keepInput);
     void Pull() const;
+    void SleepForInput(qint64 deadline, bool servingEvents) const;
     void ApplySettings();
 
     std::unique_ptr<QSerialPort> port_;

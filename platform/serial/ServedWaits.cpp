@@ -8,11 +8,6 @@ namespace {
 ServedWaits* innermost = nullptr;
 int exchangesWaiting = 0;
 
-bool Ended(const ServedWaits* scope, const std::function<bool()>& ended)
-{
-    return scope && ended && ended();
-}
-
 } // namespace
 
 ServedWaits::ServedWaits(std::function<bool()> ended)
@@ -29,7 +24,7 @@ ServedWaits::~ServedWaits()
 ExchangeWait::ExchangeWait()
     : serves_(innermost && exchangesWaiting == 0)
 {
-    endedAtStart_ = serves_ && Ended(innermost, innermost->ended_);
+    endedAtStart_ = serves_ && innermost->Ended();
     ++exchangesWaiting;
 }
 
@@ -40,7 +35,7 @@ ExchangeWait::~ExchangeWait()
 
 bool ExchangeWait::Cut() const
 {
-    return serves_ && !endedAtStart_ && innermost && Ended(innermost, innermost->ended_);
+    return serves_ && !endedAtStart_ && innermost && innermost->Ended();
 }
 
 bool ExchangeWait::AnyWaiting()

@@ -23,6 +23,8 @@ public:
 
 private:
     friend class ExchangeWait;
+    bool Ended() const { return ended_ && ended_(); }
+
     std::function<bool()> ended_;
     ServedWaits* outer_ = nullptr;
 };

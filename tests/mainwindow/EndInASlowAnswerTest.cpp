@@ -143,7 +143,6 @@ TEST_P(EndInASlowAnswer, IsServedInTheWaitAndTheHungQueryIsNotSentAgain)
     }
 
     // The query that hung went once: the stop's lines follow it at once.
-    EXPECT_TRUE(frozen.Received().size() > receivedBefore + lastQuery) << where;
     const QList<QByteArray> got = frozen.Received().mid(receivedBefore);
     const QByteArray hung = got.value(lastQuery - 1);
     const QList<QByteArray> after = got.mid(lastQuery);
@@ -152,11 +151,9 @@ TEST_P(EndInASlowAnswer, IsServedInTheWaitAndTheHungQueryIsNotSentAgain)
     EXPECT_FALSE(after.isEmpty()) << where << ": no stop line reached the " << c.instrument;
     EXPECT_TRUE(boxes.isEmpty()) << where << ": " << boxes.join('|').toStdString();
 
-    const QStringList logged = log.Messages();
-    EXPECT_TRUE(std::any_of(logged.cbegin(), logged.cend(),
-                            [](const QString& line) { return line.contains(QLatin1String("not confirmed")); }))
+    EXPECT_FALSE(log.Messages().filter(QStringLiteral("not confirmed")).isEmpty())
         << where << ": the log does not say the stop lines were not confirmed\n"
-        << logged.join('\n').toStdString();
+        << log.Messages().join('\n').toStdString();
     if (c.end == End::Quit)
         return;
     // Once it answers again, the instrument gets its stop lines again, and
@@ -168,13 +165,7 @@ TEST_P(EndInASlowAnswer, IsServedInTheWaitAndTheHungQueryIsNotSentAgain)
         << where << ": \"" << firstStopLine.toStdString() << "\" never went again\n"
         << TrafficText(TrafficOf(*transcript));
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            const QStringList now = log.Messages();
-            return std::any_of(now.cbegin(), now.cend(), [](const QString& line) {
-                return line.contains(QLatin1String(" owed sent again, confirmed"));
-            });
-        },
-        20000))
+        [&] { return !log.Messages().filter(QStringLiteral(" owed sent again, confirmed")).isEmpty(); }, 20000))
         << where << "\n" << log.Messages().join('\n').toStdString();
 }
 

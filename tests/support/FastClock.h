@@ -151,15 +151,20 @@ public:
         Wait(deadline - NowMilliseconds(), true);
         QThread::usleep(200);
         Wait(0, false);
-        if (wake.servesEvents() && QCoreApplication::instance()
-            && QThread::currentThread() == QCoreApplication::instance()->thread())
-            QCoreApplication::processEvents();
+        if (wake.servesEvents())
+            ServeWindowEvents();
     }
 
     // Moves the clock on at once (see FastClock::Skip).
     void Skip(qint64 ms) { skipped_ += ms; }
 
 protected:
+    // Serves the events that wait, when called on the window's thread.
+    static void ServeWindowEvents()
+    {
+        if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+            QCoreApplication::processEvents();
+    }
     // Runs `settle` with the clock standing still, for every thread that
     // reads it; the real time it took is then left out of the reading.
     void Settle()
@@ -221,9 +226,8 @@ public:
         if (wake.kind() == platform::WakeOn::Kind::Readable && replyDue) {
             // A wait that serves events serves those waiting first, as the
             // real clock's does at once: what they send is then on the line.
-            if (wake.servesEvents() && QCoreApplication::instance()
-                && QThread::currentThread() == QCoreApplication::instance()->thread())
-                QCoreApplication::processEvents();
+            if (wake.servesEvents())
+                ServeWindowEvents();
             Settle();
             pollfd fd{wake.fd(), POLLIN, 0};
             const bool waiting = wake.fd() >= 0 && ::poll(&fd, 1, 0) == 1;

@@ -499,12 +499,9 @@ TEST_F(CRS232Test, ALineSentWhileAQueryWaitsGetsItsOwnReply)
         bool servedInside = false;
         QTimer::singleShot(0, [&] {
             QTimer::singleShot(0, [&servedInside] { servedInside = true; });
-            QString abort = QStringLiteral(":ABORT\r\n");
-            QString resource = Resource(kPort);
             QString none;
-            transport.VISASend(abort, resource, sesn, none, QStringLiteral("AC Switch"));
-            QString query = QStringLiteral(":SYST:ERR?\r\n");
-            stopResult = transport.VISASend(query, resource, sesn, stopReply, QStringLiteral("AC Switch")).toInt();
+            Send(QStringLiteral(":ABORT\r\n"), none, QStringLiteral("AC Switch"));
+            stopResult = Send(QStringLiteral(":SYST:ERR?\r\n"), stopReply, QStringLiteral("AC Switch"));
             EXPECT_FALSE(servedInside) << "an event was served inside the line sent from the wait";
         });
         QString reply = QStringLiteral("stale");

@@ -158,10 +158,6 @@ QString ClosedDuringTheTest(const QString& instrument)
 
 bool Checking() { return checksUnderWay > 0 && stopsUnderWay == 0; }
 
-// One call of a driver under the checks: what it refused, and a link that
-// was open before the call and is closed after it.
-// A stopped run's call ends at once with the stop as its reason, also when
-// the stop came while the driver was sending.
 // While a run's driver call waits for its instrument, the program's events
 // are served: the stop (or a refusal) that comes ends the wait at once.
 bool RunEnded()
@@ -169,6 +165,10 @@ bool RunEnded()
     return !runstopgate::LineRefusal().isEmpty();
 }
 
+// One call of a driver under the checks: what it refused, and a link that
+// was open before the call and is closed after it.
+// A stopped run's call ends at once with the stop as its reason, also when
+// the stop came while the driver was sending.
 void EndIfStopped()
 {
     const QString stop = runstopgate::LineRefusal();
