@@ -194,6 +194,12 @@ void SimInstrument::SetReplyDelay(int milliseconds)
     replyDelay_ = milliseconds;
 }
 
+void SimInstrument::SetNextReplyDelays(const QList<int>& milliseconds)
+{
+    Lock lock(mutex_);
+    nextReplyDelays_ = milliseconds;
+}
+
 void SimInstrument::SetGarbage(const QByteArray& garbage)
 {
     Lock lock(mutex_);
@@ -334,8 +340,28 @@ bool SimInstrument::StrikeFault(const QByteArray& message)
     return true;
 }
 
+void SimInstrument::LoseMessages(int first, int count)
+{
+    Lock lock(mutex_);
+    loseAt_ = first;
+    loseLeft_ = count;
+    loseSeen_ = 0;
+    lossStruck_ = false;
+}
+
+bool SimInstrument::LostAndSilent() const
+{
+    Lock lock(mutex_);
+    return lossStruck_ && output_.empty();
+}
+
 void SimInstrument::HandleMessage(const QByteArray& message)
 {
+    if (loseLeft_ > 0 && ++loseSeen_ >= loseAt_) {
+        lossStruck_ = true;
+        --loseLeft_;
+        return;
+    }
     if (StrikeFault(message))
         return;
     Record(message);
@@ -362,7 +388,8 @@ void SimInstrument::Queue(const QByteArray& bytes, qint64 availableAt, bool sepa
 
 void SimInstrument::QueueReply(const QByteArray& replyIn, bool hasReply)
 {
-    const qint64 at = std::max(Now(), replyNotBefore_) + replyDelay_;
+    const int delay = hasReply && !nextReplyDelays_.isEmpty() ? nextReplyDelays_.takeFirst() : replyDelay_;
+    const qint64 at = std::max(Now(), replyNotBefore_) + delay;
     if (!hasReply) {
         if (xonXoff_) {
             Queue(QByteArray(1, kXoff), at);

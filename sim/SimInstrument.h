@@ -109,6 +109,10 @@ public:
     // Each reply becomes available this many ms (of the current clock) after
     // the message that caused it.
     void SetReplyDelay(int milliseconds);
+    // The next replies come these many ms late, each its own, before the
+    // delay above applies again (a slow instrument is late by varying
+    // amounts). Replies still leave in the order of their messages.
+    void SetNextReplyDelays(const QList<int>& milliseconds);
     // Every reply is replaced by these bytes (empty: off).
     void SetGarbage(const QByteArray& garbage);
     // Every reply is split after `firstPartBytes` bytes: a read gets the
@@ -128,6 +132,13 @@ public:
     // either, and no second error. Setting the fault
     // again (or None) starts the count anew from an empty error queue.
     enum class Fault { None, Refuse, Ignore, Drop };
+    // As a hung instrument loses what it is sent: the `first`-th message
+    // received from now on (1 = the next) and the `count` - 1 after it are
+    // neither carried out nor answered, nor recorded as received.
+    void LoseMessages(int first, int count);
+    // Whether a message was lost so since LoseMessages, while nothing waits
+    // to be sent: a wait for a reply then waits in vain until more is sent.
+    bool LostAndSilent() const;
     void SetFaultAt(int line, Fault fault, int code = -222, const QString& text = QStringLiteral("Data out of range"));
     // True once the fault has struck, while the instrument owes nothing it
     // will ever send: no answer waits, and no message came after the faulted
@@ -222,6 +233,11 @@ private:
 
     bool silent_ = false;
     int replyDelay_ = 0;
+    QList<int> nextReplyDelays_;
+    int loseAt_ = 0;
+    int loseLeft_ = 0;
+    int loseSeen_ = 0;
+    bool lossStruck_ = false;
     qint64 replyNotBefore_ = 0;
     QByteArray garbage_;
     int splitFirst_ = 0;

@@ -85,7 +85,7 @@ QVariant ACSRC::DoCheckForInstrumentError(bool bEcho)
     QVariant result;
     if (AutoCheckForErrors()) {
         const QString checked = LastLineSent();
-        const QString reply = SendLine(QStringLiteral(":SYST:ERR?"));
+        const QString reply = AskErrorAfterLastLine(QStringLiteral(":SYST:ERR?") + Terminator());
         NoteRefusal(checked, reply);
         if (bEcho && !reply.isEmpty())
             result = TranslateInstrumentErrorCode(reply);

@@ -103,7 +103,7 @@ QVariant ACSwitch::DoCheckForInstrumentError(bool bEcho)
     QVariant result;
     if (AutoCheckForErrors()) {
         const QString checked = LastLineSent();
-        const QString reply = SendRawLine(QStringLiteral(":SYST:ERR?\r\r"));
+        const QString reply = AskErrorAfterLastLine(QStringLiteral(":SYST:ERR?\r\r"));
         NoteRefusal(checked, ExtractTheString(reply));
         if (bEcho && !reply.isEmpty())
             result = TranslateInstrumentErrorCode(reply);

@@ -15,6 +15,26 @@ namespace {
 constexpr int kBlack = 0;
 constexpr int kRed = 255;
 
+// Whether a command line only sets a value, so that sending it again
+// leaves the instrument as sending it once does. A command that starts or
+// ends something (a test, a list, a reset) is no setting.
+bool IsSetting(const QString& line)
+{
+    QString header = line.trimmed().toUpper();
+    header = header.left(header.indexOf(QLatin1Char(' ')));
+    header = header.left(header.indexOf(QLatin1Char(';')));
+    while (header.startsWith(QLatin1Char(':')))
+        header.remove(0, 1);
+    static const QStringList actions{QStringLiteral("INIT"), QStringLiteral("ABORT"), QStringLiteral("ABOR"),
+                                     QStringLiteral("*RST"), QStringLiteral("*CLS"),  QStringLiteral("*TRG"),
+                                     QStringLiteral("TRIG"), QStringLiteral("TRIG:IMM")};
+    return !header.isEmpty() && !header.contains(QLatin1Char('?')) && !actions.contains(header)
+        && !header.startsWith(QLatin1String("INIT:"));
+}
+
+// How often a setting whose error query needed a resend goes again.
+constexpr int kSettingResends = 2;
+
 std::shared_ptr<QObject> NotOwned(QObject* object)
 {
     return std::shared_ptr<QObject>(object, [](QObject*) {});
@@ -124,10 +144,12 @@ QString DriverFrame::SendRawLine(const QString& text)
         return QString();
     linkIndex_ = args.value(2);
     const QString reply = args.value(3).toString();
+    lastAnswerOnFirstSend_ = false;
     if (!reply.isEmpty() && VisaError_ == 0) {
         // A transport without resends answers on its one read.
         const auto firstRead = CallTransport(QStringLiteral("LastReplyOnFirstRead"));
-        if (!firstRead || firstRead->toBool())
+        lastAnswerOnFirstSend_ = !firstRead || firstRead->toBool();
+        if (lastAnswerOnFirstSend_)
             lastLineAnswered_ = linesSent_;
     }
     return reply;
@@ -209,6 +231,32 @@ QString DriverFrame::TakeRefusedCommand()
 QString DriverFrame::RefusedCommand() const
 {
     return refusedCommand_;
+}
+
+QString DriverFrame::TakeUnconfirmedCommand()
+{
+    return std::exchange(unconfirmedCommand_, QString());
+}
+
+QString DriverFrame::AskErrorAfterLastLine(const QString& errorQuery)
+{
+    const QString checked = LastLineSent();
+    const int checkedAs = linesSent_;
+    QString reply = SendRawLine(errorQuery);
+    // A query answered proves itself; only a command can have been lost
+    // unseen.
+    if (linesSent_ != checkedAs + 1 || checked.isEmpty() || checked.contains(QLatin1Char('?')))
+        return reply;
+    for (int again = 0; !reply.isEmpty() && !lastAnswerOnFirstSend_; ++again) {
+        if (!IsSetting(checked) || again == kSettingResends) {
+            if (unconfirmedCommand_.isEmpty())
+                unconfirmedCommand_ = QLatin1Char('"') + checked + QLatin1Char('"');
+            break;
+        }
+        SendLine(checked);
+        reply = SendRawLine(errorQuery);
+    }
+    return reply;
 }
 
 QString DriverFrame::TakeUnansweredQuery()

@@ -107,6 +107,12 @@ public:
     // answer within its read timeout, the transport's resends included, or
     // an empty text; the call forgets it.
     Q_INVOKABLE QString TakeUnansweredQuery();
+    // The first command since the last call that may not have reached the
+    // instrument: the error query after it was answered only when sent
+    // again, and the command is not a setting that could go again (it
+    // starts or ends something); quoted, or an empty text. The call
+    // forgets it.
+    Q_INVOKABLE QString TakeUnconfirmedCommand();
 
 signals:
     void ReflectCommsState(int nState);
@@ -151,6 +157,11 @@ protected:
     // Keeps the error reply to the error query after `checked` as the
     // first refusal, unless its code is 0 or one is kept already.
     void NoteRefusal(const QString& checked, const QString& reply);
+    // Sends the error query line `errorQuery` after the last line sent and
+    // returns its reply. An answer that came only when the query was sent
+    // again may follow a line the instrument lost: a setting is sent again
+    // and checked again; any other command is kept as unconfirmed.
+    QString AskErrorAfterLastLine(const QString& errorQuery);
     // The transport's busy wait; none while lines are refused.
     void Wait(int milliseconds);
     // Why the client refuses the line (or, with no text, the wait) due now;
@@ -190,6 +201,8 @@ private:
     int linesSent_ = 0;
     int lastLineAnswered_ = 0;
     QString refusedCommand_;
+    QString unconfirmedCommand_;
+    bool lastAnswerOnFirstSend_ = false;
     bool InstrumentFound_ = false;
     bool AutoCheckForErrors_ = false;
 };

@@ -10,11 +10,8 @@
 #include "platform/ui/NoOneToAnswer.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <utility>
-
-namespace {
-
-} // namespace
 
 CRS232::CRS232(QObject* parent)
     : QObject(parent)
@@ -134,19 +131,12 @@ QVariant CRS232::Send(QString& sString, const QString& sInstrument, const QVaria
     serialtx::WaitForCTS(index);
     if (slowdown_ > 0)
         serialtx::DoWait(slowdown_);
-    // A reply (or its trailing LF) left from an earlier exchange would be
-    // taken for this query's reply.
-    if (query) {
-        ReplyLines stale;
-        stale.Add(serialtx::DiscardInput(index));
-        DropOwed(stale);
-    }
     int result = 0;
-    Write(index, sString, &result);
-
     if (query) {
         result = Exchange(index, sString, sInstrument, sInstrumentName, reply);
         LogTheCommands(reply, sInstrument, sInstrumentName, QStringLiteral("IN"));
+    } else {
+        Write(index, sString, &result);
     }
 
     serialtx::WaitForCTS(index);
@@ -161,68 +151,79 @@ QVariant CRS232::Send(QString& sString, const QString& sInstrument, const QVaria
 int CRS232::Exchange(int index, const QString& sString, const QString& sInstrument, const QString& sInstrumentName,
                      QString& reply)
 {
-    const qint64 firstSent = serialtx::Now();
-    qint64 lastSent = firstSent;
     const platform::serial::ExchangeWait wait;
     Waiting waiting;
     waiting.index = index;
-    waiting.sends = 1;
+    waiting.form = replyform::Of(sString);
     // The system's close, come while the query waits, ends the program: the
     // query is not read further nor sent again. The close-down's own
     // queries, sent after it came, are read as any.
     waiting.cutBySystemClose = !platform::serial::SystemCloseMarked();
     Waiting* const outer = std::exchange(waiting_, &waiting);
+    const auto restore = qScopeGuard([&] { waiting_ = outer; });
+    reply.clear();
+    if (!BringInStep(waiting, wait)) {
+        lastCut_ = true;
+        return 2;
+    }
+    // A reply (or its trailing LF) left from an earlier exchange would be
+    // taken for this query's reply.
+    DropStaleInput(index);
+    int result = 0;
+    Write(index, sString, &result);
+    waiting.lastSent = serialtx::Now();
+    waiting.sends = 1;
     // Everything the line brings in from the first send on: a reply that
     // comes after a read gave up, while the port is reopened for the
     // resend, or only in part before the resend is still the answer.
     ReplyLines taken;
-    int result = Read(taken, timeout_, waiting, wait);
+    result = Read(taken, timeout_, waiting, wait);
     firstReadAnswered_ = taken.Count() > 0;
     for (int retry = 0; retry < resends_ && taken.Count() == 0 && !waiting.cut; ++retry) {
         SkipOnError([&] { serialtx::Port(index).Reopen(); });
-        if (TakeWaiting(index, taken)) {
+        if (TakeWaiting(waiting, taken)) {
             result = 0;
             break;
         }
         LogTheCommands(sString, sInstrument, sInstrumentName, QStringLiteral("RETRY"));
         serialtx::WaitForCTS(index);
         Write(index, sString, nullptr);
-        lastSent = serialtx::Now();
+        waiting.lastSent = serialtx::Now();
         ++waiting.sends;
         serialtx::WaitForCTS(index);
         result = Read(taken, timeout_, waiting, wait);
         LogTheCommands(taken.First(), sInstrument, sInstrumentName, QStringLiteral("RETRY"));
     }
-    waiting_ = outer;
     const int sends = waiting.sends;
     if (waiting.cut && taken.Count() == 0) {
         // Not a silence of the instrument: the wait was ended for it. Its
         // replies may still come, and are no later query's.
         if (!waiting.overtaken)
-            Owe(sends);
+            Owe(waiting.form, sends, waiting.lastSent);
         lastCut_ = true;
-        reply.clear();
         return 2;
     }
     // A slow instrument is not a failed one: a reply the resend got
     // answers the query. Only a query the resends left unanswered counts.
     if (taken.Count() == 0) {
         unanswered_.Note(sString);
-        reply.clear(); // partial text is no reply
-        return result;
+        Owe(waiting.form, sends, waiting.lastSent);
+        return result; // partial text is no reply
     }
     if (sends == 1) {
         reply = taken.Text();
         return result;
     }
-    // The reply that came was most likely the first send's, late: each send
-    // is owed a reply of its own, as late after it. Those in hand are the
-    // resends' already; the rest are taken off the line, so the next query
-    // does not read one of them as its own.
+    // Each send is owed a reply of its own. Those of this query's form that
+    // came with the answer are the resends'; the others may still come (or
+    // were lost with their sends), and are dropped when they do.
     reply = taken.First();
-    owed_ = qMax(0, sends - taken.Count());
-    owedUntil_ = lastSent + (serialtx::Now() - firstSent) + static_cast<qint64>(timeout_);
-    DropLateReplies(index);
+    int answered = 0;
+    while (taken.Count() > 0 && replyform::Fits(waiting.form, taken.First())) {
+        ++answered;
+        taken.DropFirst();
+    }
+    Owe(waiting.form, sends - answered, waiting.lastSent);
     return result;
 }
 
@@ -238,57 +239,128 @@ void CRS232::Overtake(int index)
     if (!waiting_ || waiting_->index != index || waiting_->overtaken)
         return;
     waiting_->overtaken = true;
-    Owe(waiting_->sends);
+    Owe(waiting_->form, waiting_->sends, waiting_->lastSent);
 }
 
-void CRS232::Owe(int sends)
+void CRS232::Owe(replyform::Form form, int sends, qint64 lastSent)
 {
-    if (owed_ > 0 && serialtx::Now() > owedUntil_)
-        owed_ = 0;
-    owed_ += sends;
-    owedUntil_ = qMax(owedUntil_, serialtx::Now() + static_cast<qint64>(timeout_));
+    // Waited for no longer than one read timeout after the last send: an
+    // instrument that hung lost them, and a query of another form tells
+    // them from its answer whenever they come.
+    const qint64 due = lastSent + static_cast<qint64>(timeout_);
+    for (int send = 0; send < sends; ++send)
+        owed_.append(OwedReply{form, due});
 }
 
-// Each owed reply may come as late again as the answer did. The close-down
-// on a signal does not wait for them: what is still owed is dropped from
-// the next query's input instead.
-void CRS232::DropLateReplies(int index)
+bool CRS232::BringInStep(Waiting& waiting, const platform::serial::ExchangeWait& wait)
 {
-    ReplyLines late;
-    while (owed_ > 0 && !platform::serial::SystemCloseMarked()) {
-        if (serialtx::Now() >= owedUntil_) {
-            owed_ = 0;
-            return;
-        }
-        try {
-            auto& port = serialtx::Port(index);
-            if (port.PortOpen())
-                port.WaitForInput(owedUntil_);
-            late.Add(port.Input());
-        } catch (const VbError&) {
-            return;
-        }
-        DropOwed(late);
+    for (;;) {
+        qint64 deadline = 0;
+        for (const OwedReply& owed : std::as_const(owed_))
+            if (replyform::Overlap(owed.form, waiting.form))
+                deadline = qMax(deadline, owed.due);
+        bool open = false;
+        SkipOnError([&] { open = serialtx::Port(waiting.index).PortOpen(); });
+        if (!open || serialtx::Now() >= deadline)
+            return true;
+        if (Await(waiting, wait, deadline) != 0)
+            return !waiting.cut;
+        SkipOnError([&] {
+            ReplyLines late;
+            late.Add(serialtx::Port(waiting.index).Input());
+            for (; late.Count() > 0; late.DropFirst())
+                DropEarlier(late.First());
+        });
+        if (Cut(waiting, wait))
+            return false;
+        // What is past due was lost with its send, or is too late to wait
+        // for: a later reply that could be the query's is then taken as its
+        // own, unless another comes with it.
+        if (serialtx::Now() >= deadline)
+            return true;
     }
 }
 
-void CRS232::DropOwed(ReplyLines& lines)
+int CRS232::Await(Waiting& waiting, const platform::serial::ExchangeWait& wait, qint64 deadline)
 {
-    if (owed_ > 0 && serialtx::Now() > owedUntil_)
-        owed_ = 0;
-    for (; owed_ > 0 && lines.Count() > 0; --owed_)
-        lines.DropFirst();
+    try {
+        // The reply is never there as soon as the query has gone: the
+        // port is slept on first, and read once it holds something.
+        auto& port = serialtx::Port(waiting.index);
+        if (port.PortOpen()) {
+            if (wait.Serves()) {
+                // What the events bring (the stop's own questions) is
+                // not this exchange's to answer.
+                const ui::BoxTakersAside ownBoxes;
+                port.WaitForInputServingEvents(deadline);
+            } else {
+                port.WaitForInput(deadline);
+            }
+        }
+    } catch (const VbError& error) {
+        // The port an event closed while the query waited is left so.
+        if (Cut(waiting, wait))
+            return 2;
+        return error.Number();
+    }
+    return 0;
 }
 
-bool CRS232::TakeWaiting(int index, ReplyLines& taken)
+void CRS232::DropEarlier(const QString& line)
+{
+    for (qsizetype i = 0; i < owed_.size(); ++i) {
+        if (replyform::Fits(owed_.at(i).form, line)) {
+            owed_.remove(0, i + 1);
+            return;
+        }
+    }
+    if (!owed_.isEmpty())
+        owed_.removeFirst();
+}
+
+void CRS232::DropStaleInput(int index)
+{
+    ReplyLines stale;
+    stale.Add(serialtx::DiscardInput(index));
+    for (; stale.Count() > 0; stale.DropFirst())
+        DropEarlier(stale.First());
+}
+
+bool CRS232::OwedFits(const QString& line) const
+{
+    for (const OwedReply& owed : owed_)
+        if (replyform::Fits(owed.form, line))
+            return true;
+    return false;
+}
+
+bool CRS232::TakeOwn(ReplyLines& lines, replyform::Form form)
+{
+    for (; lines.Count() > 0; lines.DropFirst()) {
+        const QString line = lines.First();
+        // Of two replies that came together, the first is an earlier
+        // send's when one is owed that it can be. A reply of another form
+        // is always an earlier send's, owed or given up on.
+        const bool earlier = lines.Count() > 1 && OwedFits(line);
+        if (replyform::Fits(form, line) && !earlier) {
+            // Replies come in the order of their sends: what was owed
+            // before this answer is not coming any more.
+            owed_.clear();
+            return true;
+        }
+        DropEarlier(line);
+    }
+    return false;
+}
+
+bool CRS232::TakeWaiting(const Waiting& waiting, ReplyLines& taken)
 {
     SkipOnError([&] {
-        auto& port = serialtx::Port(index);
+        auto& port = serialtx::Port(waiting.index);
         if (port.PortOpen())
             taken.Add(port.Input());
     });
-    DropOwed(taken);
-    return taken.Count() > 0;
+    return TakeOwn(taken, waiting.form);
 }
 
 int CRS232::Read(ReplyLines& taken, double timeoutMs, Waiting& waiting, const platform::serial::ExchangeWait& wait)
@@ -298,32 +370,19 @@ int CRS232::Read(ReplyLines& taken, double timeoutMs, Waiting& waiting, const pl
     qint64 elapsed = 0;
     do {
         elapsed = serialtx::Now() - start;
+        if (const int failed = Await(waiting, wait, deadline); failed != 0)
+            return failed;
         QString chunk;
         try {
-            // The reply is never there as soon as the query has gone: the
-            // port is slept on first, and read once it holds something.
-            auto& port = serialtx::Port(waiting.index);
-            if (port.PortOpen()) {
-                if (wait.Serves()) {
-                    // What the events bring (the stop's own questions) is
-                    // not this exchange's to answer.
-                    const ui::BoxTakersAside ownBoxes;
-                    port.WaitForInputServingEvents(deadline);
-                } else {
-                    port.WaitForInput(deadline);
-                }
-            }
-            chunk = port.Input();
+            chunk = serialtx::Port(waiting.index).Input();
         } catch (const VbError& error) {
-            // The port an event closed while the query waited is left so.
             if (Cut(waiting, wait))
                 return 2;
             return error.Number();
         }
         if (!chunk.isEmpty()) {
             taken.Add(chunk);
-            DropOwed(taken);
-            if (taken.Count() > 0)
+            if (TakeOwn(taken, waiting.form))
                 return 0;
         }
         // The signal wakes the wait; the rest of the read is not waited out.

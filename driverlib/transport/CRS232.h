@@ -1,10 +1,12 @@
 #pragma once
 
+#include "driverlib/transport/ReplyForm.h"
 #include "driverlib/transport/ReplyLines.h"
 #include "driverlib/transport/UnansweredQuery.h"
 #include "platform/serial/ServedWaits.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -79,22 +81,40 @@ public:
 private:
     QVariant Send(QString& sString, const QString& sInstrument, const QVariant& sesn, QString& sBuffer,
                   const QString& sInstrumentName, bool processEvents);
-    // The reads and resends of a query just written: its result, and the
-    // reply (empty when none came).
+    // Writes a query and reads its reply, sending it again while none
+    // comes: its result, and the reply (empty when none came).
     int Exchange(int index, const QString& sString, const QString& sInstrument, const QString& sInstrumentName,
                  QString& reply);
     // The exchange under way on a link, while it waits for its reply.
     struct Waiting {
         int index = 0;
+        replyform::Form form = replyform::Form::Any;
         int sends = 0;
+        qint64 lastSent = 0;
         bool cutBySystemClose = false;
         // A line was sent on the same link from an event the wait served.
         bool overtaken = false;
         bool cut = false;
     };
-    // Reads into `taken` until it holds a reply line: 0, 2 (timeout, or the
-    // wait was cut: `waiting.cut`), or the error number of a failed read.
+    // A reply the instrument still owes an earlier send, and the clock
+    // milliseconds until which it is waited for before a query it could
+    // pass for the answer of.
+    struct OwedReply {
+        replyform::Form form = replyform::Form::Any;
+        qint64 due = 0;
+    };
+    // Reads into `taken` until it holds the query's reply: 0, 2 (timeout,
+    // or the wait was cut: `waiting.cut`), or the error number of a failed
+    // read.
     int Read(ReplyLines& taken, double timeoutMs, Waiting& waiting, const platform::serial::ExchangeWait& wait);
+    // Sleeps until the port has input, the deadline passes or the wait is
+    // cut; serves the program's events meanwhile when `wait` does. An
+    // error number when the port failed, else 0.
+    int Await(Waiting& waiting, const platform::serial::ExchangeWait& wait, qint64 deadline);
+    // Before a query is written: waits, at most until they are due, for
+    // the owed replies that could pass for its answer. False when the
+    // wait was cut.
+    bool BringInStep(Waiting& waiting, const platform::serial::ExchangeWait& wait);
     // Whether the wait of `waiting` ends now, without its reply; it stays
     // ended.
     static bool Cut(Waiting& waiting, const platform::serial::ExchangeWait& wait);
@@ -102,22 +122,31 @@ private:
     // replies that exchange's sends are owed are dropped when they come,
     // and the exchange waits no further.
     void Overtake(int index);
-    // Counts `sends` more replies owed, due within a read timeout from now.
-    void Owe(int sends);
-    // Takes into `taken` what waits in the port; true when it holds a reply
-    // line then.
-    bool TakeWaiting(int index, ReplyLines& taken);
-    // Reads and drops the replies still owed to the resends of a query.
-    void DropLateReplies(int index);
-    // Drops from `lines` the owed replies among them, while they are due.
-    void DropOwed(ReplyLines& lines);
+    // Counts a reply of `form` owed to each of `sends` sends, the last
+    // of them at `lastSent`.
+    void Owe(replyform::Form form, int sends, qint64 lastSent);
+    // Drops from the front of `lines` what cannot be the answer of form
+    // `form` (earlier sends' replies); true when the first line left is
+    // the answer.
+    bool TakeOwn(ReplyLines& lines, replyform::Form form);
+    // Whether `line` can be the reply of a send still owed one.
+    bool OwedFits(const QString& line) const;
+    // Takes into `taken` what waits in the port; true when it holds the
+    // answer then.
+    bool TakeWaiting(const Waiting& waiting, ReplyLines& taken);
+    // An earlier send's reply came: the owed replies up to the one it is
+    // are forgotten.
+    void DropEarlier(const QString& line);
+    // Drops what waits in the port before a query goes out: none of it is
+    // the query's.
+    void DropStaleInput(int index);
     void Write(int index, const QString& text, int* result);
 
     double timeout_ = 0;
-    // Replies the instrument still owes the resends of an answered query,
-    // and the clock milliseconds by which they are due.
-    int owed_ = 0;
-    qint64 owedUntil_ = 0;
+    // Replies the instrument owes sends whose answer it lost or gave late,
+    // oldest first. Replies come in the order of their sends: once a
+    // query's answer came, none of them is still to come.
+    QList<OwedReply> owed_;
     Waiting* waiting_ = nullptr;
     bool lastCut_ = false;
     UnansweredQuery unanswered_;

@@ -4,8 +4,10 @@
 #include "platform/gpib/Ni488.h"
 #include "platform/profile/Profile.h"
 #include "sim/PtyLink.h"
+#include "tests/support/FastClock.h"
 
 #include <QCoreApplication>
+#include <functional>
 
 namespace {
 
@@ -229,6 +231,45 @@ TEST_F(PtyBench, ALostSerialLinkShowsOneMessageAndOneEvent)
     ASSERT_EQ(Shown().size(), 1);
     EXPECT_EQ(Shown().at(0).title, QStringLiteral("Communications Error"));
     EXPECT_FALSE(driver.InstrumentFound());
+}
+
+// The switch, hung for a moment, loses a command and the first send of the
+// error query after it, and answers the error query's resend: the command
+// may have been lost. A setting goes again and is checked again; a command
+// that starts something is not sent twice: the driver keeps it as
+// unconfirmed for its client.
+TEST_F(PtyBench, ACommandWhoseErrorQueryWasAnsweredOnlyWhenSentAgainMayHaveBeenLost)
+{
+    testsupport::SkipSilenceClock clock;
+    clock.replyDue = [this] { return simSwitch.NextOutputAt(); };
+    clock.settle = [this] { link->WaitForRepliesGiven(2000); };
+    testsupport::ScopedClock useClock(clock);
+    ACSwitch driver;
+    driver.QuickInitialise(QStringLiteral("RS232"), QStringLiteral("7"), true, false);
+    ASSERT_TRUE(driver.InstrumentFound());
+    driver.ACSetTimeout(1000);
+    const struct {
+        const char* what;
+        std::function<void()> call;
+        QList<QByteArray> received; // by the switch, once back
+        QString unconfirmed;
+    } cases[] = {
+        {"a setting", [&driver] { driver.SelectPhaseToEnable(1, QStringLiteral("ALL")); },
+         {":SYST:ERR?", ":PHASE:ENABLE ALLPH", ":SYST:ERR?"}, QString()},
+        {"a start", [&driver] { driver.Start(1, QStringLiteral("IMMEDIATE")); }, {":SYST:ERR?"},
+         QStringLiteral("\":INIT\"")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        simSwitch.ClearReceived();
+        simSwitch.LoseMessages(1, 2);
+        c.call();
+        EXPECT_EQ(simSwitch.Received(), c.received);
+        EXPECT_EQ(driver.TakeUnconfirmedCommand(), c.unconfirmed);
+        EXPECT_EQ(driver.TakeUnconfirmedCommand(), QString());
+        EXPECT_TRUE(driver.InstrumentFound());
+        EXPECT_TRUE(Shown().isEmpty());
+    }
 }
 
 // ------------------------------------------------------------------ the whole dip, created by ProgID

@@ -167,6 +167,13 @@ TEST_P(EndInASlowAnswer, IsServedInTheWaitAndTheHungQueryIsNotSentAgain)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return !log.Messages().filter(QStringLiteral(" owed sent again, confirmed")).isEmpty(); }, 20000))
         << where << "\n" << log.Messages().join('\n').toStdString();
+    // Nothing of the stopped run asks the hung query again, before or
+    // after the instrument's return, unless the stop lines ask it too.
+    if (!LinesOf(StopLinesOf(CurrentTest->PulseType(), true), instrument).contains(hung)) {
+        EXPECT_FALSE(frozen.Received().mid(receivedBefore + lastQuery).contains(hung))
+            << where << ": \"" << hung.toStdString() << "\" was sent again\n"
+            << TrafficText(TrafficOf(*transcript));
+    }
 }
 
 const EndCase kEndCases[] = {

@@ -169,6 +169,52 @@ TEST_P(FaultSweep, NoFaultedRunPasses)
               << timer.elapsed() << " ms" << std::endl;
 }
 
+// A hung instrument loses a command of the run and the first send of the
+// error query after it, then answers that query's resend: the command may
+// never have reached it. The run never ends PASS without the instrument
+// having taken the command (a setting goes again); a run it ends is
+// ABORTED, naming the instrument.
+TEST_P(FaultSweep, ALostLineNeverPasses)
+{
+    const QString type = QString::fromLatin1(GetParam().text);
+    SmallTestOf(type);
+    if (HasFatalFailure())
+        return;
+    WaitOutReadsOf([this](const QString& instrument) {
+        return Instrument(instrument).FaultLeftUnanswered() || Instrument(instrument).LostAndSilent();
+    });
+    const QList<Sent> clean = Go();
+    ASSERT_EQ(CurrentTest->Status().toStdString(), "PASS") << RunEndReason().toStdString();
+    int runs = 0;
+    for (qsizetype k = 0; k < clean.size(); k += GetParam().every) {
+        const Sent& target = clean.at(k);
+        if (IsQuery(target.line) || !HasItsOwnErrorQuery(clean, k))
+            continue;
+        int line = 0;
+        for (qsizetype i = 0; i <= k; ++i)
+            line += clean.at(i).instrument == target.instrument ? 1 : 0;
+        const std::string where = type.toStdString() + ": " + target.instrument.toStdString() + " lost line "
+            + std::to_string(line) + " \"" + target.line.toStdString() + "\"";
+        HealBench();
+        Instrument(target.instrument).LoseMessages(line, 2);
+        const QList<Sent> sent = Go();
+        ++runs;
+        const QString status = CurrentTest->Status();
+        const QString reason = RunEndReason();
+        if (status == QLatin1String("PASS")) {
+            EXPECT_GE(LinesOf(sent, target.instrument).count(target.line),
+                      LinesOf(clean, target.instrument).count(target.line))
+                << where << ": PASS, but the instrument never took the line\n" << TrafficText(sent);
+        } else {
+            EXPECT_EQ(status.toStdString(), "ABORTED") << where;
+            EXPECT_TRUE(reason.contains(target.instrument, Qt::CaseInsensitive))
+                << where << ": " << reason.toStdString();
+        }
+    }
+    HealBench();
+    RecordProperty("runs", runs);
+}
+
 // The lines choosing a type sends (the source's synchronisation, mode and
 // limit, the mains measurement) are sent outside any run: a refusal of one
 // of them is not lost when the next run starts. That run is refused before

@@ -11,7 +11,6 @@
 #include <csignal>
 #include <memory>
 #include <optional>
-#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -22,10 +21,9 @@ using namespace sweeptest;
 enum class Stage { Before, Lost, Resent };
 
 // The program on the sweeps' bench with a client on its bus. In a client's
-// run, the switch loses a query and answers its resend at once: the
-// transport, which took the answer for the first send's, late, waits for
-// the reply it thinks the resend is owed. The system's SIGTERM comes in that
-// wait.
+// run, the switch loses a query and answers its resend at once: the reply
+// the lost send was owed never comes. The system's SIGTERM comes as the
+// resend waits for its answer.
 class SignalDuringTheWaitForOwedReplies : public ClientOnTheSweepBench {
 protected:
     void SetUp() override
@@ -75,15 +73,9 @@ protected:
     QStringList boxes;
 };
 
-bool InputWaits(int fd)
-{
-    pollfd one{fd, POLLIN, 0};
-    return fd >= 0 && ::poll(&one, 1, 0) == 1 && (one.revents & POLLIN);
-}
-
 // The close-down begins as soon as the program takes the signal, not once
-// the transport has waited out the reply it thinks owed: on the program's
-// clock, the wait would take the resend's read timeout and more. The close
+// the transport has waited for the reply the lost send was owed: on the
+// program's clock, that wait would take a read timeout and more. The close
 // goes on as on any signal: the client that started the run is answered
 // that it was aborted, the switch gets its safe lines, and the program ends
 // with the signal's status.
@@ -108,17 +100,14 @@ TEST_F(SignalDuringTheWaitForOwedReplies, TheCloseDownBeginsAtOnceAndTheStartIsA
         // The lost query's read: nothing comes.
         if (*stage == Stage::Lost)
             return true;
-        // The resend's answer taken, the switch owes nothing more: the
-        // transport waits for a reply that does not come.
-        if (acSwitch.NextOutputAt() >= 0 || InputWaits(fd))
-            return false;
-        if (signalled)
-            return true;
-        signalled = true;
-        signalledAt = looking.NowMilliseconds();
-        switchFrom = acSwitch.Received().size();
-        CloseDownOnSystemSignals();
-        ::kill(::getpid(), SIGTERM);
+        // The resend waits for its answer, which the switch gives at once.
+        if (!signalled) {
+            signalled = true;
+            signalledAt = looking.NowMilliseconds();
+            switchFrom = acSwitch.Received().size();
+            CloseDownOnSystemSignals();
+            ::kill(::getpid(), SIGTERM);
+        }
         return false;
     };
     looking.look = [&](bool) {
@@ -131,7 +120,7 @@ TEST_F(SignalDuringTheWaitForOwedReplies, TheCloseDownBeginsAtOnceAndTheStartIsA
     ASSERT_TRUE(QTest::qWaitFor([this] { return endedWith >= 0; }, 30000)) << boxes.join('|').toStdString();
     looking.look = nullptr;
     looking.unanswered = nullptr;
-    ASSERT_TRUE(signalled) << "the transport never waited for an owed reply\n" << TrafficText(TrafficOf(*transcript));
+    ASSERT_TRUE(signalled) << "the switch never got the resend\n" << TrafficText(TrafficOf(*transcript));
     const QList<QByteArray> lines = LinesOf(TrafficOf(*transcript), QStringLiteral("AC switch"));
     ASSERT_GT(lines.size(), lastQuery);
     EXPECT_EQ(lines.at(lastQuery), lines.at(lastQuery - 1)) << "the lost query was sent again";

@@ -52,16 +52,23 @@ protected:
         return transport.VISASend(command, resource, sesn, reply, label).toInt();
     }
 
-    // VOLT? then FREQ?, answered "230" and "50": each gets its own reply,
-    // and none is left unanswered.
+    // The source's range and identity queries, whose answers differ in form.
+    void AnswerRangeAndIdentity()
+    {
+        instrument.SetReply("VOLT:RANG?", "230");
+        instrument.SetReply("*IDN?", "Harlund,AC Source 9,SN1,FW1");
+    }
+
+    // VOLT:RANG? then *IDN?, answered "230" and the identity: each gets its
+    // own reply, and none is left unanswered.
     void ExpectEachQueryItsOwnReply()
     {
-        QString volt;
-        QString freq;
-        EXPECT_EQ(Send(QStringLiteral("VOLT?\r\n"), volt), 0);
-        EXPECT_EQ(Send(QStringLiteral("FREQ?\r\n"), freq), 0);
-        EXPECT_EQ(volt, "230\r\n");
-        EXPECT_EQ(freq, "50\r\n");
+        QString range;
+        QString identity;
+        EXPECT_EQ(Send(QStringLiteral("VOLT:RANG?\r\n"), range), 0);
+        EXPECT_EQ(Send(QStringLiteral("*IDN?\r\n"), identity), 0);
+        EXPECT_EQ(range, "230\r\n");
+        EXPECT_EQ(identity, "Harlund,AC Source 9,SN1,FW1\r\n");
         EXPECT_EQ(transport.TakeUnansweredQuery(), QString());
     }
 
@@ -238,8 +245,7 @@ TEST_F(CRS232Test, ReplyTheResendGotAnswersTheQuery)
     // time. Each reply falls due half a timeout before its read ends: a
     // timeout of 500 ms leaves a busy machine 250 ms for it.
     Open(500);
-    instrument.SetReply("VOLT?", "230");
-    instrument.SetReply("FREQ?", "50");
+    AnswerRangeAndIdentity();
     const struct {
         int lateMs;
         int sends; // of each query
@@ -249,7 +255,7 @@ TEST_F(CRS232Test, ReplyTheResendGotAnswersTheQuery)
         instrument.SetReplyDelay(c.lateMs);
         instrument.ClearReceived();
         ExpectEachQueryItsOwnReply();
-        EXPECT_EQ(instrument.Received(), QList<QByteArray>(c.sends, "VOLT?") + QList<QByteArray>(c.sends, "FREQ?"));
+        EXPECT_EQ(instrument.Received(), QList<QByteArray>(c.sends, "VOLT:RANG?") + QList<QByteArray>(c.sends, "*IDN?"));
     }
 }
 
@@ -266,8 +272,7 @@ TEST_F(CRS232Test, ReplyJustAfterItsReadGaveUpAnswersTheQuery)
     ScopedClock useSkipping(skipping);
     constexpr int kTimeout = 100;
     Open(kTimeout);
-    instrument.SetReply("VOLT?", "230");
-    instrument.SetReply("FREQ?", "50");
+    AnswerRangeAndIdentity();
     for (const int aboveMs : {1, 2, 3, 5, 8, 13, 21}) {
         SCOPED_TRACE("replies " + std::to_string(aboveMs) + " ms after the read's timeout");
         instrument.SetReplyDelay(kTimeout + aboveMs);
@@ -305,19 +310,17 @@ TEST_F(CRS232Test, LateRepliesComingApartAtTheirLineEndNeverAnswerALaterQuery)
     OnTheProgramsClock(clock);
     ScopedClock useClock(clock);
     Open(100);
-    instrument.SetReply("VOLT?", "230");
-    instrument.SetReply("FREQ?", "050");
-    instrument.SetReply("CURR?", "016");
+    AnswerRangeAndIdentity();
     instrument.SetSplitReply(4, 5); // "230\r", then its LF 5 ms later
     // 250 ms late: the third send gets the first one's reply.
     instrument.SetReplyDelay(250);
     QStringList replies;
-    for (const char* query : {"VOLT?\r\n", "FREQ?\r\n", "CURR?\r\n"}) {
+    for (const char* query : {"VOLT:RANG?\r\n", "*IDN?\r\n", ":SYST:ERR?\r\n"}) {
         QString reply;
         EXPECT_EQ(Send(QString::fromLatin1(query), reply), 0) << query;
         replies << reply.trimmed();
     }
-    EXPECT_EQ(replies, QStringList({"230", "050", "016"}));
+    EXPECT_EQ(replies, QStringList({"230", "Harlund,AC Source 9,SN1,FW1", "0,\"No error\""}));
     EXPECT_EQ(transport.TakeUnansweredQuery(), QString());
 }
 
@@ -365,22 +368,21 @@ TEST_F(CRS232Test, TheSystemsCloseEndsTheWaitForOwedReplies)
     constexpr int kTimeout = 2000;
     constexpr int kLate = 3000; // the resend gets the first send's reply
     Open(kTimeout);
-    instrument.SetReply("VOLT?", "230");
-    instrument.SetReply("FREQ?", "50");
+    AnswerRangeAndIdentity();
     instrument.SetReplyDelay(kLate);
     platform::serial::MarkSystemClose(true);
     const auto unmark = qScopeGuard([] { platform::serial::MarkSystemClose(false); });
     const qint64 start = clock.NowMilliseconds();
     QString reply;
-    EXPECT_EQ(Send(QStringLiteral("VOLT?\r\n"), reply), 0);
+    EXPECT_EQ(Send(QStringLiteral("VOLT:RANG?\r\n"), reply), 0);
     const qint64 took = clock.NowMilliseconds() - start;
     EXPECT_EQ(reply, QStringLiteral("230\r\n"));
     // The resend went after the first read ran out; its reply is due kLate
     // after it.
     EXPECT_GE(took, kLate);
     EXPECT_LT(took, kLate + kTimeout / 2); // the wait would end at kTimeout + kLate
-    EXPECT_EQ(Send(QStringLiteral("FREQ?\r\n"), reply), 0);
-    EXPECT_EQ(reply, QStringLiteral("50\r\n"));
+    EXPECT_EQ(Send(QStringLiteral("*IDN?\r\n"), reply), 0);
+    EXPECT_EQ(reply, QStringLiteral("Harlund,AC Source 9,SN1,FW1\r\n"));
 }
 
 // The system's signal that comes while a query waits for a silent
@@ -746,3 +748,141 @@ TEST_F(CRS232Test, ReadOnAPortThatCouldNotBeReopenedReportsItsError)
 }
 
 } // namespace
+
+// A slow instrument answers each query late by its own amount: the first
+// *IDN?, on its short first read, only to its resend, so that the reply
+// its first send is owed still comes while the next queries wait. Each
+// query takes only a reply of its own form: the range is no identity, the
+// error pair no range.
+TEST_F(CRS232Test, EachQueryTakesTheReplyOfItsOwnFormFromAnInstrumentLateByVaryingAmounts)
+{
+    testsupport::SkipSilenceClock clock;
+    OnTheProgramsClock(clock);
+    ScopedClock useClock(clock);
+    instrument.SetReply("*IDN?", "Harlund,AC Source 9,SN1,FW1");
+    instrument.SetReply("VOLT:RANG?", "300");
+    const struct {
+        const char* name;
+        QList<int> late;
+    } cases[] = {
+        {"150, 300, 100 and 250 ms late", {150, 300, 100, 250}},
+        {"120, 280, 80 and 200 ms late", {120, 280, 80, 200}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(100); // the identity's first read is short
+        instrument.SetNextReplyDelays(c.late);
+        QString identity;
+        QString range;
+        QString error;
+        QString rangeAgain;
+        EXPECT_EQ(Send(QStringLiteral("*IDN?\r\n"), identity), 0);
+        SetTimeout(kReplyTimeout);
+        EXPECT_EQ(Send(QStringLiteral("VOLT:RANG?\r\n"), range), 0);
+        EXPECT_EQ(Send(QStringLiteral(":SYST:ERR?\r\n"), error), 0);
+        EXPECT_EQ(Send(QStringLiteral("VOLT:RANG?\r\n"), rangeAgain), 0);
+        EXPECT_EQ(identity, QStringLiteral("Harlund,AC Source 9,SN1,FW1\r\n"));
+        EXPECT_EQ(range, QStringLiteral("300\r\n"));
+        EXPECT_EQ(error, QStringLiteral("0,\"No error\"\r\n"));
+        EXPECT_EQ(rangeAgain, QStringLiteral("300\r\n"));
+        EXPECT_EQ(transport.TakeUnansweredQuery(), QString());
+    }
+}
+
+// The switch loses a *OPC? and answers again just as the run is stopped:
+// the stop's error query, sent from an event the waiting *OPC? served, is
+// answered at once, and that answer is its own (no late *OPC? reply), on
+// its first send.
+TEST_F(CRS232Test, TheAnswerToAStopLineAsTheInstrumentReturnsIsItsOwn)
+{
+    testsupport::SkipSilenceClock clock;
+    OnTheProgramsClock(clock);
+    ScopedClock useClock(clock);
+    constexpr int kTimeout = 3000;
+    Open(kTimeout);
+    instrument.SetHandler([](const QByteArray&) -> std::optional<QByteArray> { return std::nullopt; });
+    const platform::serial::ServedWaits served([] { return false; });
+    QString stopReply;
+    int stopResult = -1;
+    bool onFirstSend = false;
+    qint64 stopTook = -1;
+    QTimer::singleShot(0, [&] {
+        const qint64 start = clock.NowMilliseconds();
+        QString none;
+        Send(QStringLiteral(":ABORT\r\n"), none, QStringLiteral("AC Switch"));
+        stopResult = Send(QStringLiteral(":SYST:ERR?\r\n"), stopReply, QStringLiteral("AC Switch"));
+        onFirstSend = transport.LastReplyOnFirstRead();
+        stopTook = clock.NowMilliseconds() - start;
+    });
+    QString reply;
+    EXPECT_EQ(Send(QStringLiteral("*OPC?\r\n"), reply, QStringLiteral("AC Switch")), 2);
+    EXPECT_EQ(stopResult, 0);
+    EXPECT_EQ(stopReply, QStringLiteral("0,\"No error\"\r\n"));
+    EXPECT_TRUE(onFirstSend);
+    EXPECT_LT(stopTook, kTimeout);
+    EXPECT_EQ(instrument.Received(), QList<QByteArray>({"*OPC?", ":ABORT", ":SYST:ERR?"}));
+}
+
+// The switch hung and lost the first sends of a *OPC?; the last was
+// answered. The replies owed to the lost sends never come: the query
+// returns its answer without waiting for them, and the next query they
+// could pass for (another *OPC?) waits for them no longer than one read
+// timeout after the last send, serving the program's events meanwhile. The
+// end of its run, come from such an event, ends that wait at once, and the
+// query is then not sent.
+TEST_F(CRS232Test, TheWaitForRepliesOfLostSendsIsShortServedAndEndedByTheRun)
+{
+    testsupport::SkipSilenceClock clock;
+    OnTheProgramsClock(clock);
+    ScopedClock useClock(clock);
+    constexpr int kTimeout = 2000;
+    Open(kTimeout);
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "the run ends in the wait" : "the wait runs out");
+        instrument.ClearReceived();
+        const auto asked = std::make_shared<int>(0);
+        instrument.SetHandler([asked](const QByteArray& message) -> std::optional<QByteArray> {
+            if (message == "*OPC?" && ++*asked >= 3)
+                return QByteArray("FINISHED");
+            return std::nullopt;
+        });
+        const qint64 start = clock.NowMilliseconds();
+        QString reply;
+        EXPECT_EQ(Send(QStringLiteral("*OPC?\r\n"), reply, QStringLiteral("AC Switch")), 0);
+        EXPECT_EQ(reply, QStringLiteral("FINISHED\r\n"));
+        const qint64 answeredAt = clock.NowMilliseconds();
+        // Two reads ran out; nothing more was waited for after the answer.
+        EXPECT_GE(answeredAt - start, 2 * kTimeout);
+        EXPECT_LT(answeredAt - start, 3 * kTimeout);
+
+        bool ended = false;
+        bool served = false;
+        const platform::serial::ServedWaits waits([&ended] { return ended; });
+        QTimer::singleShot(0, [&] {
+            served = true;
+            ended = stopped;
+        });
+        QString next;
+        const int result = Send(QStringLiteral("*OPC?\r\n"), next, QStringLiteral("AC Switch"));
+        const qint64 took = clock.NowMilliseconds() - answeredAt;
+        EXPECT_TRUE(served);
+        if (stopped) {
+            EXPECT_EQ(result, 2);
+            EXPECT_TRUE(transport.LastExchangeCut());
+            EXPECT_EQ(next, QString());
+            EXPECT_EQ(instrument.Received(), QList<QByteArray>(3, "*OPC?"));
+            // This clock moves on to the end of a wait once it has served
+            // the events waiting: never past one read timeout.
+            EXPECT_LE(took, kTimeout);
+        } else {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(next, QStringLiteral("FINISHED\r\n"));
+            EXPECT_TRUE(transport.LastReplyOnFirstRead());
+            EXPECT_EQ(instrument.Received(), QList<QByteArray>(4, "*OPC?"));
+            // At most one read timeout after the last send, then its answer
+            // at once.
+            EXPECT_LT(took, kTimeout + kTimeout / 2);
+        }
+        EXPECT_EQ(transport.TakeUnansweredQuery(), QString());
+    }
+}

@@ -128,16 +128,29 @@ void FindRunEnd(const QString& closedLink)
         if (!refused.isEmpty())
             RecordEndFound(QStringLiteral("The AC switch refused the command ") + refused);
     }
+    // After what it left unanswered, a command that starts or ends
+    // something and after which the instrument answered only a resend of
+    // the error query: it may have been lost, and the test did not reach
+    // the bench as set.
     const struct {
         std::shared_ptr<QObject> (*driver)();
-        const char* text;
-    } unansweredBy[] = {{&Source, "The AC source did not answer "}, {&Switch, "The AC switch did not answer "}};
-    for (const auto& instrument : unansweredBy) {
+        const char* name;
+    } instruments[] = {{&Source, "AC source"}, {&Switch, "AC switch"}};
+    for (const auto& instrument : instruments) {
         if (!EndFound().isEmpty())
             break;
         const QString unanswered = TakeUnanswered(instrument.driver);
         if (!unanswered.isEmpty())
-            RecordEndFound(QLatin1String(instrument.text) + unanswered);
+            RecordEndFound(QStringLiteral("The %1 did not answer ").arg(QLatin1String(instrument.name)) + unanswered);
+    }
+    for (const auto& instrument : instruments) {
+        if (!EndFound().isEmpty())
+            break;
+        const QString lost = Take(instrument.driver, QStringLiteral("TakeUnconfirmedCommand"));
+        if (!lost.isEmpty())
+            RecordEndFound(QStringLiteral("The %1 may not have received the command %2: it answered the error "
+                                          "query after it only when that was sent again.")
+                               .arg(QLatin1String(instrument.name), lost));
     }
     if (!closedLink.isEmpty())
         RecordEndFound(closedLink);
@@ -412,6 +425,8 @@ CommandChecks::CommandChecks(bool undefinedHeaderPasses)
         TakeRefusal(&Switch);
         TakeUnanswered(&Source);
         TakeUnanswered(&Switch);
+        Take(&Source, QStringLiteral("TakeUnconfirmedCommand"));
+        Take(&Switch, QStringLiteral("TakeUnconfirmedCommand"));
     }
     undefinedHeaderOfSourcePasses = undefinedHeaderOfSourcePasses || undefinedHeaderPasses;
 }
