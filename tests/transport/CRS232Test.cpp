@@ -236,14 +236,12 @@ TEST_F(CRS232Test, QueryIgnoredThroughItsResendsIsKept)
 // instrument then owes the resend is not read as the next query's.
 TEST_F(CRS232Test, ReplyTheResendGotAnswersTheQuery)
 {
-    testsupport::SkipWaitsClock skipping;
+    // Which read a late reply lands in is the program's time alone: a read
+    // that nothing answers in time runs out at once, and the clock moves
+    // on to a reply due within a read.
+    testsupport::SkipSilenceClock skipping;
     OnTheProgramsClock(skipping);
     ScopedClock useSkipping(skipping);
-    // A read waits out its timeout in real time when the reply falls due
-    // after it: the clock moves on to a reply due within the read, and the
-    // port must then take it before the read's deadline passes in real
-    // time. Each reply falls due half a timeout before its read ends: a
-    // timeout of 500 ms leaves a busy machine 250 ms for it.
     Open(500);
     AnswerRangeAndIdentity();
     const struct {
