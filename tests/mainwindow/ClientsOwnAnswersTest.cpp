@@ -5,6 +5,8 @@
 #include "tests/support/FileBytes.h"
 #include "tests/support/FullDisk.h"
 #include "tests/support/LoggedMessages.h"
+#include "vantor/mainwindow/RunControl.h"
+#include "vantor/model/CTestInfo.h"
 #include "vantor/reports/CReportInfo.h"
 
 #include <QDBusPendingCall>
@@ -132,21 +134,25 @@ TEST_F(ClientsOwnAnswers, ALoadOrPrintWritesNoReportOfAnotherClient)
     }
 }
 
-// A client's run whose report cannot be saved (every write past 64 bytes
-// fails, as in a full folder), under the client's name or the default
-// temp.rpf, stopped by another client or run to its end: the run's answer
-// says each failure that happened, the stop and the save, the log has the
-// answer, and the older report there keeps its bytes.
+// A run whose report, asked for by a client, cannot be saved (every write
+// past 64 bytes fails, as in a full folder), under the client's name or the
+// default temp.rpf, stopped by another client or run to its end: the log
+// says the report was not saved, the run's answer says each failure that
+// happened, the stop and the save, and the log has the answer too; the
+// older report there keeps its bytes. The operator's run, which no call
+// answers, has the failed save in the log.
 TEST_F(ClientsOwnAnswers, EachFailureOfAClientsRunIsItsAnswerAndLogged)
 {
     const struct {
         const char* name;
         const char* reportName; // nullptr: none given, temp.rpf
         bool stopped;
+        bool operatorsRun; // GO pressed; the client only asked for the save
     } cases[] = {
-        {"named report, stopped", "R.rpf", true},
-        {"temp.rpf, stopped", nullptr, true},
-        {"temp.rpf, run to its end", nullptr, false},
+        {"named report, stopped", "R.rpf", true, false},
+        {"temp.rpf, stopped", nullptr, true, false},
+        {"temp.rpf, run to its end", nullptr, false, false},
+        {"named report, the operator's run", "R.rpf", false, true},
     };
     const QByteArray older("[Report]\r\nVersion=Vantor Ver 6.00\r\nTitle=older\r\nTestCount=0\r\n");
     for (const auto& c : cases) {
@@ -167,11 +173,18 @@ TEST_F(ClientsOwnAnswers, EachFailureOfAClientsRunIsItsAnswerAndLogged)
         {
             const testsupport::FullDisk full;
             ASSERT_TRUE(full.InForce());
-            answer = Run(runner);
+            if (c.operatorsRun)
+                cmdGOButton_Click();
+            else
+                answer = Run(runner);
         }
         clock.look = nullptr;
         const QString unsaved = QStringLiteral("its report could not be saved as %1 (").arg(report);
-        if (c.stopped) {
+        const QStringList notSaved = log.Messages().filter(QStringLiteral("The report could not be saved as %1 (").arg(report));
+        EXPECT_EQ(notSaved.size(), 1) << log.Messages().join(QLatin1Char('\n')).toStdString();
+        if (c.operatorsRun) {
+            EXPECT_EQ(CurrentTest->Status(), "PASS");
+        } else if (c.stopped) {
             EXPECT_EQ(stopAnswer, "success");
             EXPECT_TRUE(answer.startsWith(QLatin1String("Error 5: The test was aborted: Stopped after step ")))
                 << answer.toStdString();
@@ -180,8 +193,10 @@ TEST_F(ClientsOwnAnswers, EachFailureOfAClientsRunIsItsAnswerAndLogged)
         } else {
             EXPECT_TRUE(answer.startsWith(QStringLiteral("Error 5: The test ran, but ") + unsaved)) << answer.toStdString();
         }
-        EXPECT_TRUE(log.Messages().contains(QStringLiteral("TestRun answered: ") + answer))
-            << log.Messages().filter(QStringLiteral("answered")).join(QLatin1Char('\n')).toStdString();
+        if (!c.operatorsRun) {
+            EXPECT_TRUE(log.Messages().contains(QStringLiteral("TestRun answered: ") + answer))
+                << log.Messages().filter(QStringLiteral("answered")).join(QLatin1Char('\n')).toStdString();
+        }
         EXPECT_TRUE(testsupport::ReadBytes(report) == older);
         EXPECT_TRUE(Shown().isEmpty()) << Shown().value(0).prompt.toStdString();
         if (CurrentReport)
