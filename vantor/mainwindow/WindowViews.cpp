@@ -506,11 +506,15 @@ namespace {
 
 // The test editor's entry empties the report: results that no file holds,
 // and the operator's edits of it, are offered for saving first, as before
-// File, Open. False when the operator stays with them.
+// File, Open; where no one is asked, they are kept in a recovery file as
+// the close keeps them. False when the operator stays with them, or when
+// the recovery file could not be written (the log says why).
 bool UnsavedResultsMayGo()
 {
-    if (!ReportHoldsUnsaved() || QuietSaveQuestions())
+    if (!ReportHoldsUnsaved())
         return true;
+    if (QuietSaveQuestions())
+        return !KeepUnsavedReport().isEmpty();
     return AskToSave(ReportSaveQuestion(), true) != SaveAnswer::Stay;
 }
 
