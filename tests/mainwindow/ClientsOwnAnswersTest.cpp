@@ -1,3 +1,4 @@
+#include "OnShown.h"
 #include "OnTheBenchAtItsWaits.h"
 
 #include "common/VbError.h"
@@ -8,11 +9,14 @@
 #include "vantor/mainwindow/RunControl.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/reports/CReportInfo.h"
+#include "vantor/sequencebar/Comment.h"
+#include "vantor/sequencebar/SequenceBar.h"
 
 #include <QDBusPendingCall>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <memory>
 #include <optional>
 
@@ -285,6 +289,59 @@ TEST_F(ClientsOwnAnswers, AnErrorAnsweredWithoutABoxIsLogged)
             << log.Messages().join(QLatin1Char('\n')).toStdString();
     }
     EXPECT_TRUE(Shown().isEmpty()) << Shown().value(0).prompt.toStdString();
+}
+
+// While client A's run waits, client B pauses it and the operator opens the
+// Comment window from the paused run; then B ends the run (TestStop) or the
+// program (Quit). The window goes down by itself as its Cancel would: B's
+// call and A's TestRun are answered, and no one had to close the window (a
+// window still open seconds after the end came is closed by the test, and
+// counted).
+TEST_F(ClientsOwnAnswers, AnEndTakesDownAWindowTheOperatorOpenedInARunsWait)
+{
+    for (const char* end : {"TestStop", "Quit"}) {
+        SCOPED_TRACE(end);
+        Client runner(QStringLiteral("runner"));
+        Client other(QStringLiteral("other"));
+        ASSERT_TRUE(runner.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}).toBool());
+        QString pauseAnswer;
+        std::optional<QDBusPendingCall> endCall;
+        bool windowShown = false;
+        int closedByTheTest = 0;
+        const benchtest::OnShown onWindow([&](QObject* shown) {
+            auto* window = qobject_cast<Comment*>(shown);
+            if (!window)
+                return false;
+            windowShown = true;
+            QMetaObject::invokeMethod(
+                window, [&, end] { endCall.emplace(other.AsyncCall(QString::fromLatin1(end))); }, Qt::QueuedConnection);
+            QTimer::singleShot(5000, window, [&closedByTheTest, window] {
+                if (!window->isVisible())
+                    return;
+                ++closedByTheTest;
+                window->reject();
+            });
+            return true;
+        });
+        InTheRun([&] {
+            pauseAnswer = AnswerOf(other.Call(QStringLiteral("TestPause")));
+            QMetaObject::invokeMethod(qApp, [] { P1Comment_Click(); }, Qt::QueuedConnection);
+        });
+        const QString answer = Run(runner);
+        clock.look = nullptr;
+        EXPECT_EQ(pauseAnswer, "success");
+        ASSERT_TRUE(windowShown);
+        ASSERT_TRUE(endCall.has_value());
+        EXPECT_TRUE(Until([&] { return endCall->isFinished(); }));
+        EXPECT_FALSE(endCall->isError()) << endCall->error().message().toStdString();
+        EXPECT_EQ(closedByTheTest, 0);
+        EXPECT_TRUE(answer.startsWith(QLatin1String("Error 5: The test was aborted: Stopped after step ")))
+            << answer.toStdString();
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().value(0).prompt.toStdString();
+        if (CurrentReport)
+            CurrentReport->MarkSaved();
+    }
+    EXPECT_TRUE(!Pulse1 || !Pulse1->isVisible());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "common/VbError.h"
 #include "platform/automation/Automation.h"
+#include "platform/ui/NoOneToAnswer.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Panel3D.h"
 #include "vantor/model/RunOutcome.h"
@@ -281,7 +282,7 @@ void ShowModal(const std::function<std::unique_ptr<QDialog>(QWidget* parent)>& m
         if (!dialog)
             return;
         hourglass = false;
-        SkipOnError([&] { dialog->exec(); });
+        SkipOnError([&] { ui::ExecWindow(*dialog); });
     }
 }
 
