@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTimer>
 #include <memory>
 #include <optional>
 
@@ -315,12 +314,7 @@ TEST_F(ClientsOwnAnswers, AnEndTakesDownAWindowTheOperatorOpenedInARunsWait)
             windowShown = true;
             QMetaObject::invokeMethod(
                 window, [&, end] { endCall.emplace(other.AsyncCall(QString::fromLatin1(end))); }, Qt::QueuedConnection);
-            QTimer::singleShot(5000, window, [&closedByTheTest, window] {
-                if (!window->isVisible())
-                    return;
-                ++closedByTheTest;
-                window->reject();
-            });
+            benchtest::CloseIfStillOpen(window, closedByTheTest);
             return true;
         });
         InTheRun([&] {

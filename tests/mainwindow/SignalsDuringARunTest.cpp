@@ -286,12 +286,7 @@ TEST_F(SignalWhileAWindowWaits, TheWindowGoesDownAndTheCloseDownEndsInItsTime)
                 ::kill(::getpid(), SIGTERM);
             },
             Qt::QueuedConnection);
-        QTimer::singleShot(5000, window, [&closedByTheTest, window] {
-            if (!window->isVisible())
-                return;
-            ++closedByTheTest;
-            window->reject();
-        });
+        benchtest::CloseIfStillOpen(window, closedByTheTest);
         return true;
     });
     QString pauseAnswer;
