@@ -278,19 +278,22 @@ TEST_P(QuestionsOfARun, TheEndTakesTheBoxDownKeepsTheRecordAndAnswersTheStart)
             QMetaObject::invokeMethod(qApp, [] { cmdStopButton_Click(); }, Qt::QueuedConnection);
         });
     }
-    // Another client pauses the run at its first line to the switch; the
-    // operator opens the Comment window from the paused run.
+    // The switch hangs at its first line of the run, and another client
+    // pauses the run then; the operator opens the Comment window from the
+    // paused run. The switch answers nothing more: the close-down must not
+    // take its stop lines as confirmed.
     std::optional<Remotecontrol> pauser;
     if (c.question == Question::CommentWindow) {
         pauser.emplace();
         auto posted = std::make_shared<bool>(false);
-        acSwitch.SetLineLog([posted, &pauser](bool sent, const QByteArray&) {
+        acSwitch.SetLineLog([posted, &pauser, this](bool sent, const QByteArray&) {
             if (sent || *posted)
                 return;
             *posted = true;
             QMetaObject::invokeMethod(
                 qApp,
-                [&pauser] {
+                [&pauser, this] {
+                    freeze_.Now(acSwitch);
                     pauser->TestPause();
                     QMetaObject::invokeMethod(qApp, [] { P1Comment_Click(); }, Qt::QueuedConnection);
                 },
@@ -301,6 +304,7 @@ TEST_P(QuestionsOfARun, TheEndTakesTheBoxDownKeepsTheRecordAndAnswersTheStart)
     if (c.question == Question::InstrumentError)
         freeze_.AtFirstQuery(acSource);
 
+    const testsupport::LoggedMessages log;
     ui::TestResponder::Instance().Uninstall();
     QString answer = QStringLiteral("success");
     if (goRun)
@@ -314,6 +318,10 @@ TEST_P(QuestionsOfARun, TheEndTakesTheBoxDownKeepsTheRecordAndAnswersTheStart)
     }
     ui::TestResponder::Instance().Install();
     EXPECT_EQ(answeredByTheTest, 0) << where << ": the box waited for an answer after the end came";
+    if (c.question == Question::CommentWindow && closes) {
+        const QStringList said = log.Messages().filter(QStringLiteral("Close-down: stop lines "));
+        EXPECT_EQ(said, QStringList{QStringLiteral("Close-down: stop lines not confirmed by the AC switch")}) << where;
+    }
 
     // The start call is answered, with the run aborted.
     if (!goRun) {
