@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <atomic>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <unistd.h>
 #include <ostream>
@@ -289,22 +290,40 @@ TEST_F(SignalWhileAWindowWaits, TheWindowGoesDownAndTheCloseDownEndsInItsTime)
         benchtest::CloseIfStillOpen(window, closedByTheTest);
         return true;
     });
+    // Acts once the run is in `phase`, as the window's events are served;
+    // a run that ended first is noted instead.
+    QStringList missed;
+    std::function<void(RunPhase, std::function<void()>)> inPhase = [&](RunPhase phase, std::function<void()> act) {
+        if (CurrentRunPhase() == phase) {
+            act();
+            return;
+        }
+        if (CurrentRunPhase() == RunPhase::Ended) {
+            missed << QStringLiteral("the run ended before phase %1").arg(static_cast<int>(phase));
+            return;
+        }
+        QMetaObject::invokeMethod(qApp, [&, phase, act] { inPhase(phase, act); }, Qt::QueuedConnection);
+    };
     QString pauseAnswer;
     auto armed = std::make_shared<std::atomic<bool>>(true);
-    acSwitch.SetLineLog([armed, &other, &pauseAnswer](bool sent, const QByteArray& line) {
+    acSwitch.SetLineLog([armed, &inPhase, &other, &pauseAnswer](bool sent, const QByteArray& line) {
         if (sent || line.trimmed() != ":INIT" || !armed->exchange(false))
             return;
         QMetaObject::invokeMethod(
             qApp,
-            [&other, &pauseAnswer] {
-                const QDBusMessage reply = other.Call(QStringLiteral("TestPause"));
-                pauseAnswer = reply.type() == QDBusMessage::ErrorMessage ? reply.errorMessage() : QStringLiteral("success");
-                QMetaObject::invokeMethod(qApp, [] { P1Comment_Click(); }, Qt::QueuedConnection);
+            [&inPhase, &other, &pauseAnswer] {
+                inPhase(RunPhase::UnderWay, [&] {
+                    const QDBusMessage reply = other.Call(QStringLiteral("TestPause"));
+                    pauseAnswer =
+                        reply.type() == QDBusMessage::ErrorMessage ? reply.errorMessage() : QStringLiteral("success");
+                    inPhase(RunPhase::Paused, [] { P1Comment_Click(); });
+                });
             },
             Qt::QueuedConnection);
     });
     QDBusPendingCall run = runner.AsyncCall(QStringLiteral("TestRun"));
-    ASSERT_TRUE(Until([&] { return endedWith >= 0 && run.isFinished(); }, 60000));
+    ASSERT_TRUE(Until([&] { return (endedWith >= 0 && run.isFinished()) || !missed.isEmpty(); }, 60000));
+    ASSERT_TRUE(missed.isEmpty()) << missed.join(QLatin1Char('|')).toStdString();
     acSwitch.SetLineLog(nullptr);
     EXPECT_EQ(pauseAnswer, "success");
     EXPECT_TRUE(windowShown);
