@@ -544,6 +544,16 @@ void CloseOpenDialogs()
             (*it)->reject();
 }
 
+int ExecWindow(QDialog& window)
+{
+    if (noOneToAnswer) {
+        qWarning("%s", qUtf8Printable(QStringLiteral("Window not shown, no one to answer: %1")
+                                          .arg(window.windowTitle().isEmpty() ? window.objectName() : window.windowTitle())));
+        return QDialog::Rejected;
+    }
+    return ExecOpen(window);
+}
+
 bool NoOneToAnswer()
 {
     return noOneToAnswer;

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QDialog;
+
 // While no one is there to answer (the system is closing the program), the
 // message boxes, the input box and the file and printer dialogs of
 // platform/ui are not shown: each returns at once what closing it without a
@@ -20,6 +22,14 @@ bool NoOneToAnswer();
 // first, each as its Cancel would (the most cautious button): what waits on
 // one goes on as if it was answered so. Those shown later are asked.
 void CloseOpenDialogs();
+
+// Runs one of the program's own windows modally (a form that waits for the
+// operator: the comment, a set-up or details window). While it runs it is one
+// of the open dialogs above, so whatever takes those down (a stop, the
+// close, the system's signal) closes it as its Cancel would. While no one is
+// there to answer it is not shown: it returns Rejected at once and the log
+// names it.
+int ExecWindow(QDialog& window);
 
 // While one lives, a message box is offered to it before it shows: a box
 // it takes is not shown and returns at once as closing it without a choice

@@ -1,7 +1,12 @@
 #include "ClientOnTheSweepBench.h"
 
 #include "platform/ui/Dialogs.h"
+#include "tests/support/LoggedMessages.h"
+#include "vantor/base/CSetupParameter.h"
+#include "vantor/base/CSetupParameters.h"
 #include "vantor/base/Globals.h"
+#include "vantor/model/CCoil.h"
+#include "vantor/model/CTestInfo.h"
 
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -40,6 +45,41 @@ TEST_F(ClientRunBoxes, APowerMagneticsErrorIsTheAnswerOfTestRun)
     const QDBusMessage state = client.GetMessage(QStringLiteral("TestState"));
     ASSERT_EQ(state.type(), QDBusMessage::ReplyMessage) << state.errorMessage().toStdString();
     EXPECT_EQ(state.arguments().value(0).value<QDBusVariant>().variant().toString(), "3");
+}
+
+// A client's run of each power-magnetics type with the option that has the
+// operator set the coil's switch position first: no one is at the bench to
+// read the prompt, so the run goes on as the client set the bench up, the
+// prompt's text goes to the log, and TestRun answers what the run records.
+TEST_F(ClientRunBoxes, TheSwitchPositionPromptIsLoggedAndTheRunAnswersItsResult)
+{
+    SetupParameters->Item(QStringLiteral("PROMPT_SWITCH_POSITION"))->SetValue(QStringLiteral("YES"));
+    const QString prompt = QStringLiteral("Please select Switch Position ");
+    for (const char* type : {"POWER MAGNETICS CONTINUOUS", "POWER MAGNETICS BURST"}) {
+        SCOPED_TRACE(type);
+        ChooseSmallTest(QString::fromLatin1(type));
+        if (HasFatalFailure())
+            return;
+        TestChanged = false;
+        const std::shared_ptr<CCoil> coil = CurrentTest->SpecialObject;
+        ASSERT_TRUE(coil && !coil->SwitchSetting().isEmpty());
+        ui::TestResponder::Instance().Clear();
+        const testsupport::LoggedMessages log;
+        remotetest::Client client(QStringLiteral("client"));
+        const QDBusMessage reply = client.Call(QStringLiteral("TestRun"));
+        EXPECT_TRUE(ui::TestResponder::Instance().Shown().isEmpty())
+            << ui::TestResponder::Instance().Shown().value(0).prompt.toStdString();
+        EXPECT_EQ(CurrentTest->Status().toStdString(), "PASS");
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        const QStringList lines = log.Messages();
+        const QStringList told = lines.filter(prompt + coil->SwitchSetting());
+        ASSERT_EQ(told.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(told[0].startsWith(QLatin1String("Power Magnetics: Switch Position")))
+            << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains(QLatin1String("no one at the bench"))) << told[0].toStdString();
+        if (CurrentReport)
+            CurrentReport->MarkSaved();
+    }
 }
 
 } // namespace

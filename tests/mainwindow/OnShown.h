@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QObject>
+#include <QTimer>
 #include <functional>
 
 namespace benchtest {
@@ -28,5 +30,18 @@ protected:
 private:
     std::function<bool(QObject*)> act_;
 };
+
+// A window still open five seconds after this call is closed as its Cancel
+// would close it and counted in `closed`: a window that waits for someone
+// who never comes fails the test instead of holding it.
+inline void CloseIfStillOpen(QDialog* window, int& closed)
+{
+    QTimer::singleShot(5000, window, [&closed, window] {
+        if (!window->isVisible())
+            return;
+        ++closed;
+        window->reject();
+    });
+}
 
 } // namespace benchtest

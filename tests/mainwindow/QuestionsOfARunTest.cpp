@@ -15,6 +15,8 @@
 #include "vantor/mainwindow/RunControl.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/reports/CReportInfo.h"
+#include "vantor/sequencebar/Comment.h"
+#include "vantor/sequencebar/SequenceBar.h"
 
 #include <QApplication>
 #include <QDBusMessage>
@@ -34,8 +36,9 @@ namespace {
 using benchtest::StatusesIn;
 using namespace sweeptest;
 
-// The boxes a run may hold its end with.
-enum class Question { SwitchPosition, StoppedByUser, EutFailed, InstrumentError, PrintReport };
+// The boxes a run may hold its end with, and the Comment window the
+// operator opens from a run another client paused.
+enum class Question { SwitchPosition, StoppedByUser, EutFailed, InstrumentError, PrintReport, CommentWindow };
 
 // The ways a run, or the program, ends while the box waits.
 enum class End { TestStop, Quit, Close, Signal };
@@ -48,6 +51,7 @@ const char* QuestionName(Question question)
     case Question::EutFailed: return "HasTheEutFailed";
     case Question::InstrumentError: return "CommunicationsError";
     case Question::PrintReport: return "PrintAReport";
+    case Question::CommentWindow: return "CommentWindowInAPausedRun";
     }
     return "";
 }
@@ -72,6 +76,9 @@ void PrintTo(const QuestionCase& c, std::ostream* out)
 {
     *out << "\"" << QuestionName(c.question) << "\" waits, " << EndName(c.end) << " comes";
 }
+
+// Stands for the Comment window where a box's text is awaited.
+const QString kCommentWindow = QStringLiteral("<the Comment window>");
 
 const QList<QByteArray> kSafeLines{":PHASE:ENABLE ALLPH", ":OUTPUT:POWER ACSOURCE"};
 
@@ -138,6 +145,12 @@ protected:
     void OnBox(const QString& prompt, std::function<void()> act)
     {
         onShown_.emplace([this, prompt, act](QObject* shown) {
+            if (auto* window = qobject_cast<Comment*>(shown); window && prompt == kCommentWindow) {
+                acted_ = true;
+                benchtest::CloseIfStillOpen(window, answeredByTheTest);
+                QMetaObject::invokeMethod(window, act, Qt::QueuedConnection);
+                return false;
+            }
             auto* box = qobject_cast<QMessageBox*>(shown);
             if (!box)
                 return false;
@@ -165,21 +178,14 @@ protected:
     bool acted_ = false;
 
 private:
-    void AnswerIfStillOpen(QMessageBox* box)
-    {
-        QTimer::singleShot(5000, box, [this, box] {
-            if (!box->isVisible())
-                return;
-            ++answeredByTheTest;
-            box->reject();
-        });
-    }
+    void AnswerIfStillOpen(QMessageBox* box) { benchtest::CloseIfStillOpen(box, answeredByTheTest); }
 
     std::optional<benchtest::OnShown> onShown_;
 };
 
 // A client's run, or for the report's question an operator's GO, comes to
-// the case's box; while it waits the case's end comes, and the box must go
+// the case's box (or, paused by another client, to the Comment window the
+// operator opens); while it waits the case's end comes, and the box must go
 // down by itself.
 class QuestionsOfARun : public RunQuestionsBench, public ::testing::WithParamInterface<QuestionCase> {};
 
@@ -249,6 +255,9 @@ TEST_P(QuestionsOfARun, TheEndTakesTheBoxDownKeepsTheRecordAndAnswersTheStart)
     case Question::InstrumentError:
         prompt = QStringLiteral("Error No 2");
         break;
+    case Question::CommentWindow:
+        prompt = kCommentWindow;
+        break;
     case Question::PrintReport:
         // As the box shows it, its lines broken at "\n".
         prompt = LoadResString(461).replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n')).left(20);
@@ -269,10 +278,33 @@ TEST_P(QuestionsOfARun, TheEndTakesTheBoxDownKeepsTheRecordAndAnswersTheStart)
             QMetaObject::invokeMethod(qApp, [] { cmdStopButton_Click(); }, Qt::QueuedConnection);
         });
     }
+    // The switch hangs at its first line of the run, and another client
+    // pauses the run then; the operator opens the Comment window from the
+    // paused run. The switch answers nothing more: the close-down must not
+    // take its stop lines as confirmed.
+    std::optional<Remotecontrol> pauser;
+    if (c.question == Question::CommentWindow) {
+        pauser.emplace();
+        auto posted = std::make_shared<bool>(false);
+        acSwitch.SetLineLog([posted, &pauser, this](bool sent, const QByteArray&) {
+            if (sent || *posted)
+                return;
+            *posted = true;
+            QMetaObject::invokeMethod(
+                qApp,
+                [&pauser, this] {
+                    freeze_.Now(acSwitch);
+                    pauser->TestPause();
+                    QMetaObject::invokeMethod(qApp, [] { P1Comment_Click(); }, Qt::QueuedConnection);
+                },
+                Qt::QueuedConnection);
+        });
+    }
     // The source freezes at its first query; it answers again at the box.
     if (c.question == Question::InstrumentError)
         freeze_.AtFirstQuery(acSource);
 
+    const testsupport::LoggedMessages log;
     ui::TestResponder::Instance().Uninstall();
     QString answer = QStringLiteral("success");
     if (goRun)
@@ -286,6 +318,10 @@ TEST_P(QuestionsOfARun, TheEndTakesTheBoxDownKeepsTheRecordAndAnswersTheStart)
     }
     ui::TestResponder::Instance().Install();
     EXPECT_EQ(answeredByTheTest, 0) << where << ": the box waited for an answer after the end came";
+    if (c.question == Question::CommentWindow && closes) {
+        const QStringList said = log.Messages().filter(QStringLiteral("Close-down: stop lines "));
+        EXPECT_EQ(said, QStringList{QStringLiteral("Close-down: stop lines not confirmed by the AC switch")}) << where;
+    }
 
     // The start call is answered, with the run aborted.
     if (!goRun) {
@@ -400,7 +436,7 @@ std::vector<QuestionCase> QuestionCases()
 {
     std::vector<QuestionCase> cases;
     for (const Question question : {Question::SwitchPosition, Question::StoppedByUser, Question::EutFailed,
-                                    Question::InstrumentError, Question::PrintReport})
+                                    Question::InstrumentError, Question::PrintReport, Question::CommentWindow})
         for (const End end : {End::TestStop, End::Quit, End::Close, End::Signal})
             // The report's question comes after the run's end: a stop has
             // nothing left to end there, and the operator's close of the

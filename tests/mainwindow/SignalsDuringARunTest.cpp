@@ -1,14 +1,18 @@
+#include "OnShown.h"
 #include "RemoteBenchFixture.h"
 #include "ReportStatuses.h"
 
 #include "platform/clock/Clock.h"
 #include "platform/ui/NoOneToAnswer.h"
+#include "tests/support/LoggedMessages.h"
 #include "tests/support/UnexpectedBoxes.h"
 #include "vantor/base/Texts.h"
 #include "vantor/mainwindow/RunControl.h"
 #include "vantor/mainwindow/TestFiles.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/reports/CReportInfo.h"
+#include "vantor/sequencebar/Comment.h"
+#include "vantor/sequencebar/SequenceBar.h"
 #include "vantor/shell/SystemSignals.h"
 
 #include <QCoreApplication>
@@ -17,6 +21,7 @@
 #include <QTimer>
 #include <atomic>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <unistd.h>
 #include <ostream>
@@ -252,6 +257,82 @@ TEST_F(SignalDuringAClientsLoad, TheLoadIsAnswered)
     EXPECT_EQ(endedWith, 128 + SIGTERM);
     ASSERT_TRUE(load.isError());
     EXPECT_EQ(load.error().message().toStdString(), "Error 5: The program was closed before TestLoadFile ended.");
+}
+
+// A client's run, paused by another client, in which the operator opened the
+// Comment window: the system's signal takes the window down as its Cancel
+// would, and the close-down ends the program within its limit, not by it
+// (no "Closing down now"); the run's client is told that the run was
+// aborted. A window still open seconds after the signal is closed by the
+// test, and counted.
+class SignalWhileAWindowWaits : public EndRecordedOnTheBench {};
+
+TEST_F(SignalWhileAWindowWaits, TheWindowGoesDownAndTheCloseDownEndsInItsTime)
+{
+    remotetest::Client runner(QStringLiteral("runner"));
+    remotetest::Client other(QStringLiteral("other"));
+    ASSERT_TRUE(runner.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}).toBool());
+    bool windowShown = false;
+    int closedByTheTest = 0;
+    const testsupport::LoggedMessages log;
+    const benchtest::OnShown onWindow([&](QObject* shown) {
+        auto* window = qobject_cast<Comment*>(shown);
+        if (!window)
+            return false;
+        windowShown = true;
+        QMetaObject::invokeMethod(
+            window,
+            [] {
+                CloseDownOnSystemSignals();
+                ::kill(::getpid(), SIGTERM);
+            },
+            Qt::QueuedConnection);
+        benchtest::CloseIfStillOpen(window, closedByTheTest);
+        return true;
+    });
+    // Acts once the run is in `phase`, as the window's events are served;
+    // a run that ended first is noted instead.
+    QStringList missed;
+    std::function<void(RunPhase, std::function<void()>)> inPhase = [&](RunPhase phase, std::function<void()> act) {
+        if (CurrentRunPhase() == phase) {
+            act();
+            return;
+        }
+        if (CurrentRunPhase() == RunPhase::Ended) {
+            missed << QStringLiteral("the run ended before phase %1").arg(static_cast<int>(phase));
+            return;
+        }
+        QMetaObject::invokeMethod(qApp, [&, phase, act] { inPhase(phase, act); }, Qt::QueuedConnection);
+    };
+    QString pauseAnswer;
+    auto armed = std::make_shared<std::atomic<bool>>(true);
+    acSwitch.SetLineLog([armed, &inPhase, &other, &pauseAnswer](bool sent, const QByteArray& line) {
+        if (sent || line.trimmed() != ":INIT" || !armed->exchange(false))
+            return;
+        QMetaObject::invokeMethod(
+            qApp,
+            [&inPhase, &other, &pauseAnswer] {
+                inPhase(RunPhase::UnderWay, [&] {
+                    const QDBusMessage reply = other.Call(QStringLiteral("TestPause"));
+                    pauseAnswer =
+                        reply.type() == QDBusMessage::ErrorMessage ? reply.errorMessage() : QStringLiteral("success");
+                    inPhase(RunPhase::Paused, [] { P1Comment_Click(); });
+                });
+            },
+            Qt::QueuedConnection);
+    });
+    QDBusPendingCall run = runner.AsyncCall(QStringLiteral("TestRun"));
+    ASSERT_TRUE(Until([&] { return (endedWith >= 0 && run.isFinished()) || !missed.isEmpty(); }, 60000));
+    ASSERT_TRUE(missed.isEmpty()) << missed.join(QLatin1Char('|')).toStdString();
+    acSwitch.SetLineLog(nullptr);
+    EXPECT_EQ(pauseAnswer, "success");
+    EXPECT_TRUE(windowShown);
+    EXPECT_EQ(closedByTheTest, 0);
+    EXPECT_EQ(endedWith, 128 + SIGTERM);
+    EXPECT_FALSE(log.Messages().contains(QStringLiteral("Closing down now: the bench is put safe")));
+    ASSERT_TRUE(run.isError());
+    EXPECT_TRUE(run.error().message().startsWith(QLatin1String("Error 5: The test was aborted: Stopped after step")))
+        << run.error().message().toStdString();
 }
 
 } // namespace

@@ -36,8 +36,11 @@
 #include <QWindow>
 #include <QtTest/QTest>
 #include <QMetaObject>
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include "tests/support/FullDisk.h"
+#include "tests/support/LoggedMessages.h"
 #include "tests/support/LookPath.h"
 #include "tests/support/RunPhases.h"
 
@@ -651,6 +654,72 @@ TEST_F(WindowOnAFastBench, TheTestEditorEntryAsksBeforeItThrowsARunsReportAway)
     EXPECT_FALSE(Pulse1->picPulse->isHidden());
     EXPECT_FALSE(QFileInfo::exists(file));
     ReportChanged = false;
+}
+
+// Started by another program ("/DDE") with no client connected, the
+// operator's run and a title he typed are in no file: the test editor's
+// entry asks no one and keeps them in a recovery file, as a close that asks
+// no one does, before it empties the report. Where that file cannot be
+// written (every write past 64 bytes fails, as on a full disk), the report
+// and its view stay as they were, and the log says why.
+TEST_F(WindowOnAFastBench, TheTestEditorEntryStartedByAnotherProgramKeepsARunsReport)
+{
+    benchtest::MakeSmallTest();
+    TestTiming->SetTestDuration(1);
+    TestTiming->SetStepDelay(0);
+    CommandLine = QStringLiteral("VANTOR /DDE");
+    auto& responder = ui::TestResponder::Instance();
+    Report& view = *Pulse1->Report;
+    const QDir home(platform::profile::SettingsDirectory());
+    const auto recovered = [&] {
+        return home.entryList({QStringLiteral("Recovered report *.rpf")}, QDir::Files);
+    };
+    responder.Clear();
+    cmdGOButton_Click();
+    ASSERT_EQ(CurrentReport->Count(), 1);
+    ASSERT_EQ(CurrentReport->TestSeq().Item(1)->Status(), "PASS");
+    ClickListBar("REPORTEDITOR");
+    ASSERT_FALSE(view.isHidden());
+    view.Header->setFocus();
+    QTest::keyClicks(view.Header, QStringLiteral("Bench 7"));
+    ASSERT_TRUE(CurrentReport->RepTitle().endsWith(QLatin1String("Bench 7")));
+
+    {
+        const testsupport::LoggedMessages log;
+        {
+            const testsupport::FullDisk full;
+            ASSERT_TRUE(full.InForce());
+            ClickListBar("TESTEDITOR");
+        }
+        EXPECT_TRUE(responder.Shown().isEmpty());
+        EXPECT_TRUE(recovered().isEmpty());
+        EXPECT_FALSE(view.isHidden());
+        ASSERT_EQ(CurrentReport->Count(), 1);
+        EXPECT_EQ(CurrentReport->TestSeq().Item(1)->Status(), "PASS");
+        EXPECT_TRUE(CurrentReport->RepTitle().endsWith(QLatin1String("Bench 7")));
+        const QString said = QStringLiteral("The report with unsaved results could not be kept in %1/Recovered report ")
+                                 .arg(home.path());
+        const QStringList lines = log.Messages();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& line) { return line.startsWith(said); }))
+            << lines.join(QLatin1Char('\n')).toStdString();
+    }
+
+    const testsupport::LoggedMessages log;
+    ClickListBar("TESTEDITOR");
+    EXPECT_TRUE(responder.Shown().isEmpty());
+    EXPECT_EQ(CurrentReport->Count(), 0);
+    EXPECT_TRUE(view.isHidden());
+    EXPECT_FALSE(Pulse1->picPulse->isHidden());
+    const QStringList files = recovered();
+    ASSERT_EQ(files.size(), 1);
+    const QString path = home.filePath(files[0]);
+    CReportInfo kept;
+    kept.LoadIni(path);
+    ASSERT_EQ(kept.Count(), 1);
+    EXPECT_EQ(kept.TestSeq().Item(1)->Status(), "PASS");
+    EXPECT_TRUE(kept.RepTitle().endsWith(QLatin1String("Bench 7")));
+    EXPECT_TRUE(log.Messages().contains(QStringLiteral("The report with unsaved results was kept in %1").arg(path)))
+        << log.Messages().join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

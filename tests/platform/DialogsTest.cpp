@@ -1,4 +1,6 @@
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/NoOneToAnswer.h"
+#include "tests/support/LoggedMessages.h"
 #include "platform/ui/PrinterChoiceDialog.h"
 #include "platform/ui/ShownName.h"
 
@@ -6,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QMainWindow>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -533,3 +536,44 @@ TEST_F(DialogsTest, AQuestionAskedWhileAProgressWindowShowsBelongsToIt)
 }
 
 } // namespace
+
+// One of the program's windows run with ExecWindow: taking down the open
+// dialogs (as a stop, Quit or the close does) closes it as its Cancel would;
+// while no one is there to answer it is not shown, answers Cancel and the
+// log names it.
+TEST_F(DialogsTest, AWindowOfTheProgramGoesDownWithTheOpenDialogs)
+{
+    QDialog window;
+    window.setWindowTitle(QStringLiteral("Test Comment"));
+    bool shown = false;
+    bool leftOpen = false;
+    QTimer::singleShot(0, &window, [&] {
+        shown = window.isVisible();
+        ui::CloseOpenDialogs();
+        // Left open, it is closed here, so that the test goes on.
+        leftOpen = window.isVisible();
+        if (leftOpen)
+            window.reject();
+    });
+    EXPECT_EQ(ui::ExecWindow(window), QDialog::Rejected);
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(leftOpen);
+
+    const testsupport::LoggedMessages log;
+    QTimer accept;
+    accept.setSingleShot(true);
+    QObject::connect(&accept, &QTimer::timeout, &window, [&] {
+        shown = window.isVisible();
+        window.accept();
+    });
+    shown = false;
+    accept.start(0);
+    ui::SetNoOneToAnswer(true);
+    const int result = ui::ExecWindow(window);
+    ui::SetNoOneToAnswer(false);
+    accept.stop();
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(log.Messages().contains(QStringLiteral("Window not shown, no one to answer: Test Comment")))
+        << log.Messages().join(QLatin1Char('\n')).toStdString();
+}

@@ -48,6 +48,20 @@ protected:
         report.SaveIni(document);
         return document.ToBytes();
     }
+    // Writes the bytes as the report file and loads it: refused as not
+    // complete, naming the key and section missing, with the report loaded
+    // before kept as it was.
+    void ExpectRefusedAsMissing(const QString& path, const QByteArray& bytes, const char* key, const char* section)
+    {
+        const auto before = CurrentReport;
+        const QByteArray beforeBytes = SaveOf(*CurrentReport);
+        const QString prompt = RefusedLoad(path, bytes);
+        EXPECT_TRUE(prompt.contains(QStringLiteral("The file is not complete: key \"%1\" of section [%2] is missing.")
+                                        .arg(QString::fromLatin1(key), QString::fromLatin1(section))))
+            << prompt.toStdString();
+        EXPECT_EQ(CurrentReport, before);
+        EXPECT_EQ(SaveOf(*CurrentReport), beforeBytes);
+    }
 };
 
 TEST_F(ReportFile, TwoTestReportMatchesTheGoldenFileAndReadsBackEqual)
@@ -483,8 +497,6 @@ TEST_F(ReportFile, AReportMissingAPartItsTestsNeedIsRefusedNamingIt)
          "GenParameter Count"},
     };
     MakeTwoTestReport();
-    const auto before = CurrentReport;
-    const QByteArray beforeBytes = SaveOf(*CurrentReport);
     const QString path = InHome(QStringLiteral("PART.rpf"));
     for (const Missing& c : cases) {
         SCOPED_TRACE(c.section ? c.section : c.line);
@@ -495,12 +507,42 @@ TEST_F(ReportFile, AReportMissingAPartItsTestsNeedIsRefusedNamingIt)
         ASSERT_EQ(bytes.indexOf(start, at + 1), -1);
         const qsizetype end = c.section ? bytes.indexOf("\r\n[", at) + 2 : bytes.indexOf("\r\n", at) + 2;
         bytes.remove(at, end - at);
-        const QString prompt = RefusedLoad(path, bytes);
-        EXPECT_TRUE(prompt.contains(QStringLiteral("The file is not complete: key \"%1\" of section [%2] is missing.")
-                                        .arg(QString::fromLatin1(c.key), QString::fromLatin1(c.named))))
-            << prompt.toStdString();
-        EXPECT_EQ(CurrentReport, before);
-        EXPECT_EQ(SaveOf(*CurrentReport), beforeBytes);
+        ExpectRefusedAsMissing(path, bytes, c.key, c.named);
+    }
+}
+
+// A report whose test lacks its type, or a state its first value or its
+// unit, would show another test than the one that ran (a field from 0 A/m,
+// an empty type): it is refused naming the section and key, and the report
+// loaded before stays. A unit held empty (a state of a switch) is one.
+TEST_F(ReportFile, AReportMissingWhatItsValuesShowIsRefusedNamingIt)
+{
+    const QByteArray whole = ReadAll(kGolden);
+    struct Missing {
+        const char* section; // the key is taken out of this section
+        const char* key;
+    };
+    const Missing cases[] = {
+        {"Test1 Test Information", "Pulse Type"},
+        {"Test2 Test Information", "Pulse Type"},
+        {"Test2 FIELD STRENGTH STATE 1", "Initial"},
+        {"Test1 TEVENT STATE 1", "Initial"},
+        {"Test2 FIELD STRENGTH STATE 1", "Units"},
+        {"Test1 PHASE SELECTION STATE 3", "Units"},
+    };
+    MakeTwoTestReport();
+    const QString path = InHome(QStringLiteral("PART.rpf"));
+    for (const Missing& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + ", " + c.key);
+        QByteArray bytes = whole;
+        const qsizetype section = bytes.indexOf("[" + QByteArray(c.section) + "]\r\n");
+        ASSERT_GE(section, 0);
+        const qsizetype line = bytes.indexOf("\r\n" + QByteArray(c.key) + "=", section);
+        ASSERT_GT(line, section);
+        ASSERT_LT(line, bytes.indexOf("\r\n[", section + 1));
+        const qsizetype at = line + 2;
+        bytes.remove(at, bytes.indexOf("\r\n", at) + 2 - at);
+        ExpectRefusedAsMissing(path, bytes, c.key, c.section);
     }
 }
 

@@ -65,6 +65,19 @@ int startTicksUnderWay = 0;
 // TestRun, with the reason.
 constexpr int kStartRefused = 5;
 
+// True while the report view is shown for a client's load or printout of a
+// report file: the save and the export a client asks for after a test are
+// the end of a run's, never a file's showing, so such a call writes no
+// report file, another client's least of all.
+bool showingForAFile = false;
+
+void ShowReportViewForAFile()
+{
+    showingForAFile = true;
+    const auto shown = qScopeGuard([] { showingForAFile = false; });
+    ShowReportView();
+}
+
 void CheckNotQuit()
 {
     if (quitCalled)
@@ -200,6 +213,19 @@ ReportAutomationRequest RequestOf(const Remotecontrol& object)
     return request;
 }
 
+// How a client's run ended, as its start call answers: why it was aborted
+// and why the report the client asked for was not saved, each that
+// happened, one to a line; empty for a run that ended as it should.
+QString EndOfClientRun()
+{
+    const QString aborted = AbortedRunReason();
+    if (ReportAutomationSaveFailed.isEmpty())
+        return aborted;
+    if (aborted.isEmpty())
+        return QStringLiteral("The test ran, but its report could not be saved as %1.").arg(ReportAutomationSaveFailed);
+    return aborted + QStringLiteral("\nIts report could not be saved as %1.").arg(ReportAutomationSaveFailed);
+}
+
 // A start a client asked for: the press it makes, with the report settings
 // of that client for the run it starts. Why the press started nothing, why
 // its run was aborted, or why the report it asked for was not saved; empty
@@ -221,11 +247,7 @@ QString ClientStart(const Remotecontrol* client, Press&& press)
             RecordRefusedStart(refusal);
         return refusal;
     }
-    if (const QString aborted = AbortedRunReason(); !aborted.isEmpty())
-        return aborted;
-    if (!ReportAutomationSaveFailed.isEmpty())
-        return QStringLiteral("The test ran, but its report could not be saved as %1.").arg(ReportAutomationSaveFailed);
-    return QString();
+    return EndOfClientRun();
 }
 
 // The GO press a TestRun asks for, for the client that asked first.
@@ -234,13 +256,19 @@ QString ServeStart(const Remotecontrol* client)
     return ClientStart(client, [] { return GoPress(); });
 }
 
+// What a client may not do while a run is under way, refused with what it
+// can do once the run has ended (`what`, "the file X can be loaded").
+void RefuseDuringRun(const QString& what)
+{
+    if (RunUnderWay())
+        throw VbError(kStartRefused, QStringLiteral("A test is running: %1 when the test has ended.").arg(what));
+}
+
 // Loading a test or a report shows its messages in boxes; during a run a
 // box would hold the run's traffic until someone answers it.
 void RefuseLoadDuringRun(const QString& fileName)
 {
-    if (RunUnderWay())
-        throw VbError(kStartRefused, QStringLiteral("A test is running: the file %1 can be loaded when the test has ended.")
-                                         .arg(fileName.left(260)));
+    RefuseDuringRun(QStringLiteral("the file %1 can be loaded").arg(fileName.left(260)));
 }
 
 } // namespace
@@ -263,6 +291,8 @@ namespace {
 // the run asked, else as the newest client asks.
 std::optional<ReportAutomationRequest> AutomationRequest()
 {
+    if (showingForAFile)
+        return std::nullopt;
     if (runOwnerRequest)
         return runOwnerRequest;
     const Remotecontrol* object = RemoteControlObject();
@@ -338,9 +368,8 @@ std::optional<EndedStart> EndedClientStart()
         return EndedStart{pendingStart->error};
     // A client's press still under way: its run has ended once its record
     // says it was aborted.
-    if (runOwnerRequest)
-        if (const QString aborted = AbortedRunReason(); !aborted.isEmpty())
-            return EndedStart{VbError(kStartRefused, aborted)};
+    if (runOwnerRequest && !AbortedRunReason().isEmpty())
+        return EndedStart{VbError(kStartRefused, EndOfClientRun())};
     return std::nullopt;
 }
 
@@ -490,7 +519,7 @@ QVariant Remotecontrol::TestPrintReport(const QString& szReportName)
     Window();
     RefuseLoadDuringRun(szReportName);
     const QString path = ClientFileToRead(szReportName);
-    ShowReportView();
+    ShowReportViewForAFile();
     if (!LoadReportFile(path))
         return false;
     PrintTestDocument(1);
@@ -513,7 +542,7 @@ QVariant Remotecontrol::TestLoadReport(const QString& szReportName)
     Window();
     RefuseLoadDuringRun(szReportName);
     const QString path = ClientFileToRead(szReportName);
-    ShowReportView();
+    ShowReportViewForAFile();
     // The message of a report that is not there is the call's answer.
     const bool there = ClientFileThere(path);
     const bool loaded = LoadReportFile(path);
@@ -585,7 +614,11 @@ QString Remotecontrol::TestComment() const
 
 void Remotecontrol::SetTestComment(const QString& value)
 {
-    Test().SetCOMMENTS(value);
+    CTestInfo& test = Test();
+    // The run under way writes its own notes into the comment, and its
+    // record takes the comment as the run left it.
+    RefuseDuringRun(QStringLiteral("the comment can be set"));
+    test.SetCOMMENTS(value);
 }
 
 void Remotecontrol::TestEquipmentTested(const QString& value)

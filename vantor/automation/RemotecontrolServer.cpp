@@ -319,6 +319,24 @@ QString ErrorText(const VbError& error)
     return QStringLiteral("Error %1: %2").arg(error.Number()).arg(text);
 }
 
+// The member a call names, with the property it reads or writes.
+QString CalledName(const QDBusMessage& message)
+{
+    const QVariantList arguments = message.arguments();
+    if (message.interface() == kProperties && arguments.size() >= 2)
+        return message.member() + QLatin1Char(' ') + Unwrapped(arguments[1]).toString();
+    return message.member();
+}
+
+// A call's error answer. No one at the window may have seen what it says:
+// the log has it too.
+QDBusMessage ErrorAnswer(const QDBusMessage& message, const VbError& error)
+{
+    const QString text = ErrorText(error);
+    qWarning("%s", qUtf8Printable(QStringLiteral("%1 answered: %2").arg(CalledName(message), text)));
+    return message.createErrorReply(kErrorName, text);
+}
+
 // Until the start-up has ended only IsLoaded is served (and the bus's own
 // questions): the window and the shared objects are not whole, and a box of
 // the start-up may wait for the operator meanwhile.
@@ -387,7 +405,7 @@ QDBusMessage CutShortAnswer(const QDBusMessage& message)
     QString reason = IsStartCall(message) ? AbortedRunReason() : QString();
     if (reason.isEmpty())
         reason = QStringLiteral("The program was closed before %1 ended.").arg(message.member());
-    return message.createErrorReply(kErrorName, ErrorText(VbError(5, reason)));
+    return ErrorAnswer(message, VbError(5, reason));
 }
 
 // The window's side of the server: it serves each call on the window's
@@ -469,7 +487,7 @@ private:
             const std::optional<VbError> failure = QuitFailure();
             if (!failure && !call->message.isReplyRequired())
                 return;
-            call->connection.send(failure ? call->message.createErrorReply(kErrorName, ErrorText(*failure))
+            call->connection.send(failure ? ErrorAnswer(call->message, *failure)
                                           : call->message.createReply());
             RemotecontrolSnapshot::Instance().Refresh();
             LeaveTheBusAfterQuit();
@@ -496,10 +514,10 @@ private:
         try {
             const QDBusMessage reply = Reply(message);
             if (!call.NotShown().isEmpty() && reply.type() != QDBusMessage::ErrorMessage)
-                return message.createErrorReply(kErrorName, ErrorText(WithBoxesNotShown(std::nullopt, call.NotShown())));
+                return ErrorAnswer(message, WithBoxesNotShown(std::nullopt, call.NotShown()));
             return reply;
         } catch (const VbError& error) {
-            return message.createErrorReply(kErrorName, ErrorText(WithBoxesNotShown(error, call.NotShown())));
+            return ErrorAnswer(message, WithBoxesNotShown(error, call.NotShown()));
         } catch (const ArgumentError& error) {
             return message.createErrorReply(kInvalidArgs, error.text);
         } catch (const AccessError&) {
@@ -695,6 +713,11 @@ private:
         const RemotecontrolSnapshot& snapshot = RemotecontrolSnapshot::Instance();
         if (snapshot.QuitCalled() || !snapshot.Admitted(message.service()))
             return false;
+        // Before the start-up has ended there is no run state to read: the
+        // window answers the read as every other call then, naming the box
+        // the start-up waits on.
+        if (message.interface() == kProperties && !snapshot.Loaded())
+            return false;
         const QVariant value = message.interface() == kProperties
                                    ? QVariant::fromValue(QDBusVariant(QString::number(snapshot.RunState())))
                                    : QVariant(snapshot.Loaded());
@@ -783,7 +806,7 @@ void AnswerEndedStartCalls()
             continue;
         call->answered = true;
         if (ended->error)
-            call->connection.send(call->message.createErrorReply(kErrorName, ErrorText(*ended->error)));
+            call->connection.send(ErrorAnswer(call->message, *ended->error));
         else if (call->message.isReplyRequired())
             call->connection.send(call->message.createReply());
     }

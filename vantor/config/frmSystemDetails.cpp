@@ -1,5 +1,6 @@
 #include "vantor/config/frmSystemDetails.h"
 #include "platform/ui/DesignFonts.h"
+#include "platform/ui/NoOneToAnswer.h"
 
 #include "platform/ui/Twips.h"
 
@@ -564,5 +565,5 @@ void ShowSystemDetails()
     }
     frmSystemDetails window(Pulse1.data());
     SkipOnError([&] { CentreForm(&window); });
-    SkipOnError([&] { window.exec(); });
+    SkipOnError([&] { ui::ExecWindow(window); });
 }

@@ -6,6 +6,7 @@
 #include "common/VbError.h"
 #include "platform/printer/PrintFile.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/NoOneToAnswer.h"
 #include "vantor/base/CSetupParameter.h"
 #include "vantor/base/CSetupParameters.h"
 #include "vantor/model/CCoil.h"
@@ -369,9 +370,18 @@ void CTavo_PowerMagnetics_Engine::PromptSwitchPosition()
         throw VbError(91);
     if (coil->SwitchSetting().isEmpty())
         return;
-    ui::MsgBox(QStringLiteral("Switch Position") + kCR + kCR + QStringLiteral("Please select Switch Position ") +
-                   coil->SwitchSetting(),
-               ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Power Magnetics"));
+    const QString select = QStringLiteral("Please select Switch Position ") + coil->SwitchSetting();
+    // A client's run has no one at the bench to set the switch: the bench is
+    // as the client set it up, and the run goes on. The prompt only tells,
+    // so it is no failure of the run: the log keeps it.
+    if (ui::CallWithoutOperator::Innermost()) {
+        qWarning("%s", qUtf8Printable(QStringLiteral("Power Magnetics: Switch Position: %1 (not shown: no one at the "
+                                                     "bench answers it in a client's run, which goes on)")
+                                          .arg(select)));
+        return;
+    }
+    ui::MsgBox(QStringLiteral("Switch Position") + kCR + kCR + select, ui::vbOKOnly | ui::vbExclamation,
+               QStringLiteral("Power Magnetics"));
 }
 
 QString CTavo_PowerMagnetics_Engine::ClassifyCurrent(double current, double lower, double upper)

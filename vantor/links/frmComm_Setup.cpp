@@ -1,5 +1,6 @@
 #include "vantor/links/frmComm_Setup.h"
 #include "platform/ui/DesignFonts.h"
+#include "platform/ui/NoOneToAnswer.h"
 
 #include "common/NumberText.h"
 #include "common/VbError.h"
@@ -212,7 +213,7 @@ void frmComm_Setup::ShowModal(QWidget* parent)
     frmComm_Setup dialog(parent);
     CentreForm(&dialog);
     QApplication::restoreOverrideCursor();
-    dialog.exec();
+    ui::ExecWindow(dialog);
 }
 
 QWidget* frmComm_Setup::BuildPage(bool source)

@@ -4,6 +4,7 @@
 
 #include "common/VbError.h"
 #include "platform/automation/Automation.h"
+#include "platform/ui/NoOneToAnswer.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Panel3D.h"
 #include "vantor/model/RunOutcome.h"
@@ -281,7 +282,7 @@ void ShowModal(const std::function<std::unique_ptr<QDialog>(QWidget* parent)>& m
         if (!dialog)
             return;
         hourglass = false;
-        SkipOnError([&] { dialog->exec(); });
+        SkipOnError([&] { ui::ExecWindow(*dialog); });
     }
 }
 
@@ -506,11 +507,15 @@ namespace {
 
 // The test editor's entry empties the report: results that no file holds,
 // and the operator's edits of it, are offered for saving first, as before
-// File, Open. False when the operator stays with them.
+// File, Open; where no one is asked, they are kept in a recovery file as
+// the close keeps them. False when the operator stays with them, or when
+// the recovery file could not be written (the log says why).
 bool UnsavedResultsMayGo()
 {
-    if (!ReportHoldsUnsaved() || QuietSaveQuestions())
+    if (!ReportHoldsUnsaved())
         return true;
+    if (QuietSaveQuestions())
+        return !KeepUnsavedReport().isEmpty();
     return AskToSave(ReportSaveQuestion(), true) != SaveAnswer::Stay;
 }
 

@@ -36,12 +36,16 @@ bool NumberAt(const platform::profile::ProfileDocument& document, const QString&
 
 } // namespace
 
-QString MissingPartOfTestBlock(const platform::profile::ProfileDocument& document, const CTestInfo& test, int n)
+QString MissingPartOfTestBlock(const platform::profile::ProfileDocument& document, const CTestInfo& test, int n,
+                               const BlockKeys& moreKeys)
 {
     const QString block = QStringLiteral("Test%1 ").arg(n);
     const QString info = block + QStringLiteral("Test Information");
     if (!NumberAt(document, info, QStringLiteral("Variation Count")))
         return MissingKeyText(info, QStringLiteral("Variation Count"));
+    for (const QString& key : moreKeys.information)
+        if (!document.Contains(info, key))
+            return MissingKeyText(info, key);
     // Every parameter the block names has its own section: without it the
     // parameter would read as one with no type and no values.
     const QString description = block + QStringLiteral("TEST PARAMETER DESCRIPTION");
@@ -56,6 +60,9 @@ QString MissingPartOfTestBlock(const platform::profile::ProfileDocument& documen
             const QString state = section + QStringLiteral(" STATE ") + QString::number(j);
             if (!document.Contains(state, QStringLiteral("Name")))
                 return MissingKeyText(state, QStringLiteral("Name"));
+            for (const QString& key : moreKeys.state)
+                if (!document.Contains(state, key))
+                    return MissingKeyText(state, key);
         }
     }
     const QString general = block + QStringLiteral("General Parameter Information");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class CTestInfo;
 class CTime;
@@ -27,11 +28,19 @@ bool ReadTestFile(const platform::profile::ProfileDocument& document, CTestInfo&
 // "key "K" of section [S] is missing": how a file's missing part is named.
 QString MissingKeyText(const QString& section, const QString& key);
 
+// Keys a test block must hold beyond those every block needs: in its
+// information section, and in each state section of its parameters.
+struct BlockKeys {
+    QStringList information;
+    QStringList state;
+};
+
 // What test block n of a test or report file lacks of the sections and keys
 // the test read from it names (its parameters' sections and states, its
-// general parameters), as a text that names the section and key; empty when
-// the block is whole.
-QString MissingPartOfTestBlock(const platform::profile::ProfileDocument& document, const CTestInfo& test, int n);
+// general parameters, and the keys asked for besides), as a text that names
+// the section and key; empty when the block is whole.
+QString MissingPartOfTestBlock(const platform::profile::ProfileDocument& document, const CTestInfo& test, int n,
+                               const BlockKeys& moreKeys = {});
 
 // Saves CurrentTest and TestTiming; a failure is shown to the operator and
 // leaves the old file.

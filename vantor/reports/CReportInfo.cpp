@@ -51,7 +51,8 @@ void LoadParams(const platform::profile::ProfileDocument& document, const QStrin
 }
 
 // What a report file cut short lacks: its test count, a part of a test it
-// counts (a section or key the test's block names, as in a test file), or
+// counts (a section or key the test's block names, as in a test file, and
+// the type, first values and units the report shows), or
 // the name of a header or footer it counts. Empty when the file is whole.
 // The readers take a missing key as empty, so without this a cut report
 // would load as one with tests, parameters or footers missing, or a test
@@ -64,7 +65,10 @@ QString MissingPart(const platform::profile::ProfileDocument& document, const CR
         return MissingKeyText(kReport, QStringLiteral("TestCount"));
     for (int i = 1; i <= report.Count(); ++i) {
         const CTestInfo& test = *report.TestSeq().Item(i);
-        if (const QString cut = MissingPartOfTestBlock(document, test, i); !cut.isEmpty())
+        // The report shows each test's type, and each state's first value
+        // with its unit: a test without them would show another test.
+        static const BlockKeys shown{{QStringLiteral("Pulse Type")}, {QStringLiteral("Initial"), QStringLiteral("Units")}};
+        if (const QString cut = MissingPartOfTestBlock(document, test, i, shown); !cut.isEmpty())
             return cut;
         // A test of a coil's type was saved with the whole of its coil.
         const QString special = QStringLiteral("Test%1 Special Parameter Information").arg(i);

@@ -752,9 +752,12 @@ void FinishShowReportView()
         });
         SendReportSaveFailureTo(nullptr);
         // A written report holds no unsaved results any more.
-        if (CurrentReport->HasUnsavedResults())
+        if (CurrentReport->HasUnsavedResults()) {
             ReportAutomationSaveFailed =
                 ui::ShownName(client->ReportName) + (failure.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(failure));
+            // No box told it: the operator's run has no call to answer.
+            qWarning("%s", qUtf8Printable(QStringLiteral("The report could not be saved as %1").arg(ReportAutomationSaveFailed)));
+        }
     }
     if (client->ReportPrintAfterTest)
         SkipOnError([] { CreateWordReport(); });

@@ -4,6 +4,7 @@
 #include "common/NumberText.h"
 #include "common/VbError.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/NoOneToAnswer.h"
 #include "platform/ui/SpinButton.h"
 #include "vantor/forms/ControlArray.h"
 #include "vantor/editor/SequenceFrames.h"
@@ -290,7 +291,7 @@ void P1Comment_Click()
         window.PanDialogTitle->setText(QStringLiteral("Test Description"));
         window.TxtComment->setPlainText(CurrentTest->Description());
     }
-    window.exec();
+    ui::ExecWindow(window);
     Pulse1->unsetCursor();
 }
 
