@@ -145,13 +145,15 @@ void ReopenForSafeLines(QObject* driver, const char* instrument)
 // The stop lines sent as the program ends await no reply: the answer after
 // them is asked for now (read by `until`), once the record is written and
 // the start call answered. What an instrument did not confirm goes again,
-// before the safe lines.
+// before the safe lines. Cut short, the close-down asks nothing: what was
+// written and is not confirmed yet is owed, and written again.
 void ConfirmTheStopLines(QObject* driver, const char* instrument, qint64 until)
 {
     LinkLedger* ledger = owedlines::LedgerOf(driver);
     if (!ledger)
         return;
     if (NoTimeToWait()) {
+        ledger->Judge(driver, true);
         if (ledger->Owes())
             owedlines::WriteAllOwed(driver, *ledger);
         return;
