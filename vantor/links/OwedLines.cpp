@@ -10,6 +10,7 @@
 #include "vantor/links/RunStopGate.h"
 #include "vantor/model/RunOutcome.h"
 #include "platform/clock/Clock.h"
+#include "platform/serial/ServedWaits.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -61,13 +62,27 @@ QString FirstLine(const QString& text)
 
 QPointer<QTimer> retry;
 
+// Whether the program is closing: the system's signal came, or the
+// close-down has put the bench safe and closed its links.
+bool ProgramClosing()
+{
+    const LinkLedger* ledger = LedgerOf(QStringLiteral("AC switch"));
+    return ClosingForTheSystem || !ledger || ledger->closedDown;
+}
+
 void RetryNow()
 {
-    if (ClosingForTheSystem || RunGoingOn() || RunInItsPress()) {
+    // Nor from an event that a waiting question serves (this one's own
+    // among them): it is asked again once that wait is over.
+    if (ClosingForTheSystem || RunGoingOn() || RunInItsPress() || platform::serial::ExchangeWait::AnyWaiting()) {
         if (AnyOwed())
             RetryWhileOwed();
         return;
     }
+    // The questions wait serving the program's events: the window, its
+    // operator and the clients are not held while a silent instrument's
+    // read runs out. The program's close ends the wait.
+    const platform::serial::ServedWaits served(ProgramClosing);
     if (!PayAll("Owed lines"))
         RetryWhileOwed();
 }
