@@ -238,6 +238,10 @@ TEST_P(LostInTheStopLines, TheyAreOwedUntilItAnswersAndThenGoOutAgain)
     // answered.
     if (closes) {
         EXPECT_EQ(readsBeforeTheAnswer, 0) << where << ": the start call waited on the lost instrument";
+        // The record, written before the close-down asks, says what the log
+        // says then.
+        EXPECT_TRUE(answer.contains(QStringLiteral("Stop lines: written to the %1, not yet confirmed.").arg(instrument_)))
+            << where << ": " << answer.toStdString();
     } else {
         EXPECT_LE(answeredAt - stoppedAt, 7000)
             << where << ": the start call waited on the lost instrument (" << readsBeforeTheAnswer << " reads)";
