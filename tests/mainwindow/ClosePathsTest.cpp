@@ -4,10 +4,12 @@
 #include "SweepTraffic.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/FullDisk.h"
+#include "tests/support/LoggedMessages.h"
 
 #include "common/VbError.h"
 #include "platform/automation/Automation.h"
 #include "platform/clock/Clock.h"
+#include "platform/profile/Profile.h"
 #include "platform/ui/NoOneToAnswer.h"
 #include "vantor/automation/Remotecontrol.h"
 #include "vantor/base/frmProgress.h"
@@ -36,6 +38,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -556,6 +559,44 @@ const CloseCase kLostSwitchCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Closing, ClosingAfterTheRunLostTheSwitch, ::testing::ValuesIn(kLostSwitchCases),
+                         [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+
+// The switch is not live in the options: its link is never opened. The
+// close-down owes it nothing and waits for nothing: each safe line is told
+// as not sent on a closed link, nothing reaches the switch, and no line is
+// owed or tried again.
+class ClosingWithTheSwitchNotLive : public ClosePaths {
+protected:
+    void PrepareBench() override
+    {
+        ASSERT_TRUE(platform::profile::WriteString(QStringLiteral("OPTIONS"), QStringLiteral("AC_SWITCH_MODE"),
+                                                   QStringLiteral("NON-LIVE"), SettingsFileName));
+    }
+    bool LinksOpenAfterStartUp() const override { return false; }
+};
+
+TEST_P(ClosingWithTheSwitchNotLive, OwesItNothing)
+{
+    const ClosePath path = GetParam().path;
+    ASSERT_FALSE(automation::CallByName(Communications->mAcSwitch().get(), QStringLiteral("InstrumentFound"),
+                                        automation::CallType::Get)
+                     .toBool())
+        << "the switch's link was opened";
+    ui::TestResponder::Instance().Clear();
+    const qsizetype switchFrom = acSwitch.Received().size();
+    const testsupport::LoggedMessages log;
+    Close(path);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !Pulse1 || !Pulse1->isVisible(); }, 20000));
+    EXPECT_TRUE(switchLink.WaitForInputTaken(5000));
+    EXPECT_EQ(acSwitch.Received().mid(switchFrom).join(' ').toStdString(), "");
+    const QStringList closeDown = log.Messages().filter(QRegularExpression(QStringLiteral("^Close-down: .*AC switch")));
+    EXPECT_EQ(closeDown.join(QLatin1Char('\n')).toStdString(),
+              "Close-down: safe line \":PHASE:ENABLE ALLPH\" not sent: the AC switch's link is closed\n"
+              "Close-down: safe line \":OUTPUT:POWER ACSOURCE\" not sent: the AC switch's link is closed");
+    EXPECT_FALSE(Communications);
+}
+
+INSTANTIATE_TEST_SUITE_P(Closing, ClosingWithTheSwitchNotLive, ::testing::ValuesIn(kLostSwitchCases),
                          [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 // A signal comes while the operator has paused the run in the delay

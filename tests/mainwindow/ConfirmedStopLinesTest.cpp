@@ -15,8 +15,10 @@
 #include <QApplication>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <atomic>
 #include <ostream>
+#include <string>
 #include <vector>
 
 // A hung serial instrument loses what it is sent while it hangs. The stop
@@ -40,15 +42,34 @@ const char* OriginName(Origin origin)
     return "";
 }
 
+// When the lost instrument answers again: as soon as the log says how its
+// stop lines went out (0), at the first read on it from that many
+// milliseconds of the program's clock after the close-down first asked it,
+// or never (-1).
+constexpr int kBackOnceLogged = 0;
+constexpr int kLostForGood = -1;
+
 struct LostCase {
     const char* type;
     Origin origin;
+    int backAfterMs = kBackOnceLogged;
 };
 
 void PrintTo(const LostCase& c, std::ostream* out)
 {
     *out << c.type << ", the driving instrument lost in the delay, stopped by " << OriginName(c.origin);
+    if (c.backAfterMs > 0)
+        *out << ", back " << c.backAfterMs << " ms into the close-down";
+    if (c.backAfterMs == kLostForGood)
+        *out << ", lost for good";
 }
+
+// How long the close-down of a close or a Quit may ask a lost instrument
+// for what it owes, from its first question on; past it, nothing is asked.
+constexpr qint64 kCloseDownLimitMs = 8000;
+// The close-down's own work after its questions (the source's last line,
+// the links closed), on the sweep's clock.
+constexpr qint64 kCloseDownWorkMs = 500;
 
 class LostInTheStopLines : public SweepBench, public ::testing::WithParamInterface<LostCase> {
 protected:
@@ -166,7 +187,22 @@ TEST_P(LostInTheStopLines, TheyAreOwedUntilItAnswersAndThenGoOutAgain)
     // A close sends its stop lines awaiting no reply; the instrument, lost
     // as they went out, is back for the close-down once the first query
     // after them has gone unanswered: it answers the close-down's next one.
-    if (closes)
+    // A close's stop lines await no reply: the first question to the lost
+    // instrument after the stop is the close-down's, and its time limit
+    // runs from there.
+    qint64 closeDownAskedAt = -1;
+    if (c.backAfterMs != kBackOnceLogged)
+        atRead_ = [&] {
+            const qint64 now = programClock.NowMilliseconds();
+            if (stoppedAt < 0)
+                return;
+            if (closeDownAskedAt < 0)
+                closeDownAskedAt = now;
+            // The query this read waits for went out while it was lost.
+            else if (c.backAfterMs > 0 && now >= closeDownAskedAt + c.backAfterMs)
+                Regain();
+        };
+    else if (closes && c.backAfterMs == kBackOnceLogged)
         atRead_ = [&] {
             const QStringList logged = log.Messages();
             if (std::any_of(logged.cbegin(), logged.cend(), [&](const QString& line) {
@@ -202,6 +238,10 @@ TEST_P(LostInTheStopLines, TheyAreOwedUntilItAnswersAndThenGoOutAgain)
     // answered.
     if (closes) {
         EXPECT_EQ(readsBeforeTheAnswer, 0) << where << ": the start call waited on the lost instrument";
+        // The record, written before the close-down asks, says what the log
+        // says then.
+        EXPECT_TRUE(answer.contains(QStringLiteral("Stop lines: written to the %1, not yet confirmed.").arg(instrument_)))
+            << where << ": " << answer.toStdString();
     } else {
         EXPECT_LE(answeredAt - stoppedAt, 7000)
             << where << ": the start call waited on the lost instrument (" << readsBeforeTheAnswer << " reads)";
@@ -213,6 +253,21 @@ TEST_P(LostInTheStopLines, TheyAreOwedUntilItAnswersAndThenGoOutAgain)
         EXPECT_TRUE(log.Messages().contains(QStringLiteral("Stop lines: not all sent to the ") + instrument_))
             << where << "\n" << log.Messages().join('\n').toStdString();
         Regain();
+    }
+    if (c.backAfterMs == kLostForGood) {
+        // Lost for good: the close-down gives up at its limit, and says
+        // what the instrument never got.
+        ASSERT_TRUE(QTest::qWaitFor([] { return !Pulse1 || !Pulse1->isVisible(); }, 20000)) << where;
+        const qint64 closedDownAt = programClock.NowMilliseconds();
+        ASSERT_GE(closeDownAskedAt, 0) << where << ": the close-down never asked the lost instrument";
+        EXPECT_LE(closedDownAt - closeDownAskedAt, kCloseDownLimitMs + kCloseDownWorkMs)
+            << where << ": the close-down asked the lost instrument past its limit";
+        const QStringList logged = log.Messages();
+        EXPECT_TRUE(std::any_of(logged.cbegin(), logged.cend(), [&](const QString& line) {
+            return line.startsWith(QStringLiteral("Close-down: not confirmed by the %1, never sent again: ").arg(instrument_));
+        })) << where << "\n" << logged.join('\n').toStdString();
+        EXPECT_TRUE(boxes.isEmpty()) << where << ": " << boxes.join('|').toStdString();
+        return;
     }
     // Once it answers again, the instrument gets its stop lines, in order.
     const bool arrived = QTest::qWaitFor(
@@ -231,6 +286,12 @@ TEST_P(LostInTheStopLines, TheyAreOwedUntilItAnswersAndThenGoOutAgain)
                          << log.Messages().join('\n').toStdString();
     if (closes) {
         EXPECT_TRUE(QTest::qWaitFor([] { return !Pulse1 || !Pulse1->isVisible(); }, 5000)) << where;
+    }
+    if (c.backAfterMs > 0) {
+        EXPECT_LE(programClock.NowMilliseconds() - closeDownAskedAt, kCloseDownLimitMs + kCloseDownWorkMs)
+            << where << ": the close-down went on past its limit";
+        for (const QString& line : log.Messages())
+            EXPECT_FALSE(line.contains(QLatin1String("never sent again"))) << where << ": " << line.toStdString();
     }
     if (instrument_ == QLatin1String("AC source")) {
         EXPECT_FALSE(acSource.OutputOn()) << where << ": the source's output is on\n" << traffic;
@@ -272,6 +333,28 @@ std::string CaseName(const ::testing::TestParamInfo<LostCase>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedTypes, LostInTheStopLines, ::testing::ValuesIn(LostCases()), CaseName);
+
+// The instrument answers again late in the close-down's limit: it is asked
+// often enough there to get its stop lines, and one lost for good is asked
+// nothing past the limit.
+const LostCase kBackLateCases[] = {
+    {"DC VOLTAGE VARIATIONS", Origin::Close, 6500},
+    {"DC VOLTAGE VARIATIONS", Origin::Quit, 7000},
+    {"AC VOLTAGE DIPS", Origin::Close, 7000},
+    {"AC VOLTAGE DIPS", Origin::Quit, 6500},
+    {"POWER MAGNETICS CONTINUOUS", Origin::Signal, 4000},
+    {"DC VOLTAGE VARIATIONS", Origin::Quit, kLostForGood},
+    {"AC VOLTAGE DIPS", Origin::Close, kLostForGood},
+};
+
+std::string BackLateCaseName(const ::testing::TestParamInfo<LostCase>& info)
+{
+    return CaseName(info) + (info.param.backAfterMs > 0 ? "_BackAfter" + std::to_string(info.param.backAfterMs) + "ms"
+                                                        : std::string("_LostForGood"));
+}
+
+INSTANTIATE_TEST_SUITE_P(BackLateInTheCloseDown, LostInTheStopLines, ::testing::ValuesIn(kBackLateCases),
+                         BackLateCaseName);
 
 
 // Where an instrument's error meets a stop: in the exchange the stop

@@ -156,6 +156,34 @@ TEST_P(EndInASlowAnswer, IsServedInTheWaitAndTheHungQueryIsNotSentAgain)
         << log.Messages().join('\n').toStdString();
     if (c.end == End::Quit)
         return;
+    // While no run goes on, the hung instrument is asked again for what it
+    // owes. That question's wait serves the program's events too: a client
+    // that calls in meanwhile is answered within the wait, not once its
+    // read has run out.
+    {
+        remotetest::Client newcomer(QStringLiteral("newcomer"));
+        sim::PtyLink& frozenLink = instrument == QLatin1String("AC switch") ? switchLink : sourceLink;
+        const qsizetype beforeTheQuestion = frozen.Received().size();
+        std::optional<QDBusPendingCall> call;
+        std::optional<remotetest::AnswerOnItsThread> callAnswer;
+        qint64 calledAt = -1;
+        looking.look = [&](bool) {
+            if (calledAt >= 0 || !frozenLink.WaitForInputTaken(5000)
+                || !frozen.Received().mid(beforeTheQuestion).contains(":SYST:ERR?"))
+                return;
+            calledAt = platform::CurrentClock().NowMilliseconds();
+            call = newcomer.AsyncCall(QStringLiteral("IsLoaded"));
+            callAnswer.emplace(*call);
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return callAnswer && callAnswer->AnsweredAt() >= 0; }, 30000))
+            << where << ": the " << c.instrument << " was never asked again, or the call never answered";
+        looking.look = nullptr;
+        // The question is the error query, read for 3 s on both instruments.
+        EXPECT_LT(callAnswer->AnsweredAt() - calledAt, 3000)
+            << where << ": the call was answered " << callAnswer->AnsweredAt() - calledAt
+            << " ms after it came, once the question's read had run out";
+        EXPECT_FALSE(call->isError()) << where << ": " << call->error().message().toStdString();
+    }
     // Once it answers again, the instrument gets its stop lines again, and
     // confirms them.
     const qsizetype atRelease = frozen.Received().size();

@@ -269,7 +269,11 @@ TEST_P(RunClosedOnTheBench, AClosedRunIsAbortedByWhoeverClosed)
     } catch (const VbError& error) {
         answer = QStringLiteral("Error %1: %2").arg(error.Number()).arg(error.Description());
     }
-    EXPECT_EQ(answer, QStringLiteral("Error 5: The test was aborted: Stopped after step 1 of 3 %1.").arg(row.who));
+    // The close's stop line awaits no reply: the record, written before the
+    // close-down asks the switch, says what is known then.
+    EXPECT_EQ(answer, QStringLiteral("Error 5: The test was aborted: Stopped after step 1 of 3 %1. Stop lines: written "
+                                     "to the AC switch, not yet confirmed.")
+                          .arg(row.who));
     EXPECT_TRUE(QTest::qWaitFor([] { return !Pulse1 || !Pulse1->isVisible(); }, 5000));
     EXPECT_EQ(CurrentTest ? CurrentTest->Status() : QStringLiteral("ABORTED"), QStringLiteral("ABORTED"));
     EXPECT_TRUE(ui::TestResponder::Instance().Shown().isEmpty());

@@ -1,6 +1,7 @@
 #include "ClientOnTheSweepBench.h"
 #include "InstrumentFreeze.h"
 #include "ReportStatuses.h"
+#include "tests/support/LoggedMessages.h"
 
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/NoOneToAnswer.h"
@@ -178,6 +179,74 @@ const SignalCase kSignalCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringAFreeze, ::testing::ValuesIn(kSignalCases),
+                         [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
+
+// A second signal comes while the close-down asks the frozen switch whether
+// it got the stop line the close wrote: the close-down is cut there. The
+// line, written and not confirmed when the cut came, stays owed: the cut
+// writes it again before the safe lines, and the log names it first among
+// what the switch never confirmed.
+class SignalCutsTheCloseDown : public SignalDuringAFreeze {};
+
+TEST_P(SignalCutsTheCloseDown, TheStopLineItCutStaysOwedAndIsNamed)
+{
+    const SignalCase c = GetParam();
+    const int lastQuery = LastQueryOfACleanRun(QString::fromLatin1(c.type), QString::fromLatin1(c.instrument));
+    if (lastQuery == 0)
+        return;
+    const testsupport::ClockInstead<SweepClock, LookingClock> onTheLookingClock(clock, looking);
+    const testsupport::LoggedMessages log;
+    qsizetype switchFrom = -1;
+    bool cut = false;
+    looking.look = [&](bool) {
+        if (switchFrom >= 0 || !freeze_.Frozen())
+            return;
+        // The run waits for the frozen switch: the first signal.
+        switchFrom = acSwitch.Received().size();
+        CloseDownOnSystemSignals();
+        ::kill(::getpid(), SIGTERM);
+    };
+    const std::function<bool(int)> leftUnanswered = looking.unanswered;
+    looking.unanswered = [&, leftUnanswered](int fd) {
+        const bool left = leftUnanswered(fd);
+        // The close-down's question after the stop line: the second one.
+        if (left && !cut && ClosingForTheSystem && switchFrom >= 0 && switchLink.WaitForInputTaken(5000)
+            && acSwitch.Received().mid(switchFrom).contains(":ABORT")) {
+            cut = true;
+            ::kill(::getpid(), SIGTERM);
+        }
+        return left;
+    };
+    freeze_.AtLine(acSwitch, lastQuery);
+    cmdGOButton_Click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return endedWith >= 0; }, 30000)) << boxes.join('|').toStdString();
+    looking.look = nullptr;
+    looking.unanswered = leftUnanswered;
+    ASSERT_TRUE(cut) << "the close-down never asked the frozen switch after its stop line";
+    EXPECT_EQ(endedWith, 128 + SIGTERM);
+    const QStringList neverSent = log.Messages().filter(QStringLiteral("Close-down: not confirmed by the AC switch"));
+    ASSERT_FALSE(neverSent.isEmpty()) << log.Messages().join('\n').toStdString();
+    EXPECT_EQ(neverSent.first().toStdString(),
+              "Close-down: not confirmed by the AC switch, never sent again: StopTest(1), "
+              "SelectPhaseToEnable(1, ALL), SetOutputConds(1, ACSOURCE)")
+        << log.Messages().join('\n').toStdString();
+    // The frozen switch keeps what it is sent: the stop line went again,
+    // before the safe lines.
+    EXPECT_TRUE(switchLink.WaitForInputTaken(5000));
+    QList<QByteArray> got;
+    for (const QByteArray& line : acSwitch.Received().mid(switchFrom))
+        if (!IsErrorQuery(line))
+            got << line;
+    const qsizetype firstSafeLine = got.indexOf(kFirstSafeLine);
+    ASSERT_GE(firstSafeLine, 0) << got.join(' ').toStdString();
+    EXPECT_EQ(got.mid(0, firstSafeLine).count(":ABORT"), 2) << got.join(' ').toStdString();
+}
+
+const SignalCase kCutCases[] = {
+    {1, "SwitchFrozenInItsStep", "AC VOLTAGE DIPS", "AC switch"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalCutsTheCloseDown, ::testing::ValuesIn(kCutCases),
                          [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -446,8 +446,14 @@ protected:
         // The record: a stop before the last step's end aborts the run, with
         // the steps done when the stop came of all the test has, whatever
         // line the run had come to.
-        const QString reason =
+        QString reason =
             QStringLiteral("Stopped after step %1 of %2 %3.").arg(watch.stepsDoneAtStop).arg(planned).arg(StoppedBy(origin));
+        // A close's stop lines await no reply: the record, written before
+        // the close-down asks, says so of each instrument that got them.
+        if (closes)
+            for (const char* instrument : {"AC source", "AC switch"})
+                if (!LinesOf(StopLinesOf(type), QString::fromLatin1(instrument)).isEmpty())
+                    reason += QStringLiteral(" Stop lines: written to the %1, not yet confirmed.").arg(QLatin1String(instrument));
         const bool aborted = !watch.stopRefused && watch.stepsDoneAtStop < planned;
         if (origin == Origin::Operator) {
             EXPECT_EQ(CurrentTest->Status().toStdString(), aborted ? "ABORTED" : "PASS") << where;

@@ -527,13 +527,18 @@ TEST_F(ProgramProcessOnTheBench, ASignalDuringAClientsRunIsToldToTheClientAndRec
     EXPECT_EQ(program_.exitCode(), 128 + SIGTERM);
     ASSERT_TRUE(QTest::qWaitFor([&] { return run.isFinished(); }, 30000));
     const QString reason = QStringLiteral("Stopped after step 0 of 12 by the system's signal to end the program.");
-    EXPECT_EQ(run.reply().errorMessage().toStdString(), ("Error 5: The test was aborted: " + reason).toStdString());
+    // The close's stop line awaits no reply: the record, written before the
+    // close-down asks the switch, says what is known then.
+    const QString written = QStringLiteral("Stop lines: written to the AC switch, not yet confirmed.");
+    EXPECT_EQ(run.reply().errorMessage().toStdString(),
+              ("Error 5: The test was aborted: " + reason + " " + written).toStdString());
     ExpectSafeLines(stopFrom);
     QFile saved(report);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << report.toStdString();
     const QByteArray entry = saved.readAll();
     EXPECT_TRUE(entry.contains("ABORTED")) << entry.toStdString();
     EXPECT_TRUE(entry.contains(reason.toUtf8())) << entry.toStdString();
+    EXPECT_TRUE(entry.contains(written.toUtf8())) << entry.toStdString();
     EXPECT_TRUE(LockFree());
 }
 

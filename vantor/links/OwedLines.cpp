@@ -9,6 +9,8 @@
 #include "vantor/links/LinksLostInRun.h"
 #include "vantor/links/RunStopGate.h"
 #include "vantor/model/RunOutcome.h"
+#include "platform/clock/Clock.h"
+#include "platform/serial/ServedWaits.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -25,12 +27,23 @@ namespace {
 // How long, while a link owes lines and no run goes on, before its
 // instrument is asked again.
 constexpr int kRetryMs = 2000;
+// How long a query that only asks whether an instrument is back waits for
+// its answer when a time limit bounds the asking: an instrument that is
+// back answers an error query well within it, and one still lost is asked
+// again soon after.
+constexpr int kBackYetReadMs = 500;
+
+// Whether the time limit `until` (0: none) leaves time to ask.
+bool TimeToAsk(qint64 until)
+{
+    return until <= 0 || platform::CurrentClock().NowMilliseconds() < until;
+}
 
 // One query: the error query, as the driver sends it after a line.
-bool AskOnce(QObject* driver)
+bool AskOnce(QObject* driver, qint64 until = 0, int longestReadMs = 0)
 {
     const ErrorQueriesOfDriver query(driver, true);
-    const OneReadPerQuery oneRead(driver);
+    const OneReadPerQuery oneRead(driver, until, longestReadMs);
     SkipOnError([&] { CallByName(driver, QStringLiteral("CheckForInstrumentError"), CallType::Method, {false}); });
     return LinkLedger::LastLineAnswered(driver);
 }
@@ -49,13 +62,27 @@ QString FirstLine(const QString& text)
 
 QPointer<QTimer> retry;
 
+// Whether the program is closing: the system's signal came, or the
+// close-down has put the bench safe and closed its links.
+bool ProgramClosing()
+{
+    const LinkLedger* ledger = LedgerOf(QStringLiteral("AC switch"));
+    return ClosingForTheSystem || !ledger || ledger->closedDown;
+}
+
 void RetryNow()
 {
-    if (ClosingForTheSystem || RunGoingOn() || RunInItsPress()) {
+    // Nor from an event that a waiting question serves (this one's own
+    // among them): it is asked again once that wait is over.
+    if (ClosingForTheSystem || RunGoingOn() || RunInItsPress() || platform::serial::ExchangeWait::AnyWaiting()) {
         if (AnyOwed())
             RetryWhileOwed();
         return;
     }
+    // The questions wait serving the program's events: the window, its
+    // operator and the clients are not held while a silent instrument's
+    // read runs out. The program's close ends the wait.
+    const platform::serial::ServedWaits served(ProgramClosing);
     if (!PayAll("Owed lines"))
         RetryWhileOwed();
 }
@@ -76,7 +103,7 @@ ErrorQueriesOfDriver::~ErrorQueriesOfDriver()
     SkipOnError([&] { CallByName(driver_, QStringLiteral("AutoCheckForErrors"), CallType::Let, {before_}); });
 }
 
-OneReadPerQuery::OneReadPerQuery(QObject* driver)
+OneReadPerQuery::OneReadPerQuery(QObject* driver, qint64 until, int longestReadMs)
 {
     // A transport that resends nothing has nothing to set.
     SkipOnError([&] {
@@ -84,10 +111,29 @@ OneReadPerQuery::OneReadPerQuery(QObject* driver)
         if (transport_)
             before_ = CallByName(transport_, QStringLiteral("SetResends"), CallType::Method, {0}).toInt();
     });
+    if (!transport_ || (until <= 0 && longestReadMs <= 0))
+        return;
+    // Nor one whose read timeout is not a property of its own.
+    SkipOnError([&] {
+        const QVariant timeout = CallByName(transport_, QStringLiteral("Timeout"), CallType::Get);
+        if (!timeout.canConvert<double>())
+            return;
+        double read = timeout.toDouble();
+        if (longestReadMs > 0)
+            read = qMin(read, double(longestReadMs));
+        if (until > 0)
+            read = qMin(read, double(qMax<qint64>(0, until - platform::CurrentClock().NowMilliseconds())));
+        if (read >= timeout.toDouble())
+            return;
+        CallByName(transport_, QStringLiteral("Timeout"), CallType::Let, {read});
+        timeoutBefore_ = timeout.toDouble();
+    });
 }
 
 OneReadPerQuery::~OneReadPerQuery()
 {
+    if (transport_ && timeoutBefore_ >= 0)
+        SkipOnError([&] { CallByName(transport_, QStringLiteral("Timeout"), CallType::Let, {timeoutBefore_}); });
     if (transport_ && before_ >= 0)
         SkipOnError([&] { CallByName(transport_, QStringLiteral("SetResends"), CallType::Method, {before_}); });
 }
@@ -129,22 +175,24 @@ void WriteAllOwed(QObject* driver, LinkLedger& ledger)
         WriteOwed(driver, ledger, line.member, line.args);
 }
 
-void Confirm(QObject* driver, LinkLedger& ledger)
+void Confirm(QObject* driver, LinkLedger& ledger, qint64 until)
 {
     if (!ledger.HasPending())
         return;
     const runstopgate::StopLinesPass pass;
     const InstrumentBoxesLogged boxes(false);
     const bool open = lostlinks::LinkOpen(driver);
-    if (open)
-        AskOnce(driver);
+    if (open && TimeToAsk(until))
+        AskOnce(driver, until);
     ledger.Judge(driver, true);
 }
 
-bool Pay(QObject* driver, LinkLedger& ledger, const char* who, bool reopen)
+bool Pay(QObject* driver, LinkLedger& ledger, const char* who, bool reopen, qint64 until)
 {
     if (!ledger.Owes() || !driver)
         return !ledger.Owes();
+    if (!TimeToAsk(until))
+        return false;
     const runstopgate::StopLinesPass pass;
     const InstrumentBoxesLogged boxes(false);
     const QString instrument = ledger.Instrument();
@@ -152,17 +200,17 @@ bool Pay(QObject* driver, LinkLedger& ledger, const char* who, bool reopen)
         return false;
     // Lines written to an instrument that does not answer would be lost
     // again: it is asked first.
-    if (!AskOnce(driver))
+    if (!TimeToAsk(until) || !AskOnce(driver, until, until > 0 ? kBackYetReadMs : 0))
         return false;
     const QList<LinkLedger::Line> owed = ledger.TakeOwed();
     bool answering = true;
     for (const LinkLedger::Line& line : owed) {
-        if (!answering) {
+        if (!answering || !TimeToAsk(until)) {
             WriteOwed(driver, ledger, line.member, line.args);
             continue;
         }
         const ErrorQueriesOfDriver checked(driver, true);
-        const OneReadPerQuery oneRead(driver);
+        const OneReadPerQuery oneRead(driver, until);
         SkipOnError([&] { CallByName(driver, line.member, CallType::Method, line.args); });
         ledger.Sent(driver, line.member, line.args);
         ledger.Judge(driver, true);
@@ -176,7 +224,7 @@ bool Pay(QObject* driver, LinkLedger& ledger, const char* who, bool reopen)
     return !ledger.Owes();
 }
 
-bool PayAll(const char* who, bool reopen)
+bool PayAll(const char* who, bool reopen, qint64 until)
 {
     const std::shared_ptr<CCommunications> holder = Communications;
     if (!holder)
@@ -184,7 +232,7 @@ bool PayAll(const char* who, bool reopen)
     bool paid = true;
     for (const auto& driver : {holder->mACSource(), holder->mAcSwitch()})
         if (LinkLedger* ledger = LedgerOf(driver.get()); ledger && ledger->Owes())
-            paid = Pay(driver.get(), *ledger, who, reopen) && paid;
+            paid = Pay(driver.get(), *ledger, who, reopen, until) && paid;
     return paid;
 }
 

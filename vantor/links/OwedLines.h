@@ -37,10 +37,12 @@ private:
 
 // While one lives, a query of the driver that gets no reply within one read
 // timeout is not sent again: a line is confirmed within one read timeout,
-// or not at all.
+// or not at all. With `until` (a time on the program's clock), that read
+// ends by then; with `longestReadMs`, it is no longer than that (a serial
+// link's read; other links keep their own).
 class OneReadPerQuery {
 public:
-    explicit OneReadPerQuery(QObject* driver);
+    explicit OneReadPerQuery(QObject* driver, qint64 until = 0, int longestReadMs = 0);
     ~OneReadPerQuery();
     OneReadPerQuery(const OneReadPerQuery&) = delete;
     OneReadPerQuery& operator=(const OneReadPerQuery&) = delete;
@@ -48,6 +50,7 @@ public:
 private:
     QObject* transport_ = nullptr;
     int before_ = -1;
+    double timeoutBefore_ = -1;
 };
 
 // A line to an instrument that did not answer the lines before it: written
@@ -61,16 +64,20 @@ void WriteOwed(QObject* driver, LinkLedger& ledger, const QString& member, const
 void WriteAllOwed(QObject* driver, LinkLedger& ledger);
 
 // One query after the pending lines: those it confirms are done, the rest
-// are owed.
-void Confirm(QObject* driver, LinkLedger& ledger);
+// are owed. With `until` (a time on the program's clock), its read ends by
+// then.
+void Confirm(QObject* driver, LinkLedger& ledger, qint64 until = 0);
 
 // Sends what the instrument owes when it answers again (asked one query
 // first; its link opened again first when it is closed and `reopen`); each
 // line sent is judged by the answer after it. `who` names the sender in the
-// log. Whether nothing is owed after.
-bool Pay(QObject* driver, LinkLedger& ledger, const char* who, bool reopen = true);
+// log. With `until` (a time on the program's clock), nothing is asked from
+// then on, every read ends by then, and the first query, which only asks
+// whether the instrument is back, waits a short read: one still lost is
+// asked again soon. Whether nothing is owed after.
+bool Pay(QObject* driver, LinkLedger& ledger, const char* who, bool reopen = true, qint64 until = 0);
 // The same for both links of the bench now.
-bool PayAll(const char* who, bool reopen = true);
+bool PayAll(const char* who, bool reopen = true, qint64 until = 0);
 // Whether a link of the bench now owes lines.
 bool AnyOwed();
 

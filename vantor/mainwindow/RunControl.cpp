@@ -20,6 +20,7 @@
 #include "vantor/model/RunRefusal.h"
 #include "vantor/links/InstrumentLinks.h"
 #include "vantor/links/LinkHooks.h"
+#include "vantor/links/LinkLedger.h"
 #include "vantor/links/RunStoppedError.h"
 #include "vantor/engines/CreateEngineForPulse.h"
 #include "vantor/engines/EngineDrivers.h"
@@ -693,6 +694,12 @@ void StopRunForClose()
     const NoReplyAwaited noReplyAwaited;
     if (const std::shared_ptr<CEngine> engine = ActiveEngine)
         SkipOnError([&] { engine->StopTest(); });
+    // The record comes before the close-down asks whether they arrived: it
+    // says what is known now, as the log does.
+    for (const char* instrument : {"AC source", "AC switch"})
+        if (const LinkLedger* ledger = owedlines::LedgerOf(QString::fromLatin1(instrument));
+            ledger && ledger->HasPending() && !ledger->Owes())
+            AddToRunRecord(QStringLiteral("Stop lines: written to the %1, not yet confirmed.").arg(instrument));
     MarkRunStopped();
 }
 

@@ -66,37 +66,51 @@ void UnloadOtherWindows()
     }
 }
 
-// How long the close-down sends again what an instrument owes, while it
-// does not answer: up to the limit of a close-down on a signal, which cuts
-// it there.
+// The close-down's time limit for an instrument that does not answer: until
+// then it is asked again for the lines it owes (every read ends by then),
+// after it nothing is asked.
 constexpr int kOwedLinesRetryMs = 8000;
-// On a signal, the last question may still wait a read's timeout: the
-// retries end early enough for it to end before the close-down's cut.
-constexpr int kOwedLinesRetryOnSignalMs = 3000;
+// On a signal, the questions end this long before the close-down's cut, so
+// that what follows them is done by then.
+constexpr int kQuestionsEndBeforeTheCutMs = 1000;
 // The close-down cut short at its limit puts the bench safe again from
 // inside the one it cut: that one awaits no instrument's answer.
 int benchPutSafe = 0;
 bool NoTimeToWait() { return benchPutSafe > 1; }
 constexpr int kOwedLinesRetryEveryMs = 500;
 
+// Whether the link of `driver` is closed and no run lost it, and nothing is
+// owed on it: it was never opened (its instrument not live), or closed on
+// purpose. Its instrument owes nothing and is not waited for.
+bool ClosedByChoice(QObject* driver, const LinkLedger& ledger)
+{
+    const std::shared_ptr<CCommunications> holder = Communications;
+    return !lostlinks::LinkOpen(driver) && !ledger.Owes() && !(holder && holder->LinkWasLostInRun(driver));
+}
+
 // One safe line (`send` sends it) to an instrument that still answers; the
-// answer after it (the driver's error query) confirms it, and the log says
-// so. An instrument that did not answer owes it, and its further safe
-// lines, which are not written into a link that loses them.
+// answer after it (the driver's error query), read by `until`, confirms it,
+// and the log says so. An instrument that did not answer owes it, and its
+// further safe lines, which are not written into a link that loses them.
 void SendSafeLine(QObject* driver, const char* instrument, const char* line, const QString& member,
-                  const QVariantList& args)
+                  const QVariantList& args, qint64 until)
 {
     LinkLedger* ledger = owedlines::LedgerOf(driver);
     if (!ledger)
         return;
-    if (!lostlinks::LinkOpen(driver) || ledger->Owes() || NoTimeToWait()) {
+    if (ClosedByChoice(driver, *ledger)) {
+        qWarning("Close-down: safe line \"%s\" not sent: the %s's link is closed", line, instrument);
+        return;
+    }
+    if (!lostlinks::LinkOpen(driver) || ledger->Owes() || NoTimeToWait()
+        || platform::CurrentClock().NowMilliseconds() >= until) {
         owedlines::WriteOwed(driver, *ledger, member, args);
         qWarning("Close-down: safe line \"%s\" written to the %s, not confirmed; owed", line, instrument);
         return;
     }
     {
         const owedlines::ErrorQueriesOfDriver checked(driver, true);
-        const owedlines::OneReadPerQuery oneRead(driver);
+        const owedlines::OneReadPerQuery oneRead(driver, until);
         SkipOnError([&] { automation::CallByName(driver, member, CallType::Method, args); });
     }
     ledger->Sent(driver, member, args);
@@ -104,7 +118,7 @@ void SendSafeLine(QObject* driver, const char* instrument, const char* line, con
     SkipOnError([&] { failure = automation::CallByName(driver, QStringLiteral("VisaError"), CallType::Get).toInt(); });
     ledger->Judge(driver, failure != 0 || !lostlinks::LinkOpen(driver));
     if (ledger->HasPending())
-        owedlines::Confirm(driver, *ledger);
+        owedlines::Confirm(driver, *ledger, until);
     if (!ledger->Owes())
         qWarning("Close-down: safe line \"%s\" sent to the %s", line, instrument);
     else
@@ -129,21 +143,23 @@ void ReopenForSafeLines(QObject* driver, const char* instrument)
 }
 
 // The stop lines sent as the program ends await no reply: the answer after
-// them is asked for now, once the record is written and the start call
-// answered. What an instrument did not confirm goes again, before the safe
-// lines.
-void ConfirmTheStopLines(QObject* driver, const char* instrument)
+// them is asked for now (read by `until`), once the record is written and
+// the start call answered. What an instrument did not confirm goes again,
+// before the safe lines. Cut short, the close-down asks nothing: what was
+// written and is not confirmed yet is owed, and written again.
+void ConfirmTheStopLines(QObject* driver, const char* instrument, qint64 until)
 {
     LinkLedger* ledger = owedlines::LedgerOf(driver);
     if (!ledger)
         return;
     if (NoTimeToWait()) {
+        ledger->Judge(driver, true);
         if (ledger->Owes())
             owedlines::WriteAllOwed(driver, *ledger);
         return;
     }
     if (ledger->HasPending()) {
-        owedlines::Confirm(driver, *ledger);
+        owedlines::Confirm(driver, *ledger, until);
         qWarning("Close-down: stop lines %s the %s", ledger->Owes() ? "not confirmed by" : "confirmed by", instrument);
         // Just silent: it is asked again after the safe lines.
         if (ledger->Owes())
@@ -151,23 +167,24 @@ void ConfirmTheStopLines(QObject* driver, const char* instrument)
     }
     if (!ledger->Owes())
         return;
-    if (owedlines::Pay(driver, *ledger, "Close-down"))
+    if (owedlines::Pay(driver, *ledger, "Close-down", true, until))
         return;
     owedlines::WriteAllOwed(driver, *ledger);
     qWarning("Close-down: the last run's stop lines sent again, not confirmed by the %s", instrument);
 }
 
-// While an instrument owes lines, the close-down asks it again within its
-// limit: one that answers again gets them.
+// While an instrument owes lines, the close-down asks it again until its
+// limit, at once and then every few hundred milliseconds, each question's
+// read ending by the limit: one that answers again inside it gets them, and
+// nothing is asked after it.
 void RetryOwedLines(qint64 until)
 {
     platform::Clock& clock = platform::CurrentClock();
-    // Asked once more at once, whatever the time: it may be back already.
-    if (until > 0 && owedlines::AnyOwed())
-        owedlines::PayAll("Close-down");
     while (owedlines::AnyOwed() && clock.NowMilliseconds() < until) {
-        platform::SleepUntil(qMin(until, clock.NowMilliseconds() + kOwedLinesRetryEveryMs));
-        owedlines::PayAll("Close-down");
+        const qint64 asked = clock.NowMilliseconds();
+        owedlines::PayAll("Close-down", true, until);
+        if (owedlines::AnyOwed())
+            platform::SleepUntil(qMin(until, asked + kOwedLinesRetryEveryMs));
     }
     if (owedlines::AnyOwed())
         for (const char* instrument : {"AC source", "AC switch"})
@@ -185,8 +202,9 @@ void PutBenchSafe()
     const std::shared_ptr<CCommunications> bench = Communications;
     ++benchPutSafe;
     const auto leave = qScopeGuard([] { --benchPutSafe; });
-    const qint64 retryUntil = NoTimeToWait() ? 0
-        : platform::CurrentClock().NowMilliseconds() + (ClosingForTheSystem ? kOwedLinesRetryOnSignalMs : kOwedLinesRetryMs);
+    qint64 retryUntil = NoTimeToWait() ? 0 : platform::CurrentClock().NowMilliseconds() + kOwedLinesRetryMs;
+    if (const qint64 cut = SignalCloseDownCutAt(); cut > 0 && retryUntil > 0)
+        retryUntil = qMax<qint64>(1, qMin(retryUntil, cut - kQuestionsEndBeforeTheCutMs));
     const auto acSwitch = AcSwitch();
     // The safe lines pass the gate of a run stopped by the close; an
     // instrument's error on them is logged, not shown.
@@ -200,12 +218,12 @@ void PutBenchSafe()
     if (source)
         ReopenForSafeLines(source.get(), "AC source");
     if (source)
-        ConfirmTheStopLines(source.get(), "AC source");
-    ConfirmTheStopLines(acSwitch.get(), "AC switch");
+        ConfirmTheStopLines(source.get(), "AC source", retryUntil);
+    ConfirmTheStopLines(acSwitch.get(), "AC switch", retryUntil);
     SendSafeLine(acSwitch.get(), "AC switch", ":PHASE:ENABLE ALLPH", QStringLiteral("SelectPhaseToEnable"),
-                 {1, QStringLiteral("ALL")});
+                 {1, QStringLiteral("ALL")}, retryUntil);
     SendSafeLine(acSwitch.get(), "AC switch", ":OUTPUT:POWER ACSOURCE", QStringLiteral("SetOutputConds"),
-                 {1, QStringLiteral("ACSOURCE")});
+                 {1, QStringLiteral("ACSOURCE")}, retryUntil);
     RetryOwedLines(retryUntil);
     // The source's link closes with its return to the front panel: nothing
     // can answer after that line; what it owed is confirmed before it.

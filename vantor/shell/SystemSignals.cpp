@@ -48,6 +48,8 @@ std::atomic<int> firstSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler stores without a lock");
 bool closing = false;
 QPointer<QTimer> closeDownLimit;
+// The program's clock at the limit's cut; 0 without a close-down on a signal.
+qint64 closeDownCutAt = 0;
 
 // The last resort: woken by the first signal, it waits the limit in real
 // time on a thread of its own and ends the program unless the close-down
@@ -126,6 +128,7 @@ void ForgetTheSignals()
     firstSignal = 0;
     platform::serial::MarkSystemClose(false);
     delete closeDownLimit.data();
+    closeDownCutAt = 0;
 }
 
 // A later signal, or the time limit: the waits and questions left are cut,
@@ -159,6 +162,7 @@ void StartCloseDown(int signal)
     // The limit is read on the program's clock, as its waits are, so a
     // wait that the clock hurries cannot outlast it.
     const qint64 deadline = platform::CurrentClock().NowMilliseconds() + kCloseDownLimitMs - kLastResortMarginMs;
+    closeDownCutAt = deadline;
     closeDownLimit = new QTimer(qApp);
     QObject::connect(closeDownLimit.data(), &QTimer::timeout, [deadline] {
         if (platform::CurrentClock().NowMilliseconds() < deadline)
@@ -230,6 +234,11 @@ void (*LastResortEnd)(int exitCode) = [](int exitCode) { ::_exit(exitCode); };
 void SetLastResortAfterMs(int milliseconds)
 {
     lastResortAfterMs = milliseconds;
+}
+
+qint64 SignalCloseDownCutAt()
+{
+    return closing ? closeDownCutAt : 0;
 }
 
 void EndAfterSignalCloseDown()

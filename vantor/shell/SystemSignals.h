@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 // SIGTERM (the session ending, kill, a service manager), SIGHUP (the
 // terminal closing) and SIGINT (Ctrl+C) close the program as the system
 // closes its window: no question to the operator (one open at the signal
@@ -29,6 +31,10 @@ void CloseDownOnSystemSignals();
 // resort's thread.
 extern void (*LastResortEnd)(int exitCode);
 void SetLastResortAfterMs(int milliseconds);
+
+// When, on the program's clock, the close-down on a signal is cut at its
+// limit; 0 while no signal is being served.
+qint64 SignalCloseDownCutAt();
 
 // Ends the program with the status of the signal it is closing on, once
 // the close-down has run; nothing when no signal came.
