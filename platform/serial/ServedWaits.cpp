@@ -22,20 +22,25 @@ ServedWaits::~ServedWaits()
 }
 
 ExchangeWait::ExchangeWait()
-    : serves_(innermost && exchangesWaiting == 0)
+    : scope_(innermost)
+    , serves_(innermost && innermost->waiting_ == 0)
 {
-    endedAtStart_ = serves_ && innermost->Ended();
+    endedAtStart_ = serves_ && scope_->Ended();
+    if (scope_)
+        ++scope_->waiting_;
     ++exchangesWaiting;
 }
 
 ExchangeWait::~ExchangeWait()
 {
+    if (scope_)
+        --scope_->waiting_;
     --exchangesWaiting;
 }
 
 bool ExchangeWait::Cut() const
 {
-    return serves_ && !endedAtStart_ && innermost && innermost->Ended();
+    return serves_ && !endedAtStart_ && scope_->Ended();
 }
 
 bool ExchangeWait::AnyWaiting()

@@ -9,9 +9,12 @@
 // (`ended` turns true) ends that wait at once. An exchange that began with
 // `ended` already true (the stop's own lines) is read as any.
 //
-// Only the outermost waiting exchange serves events: one that starts while
-// another waits below it (a stop line sent from an event that wait served)
-// waits on its port alone, so nothing nests deeper than one served wait.
+// Under one ServedWaits, only the outermost waiting exchange serves events:
+// one that starts while another of the same scope waits below it (a stop
+// line sent from an event that wait served) waits on its port alone, so
+// nothing nests deeper than one served wait. A scope opened from an event
+// that a wait served (a run started while a question for owed lines waits)
+// serves its own waits in its turn.
 namespace platform::serial {
 
 class ServedWaits {
@@ -27,6 +30,7 @@ private:
 
     std::function<bool()> ended_;
     ServedWaits* outer_ = nullptr;
+    int waiting_ = 0; // exchanges of this scope waiting now
 };
 
 // The reads of one exchange, from its first send to its reply.
@@ -46,6 +50,7 @@ public:
     static bool AnyWaiting();
 
 private:
+    ServedWaits* scope_ = nullptr;
     bool serves_ = false;
     bool endedAtStart_ = false;
 };

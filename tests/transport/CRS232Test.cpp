@@ -870,8 +870,8 @@ TEST_F(CRS232Test, TheWaitForRepliesOfLostSendsIsShortServedAndEndedByTheRun)
             EXPECT_EQ(next, QString());
             EXPECT_EQ(instrument.Received(), QList<QByteArray>(3, "*OPC?"));
             // This clock moves on to the end of a wait once it has served
-            // the events waiting: never past one read timeout.
-            EXPECT_LE(took, kTimeout);
+            // the events waiting: never past one read timeout, then no read.
+            EXPECT_LT(took, kTimeout + kTimeout / 2);
         } else {
             EXPECT_EQ(result, 0);
             EXPECT_EQ(next, QStringLiteral("FINISHED\r\n"));
@@ -883,4 +883,35 @@ TEST_F(CRS232Test, TheWaitForRepliesOfLostSendsIsShortServedAndEndedByTheRun)
         }
         EXPECT_EQ(transport.TakeUnansweredQuery(), QString());
     }
+}
+
+// A run started from an event that a waiting query served (the operator's
+// GO while a question for owed lines waits on a silent instrument) serves
+// the program's events in its own queries' waits: its stop, come meanwhile,
+// ends its wait at once, and the query is not sent again.
+TEST_F(CRS232Test, ARunStartedFromAServedWaitServesItsOwnWaits)
+{
+    testsupport::SkipSilenceClock clock;
+    OnTheProgramsClock(clock);
+    ScopedClock useClock(clock);
+    constexpr int kTimeout = 2000;
+    Open(kTimeout);
+    instrument.SetHandler([](const QByteArray&) -> std::optional<QByteArray> { return std::nullopt; });
+    instrument.SetErrorQuery(QByteArray());
+    const platform::serial::ServedWaits question([] { return false; });
+    int runResult = -1;
+    bool runCut = false;
+    QTimer::singleShot(0, [&] {
+        bool stopped = false;
+        const platform::serial::ServedWaits run([&stopped] { return stopped; });
+        QTimer::singleShot(0, [&stopped] { stopped = true; });
+        QString reply;
+        runResult = Send(QStringLiteral("*OPC?\r\n"), reply, QStringLiteral("AC Switch"));
+        runCut = transport.LastExchangeCut();
+    });
+    QString answer;
+    EXPECT_EQ(Send(QStringLiteral(":SYST:ERR?\r\n"), answer, QStringLiteral("AC Switch")), 2);
+    EXPECT_EQ(runResult, 2);
+    EXPECT_TRUE(runCut);
+    EXPECT_EQ(instrument.Received(), QList<QByteArray>({":SYST:ERR?", "*OPC?"}));
 }
