@@ -4,6 +4,7 @@
 #include "common/VbError.h"
 #include "driverlib/transport/VisaTxRX.h"
 #include "driverlib/acsource/DriverServices.h"
+#include "driverlib/transport/ReplyForm.h"
 #include "driverlib/transport/TransportErrors.h"
 #include "driverlib/transport/TransportSelection.h"
 #include "platform/automation/Automation.h"
@@ -20,11 +21,7 @@ constexpr int kRed = 255;
 // ends something (a test, a list, a reset) is no setting.
 bool IsSetting(const QString& line)
 {
-    QString header = line.trimmed().toUpper();
-    header = header.left(header.indexOf(QLatin1Char(' ')));
-    header = header.left(header.indexOf(QLatin1Char(';')));
-    while (header.startsWith(QLatin1Char(':')))
-        header.remove(0, 1);
+    const QString header = replyform::Header(line);
     static const QStringList actions{QStringLiteral("INIT"), QStringLiteral("ABORT"), QStringLiteral("ABOR"),
                                      QStringLiteral("*RST"), QStringLiteral("*CLS"),  QStringLiteral("*TRG"),
                                      QStringLiteral("TRIG"), QStringLiteral("TRIG:IMM")};

@@ -168,7 +168,7 @@ int CRS232::Exchange(int index, const QString& sString, const QString& sInstrume
     }
     // A reply (or its trailing LF) left from an earlier exchange would be
     // taken for this query's reply.
-    DropStaleInput(index);
+    DropAllEarlier(serialtx::DiscardInput(index));
     int result = 0;
     Write(index, sString, &result);
     waiting.lastSent = serialtx::Now();
@@ -265,12 +265,7 @@ bool CRS232::BringInStep(Waiting& waiting, const platform::serial::ExchangeWait&
             return true;
         if (Await(waiting, wait, deadline) != 0)
             return !waiting.cut;
-        SkipOnError([&] {
-            ReplyLines late;
-            late.Add(serialtx::Port(waiting.index).Input());
-            for (; late.Count() > 0; late.DropFirst())
-                DropEarlier(late.First());
-        });
+        SkipOnError([&] { DropAllEarlier(serialtx::Port(waiting.index).Input()); });
         if (Cut(waiting, wait))
             return false;
         // What is past due was lost with its send, or is too late to wait
@@ -318,12 +313,12 @@ void CRS232::DropEarlier(const QString& line)
         owed_.removeFirst();
 }
 
-void CRS232::DropStaleInput(int index)
+void CRS232::DropAllEarlier(const QString& text)
 {
-    ReplyLines stale;
-    stale.Add(serialtx::DiscardInput(index));
-    for (; stale.Count() > 0; stale.DropFirst())
-        DropEarlier(stale.First());
+    ReplyLines lines;
+    lines.Add(text);
+    for (; lines.Count() > 0; lines.DropFirst())
+        DropEarlier(lines.First());
 }
 
 bool CRS232::OwedFits(const QString& line) const

@@ -137,9 +137,10 @@ private:
     // An earlier send's reply came: the owed replies up to the one it is
     // are forgotten.
     void DropEarlier(const QString& line);
-    // Drops what waits in the port before a query goes out: none of it is
-    // the query's.
-    void DropStaleInput(int index);
+    // The complete reply lines of `text` came before the query they are
+    // read for went out (what waited in the port): each is an earlier
+    // send's.
+    void DropAllEarlier(const QString& text);
     void Write(int index, const QString& text, int* result);
 
     double timeout_ = 0;

@@ -6,18 +6,6 @@
 namespace replyform {
 namespace {
 
-// The header of a query line: no leading colon, no terminator, nothing
-// after a ';' (":MEAS:CURR?;*WAI") or a blank.
-QString Header(const QString& query)
-{
-    QString header = query.trimmed();
-    header = header.left(header.indexOf(QLatin1Char(';')));
-    header = header.left(header.indexOf(QLatin1Char(' ')));
-    while (header.startsWith(QLatin1Char(':')))
-        header.remove(0, 1);
-    return header.trimmed().toUpper();
-}
-
 const QHash<QString, Form>& Headers()
 {
     static const QHash<QString, Form> headers{
@@ -72,6 +60,16 @@ bool IsWord(const QString& bare)
 }
 
 } // namespace
+
+QString Header(const QString& line)
+{
+    QString header = line.trimmed();
+    header = header.left(header.indexOf(QLatin1Char(';')));
+    header = header.left(header.indexOf(QLatin1Char(' ')));
+    while (header.startsWith(QLatin1Char(':')))
+        header.remove(0, 1);
+    return header.trimmed().toUpper();
+}
 
 Form Of(const QString& query)
 {

@@ -19,6 +19,10 @@ namespace replyform {
 
 enum class Form { Any, ErrorPair, Identity, Number, Flag, Word, OperationComplete };
 
+// The header of a command or query line, upper case: no leading colon, no
+// terminator, nothing after a ';' (":MEAS:CURR?;*WAI") or a blank.
+QString Header(const QString& line);
+
 // The form owed to the query line (its terminator and any command after a
 // ';' aside).
 Form Of(const QString& query);
