@@ -169,6 +169,7 @@ void PtyLink::Pump()
             const ssize_t written = ::write(master_, unsent.constData(), static_cast<size_t>(unsent.size()));
             if (written > 0) {
                 unsent.remove(0, written);
+                bytesGiven_ += static_cast<quint64>(written);
                 // Under the lock, so that a waiter between its look and its
                 // sleep does not miss it.
                 std::lock_guard<std::mutex> lock(takenMutex_);

@@ -37,6 +37,8 @@ public:
     // its clock and not yet handed to the slave side, at most `timeoutMs`
     // milliseconds of real time; false when one still waits.
     bool WaitForRepliesGiven(int timeoutMs) const;
+    // The bytes handed to the slave side so far.
+    quint64 BytesGiven() const { return bytesGiven_.load(); }
 
 private:
     void Pump();
@@ -58,6 +60,7 @@ private:
     mutable std::condition_variable taken_;
     bool feeding_ = false; // bytes read from the master side, not yet fed
     bool giving_ = false;  // output taken from the instrument, not yet written
+    std::atomic<quint64> bytesGiven_{0};
     std::thread thread_;
 };
 

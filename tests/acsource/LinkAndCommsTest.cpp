@@ -243,6 +243,7 @@ TEST_F(PtyBench, ACommandWhoseErrorQueryWasAnsweredOnlyWhenSentAgainMayHaveBeenL
     testsupport::SkipSilenceClock clock;
     clock.replyDue = [this] { return simSwitch.NextOutputAt(); };
     clock.settle = [this] { link->WaitForRepliesGiven(2000); };
+    clock.given = [this] { return link->BytesGiven(); };
     testsupport::ScopedClock useClock(clock);
     ACSwitch driver;
     driver.QuickInitialise(QStringLiteral("RS232"), QStringLiteral("7"), true, false);

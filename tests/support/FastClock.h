@@ -221,16 +221,31 @@ private:
 // reply lands in, are the program's time, not the machine's.
 class SkipSilenceClock : public SkipWaitsClock {
 public:
+    // When set, a count that grows with every reply the simulated
+    // instruments hand to the line.
+    std::function<quint64()> given;
+
     void SleepUntil(qint64 deadline, const platform::WakeOn& wake) override
     {
         if (wake.kind() == platform::WakeOn::Kind::Readable && replyDue) {
             // A wait that serves events serves those waiting first, as the
             // real clock's does at once: what they send is then on the line.
-            if (wake.servesEvents())
+            // The port object reads on its own while events are served, out
+            // of the poll's sight: a reply on the line before, or given while
+            // they are served, ends the wait for its reader to look.
+            if (wake.servesEvents()) {
+                Settle();
+                if (Readable(wake.fd()))
+                    return;
+                const quint64 givenBefore = given ? given() : 0;
                 ServeWindowEvents();
-            Settle();
-            pollfd fd{wake.fd(), POLLIN, 0};
-            const bool waiting = wake.fd() >= 0 && ::poll(&fd, 1, 0) == 1;
+                Settle();
+                if (given && given() != givenBefore)
+                    return;
+            } else {
+                Settle();
+            }
+            const bool waiting = Readable(wake.fd());
             const qint64 due = replyDue();
             if (!waiting && (due < 0 || due > deadline)) {
                 const qint64 now = NowMilliseconds();
@@ -240,6 +255,13 @@ public:
             }
         }
         SkipWaitsClock::SleepUntil(deadline, wake);
+    }
+
+private:
+    static bool Readable(int fd)
+    {
+        pollfd look{fd, POLLIN, 0};
+        return fd >= 0 && ::poll(&look, 1, 0) == 1;
     }
 };
 

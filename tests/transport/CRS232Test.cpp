@@ -79,6 +79,11 @@ protected:
         clock.replyDue = [this] { return instrument.NextOutputAt(); };
         clock.settle = [this] { link->WaitForRepliesGiven(2000); };
     }
+    void OnTheProgramsClock(testsupport::SkipSilenceClock& clock)
+    {
+        OnTheProgramsClock(static_cast<testsupport::SkipWaitsClock&>(clock));
+        clock.given = [this] { return link->BytesGiven(); };
+    }
 
     CRS232 transport;
     QVariant sesn;
