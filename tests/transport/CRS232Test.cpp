@@ -920,3 +920,85 @@ TEST_F(CRS232Test, ARunStartedFromAServedWaitServesItsOwnWaits)
     EXPECT_TRUE(runCut);
     EXPECT_EQ(instrument.Received(), QList<QByteArray>({":SYST:ERR?", "*OPC?"}));
 }
+
+// What each query of the switch reads, how many times each went out and
+// how long each took on the program's clock, when the switch loses sends
+// (the first, the second, all but the last) or answers a send only after
+// its read gave up. A reply that cannot be a query's is an earlier send's
+// and is dropped; a later query that such a reply could pass for waits for
+// it at most one read timeout after that send went out.
+TEST_F(CRS232Test, RepliesOfLostAndLateSendsNeverAnswerAnotherQuery)
+{
+    constexpr int kTimeout = 1000;
+    struct Query {
+        const char* line;
+        const char* reads;
+        int sends;           // of this query, as the switch received them
+        qint64 atLeast;      // the query's time on the program's clock
+        qint64 lessThan;
+    };
+    const struct {
+        const char* name;
+        int lostFrom; // 0: nothing lost
+        int lostCount;
+        QList<int> late;
+        QList<Query> queries;
+    } cases[] = {
+        {"the first send lost", 1, 1, {},
+         {{"*OPC?", "1", 1, kTimeout, kTimeout + kTimeout / 2},
+          // Replies come in the order of their sends: once the error query
+          // is answered, the lost send's reply is known never to come.
+          {":SYST:ERR?", "0,\"No error\"", 1, 0, kTimeout / 2},
+          {"*OPC?", "1", 1, 0, kTimeout / 2}}},
+        // The lost send's reply could be the next one's: it is waited for
+        // until one timeout after the resend, then the query goes out.
+        {"the first send lost, then the same query", 1, 1, {},
+         {{"*OPC?", "1", 1, kTimeout, kTimeout + kTimeout / 2},
+          {"*OPC?", "1", 1, kTimeout / 2, kTimeout + kTimeout / 2},
+          {":SYST:ERR?", "0,\"No error\"", 1, 0, kTimeout / 2}}},
+        {"the second send lost", 2, 1, {},
+         {{"*OPC?", "1", 1, 0, kTimeout / 2},
+          {":SYST:ERR?", "0,\"No error\"", 1, kTimeout, kTimeout + kTimeout / 2},
+          // An error pair is no reply of this form: nothing to wait for.
+          {"*OPC?", "1", 1, 0, kTimeout / 2}}},
+        {"all sends but the last lost", 1, 2, {},
+         {{"*OPC?", "1", 1, 2 * kTimeout, 2 * kTimeout + kTimeout / 2},
+          {"*OPC?", "1", 1, kTimeout / 2, kTimeout + kTimeout / 2},
+          {":SYST:ERR?", "0,\"No error\"", 1, 0, kTimeout / 2}}},
+        // The first reply comes half a timeout after its read gave up: it
+        // answers the query, and the resend's own reply, come after it, is
+        // dropped by the error query, whose answer it cannot be.
+        {"the first reply late past its read", 0, 0, {kTimeout + kTimeout / 2},
+         {{"*OPC?", "1", 2, kTimeout + kTimeout / 2, 2 * kTimeout},
+          {":SYST:ERR?", "0,\"No error\"", 1, 0, kTimeout / 2},
+          {"*OPC?", "1", 1, 0, kTimeout + kTimeout / 2}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::SkipSilenceClock clock;
+        OnTheProgramsClock(clock);
+        ScopedClock useClock(clock);
+        Open(kTimeout);
+        instrument.SetReply("*OPC?", "1");
+        instrument.ClearReceived();
+        if (c.lostFrom > 0)
+            instrument.LoseMessages(c.lostFrom, c.lostCount);
+        if (!c.late.isEmpty())
+            instrument.SetNextReplyDelays(c.late);
+        QList<QByteArray> received;
+        for (const Query& q : c.queries) {
+            SCOPED_TRACE(q.line);
+            const qint64 start = clock.NowMilliseconds();
+            QString reply;
+            EXPECT_EQ(Send(QString::fromLatin1(q.line) + QStringLiteral("\r\n"), reply, QStringLiteral("AC Switch")), 0);
+            const qint64 took = clock.NowMilliseconds() - start;
+            EXPECT_EQ(reply, QString::fromLatin1(q.reads) + QStringLiteral("\r\n"));
+            EXPECT_GE(took, q.atLeast);
+            EXPECT_LT(took, q.lessThan);
+            for (int send = 0; send < q.sends; ++send)
+                received.append(q.line);
+        }
+        EXPECT_EQ(instrument.Received(), received);
+        EXPECT_EQ(transport.TakeUnansweredQuery(), QString());
+    }
+}
