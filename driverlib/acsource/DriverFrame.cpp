@@ -18,13 +18,16 @@ constexpr int kRed = 255;
 
 // Whether a command line only sets a value, so that sending it again
 // leaves the instrument as sending it once does. A command that starts or
-// ends something (a test, a list, a reset) is no setting.
+// ends something (a test, a list, a reset) is no setting. A bare TRIG
+// triggers; with a value (":TRIG SYNC") it chooses how events start.
 bool IsSetting(const QString& line)
 {
     const QString header = replyform::Header(line);
     static const QStringList actions{QStringLiteral("INIT"), QStringLiteral("ABORT"), QStringLiteral("ABOR"),
                                      QStringLiteral("*RST"), QStringLiteral("*CLS"),  QStringLiteral("*TRG"),
-                                     QStringLiteral("TRIG"), QStringLiteral("TRIG:IMM")};
+                                     QStringLiteral("TRIG:IMM")};
+    if (header == QLatin1String("TRIG"))
+        return line.trimmed().contains(QLatin1Char(' '));
     return !header.isEmpty() && !header.contains(QLatin1Char('?')) && !actions.contains(header)
         && !header.startsWith(QLatin1String("INIT:"));
 }

@@ -257,6 +257,9 @@ TEST_F(PtyBench, ACommandWhoseErrorQueryWasAnsweredOnlyWhenSentAgainMayHaveBeenL
     } cases[] = {
         {"a setting", [&driver] { driver.SelectPhaseToEnable(1, QStringLiteral("ALL")); },
          {":SYST:ERR?", ":PHASE:ENABLE ALLPH", ":SYST:ERR?"}, QString()},
+        // The trigger line with its type chooses how events start: a setting.
+        {"the trigger type", [&driver] { driver.SetTrigger(1, QStringLiteral("SYNC")); },
+         {":SYST:ERR?", ":TRIG SYNC", ":SYST:ERR?"}, QString()},
         {"a start", [&driver] { driver.Start(1, QStringLiteral("IMMEDIATE")); }, {":SYST:ERR?"},
          QStringLiteral("\":INIT\"")},
     };
