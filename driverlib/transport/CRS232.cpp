@@ -199,7 +199,7 @@ int CRS232::Exchange(int index, const QString& sString, const QString& sInstrume
         // Not a silence of the instrument: the wait was ended for it. Its
         // replies may still come, and are no later query's.
         if (!waiting.overtaken)
-            Owe(waiting.form, sends, waiting.lastSent);
+            CountDue(waiting.form, sends, waiting.lastSent);
         lastCut_ = true;
         return 2;
     }
@@ -207,14 +207,14 @@ int CRS232::Exchange(int index, const QString& sString, const QString& sInstrume
     // answers the query. Only a query the resends left unanswered counts.
     if (taken.Count() == 0) {
         unanswered_.Note(sString);
-        Owe(waiting.form, sends, waiting.lastSent);
+        CountDue(waiting.form, sends, waiting.lastSent);
         return result; // partial text is no reply
     }
     if (sends == 1) {
         reply = taken.Text();
         return result;
     }
-    // Each send is owed a reply of its own. Those of this query's form that
+    // Each send is due a reply of its own. Those of this query's form that
     // came with the answer are the resends'; the others may still come (or
     // were lost with their sends), and are dropped when they do.
     reply = taken.First();
@@ -223,7 +223,7 @@ int CRS232::Exchange(int index, const QString& sString, const QString& sInstrume
         ++answered;
         taken.DropFirst();
     }
-    Owe(waiting.form, sends - answered, waiting.lastSent);
+    CountDue(waiting.form, sends - answered, waiting.lastSent);
     return result;
 }
 
@@ -239,26 +239,26 @@ void CRS232::Overtake(int index)
     if (!waiting_ || waiting_->index != index || waiting_->overtaken)
         return;
     waiting_->overtaken = true;
-    Owe(waiting_->form, waiting_->sends, waiting_->lastSent);
+    CountDue(waiting_->form, waiting_->sends, waiting_->lastSent);
 }
 
-void CRS232::Owe(replyform::Form form, int sends, qint64 lastSent)
+void CRS232::CountDue(replyform::Form form, int sends, qint64 lastSent)
 {
     // Waited for no longer than one read timeout after the last send: an
     // instrument that hung lost them, and a query of another form tells
     // them from its answer whenever they come.
-    const qint64 due = lastSent + static_cast<qint64>(timeout_);
+    const qint64 waitedUntil = lastSent + static_cast<qint64>(timeout_);
     for (int send = 0; send < sends; ++send)
-        owed_.append(OwedReply{form, due});
+        due_.append(DueReply{form, waitedUntil});
 }
 
 bool CRS232::BringInStep(Waiting& waiting, const platform::serial::ExchangeWait& wait)
 {
     for (;;) {
         qint64 deadline = 0;
-        for (const OwedReply& owed : std::as_const(owed_))
-            if (replyform::Overlap(owed.form, waiting.form))
-                deadline = qMax(deadline, owed.due);
+        for (const DueReply& due : std::as_const(due_))
+            if (replyform::Overlap(due.form, waiting.form))
+                deadline = qMax(deadline, due.waitedUntil);
         bool open = false;
         SkipOnError([&] { open = serialtx::Port(waiting.index).PortOpen(); });
         if (!open || serialtx::Now() >= deadline)
@@ -303,14 +303,14 @@ int CRS232::Await(Waiting& waiting, const platform::serial::ExchangeWait& wait, 
 
 void CRS232::DropEarlier(const QString& line)
 {
-    for (qsizetype i = 0; i < owed_.size(); ++i) {
-        if (replyform::Fits(owed_.at(i).form, line)) {
-            owed_.remove(0, i + 1);
+    for (qsizetype i = 0; i < due_.size(); ++i) {
+        if (replyform::Fits(due_.at(i).form, line)) {
+            due_.remove(0, i + 1);
             return;
         }
     }
-    if (!owed_.isEmpty())
-        owed_.removeFirst();
+    if (!due_.isEmpty())
+        due_.removeFirst();
 }
 
 void CRS232::DropAllEarlier(const QString& text)
@@ -321,10 +321,10 @@ void CRS232::DropAllEarlier(const QString& text)
         DropEarlier(lines.First());
 }
 
-bool CRS232::OwedFits(const QString& line) const
+bool CRS232::DueFits(const QString& line) const
 {
-    for (const OwedReply& owed : owed_)
-        if (replyform::Fits(owed.form, line))
+    for (const DueReply& due : due_)
+        if (replyform::Fits(due.form, line))
             return true;
     return false;
 }
@@ -334,13 +334,13 @@ bool CRS232::TakeOwn(ReplyLines& lines, replyform::Form form)
     for (; lines.Count() > 0; lines.DropFirst()) {
         const QString line = lines.First();
         // Of two replies that came together, the first is an earlier
-        // send's when one is owed that it can be. A reply of another form
-        // is always an earlier send's, owed or given up on.
-        const bool earlier = lines.Count() > 1 && OwedFits(line);
+        // send's when one is due that it can be. A reply of another form
+        // is always an earlier send's, due or given up on.
+        const bool earlier = lines.Count() > 1 && DueFits(line);
         if (replyform::Fits(form, line) && !earlier) {
-            // Replies come in the order of their sends: what was owed
+            // Replies come in the order of their sends: what was due
             // before this answer is not coming any more.
-            owed_.clear();
+            due_.clear();
             return true;
         }
         DropEarlier(line);

@@ -96,12 +96,12 @@ private:
         bool overtaken = false;
         bool cut = false;
     };
-    // A reply the instrument still owes an earlier send, and the clock
-    // milliseconds until which it is waited for before a query it could
-    // pass for the answer of.
-    struct OwedReply {
+    // A reply still due to an earlier send, and the clock milliseconds
+    // until which it is waited for before a query it could pass for the
+    // answer of.
+    struct DueReply {
         replyform::Form form = replyform::Form::Any;
-        qint64 due = 0;
+        qint64 waitedUntil = 0;
     };
     // Reads into `taken` until it holds the query's reply: 0, 2 (timeout,
     // or the wait was cut: `waiting.cut`), or the error number of a failed
@@ -112,29 +112,29 @@ private:
     // error number when the port failed, else 0.
     int Await(Waiting& waiting, const platform::serial::ExchangeWait& wait, qint64 deadline);
     // Before a query is written: waits, at most until they are due, for
-    // the owed replies that could pass for its answer. False when the
+    // the due replies that could pass for its answer. False when the
     // wait was cut.
     bool BringInStep(Waiting& waiting, const platform::serial::ExchangeWait& wait);
     // Whether the wait of `waiting` ends now, without its reply; it stays
     // ended.
     static bool Cut(Waiting& waiting, const platform::serial::ExchangeWait& wait);
     // A line about to go out on `index` while an exchange there waits: the
-    // replies that exchange's sends are owed are dropped when they come,
+    // replies due to that exchange's sends are dropped when they come,
     // and the exchange waits no further.
     void Overtake(int index);
-    // Counts a reply of `form` owed to each of `sends` sends, the last
+    // Counts a reply of `form` due to each of `sends` sends, the last
     // of them at `lastSent`.
-    void Owe(replyform::Form form, int sends, qint64 lastSent);
+    void CountDue(replyform::Form form, int sends, qint64 lastSent);
     // Drops from the front of `lines` what cannot be the answer of form
     // `form` (earlier sends' replies); true when the first line left is
     // the answer.
     bool TakeOwn(ReplyLines& lines, replyform::Form form);
-    // Whether `line` can be the reply of a send still owed one.
-    bool OwedFits(const QString& line) const;
+    // Whether `line` can be the reply of a send one is still due to.
+    bool DueFits(const QString& line) const;
     // Takes into `taken` what waits in the port; true when it holds the
     // answer then.
     bool TakeWaiting(const Waiting& waiting, ReplyLines& taken);
-    // An earlier send's reply came: the owed replies up to the one it is
+    // An earlier send's reply came: the due replies up to the one it is
     // are forgotten.
     void DropEarlier(const QString& line);
     // The complete reply lines of `text` came before the query they are
@@ -144,10 +144,10 @@ private:
     void Write(int index, const QString& text, int* result);
 
     double timeout_ = 0;
-    // Replies the instrument owes sends whose answer it lost or gave late,
+    // Replies due to sends whose answer the instrument lost or gave late,
     // oldest first. Replies come in the order of their sends: once a
     // query's answer came, none of them is still to come.
-    QList<OwedReply> owed_;
+    QList<DueReply> due_;
     Waiting* waiting_ = nullptr;
     bool lastCut_ = false;
     UnansweredQuery unanswered_;

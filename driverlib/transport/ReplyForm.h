@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// The form of the answer a query is owed, known from the query's header:
+// The form of the answer due to a query, known from the query's header:
 // a serial instrument that lost a send, or answered it late, can hand a
 // later query a reply that was never its own. A reply is taken as a
 // query's answer only when it has that query's form; what cannot be its
@@ -23,7 +23,7 @@ enum class Form { Any, ErrorPair, Identity, Number, Flag, Word, OperationComplet
 // terminator, nothing after a ';' (":MEAS:CURR?;*WAI") or a blank.
 QString Header(const QString& line);
 
-// The form owed to the query line (its terminator and any command after a
+// The form due to the query line (its terminator and any command after a
 // ';' aside).
 Form Of(const QString& query);
 
@@ -31,7 +31,7 @@ Form Of(const QString& query);
 // has the form.
 bool Fits(Form form, const QString& line);
 
-// Whether a reply could have either form: an owed reply of form `earlier`
+// Whether a reply could have either form: a due reply of form `earlier`
 // could pass for an answer of form `later`.
 bool Overlap(Form earlier, Form later);
 

@@ -217,7 +217,7 @@ private:
 // the deadline (`replyDue` gives -1 or a later time). A read then runs out
 // on the program's clock alone, and a reply due after it comes only once
 // the program waits again: how long the program waited for an answer that
-// never came, or for a reply it only thought owed, and which read a late
+// never came, or for a reply it only thought due, and which read a late
 // reply lands in, are the program's time, not the machine's.
 class SkipSilenceClock : public SkipWaitsClock {
 public:

@@ -237,8 +237,8 @@ TEST_F(CRS232Test, QueryIgnoredThroughItsResendsIsKept)
 }
 
 // A slow instrument is not a failed one: a reply that comes after the read
-// timeout, to the transport's resend, answers the query. The reply the
-// instrument then owes the resend is not read as the next query's.
+// timeout, to the transport's resend, answers the query. The reply then
+// due to the resend is not read as the next query's.
 TEST_F(CRS232Test, ReplyTheResendGotAnswersTheQuery)
 {
     // Which read a late reply lands in is the program's time alone: a read
@@ -264,7 +264,7 @@ TEST_F(CRS232Test, ReplyTheResendGotAnswersTheQuery)
 
 // A reply that comes just after its read gave up, while the port is closed
 // and opened again for the resend or right after, answers the query: the
-// reopen keeps what the line brought in. The reply the resend is then owed
+// reopen keeps what the line brought in. The reply then due to the resend
 // is not read as the next query's. Where each reply lands against the
 // reopen is the machine's doing; what the program makes of it is the same
 // wherever it lands.
@@ -303,9 +303,9 @@ TEST_F(CRS232Test, ReplyBegunBeforeTheResendAndEndedAfterItIsTheAnswer)
     EXPECT_EQ(instrument.Received(), QList<QByteArray>({"MEAS?", "MEAS?", "FREQ?"}));
 }
 
-// The replies owed to the resends are counted as replies, not as reads: the
+// The replies due to the resends are counted as replies, not as reads: the
 // LF of a reply that came apart from its CR is no reply of its own, so the
-// drain does not stop one reply short and leave the last owed one to answer
+// drain does not stop one reply short and leave the last due one to answer
 // the next query.
 TEST_F(CRS232Test, LateRepliesComingApartAtTheirLineEndNeverAnswerALaterQuery)
 {
@@ -328,10 +328,10 @@ TEST_F(CRS232Test, LateRepliesComingApartAtTheirLineEndNeverAnswerALaterQuery)
 }
 
 // Replies that came together in one chunk count as many: the query sent
-// three times that got its three replies at once owes nothing more, and the
+// three times that got its three replies at once is due nothing more, and the
 // transport does not wait for two more (on the program's clock: the wait
 // would run to the drain's end, past the reads of the resends again).
-TEST_F(CRS232Test, OwedRepliesThatCameInOneChunkAreNotWaitedFor)
+TEST_F(CRS232Test, DueRepliesThatCameInOneChunkAreNotWaitedFor)
 {
     testsupport::SkipSilenceClock clock;
     OnTheProgramsClock(clock);
@@ -361,9 +361,9 @@ TEST_F(CRS232Test, OwedRepliesThatCameInOneChunkAreNotWaitedFor)
 }
 
 // Once the system closes the program, the transport does not wait for the
-// replies owed to a query's resends: the query's answer is handed back at
-// once. What is still owed is not taken for the next query's answer.
-TEST_F(CRS232Test, TheSystemsCloseEndsTheWaitForOwedReplies)
+// replies due to a query's resends: the query's answer is handed back at
+// once. What is still due is not taken for the next query's answer.
+TEST_F(CRS232Test, TheSystemsCloseEndsTheWaitForDueReplies)
 {
     testsupport::SkipSilenceClock clock;
     OnTheProgramsClock(clock);
@@ -464,7 +464,7 @@ TEST_F(CRS232Test, TheEndOfItsRunEndsTheWaitOfAQuery)
 
 // Lines sent on a link from an event served while a query there waits for
 // its reply (a stop line's, in a stop served then) take the place of that
-// query: they get their own replies, and the one the waiting query is owed
+// query: they get their own replies, and the one due to the waiting query
 // is dropped when it comes, whether before or with theirs. The waiting
 // query then ends, not sent again. Nothing sent while it waits serves
 // events in its turn.
@@ -754,7 +754,7 @@ TEST_F(CRS232Test, ReadOnAPortThatCouldNotBeReopenedReportsItsError)
 
 // A slow instrument answers each query late by its own amount: the first
 // *IDN?, on its short first read, only to its resend, so that the reply
-// its first send is owed still comes while the next queries wait. Each
+// due to its first send still comes while the next queries wait. Each
 // query takes only a reply of its own form: the range is no identity, the
 // error pair no range.
 TEST_F(CRS232Test, EachQueryTakesTheReplyOfItsOwnFormFromAnInstrumentLateByVaryingAmounts)
@@ -827,7 +827,7 @@ TEST_F(CRS232Test, TheAnswerToAStopLineAsTheInstrumentReturnsIsItsOwn)
 }
 
 // The switch hung and lost the first sends of a *OPC?; the last was
-// answered. The replies owed to the lost sends never come: the query
+// answered. The replies due to the lost sends never come: the query
 // returns its answer without waiting for them, and the next query they
 // could pass for (another *OPC?) waits for them no longer than one read
 // timeout after the last send, serving the program's events meanwhile. The

@@ -6,6 +6,7 @@
 #include "platform/serial/ServedWaits.h"
 #include "vantor/engines/AcSwitchEngine.h"
 #include "vantor/links/CCommunications.h"
+#include "vantor/links/JudgedLines.h"
 #include "vantor/links/LinkLedger.h"
 #include "vantor/links/LinksLostInRun.h"
 #include "vantor/links/OwedLines.h"
@@ -189,106 +190,53 @@ void EndIfStopped()
         throw RunStoppedError(stop);
 }
 
-// What the stop lines under way met at each instrument: whether any went
-// to it, and whether it stopped answering them (its further lines of this
-// stop are then owed without being written into a link that loses them, so
-// that the stop does not wait a read's timeout for each).
-struct StopLinesTo {
-    bool sent = false;
-    bool silent = false;
-};
-StopLinesTo sourceStops;
-StopLinesTo switchStops;
-
-StopLinesTo& StopsOf(const QString& instrument)
-{
-    return instrument == QLatin1String("AC switch") ? switchStops : sourceStops;
-}
-
 // A link the run's error handling closed is opened again for the run's stop
 // lines, once a run; so is one that owes lines of an earlier stop.
 void ReopenForStopLines(QObject* driver, LinkLedger& ledger)
 {
-    const std::shared_ptr<CCommunications> holder = Communications;
-    if (ledger.reopenedForTheRun || !driver || !holder || lostlinks::LinkOpen(driver))
+    if (ledger.ReopenedForTheRun() || !driver || lostlinks::LinkOpen(driver))
         return;
-    if (!holder->LinkWasLostInRun(driver) && !ledger.Owes())
+    if (!ledger.LostInTheRun() && !ledger.Owes())
         return;
-    ledger.reopenedForTheRun = true;
+    ledger.NoteReopenedForTheRun();
     qWarning("Stop lines: the %s's link was closed; opened again for the stop lines: %s",
              qPrintable(ledger.Instrument()), lostlinks::ReopenLink(driver) ? "open" : "it did not open");
-}
-
-bool ErrorQueriesOn(QObject* driver)
-{
-    bool on = true;
-    SkipOnError([&] { on = CallByName(driver, QStringLiteral("AutoCheckForErrors"), CallType::Get).toBool(); });
-    return on;
-}
-
-int LinkFailure(QObject* driver)
-{
-    int failure = 0;
-    SkipOnError([&] { failure = CallByName(driver, QStringLiteral("VisaError"), CallType::Get).toInt(); });
-    return failure;
-}
-
-// Judges a stop line just sent: the answer after it (its error query, or
-// one query where the member sent none) confirms it; a link that failed or
-// closed on it owes it. While no reply is awaited (the system ends the
-// program) it waits for the close-down's confirmation.
-void JudgeStopLine(QObject* driver, LinkLedger& ledger, bool failed)
-{
-    if (!ErrorQueriesOn(driver)) {
-        ledger.Judge(driver, failed || !lostlinks::LinkOpen(driver));
-        return;
-    }
-    ledger.Judge(driver, failed || LinkFailure(driver) != 0 || !lostlinks::LinkOpen(driver));
-    if (ledger.HasPending())
-        owedlines::Confirm(driver, ledger);
 }
 
 // A stop line's call: it goes out whatever the instrument answers (a line
 // it refused reached it), and the link's ledger keeps whether the
 // instrument confirmed it. An instrument's error on it is the run's
-// record's, never a box.
-QVariant StopLineCall(const std::shared_ptr<QObject>& driver, const QString& instrument, const QString& member,
-                      const QVariantList& args)
+// record's, never a box. Once the instrument stopped answering the stop's
+// lines, its further lines of this stop are owed without being written into
+// a link that loses them, so that the stop does not wait a read's timeout
+// for each.
+QVariant StopLineCall(const std::shared_ptr<QObject>& driver, const QString& member, const QVariantList& args)
 {
     EndIfStopped();
-    StopLinesTo& stops = StopsOf(instrument);
-    stops.sent = true;
     // The ledger lives as long as the bench, which a close served inside the
     // call may release.
     const std::shared_ptr<CCommunications> bench = Communications;
     LinkLedger* ledger = owedlines::LedgerOf(driver.get());
     if (!ledger)
         return CallByName(driver.get(), member, CallType::Method, args);
+    bool silent = ledger->SilentInTheStop();
+    ledger->NoteStopLineSent();
     const owedlines::InstrumentBoxesLogged boxes(true);
     // What an earlier stop could not get confirmed goes first, in order;
     // while the program ends (no reply awaited) it all goes from the
     // close-down, after the run's record.
-    if (!stops.silent && ledger->Owes())
-        stops.silent = ledger->silentInTheRun || !ErrorQueriesOn(driver.get()) || !lostlinks::LinkOpen(driver.get())
-            || !owedlines::Pay(driver.get(), *ledger, "Stop lines");
-    if (!stops.silent)
+    if (!silent && ledger->Owes())
+        silent = ledger->SilentInTheRun() || !judgedlines::ErrorQueriesOn(driver.get())
+            || !lostlinks::LinkOpen(driver.get()) || !owedlines::Pay(driver.get(), *ledger, "Stop lines");
+    if (!silent)
         ReopenForStopLines(driver.get(), *ledger);
-    if (stops.silent) {
+    if (silent) {
         owedlines::WriteOwed(driver.get(), *ledger, member, args);
         return QVariant();
     }
-    QVariant result;
-    bool failed = false;
-    try {
-        const owedlines::OneReadPerQuery oneRead(driver.get());
-        result = CallByName(driver.get(), member, CallType::Method, args);
-    } catch (const VbError&) {
-        failed = true;
-    }
-    ledger->Sent(driver.get(), member, args);
-    JudgeStopLine(driver.get(), *ledger, failed);
-    stops.silent = ledger->Owes();
-    ledger->silentInTheRun = ledger->silentInTheRun || stops.silent;
+    const QVariant result = judgedlines::SendJudged(driver.get(), *ledger, member, args).answer;
+    if (ledger->Owes())
+        ledger->NoteSilentInTheRun();
     EndIfStopped();
     return result;
 }
@@ -297,7 +245,7 @@ QVariant CheckedCall(const std::shared_ptr<QObject>& driver, const QString& inst
                      const QVariantList& args)
 {
     if (stopsUnderWay > 0) {
-        const QVariant result = StopLineCall(driver, instrument, member, args);
+        const QVariant result = StopLineCall(driver, member, args);
         EndIfStopped();
         return result;
     }
@@ -447,26 +395,26 @@ namespace {
 
 void LogStopLines()
 {
-    for (StopLinesTo* stops : {&sourceStops, &switchStops}) {
-        const QString instrument = stops == &switchStops ? QStringLiteral("AC switch") : QStringLiteral("AC source");
-        const LinkLedger* ledger = owedlines::LedgerOf(instrument);
-        if (stops->sent && ledger) {
-            if (ledger->HasPending() && !ledger->Owes()) {
-                // Written while the program ends, awaiting no reply: the
-                // close-down says whether the instrument confirmed them.
-                qWarning("Stop lines: written to the %s, not yet confirmed", qPrintable(instrument));
-            } else if (!ledger->Owes()) {
-                qWarning("Stop lines: sent to the %s", qPrintable(instrument));
-            } else {
-                qWarning("Stop lines: not all sent to the %s", qPrintable(instrument));
-                qWarning("Stop lines: not confirmed by the %s, owed: %s", qPrintable(instrument),
-                         qPrintable(ledger->OwedText()));
-                AddToRunRecord(QStringLiteral("The %1 did not get all its stop lines. Not confirmed: it did not "
-                                              "answer after them; they go out again once it answers.")
-                                   .arg(instrument));
-            }
+    for (const char* name : {"AC source", "AC switch"}) {
+        const QString instrument = QString::fromLatin1(name);
+        LinkLedger* ledger = owedlines::LedgerOf(instrument);
+        if (!ledger || !ledger->StopLinesSent())
+            continue;
+        if (ledger->WrittenNotYetConfirmed()) {
+            // Written while the program ends, awaiting no reply: the
+            // close-down says whether the instrument confirmed them.
+            qWarning("Stop lines: written to the %s, not yet confirmed", qPrintable(instrument));
+        } else if (!ledger->Owes()) {
+            qWarning("Stop lines: sent to the %s", qPrintable(instrument));
+        } else {
+            qWarning("Stop lines: not all sent to the %s", qPrintable(instrument));
+            qWarning("Stop lines: not confirmed by the %s, owed: %s", qPrintable(instrument),
+                     qPrintable(ledger->OwedText()));
+            AddToRunRecord(QStringLiteral("The %1 did not get all its stop lines. Not confirmed: it did not "
+                                          "answer after them; they go out again once it answers.")
+                               .arg(instrument));
         }
-        *stops = StopLinesTo{};
+        ledger->StopEnds();
     }
     owedlines::RetryWhileOwed();
 }
@@ -477,7 +425,7 @@ void ForgetStopLinesOfLastRun()
 {
     for (const char* instrument : {"AC source", "AC switch"})
         if (LinkLedger* ledger = owedlines::LedgerOf(QString::fromLatin1(instrument)))
-            ledger->reopenedForTheRun = ledger->closedDown = ledger->silentInTheRun = false;
+            ledger->RunBegins();
 }
 
 bool StopLinesOwed()
@@ -488,7 +436,7 @@ bool StopLinesOwed()
 bool StopLinesLost(const QString& instrument)
 {
     const LinkLedger* ledger = owedlines::LedgerOf(instrument);
-    return StopsOf(instrument).silent || (ledger && ledger->Owes());
+    return ledger && ledger->Owes();
 }
 
 namespace {

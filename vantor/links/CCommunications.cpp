@@ -66,19 +66,19 @@ void AbortRunningTest(const QString& sComment)
 // A link closed while a run is under way was given up by the run's error
 // handling, also one closed as its error box returns after a stop; one
 // opened again is no longer lost.
-void NoteLinkLoss(int nState, bool& lostInRun)
+void NoteLinkLoss(int nState, LinkLedger& ledger)
 {
     if (nState == 1)
-        lostInRun = false;
+        ledger.NoteLinkOpened();
     else if (nState == 2 && (RunGoingOn() || RunInItsPress()))
-        lostInRun = true;
+        ledger.NoteLostInTheRun();
 }
 
 // The run the lost link ends has its end before the driver's box shows.
-void EndRunOnLinkLoss(int nState, bool lostInRun, const QString& instrument)
+void EndRunOnLinkLoss(int nState, const LinkLedger& ledger)
 {
-    if (nState == 2 && lostInRun && LinkHooks().OnLinkLostInRun)
-        LinkHooks().OnLinkLostInRun(instrument);
+    if (nState == 2 && ledger.LostInTheRun() && LinkHooks().OnLinkLostInRun)
+        LinkHooks().OnLinkLostInRun(ledger.Instrument());
 }
 
 // A link opened again has an instrument that answers: what it owes goes out.
@@ -146,8 +146,8 @@ void CCommunications::setmACSource(std::shared_ptr<QObject> driver)
 void CCommunications::mACSource_ReflectCommsState(int nState)
 {
     ShowLinkState(nState, 1, QStringLiteral("ACSOURCECOMMS"), QStringLiteral("AC Source"));
-    NoteLinkLoss(nState, sourceLostInRun_);
-    EndRunOnLinkLoss(nState, sourceLostInRun_, QStringLiteral("AC source"));
+    NoteLinkLoss(nState, sourceLedger_);
+    EndRunOnLinkLoss(nState, sourceLedger_);
     PayOnceOpened(nState);
 }
 
@@ -159,8 +159,8 @@ LinkLedger& CCommunications::LedgerOf(const QString& instrument)
 bool CCommunications::LinkWasLostInRun(const QObject* driver) const
 {
     if (driver && driver == acSource_.get())
-        return sourceLostInRun_;
-    return driver && driver == acSwitch_.get() && switchLostInRun_;
+        return sourceLedger_.LostInTheRun();
+    return driver && driver == acSwitch_.get() && switchLedger_.LostInTheRun();
 }
 
 void CCommunications::mACSource_ReflectCommsTest(int nIndex, const QString& sString, int nColour)
@@ -211,8 +211,8 @@ void CCommunications::mACSource_StopTheTest(const QString& sComment)
 void CCommunications::mAcSwitch_ReflectCommsState(int nState)
 {
     ShowLinkState(nState, 2, QStringLiteral("ACSWITCHCOMMS"), QStringLiteral("AC Switch"));
-    NoteLinkLoss(nState, switchLostInRun_);
-    EndRunOnLinkLoss(nState, switchLostInRun_, QStringLiteral("AC switch"));
+    NoteLinkLoss(nState, switchLedger_);
+    EndRunOnLinkLoss(nState, switchLedger_);
     PayOnceOpened(nState);
     if (nState != 2)
         return;

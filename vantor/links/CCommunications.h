@@ -32,11 +32,12 @@ public:
     void setmACSource(std::shared_ptr<QObject> driver);
     // Whether the link of `driver` (the source's or the switch's) was closed
     // while a run was under way (the run's error handling gave it up) and
-    // has not been opened since.
+    // has not been opened since, as its ledger keeps it.
     bool LinkWasLostInRun(const QObject* driver) const;
     // What the link of "AC source" or "AC switch" (any other text: the
-    // source) was sent of the lines that leave the bench safe, and what its
-    // instrument confirmed; a new bench starts with nothing owed.
+    // source) was sent of the lines that leave the bench safe, what its
+    // instrument confirmed, and what the run did to it; a new bench starts
+    // with nothing owed.
     LinkLedger& LedgerOf(const QString& instrument);
 
 private slots:
@@ -58,8 +59,6 @@ private:
     // Set while the handler's own phase selection runs, so that the source
     // rejecting that command too does not start another one.
     bool selectingPhase_ = false;
-    bool switchLostInRun_ = false;
-    bool sourceLostInRun_ = false;
     LinkLedger switchLedger_{QStringLiteral("AC switch")};
     LinkLedger sourceLedger_{QStringLiteral("AC source")};
 };

@@ -82,11 +82,17 @@ QList<LinkLedger::Line> LinkLedger::TakeOwed()
     return std::exchange(owed_, {});
 }
 
-void LinkLedger::Clear()
+void LinkLedger::RunBegins()
 {
-    pending_.clear();
-    owed_.clear();
-    reopenedForTheRun = false;
-    closedDown = false;
-    silentInTheRun = false;
+    reopenedForTheRun_ = false;
+    closedDown_ = false;
+    silentInTheRun_ = false;
 }
+
+void LinkLedger::NoteClosedDown()
+{
+    // Nor is it opened again once for the stop lines of a stop after it.
+    closedDown_ = true;
+    reopenedForTheRun_ = true;
+}
+

@@ -13,6 +13,8 @@ class QObject;
 // query the driver sends after it, or one query where none follows. Until
 // then the line is pending; once an answer due after it did not come, it is
 // owed, and goes out again, in its order, once the instrument answers again.
+// It also keeps what the run and the close-down did to the link, which
+// decides whether the link is opened again for such lines.
 class LinkLedger {
 public:
     // One line as the driver member that sends it, so that it can be sent
@@ -45,25 +47,53 @@ public:
 
     bool HasPending() const { return !pending_.isEmpty(); }
     bool Owes() const { return !owed_.isEmpty(); }
+    // Lines were written awaiting no reply (the program ends) and nothing
+    // is owed: whether they reached the instrument is not known yet.
+    bool WrittenNotYetConfirmed() const { return HasPending() && !Owes(); }
     // The owed lines, oldest first, as the log names them.
     QString OwedText() const;
     // The owed lines, oldest first; they are no longer owed.
     QList<Line> TakeOwed();
-    // Nothing pending, nothing owed: a new bench, or lines no longer due.
-    void Clear();
 
-    // Whether the link was opened again for these lines since the run began:
-    // once a run.
-    bool reopenedForTheRun = false;
+    // A run begins: the last run's stop lines and close-down no longer
+    // hold the link back.
+    void RunBegins();
+    // Whether the link was opened again for the stop lines since the run
+    // began: once a run.
+    bool ReopenedForTheRun() const { return reopenedForTheRun_; }
+    void NoteReopenedForTheRun() { reopenedForTheRun_ = true; }
     // Whether the close-down has closed the link: nothing opens it again
     // until a new run begins.
-    bool closedDown = false;
+    bool ClosedDown() const { return closedDown_; }
+    void NoteClosedDown();
     // Whether the instrument left this run's stop lines unanswered: the
     // run's further stop lines do not wait for it again.
-    bool silentInTheRun = false;
+    bool SilentInTheRun() const { return silentInTheRun_; }
+    void NoteSilentInTheRun() { silentInTheRun_ = true; }
+    // Whether the link was closed while a run was under way (the run's
+    // error handling gave it up) and has not been opened since; a new run
+    // does not change that.
+    bool LostInTheRun() const { return lostInTheRun_; }
+    void NoteLostInTheRun() { lostInTheRun_ = true; }
+    void NoteLinkOpened() { lostInTheRun_ = false; }
+
+    // Whether a line of the stop under way went to the link. Once one has,
+    // whatever the link owes was left unanswered in this stop: the stop's
+    // further lines are owed without being written into a link that loses
+    // them.
+    bool StopLinesSent() const { return stopLinesSent_; }
+    bool SilentInTheStop() const { return stopLinesSent_ && Owes(); }
+    void NoteStopLineSent() { stopLinesSent_ = true; }
+    // The stop under way is over and logged.
+    void StopEnds() { stopLinesSent_ = false; }
 
 private:
     QString instrument_;
     QList<Line> pending_;
     QList<Line> owed_;
+    bool reopenedForTheRun_ = false;
+    bool closedDown_ = false;
+    bool silentInTheRun_ = false;
+    bool lostInTheRun_ = false;
+    bool stopLinesSent_ = false;
 };

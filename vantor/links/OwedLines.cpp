@@ -5,6 +5,7 @@
 #include "vantor/base/Globals.h"
 #include "vantor/links/CCommunications.h"
 #include "vantor/links/InstrumentLinks.h"
+#include "vantor/links/JudgedLines.h"
 #include "vantor/links/LinkLedger.h"
 #include "vantor/links/LinksLostInRun.h"
 #include "vantor/links/RunStopGate.h"
@@ -67,7 +68,7 @@ QPointer<QTimer> retry;
 bool ProgramClosing()
 {
     const LinkLedger* ledger = LedgerOf(QStringLiteral("AC switch"));
-    return ClosingForTheSystem || !ledger || ledger->closedDown;
+    return ClosingForTheSystem || !ledger || ledger->ClosedDown();
 }
 
 void RetryNow()
@@ -158,7 +159,7 @@ LinkLedger* LedgerOf(const QObject* driver)
 
 void WriteOwed(QObject* driver, LinkLedger& ledger, const QString& member, const QVariantList& args)
 {
-    if (!lostlinks::LinkOpen(driver) && !ledger.closedDown)
+    if (!lostlinks::LinkOpen(driver) && !ledger.ClosedDown())
         lostlinks::ReopenLink(driver);
     if (lostlinks::LinkOpen(driver)) {
         // Nor is the source's output read back after it.
@@ -196,7 +197,7 @@ bool Pay(QObject* driver, LinkLedger& ledger, const char* who, bool reopen, qint
     const runstopgate::StopLinesPass pass;
     const InstrumentBoxesLogged boxes(false);
     const QString instrument = ledger.Instrument();
-    if (!lostlinks::LinkOpen(driver) && (!reopen || ledger.closedDown || !lostlinks::ReopenLink(driver)))
+    if (!lostlinks::LinkOpen(driver) && (!reopen || ledger.ClosedDown() || !lostlinks::ReopenLink(driver)))
         return false;
     // Lines written to an instrument that does not answer would be lost
     // again: it is asked first.
@@ -210,10 +211,7 @@ bool Pay(QObject* driver, LinkLedger& ledger, const char* who, bool reopen, qint
             continue;
         }
         const ErrorQueriesOfDriver checked(driver, true);
-        const OneReadPerQuery oneRead(driver, until);
-        SkipOnError([&] { CallByName(driver, line.member, CallType::Method, line.args); });
-        ledger.Sent(driver, line.member, line.args);
-        ledger.Judge(driver, true);
+        judgedlines::SendJudged(driver, ledger, line.member, line.args, until);
         answering = !ledger.Owes();
     }
     if (ledger.Owes())

@@ -698,7 +698,7 @@ void StopRunForClose()
     // says what is known now, as the log does.
     for (const char* instrument : {"AC source", "AC switch"})
         if (const LinkLedger* ledger = owedlines::LedgerOf(QString::fromLatin1(instrument));
-            ledger && ledger->HasPending() && !ledger->Owes())
+            ledger && ledger->WrittenNotYetConfirmed())
             AddToRunRecord(QStringLiteral("Stop lines: written to the %1, not yet confirmed.").arg(instrument));
     MarkRunStopped();
 }

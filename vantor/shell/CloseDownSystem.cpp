@@ -11,6 +11,7 @@
 #include "vantor/model/CRunTime.h"
 #include "vantor/links/CCommunications.h"
 #include "vantor/links/InstrumentLinks.h"
+#include "vantor/links/JudgedLines.h"
 #include "vantor/links/LinkLedger.h"
 #include "vantor/links/LinksLostInRun.h"
 #include "vantor/links/OwedLines.h"
@@ -84,8 +85,7 @@ constexpr int kOwedLinesRetryEveryMs = 500;
 // purpose. Its instrument owes nothing and is not waited for.
 bool ClosedByChoice(QObject* driver, const LinkLedger& ledger)
 {
-    const std::shared_ptr<CCommunications> holder = Communications;
-    return !lostlinks::LinkOpen(driver) && !ledger.Owes() && !(holder && holder->LinkWasLostInRun(driver));
+    return !lostlinks::LinkOpen(driver) && !ledger.Owes() && !ledger.LostInTheRun();
 }
 
 // One safe line (`send` sends it) to an instrument that still answers; the
@@ -108,17 +108,11 @@ void SendSafeLine(QObject* driver, const char* instrument, const char* line, con
         qWarning("Close-down: safe line \"%s\" written to the %s, not confirmed; owed", line, instrument);
         return;
     }
+    int failure = 0;
     {
         const owedlines::ErrorQueriesOfDriver checked(driver, true);
-        const owedlines::OneReadPerQuery oneRead(driver, until);
-        SkipOnError([&] { automation::CallByName(driver, member, CallType::Method, args); });
+        failure = judgedlines::SendJudged(driver, *ledger, member, args, until).linkFailure;
     }
-    ledger->Sent(driver, member, args);
-    int failure = 0;
-    SkipOnError([&] { failure = automation::CallByName(driver, QStringLiteral("VisaError"), CallType::Get).toInt(); });
-    ledger->Judge(driver, failure != 0 || !lostlinks::LinkOpen(driver));
-    if (ledger->HasPending())
-        owedlines::Confirm(driver, *ledger, until);
     if (!ledger->Owes())
         qWarning("Close-down: safe line \"%s\" sent to the %s", line, instrument);
     else
@@ -133,8 +127,7 @@ void ReopenForSafeLines(QObject* driver, const char* instrument)
     if (!driver || lostlinks::LinkOpen(driver))
         return;
     const LinkLedger* ledger = owedlines::LedgerOf(driver);
-    const std::shared_ptr<CCommunications> holder = Communications;
-    if (ledger && ledger->Owes() && !(holder && holder->LinkWasLostInRun(driver))) {
+    if (ledger && ledger->Owes() && !ledger->LostInTheRun()) {
         qWarning("Close-down: the %s's link was closed; opened again for the lines it owes: %s", instrument,
                  lostlinks::ReopenLink(driver) ? "open" : "it did not open");
         return;
@@ -241,7 +234,7 @@ void PutBenchSafe()
     // A stop after the close-down leaves the links it closed closed.
     for (const char* instrument : {"AC source", "AC switch"})
         if (LinkLedger* ledger = owedlines::LedgerOf(QString::fromLatin1(instrument)))
-            ledger->reopenedForTheRun = ledger->closedDown = true;
+            ledger->NoteClosedDown();
 }
 
 void CloseDownSystem()

@@ -97,7 +97,7 @@ void OnClosingSignal(int signal)
     const int savedErrno = errno;
     int none = 0;
     const bool first = firstSignal.compare_exchange_strong(none, signal);
-    // A read that only drains replies owed to resends ends at once.
+    // A read that only drains replies due to resends ends at once.
     platform::serial::MarkSystemClose(true);
     const unsigned char number = static_cast<unsigned char>(signal);
     [[maybe_unused]] const auto written = ::write(signalPipe[1], &number, 1);

@@ -12,7 +12,7 @@
 // still waits for, but the bench is put safe and its links closed all the
 // same; the status stays that of the first signal. The signal handler only
 // writes the signal's number into a pipe, and marks the system's close for
-// the serial reads (platform/serial/SystemClose.h): a wait for replies owed
+// the serial reads (platform/serial/SystemClose.h): a wait for replies due
 // to resends ends at once. The close-down runs from the event loop that
 // reads the pipe. Called again, it drops the signals taken so
 // far: the next one is a first one again.

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+class LinkLedger;
+class QObject;
+
+// A line that leaves the bench safe (a stop line, a safe line, an owed line
+// sent again) goes out through the member of its driver that sends it, and
+// the link's ledger judges it by the instrument's answer after it: the
+// error query the member sends after it, or one query where it sent none.
+namespace judgedlines {
+
+// What came of a judged line: the member's answer, and the link's error
+// after it (0: none).
+struct Judged {
+    QVariant answer;
+    int linkFailure = 0;
+};
+
+// Whether the driver follows each line with its error query: while no
+// reply is awaited, it does not.
+bool ErrorQueriesOn(QObject* driver);
+
+// Sends `member`(`args`) of `driver`, once (a query unanswered within one
+// read timeout is not sent again), and judges it in `ledger`: confirmed by
+// an answer after it, owed when the call failed, the link failed or closed,
+// or the one query asked after it went unanswered too. Sent while no reply
+// is awaited, it stays pending until someone asks. With `until` (a time on
+// the program's clock), every read ends by then. The call's error is the
+// ledger's to judge: a line the instrument refused reached it.
+Judged SendJudged(QObject* driver, LinkLedger& ledger, const QString& member, const QVariantList& args,
+                  qint64 until = 0);
+
+} // namespace judgedlines
