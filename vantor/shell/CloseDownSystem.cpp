@@ -88,9 +88,9 @@ bool ClosedByChoice(QObject* driver, const LinkLedger& ledger)
     return !lostlinks::LinkOpen(driver) && !ledger.Owes() && !ledger.LostInTheRun();
 }
 
-// One safe line (`send` sends it) to an instrument that still answers; the
-// answer after it (the driver's error query), read by `until`, confirms it,
-// and the log says so. An instrument that did not answer owes it, and its
+// One safe line (the driver's `member` sends it) to an instrument that
+// still answers; the answer after it (the driver's error query), read by
+// `until`, confirms it, and the log says so. An instrument that did not answer owes it, and its
 // further safe lines, which are not written into a link that loses them.
 void SendSafeLine(QObject* driver, const char* instrument, const char* line, const QString& member,
                   const QVariantList& args, qint64 until)
