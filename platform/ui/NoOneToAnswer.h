@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QDialog;
 
@@ -85,11 +86,17 @@ public:
     // "title: text".
     QStringList NotShown() const;
 
-    // Shows the message boxes not shown so far, in their order, as they
-    // would have been shown, and forgets them: they are the operator's, not
-    // the call's answer (a load's own refusal of a file, which the client
-    // learns once its message is closed). Returns once the last is closed.
+    // Shows the message boxes not shown so far to the operator, one after
+    // the other in their order, and forgets them: they are the operator's,
+    // not the call's answer (a load's own refusal of a file, which the
+    // client learns once its message is closed). It returns at once: each
+    // box waits beside the program, not inside the call, so a call served
+    // while it waits does not hold this one's answer. Each is one of the
+    // open dialogs until it closes.
     void ShowNotShownToTheOperator();
+    // Runs `closed` once the last box shown above has closed, however it
+    // closed and whatever was served meanwhile; at once when none is open.
+    void WhenShownClosed(std::function<void()> closed);
 
 private:
     friend bool TakenForACall(const QString& kind, const QString& title, const QString& text, int buttons,
@@ -101,7 +108,10 @@ private:
         int buttons = 0;
         QString detail;
     };
+    struct Shown;
+    static void ShowNext(const std::shared_ptr<Shown>& shown);
     QList<Box> notShown_;
+    std::shared_ptr<Shown> shown_;
 };
 
 // Within it, the boxes asked are the operator's own, though a call is
