@@ -91,7 +91,7 @@ int ExecOpen(QDialog& dialog)
 {
     OpenDialogs().append(&dialog);
     // What the operator does while the dialog waits shows its own boxes.
-    const BoxTakersAside ownBoxes;
+    const platform::EventsServedWithin ownBoxes;
     const int result = dialog.exec();
     OpenDialogs().removeAll(&dialog);
     return result;
@@ -160,21 +160,45 @@ bool TakenForACall(const QString& kind, const QString& title, const QString& tex
 
 namespace {
 
-// True (after logging what would have been asked) when no one is there to
-// answer.
-bool NotAsked(const QString& kind, const QString& title, const QString& text, int buttons = 0,
-              const QString& detail = QString())
-{
-    if (!noOneToAnswer)
-        return TakenForACall(kind, title, text, buttons, detail);
-    qWarning("%s", qUtf8Printable(QStringLiteral("%1 not shown, no one to answer: %2").arg(kind, text.isEmpty() ? title : text)));
-    return true;
-}
-
 QString EffectiveTitle(const QString& title)
 {
     return title.isEmpty() ? QCoreApplication::applicationName() : title;
 }
+
+// The name the log and the call's answer know what was asked by.
+QString KindOf(Asked asked)
+{
+    switch (asked) {
+    case Asked::MessageBox: return kMsgBox;
+    case Asked::InputBox: return kInputBox;
+    case Asked::OpenFile: return kOpenFile;
+    case Asked::SaveFile: return kSaveFile;
+    case Asked::PrinterSetup: return kPrinterSetup;
+    case Asked::Window: break;
+    }
+    return QStringLiteral("Window");
+}
+
+} // namespace
+
+bool TakenByABoxTaker(const QString& title, const QString& prompt);
+
+Answerer WhoAnswers(Asked asked, const QString& title, const QString& text, int buttons, const QString& detail)
+{
+    if (asked == Asked::MessageBox && TakenByABoxTaker(EffectiveTitle(title), text))
+        return Answerer::BoxTaker;
+    const QString kind = KindOf(asked);
+    if (noOneToAnswer) {
+        qWarning("%s", qUtf8Printable(QStringLiteral("%1 not shown, no one to answer: %2").arg(kind, text.isEmpty() ? title : text)));
+        return Answerer::NoOne;
+    }
+    // A window of the program's own is the operator's, whoever asked it.
+    if (asked != Asked::Window && TakenForACall(kind, title, text, buttons, detail))
+        return Answerer::Call;
+    return Answerer::Operator;
+}
+
+namespace {
 
 QMessageBox::StandardButton StandardButtonOf(int result)
 {
@@ -337,19 +361,19 @@ QString ShowFileDialog(bool save, const QString& title, const QString& filter, c
     return dialog.selectedFiles().constFirst();
 }
 
-QString AskFile(const QString& kind, const QString& title, const QString& filter, const QString& fileName)
+QString AskFile(Asked asked, const QString& title, const QString& filter, const QString& fileName)
 {
     DialogRecord record;
-    record.kind = kind;
+    record.kind = KindOf(asked);
     record.prompt = filter;
     record.title = title;
     record.fileName = fileName;
-    if (NotAsked(kind, title, QString()))
+    if (WhoAnswers(asked, title, QString()) != Answerer::Operator)
         return QString();
     const AskedNow waiting(title, QString());
     if (TestResponder::Instance().Answer(record))
         return record.answer;
-    return ShowFileDialog(kind == kSaveFile, title, filter, fileName);
+    return ShowFileDialog(asked == Asked::SaveFile, title, filter, fileName);
 }
 
 } // namespace
@@ -425,8 +449,7 @@ DialogRecord MsgBoxRecord(const QString& prompt, int buttons, const QString& tit
 bool MsgBoxNotShown(const DialogRecord& record, const QString& title, int& result)
 {
     result = EscapeResult(record.buttons);
-    return TakenByABoxTaker(record.title, record.prompt)
-        || NotAsked(kMsgBox, title, record.prompt, record.buttons, record.detail);
+    return WhoAnswers(Asked::MessageBox, title, record.prompt, record.buttons, record.detail) != Answerer::Operator;
 }
 
 } // namespace
@@ -471,7 +494,7 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
     record.kind = kInputBox;
     record.prompt = prompt;
     record.title = EffectiveTitle(title);
-    if (NotAsked(kInputBox, title, prompt))
+    if (WhoAnswers(Asked::InputBox, title, prompt) != Answerer::Operator)
         return QString();
     const AskedNow waiting(record.title, prompt);
     if (TestResponder::Instance().Answer(record))
@@ -492,12 +515,12 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
 
 QString GetOpenFile(const QString& title, const QString& filter, const QString& fileName)
 {
-    return AskFile(kOpenFile, title, filter, fileName);
+    return AskFile(Asked::OpenFile, title, filter, fileName);
 }
 
 QString GetSaveFile(const QString& title, const QString& filter, const QString& fileName)
 {
-    return AskFile(kSaveFile, title, filter, fileName);
+    return AskFile(Asked::SaveFile, title, filter, fileName);
 }
 
 QStringList QtNameFilters(const QString& classicFilter)
@@ -540,7 +563,7 @@ bool PrinterSetupDialog(QPrinter* printer, const QString& title)
     record.kind = kPrinterSetup;
     record.title = EffectiveTitle(title);
     PrinterSetupChoice choice = LastChoice();
-    if (NotAsked(kPrinterSetup, record.title, QString()))
+    if (WhoAnswers(Asked::PrinterSetup, record.title, QString()) != Answerer::Operator)
         return false;
     const AskedNow waiting(record.title, QString());
     if (TestResponder::Instance().Answer(record)) {
@@ -632,11 +655,9 @@ void CloseOpenDialogs()
 
 int ExecWindow(QDialog& window)
 {
-    if (noOneToAnswer) {
-        qWarning("%s", qUtf8Printable(QStringLiteral("Window not shown, no one to answer: %1")
-                                          .arg(window.windowTitle().isEmpty() ? window.objectName() : window.windowTitle())));
+    const QString title = window.windowTitle().isEmpty() ? window.objectName() : window.windowTitle();
+    if (WhoAnswers(Asked::Window, title, QString()) != Answerer::Operator)
         return QDialog::Rejected;
-    }
     return ExecOpen(window);
 }
 
@@ -647,6 +668,7 @@ bool NoOneToAnswer()
 
 BoxTaker::BoxTaker(Take take)
     : outer_(innermostTaker)
+    , depth_(platform::EventsServedWithin::Depth())
     , take_(std::move(take))
 {
     innermostTaker = this;
@@ -658,19 +680,13 @@ BoxTaker::~BoxTaker()
     innermostTaker = outer_;
 }
 
-BoxTakersAside::BoxTakersAside()
-    : aside_(std::exchange(innermostTaker, nullptr))
-{
-}
-
-BoxTakersAside::~BoxTakersAside()
-{
-    innermostTaker = aside_;
-}
-
+// Only the takers made since the events now served began are asked: those
+// made before belong to the code the events were served within. Takers end
+// innermost first, so those of one depth come first in the chain.
 bool TakenByABoxTaker(const QString& title, const QString& prompt)
 {
-    for (BoxTaker* taker = innermostTaker; taker; taker = taker->outer_)
+    const int depth = platform::EventsServedWithin::Depth();
+    for (BoxTaker* taker = innermostTaker; taker && taker->depth_ >= depth; taker = taker->outer_)
         if (taker->take_ && taker->take_(title, prompt))
             return true;
     return false;
@@ -762,13 +778,13 @@ QString WaitingBox()
 
 void DoEvents()
 {
-    const BoxTakersAside ownBoxes;
+    const platform::EventsServedWithin ownBoxes;
     QCoreApplication::processEvents();
 }
 
 void DoEventsExceptInput()
 {
-    const BoxTakersAside ownBoxes;
+    const platform::EventsServedWithin ownBoxes;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
