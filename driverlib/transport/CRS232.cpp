@@ -7,7 +7,6 @@
 #include "platform/serial/SerialPortControl.h"
 #include "platform/serial/SystemClose.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/NoOneToAnswer.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>
@@ -283,14 +282,10 @@ int CRS232::Await(Waiting& waiting, const platform::serial::ExchangeWait& wait, 
         // port is slept on first, and read once it holds something.
         auto& port = serialtx::Port(waiting.index);
         if (port.PortOpen()) {
-            if (wait.Serves()) {
-                // What the events bring (the stop's own questions) is
-                // not this exchange's to answer.
-                const ui::BoxTakersAside ownBoxes;
+            if (wait.Serves())
                 port.WaitForInputServingEvents(deadline);
-            } else {
+            else
                 port.WaitForInput(deadline);
-            }
         }
     } catch (const VbError& error) {
         // The port an event closed while the query waited is left so.

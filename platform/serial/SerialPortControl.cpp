@@ -3,6 +3,7 @@
 
 #include "common/VbError.h"
 #include "platform/clock/Clock.h"
+#include "platform/clock/EventsServedWithin.h"
 #include "platform/profile/Profile.h"
 
 #include <QDir>
@@ -532,6 +533,9 @@ void SerialPortControl::WaitForInput(qint64 deadline) const
 
 void SerialPortControl::WaitForInputServingEvents(qint64 deadline) const
 {
+    // What the events bring (a stop's own questions, a client's call) is
+    // not the caller's to answer.
+    const platform::EventsServedWithin ownWork;
     SleepForInput(deadline, true);
 }
 

@@ -76,7 +76,9 @@ public:
     // lets the time pass.
     void WaitForInput(qint64 deadline) const;
     // As WaitForInput, serving the program's events while it sleeps: it
-    // also returns once an event was served.
+    // also returns once an event was served. The events served are work of
+    // their own (platform/clock/EventsServedWithin.h): the boxes they ask are
+    // not the caller's.
     void WaitForInputServingEvents(qint64 deadline) const;
 
     // Data-terminal-ready while the port is open. Until it is first set the

@@ -91,7 +91,7 @@ int ExecOpen(QDialog& dialog)
 {
     OpenDialogs().append(&dialog);
     // What the operator does while the dialog waits shows its own boxes.
-    const BoxTakersAside ownBoxes;
+    const platform::EventsServedWithin ownBoxes;
     const int result = dialog.exec();
     OpenDialogs().removeAll(&dialog);
     return result;
@@ -128,10 +128,19 @@ namespace {
 // Known as waiting while it lives.
 class AskedNow {
 public:
-    AskedNow(const QString& title, const QString& text) { BoxesAskedNow().append(BoxSays(title, text)); }
-    ~AskedNow() { BoxesAskedNow().removeLast(); }
+    AskedNow(const QString& title, const QString& text)
+        : said_(BoxSays(title, text))
+    {
+        BoxesAskedNow().append(said_);
+    }
+    // A box that waits beside the program may have opened or closed
+    // meanwhile: this one takes its own text out, not the last.
+    ~AskedNow() { BoxesAskedNow().removeAt(BoxesAskedNow().lastIndexOf(said_)); }
     AskedNow(const AskedNow&) = delete;
     AskedNow& operator=(const AskedNow&) = delete;
+
+private:
+    QString said_;
 };
 
 } // namespace
@@ -151,21 +160,45 @@ bool TakenForACall(const QString& kind, const QString& title, const QString& tex
 
 namespace {
 
-// True (after logging what would have been asked) when no one is there to
-// answer.
-bool NotAsked(const QString& kind, const QString& title, const QString& text, int buttons = 0,
-              const QString& detail = QString())
-{
-    if (!noOneToAnswer)
-        return TakenForACall(kind, title, text, buttons, detail);
-    qWarning("%s", qUtf8Printable(QStringLiteral("%1 not shown, no one to answer: %2").arg(kind, text.isEmpty() ? title : text)));
-    return true;
-}
-
 QString EffectiveTitle(const QString& title)
 {
     return title.isEmpty() ? QCoreApplication::applicationName() : title;
 }
+
+// The name the log and the call's answer know what was asked by.
+QString KindOf(Asked asked)
+{
+    switch (asked) {
+    case Asked::MessageBox: return kMsgBox;
+    case Asked::InputBox: return kInputBox;
+    case Asked::OpenFile: return kOpenFile;
+    case Asked::SaveFile: return kSaveFile;
+    case Asked::PrinterSetup: return kPrinterSetup;
+    case Asked::Window: break;
+    }
+    return QStringLiteral("Window");
+}
+
+} // namespace
+
+bool TakenByABoxTaker(const QString& title, const QString& prompt);
+
+Answerer WhoAnswers(Asked asked, const QString& title, const QString& text, int buttons, const QString& detail)
+{
+    if (asked == Asked::MessageBox && TakenByABoxTaker(EffectiveTitle(title), text))
+        return Answerer::BoxTaker;
+    const QString kind = KindOf(asked);
+    if (noOneToAnswer) {
+        qWarning("%s", qUtf8Printable(QStringLiteral("%1 not shown, no one to answer: %2").arg(kind, text.isEmpty() ? title : text)));
+        return Answerer::NoOne;
+    }
+    // A window of the program's own is the operator's, whoever asked it.
+    if (asked != Asked::Window && TakenForACall(kind, title, text, buttons, detail))
+        return Answerer::Call;
+    return Answerer::Operator;
+}
+
+namespace {
 
 QMessageBox::StandardButton StandardButtonOf(int result)
 {
@@ -211,11 +244,13 @@ void CentreWhenShown(QWidget* dialog, QWidget* owner)
         dialog, [dialog, owner = QPointer<QWidget>(owner)] { CentreOverOwner(dialog, owner); }, Qt::QueuedConnection);
 }
 
-int ShowMessageBox(const QString& prompt, int buttons, const QString& title, const QString& detail)
+// Gives the box its text, icon and classic buttons; returns the buttons in
+// the order of ResultsOf(buttons).
+QList<QAbstractButton*> SetUpMessageBox(QMessageBox& box, const QString& prompt, int buttons, const QString& detail)
 {
-    QWidget* owner = DialogOwner();
-    QMessageBox box(IconOf(buttons), title, MessageLines(prompt), QMessageBox::NoButton, owner);
-    CentreWhenShown(&box, owner);
+    CentreWhenShown(&box, box.parentWidget());
+    box.setIcon(IconOf(buttons));
+    box.setText(MessageLines(prompt));
     box.setTextFormat(Qt::PlainText);
     if (!detail.isEmpty())
         box.setDetailedText(detail);
@@ -230,9 +265,44 @@ int ShowMessageBox(const QString& prompt, int buttons, const QString& title, con
     const int escape = EscapeResult(buttons);
     if (escape == vbCancel || ButtonSet(buttons) == vbOKOnly)
         box.setEscapeButton(added.at(results.indexOf(escape)));
+    return added;
+}
+
+int ShowMessageBox(const QString& prompt, int buttons, const QString& title, const QString& detail)
+{
+    QMessageBox box(QMessageBox::NoIcon, title, QString(), QMessageBox::NoButton, DialogOwner());
+    const QList<QAbstractButton*> added = SetUpMessageBox(box, prompt, buttons, detail);
     ExecOpen(box);
     const int index = added.indexOf(box.clickedButton());
-    return index >= 0 ? results.at(index) : escape;
+    return index >= 0 ? ResultsOf(buttons).at(index) : EscapeResult(buttons);
+}
+
+// Opens the box without waiting for it: `closed` runs once it has closed,
+// however (a button, Escape, CloseOpenDialogs, its owner going). While it
+// shows it is one of the open dialogs and the box that waits.
+void OpenMessageBox(const QString& prompt, int buttons, const QString& title, const QString& detail,
+                    std::function<void()> closed)
+{
+    auto* box = new QMessageBox(QMessageBox::NoIcon, title, QString(), QMessageBox::NoButton, DialogOwner());
+    SetUpMessageBox(*box, prompt, buttons, detail);
+    const QString said = BoxSays(title, prompt);
+    OpenDialogs().append(box);
+    BoxesAskedNow().append(said);
+    auto once = std::make_shared<std::function<void()>>(std::move(closed));
+    const auto done = [box, said, once] {
+        if (!*once)
+            return;
+        OpenDialogs().removeAll(box);
+        OpenDialogs().removeAll(nullptr);
+        BoxesAskedNow().removeAt(BoxesAskedNow().lastIndexOf(said));
+        std::exchange(*once, nullptr)();
+    };
+    QObject::connect(box, &QDialog::finished, box, [box, done] {
+        done();
+        box->deleteLater();
+    });
+    QObject::connect(box, &QObject::destroyed, done);
+    box->open();
 }
 
 // Splits "a;b" into patterns and adds the lower- and upper-case forms.
@@ -291,19 +361,19 @@ QString ShowFileDialog(bool save, const QString& title, const QString& filter, c
     return dialog.selectedFiles().constFirst();
 }
 
-QString AskFile(const QString& kind, const QString& title, const QString& filter, const QString& fileName)
+QString AskFile(Asked asked, const QString& title, const QString& filter, const QString& fileName)
 {
     DialogRecord record;
-    record.kind = kind;
+    record.kind = KindOf(asked);
     record.prompt = filter;
     record.title = title;
     record.fileName = fileName;
-    if (NotAsked(kind, title, QString()))
+    if (WhoAnswers(asked, title, QString()) != Answerer::Operator)
         return QString();
     const AskedNow waiting(title, QString());
     if (TestResponder::Instance().Answer(record))
         return record.answer;
-    return ShowFileDialog(kind == kSaveFile, title, filter, fileName);
+    return ShowFileDialog(asked == Asked::SaveFile, title, filter, fileName);
 }
 
 } // namespace
@@ -361,7 +431,9 @@ QString MessageLines(const QString& prompt)
     return shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
-int MsgBox(const QString& prompt, int buttons, const QString& title, const QString& detail)
+namespace {
+
+DialogRecord MsgBoxRecord(const QString& prompt, int buttons, const QString& title, const QString& detail)
 {
     DialogRecord record;
     record.kind = kMsgBox;
@@ -369,15 +441,52 @@ int MsgBox(const QString& prompt, int buttons, const QString& title, const QStri
     record.title = EffectiveTitle(title);
     record.buttons = buttons;
     record.detail = detail;
-    if (TakenByABoxTaker(record.title, prompt))
-        return EscapeResult(buttons);
-    if (NotAsked(kMsgBox, title, prompt, buttons, detail))
-        return EscapeResult(buttons);
+    return record;
+}
+
+// Whether the box is answered without showing it (by a box taker, no one
+// or a call, as logged); `result` then holds its answer.
+bool MsgBoxNotShown(const DialogRecord& record, const QString& title, int& result)
+{
+    result = EscapeResult(record.buttons);
+    return WhoAnswers(Asked::MessageBox, title, record.prompt, record.buttons, record.detail) != Answerer::Operator;
+}
+
+} // namespace
+
+int MsgBox(const QString& prompt, int buttons, const QString& title, const QString& detail)
+{
+    DialogRecord record = MsgBoxRecord(prompt, buttons, title, detail);
+    int result = 0;
+    if (MsgBoxNotShown(record, title, result))
+        return result;
     const AskedNow waiting(record.title, prompt);
     if (TestResponder::Instance().Answer(record))
         return record.answer.toInt();
     return ShowMessageBox(prompt, buttons, record.title, detail);
 }
+
+namespace {
+
+// MsgBox that does not wait for its answer: true when the box opened, and
+// `closed` then runs once it closes; false when it was answered at once.
+bool OpenMsgBox(const QString& prompt, int buttons, const QString& title, const QString& detail,
+                std::function<void()> closed)
+{
+    DialogRecord record = MsgBoxRecord(prompt, buttons, title, detail);
+    int result = 0;
+    if (MsgBoxNotShown(record, title, result))
+        return false;
+    {
+        const AskedNow waiting(record.title, prompt);
+        if (TestResponder::Instance().Answer(record))
+            return false;
+    }
+    OpenMessageBox(prompt, buttons, record.title, detail, std::move(closed));
+    return true;
+}
+
+} // namespace
 
 QString InputBox(const QString& prompt, const QString& title, const QString& defaultText)
 {
@@ -385,7 +494,7 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
     record.kind = kInputBox;
     record.prompt = prompt;
     record.title = EffectiveTitle(title);
-    if (NotAsked(kInputBox, title, prompt))
+    if (WhoAnswers(Asked::InputBox, title, prompt) != Answerer::Operator)
         return QString();
     const AskedNow waiting(record.title, prompt);
     if (TestResponder::Instance().Answer(record))
@@ -406,12 +515,12 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
 
 QString GetOpenFile(const QString& title, const QString& filter, const QString& fileName)
 {
-    return AskFile(kOpenFile, title, filter, fileName);
+    return AskFile(Asked::OpenFile, title, filter, fileName);
 }
 
 QString GetSaveFile(const QString& title, const QString& filter, const QString& fileName)
 {
-    return AskFile(kSaveFile, title, filter, fileName);
+    return AskFile(Asked::SaveFile, title, filter, fileName);
 }
 
 QStringList QtNameFilters(const QString& classicFilter)
@@ -454,7 +563,7 @@ bool PrinterSetupDialog(QPrinter* printer, const QString& title)
     record.kind = kPrinterSetup;
     record.title = EffectiveTitle(title);
     PrinterSetupChoice choice = LastChoice();
-    if (NotAsked(kPrinterSetup, record.title, QString()))
+    if (WhoAnswers(Asked::PrinterSetup, record.title, QString()) != Answerer::Operator)
         return false;
     const AskedNow waiting(record.title, QString());
     if (TestResponder::Instance().Answer(record)) {
@@ -546,11 +655,9 @@ void CloseOpenDialogs()
 
 int ExecWindow(QDialog& window)
 {
-    if (noOneToAnswer) {
-        qWarning("%s", qUtf8Printable(QStringLiteral("Window not shown, no one to answer: %1")
-                                          .arg(window.windowTitle().isEmpty() ? window.objectName() : window.windowTitle())));
+    const QString title = window.windowTitle().isEmpty() ? window.objectName() : window.windowTitle();
+    if (WhoAnswers(Asked::Window, title, QString()) != Answerer::Operator)
         return QDialog::Rejected;
-    }
     return ExecOpen(window);
 }
 
@@ -561,6 +668,7 @@ bool NoOneToAnswer()
 
 BoxTaker::BoxTaker(Take take)
     : outer_(innermostTaker)
+    , depth_(platform::EventsServedWithin::Depth())
     , take_(std::move(take))
 {
     innermostTaker = this;
@@ -572,19 +680,13 @@ BoxTaker::~BoxTaker()
     innermostTaker = outer_;
 }
 
-BoxTakersAside::BoxTakersAside()
-    : aside_(std::exchange(innermostTaker, nullptr))
-{
-}
-
-BoxTakersAside::~BoxTakersAside()
-{
-    innermostTaker = aside_;
-}
-
+// Only the takers made since the events now served began are asked: those
+// made before belong to the code the events were served within. Takers end
+// innermost first, so those of one depth come first in the chain.
 bool TakenByABoxTaker(const QString& title, const QString& prompt)
 {
-    for (BoxTaker* taker = innermostTaker; taker; taker = taker->outer_)
+    const int depth = platform::EventsServedWithin::Depth();
+    for (BoxTaker* taker = innermostTaker; taker && taker->depth_ >= depth; taker = taker->outer_)
         if (taker->take_ && taker->take_(title, prompt))
             return true;
     return false;
@@ -613,13 +715,45 @@ QStringList CallWithoutOperator::NotShown() const
     return said;
 }
 
+// The boxes a call shows the operator, and what runs once the last closed.
+struct CallWithoutOperator::Shown {
+    QList<Box> waiting; // not opened yet, in their order
+    bool open = false;
+    std::function<void()> closed;
+};
+
 void CallWithoutOperator::ShowNotShownToTheOperator()
 {
-    const QList<Box> boxes = std::exchange(notShown_, {});
-    const AskedOfTheOperator shown;
-    for (const Box& box : boxes)
-        if (box.kind == kMsgBox)
-            MsgBox(box.text, box.buttons, box.title, box.detail);
+    if (!shown_)
+        shown_ = std::make_shared<Shown>();
+    shown_->waiting.append(std::exchange(notShown_, {}));
+    if (!shown_->open)
+        ShowNext(shown_);
+}
+
+void CallWithoutOperator::ShowNext(const std::shared_ptr<Shown>& shown)
+{
+    shown->open = false;
+    {
+        // The boxes are the operator's, whichever call is served when the
+        // one before closes.
+        const AskedOfTheOperator operatorsBoxes;
+        while (!shown->open && !shown->waiting.isEmpty()) {
+            const Box box = shown->waiting.takeFirst();
+            shown->open = box.kind == kMsgBox
+                && OpenMsgBox(box.text, box.buttons, box.title, box.detail, [shown] { ShowNext(shown); });
+        }
+    }
+    if (!shown->open && shown->closed)
+        std::exchange(shown->closed, nullptr)();
+}
+
+void CallWithoutOperator::WhenShownClosed(std::function<void()> closed)
+{
+    if (shown_ && shown_->open)
+        shown_->closed = std::move(closed);
+    else
+        closed();
 }
 
 // The call takes no box while the operator is asked; a call served while
@@ -644,13 +778,13 @@ QString WaitingBox()
 
 void DoEvents()
 {
-    const BoxTakersAside ownBoxes;
+    const platform::EventsServedWithin ownBoxes;
     QCoreApplication::processEvents();
 }
 
 void DoEventsExceptInput()
 {
-    const BoxTakersAside ownBoxes;
+    const platform::EventsServedWithin ownBoxes;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

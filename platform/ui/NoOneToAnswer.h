@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/clock/EventsServedWithin.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QDialog;
 
@@ -18,6 +21,30 @@ namespace ui {
 void SetNoOneToAnswer(bool noOne);
 bool NoOneToAnswer();
 
+// What is asked of someone: a message box, the input box, a file or printer
+// dialog, or one of the program's own windows (ExecWindow).
+enum class Asked { MessageBox, InputBox, OpenFile, SaveFile, PrinterSetup, Window };
+
+// Who answers what is asked now.
+enum class Answerer {
+    Operator, // shown, and it waits for the operator (in tests: the responder)
+    BoxTaker, // a box taker of the code that asks keeps what it says
+    Call,     // the call served now: what it says is the call's answer
+    NoOne,    // no one is there: it closes as its Cancel would, and the log names it
+};
+
+// The one rule every box, dialog and window of platform/ui asks before it
+// shows; the first that holds answers:
+// - a message box goes to the box takers of the code that asks it, not to
+//   those of code it was served within (platform/clock/EventsServedWithin.h);
+// - while no one is there to answer, no one does;
+// - in a call served without an operator (all but the program's own windows)
+//   the call answers;
+// - else the operator.
+// What answers instead of the operator has logged and kept what was asked.
+Answerer WhoAnswers(Asked asked, const QString& title, const QString& text, int buttons = 0,
+                    const QString& detail = QString());
+
 // Closes every message box and dialog of platform/ui open now, innermost
 // first, each as its Cancel would (the most cautious button): what waits on
 // one goes on as if it was answered so. Those shown later are asked.
@@ -31,10 +58,12 @@ void CloseOpenDialogs();
 // names it.
 int ExecWindow(QDialog& window);
 
-// While one lives, a message box is offered to it before it shows: a box
-// it takes is not shown and returns at once as closing it without a choice
-// would (the most cautious button); what it says is the taker's to keep.
-// The one made last is asked first.
+// While one lives, a message box its code asks is offered to it before it
+// shows: a box it takes is not shown and returns at once as closing it
+// without a choice would (the most cautious button); what it says is the
+// taker's to keep. The one made last is asked first. The events served
+// below it (a click, a client's call, a stop) ask their own boxes of no
+// taker made before.
 class BoxTaker {
 public:
     using Take = std::function<bool(const QString& title, const QString& prompt)>;
@@ -45,25 +74,23 @@ public:
 
 private:
     BoxTaker* outer_;
+    int depth_; // the events served within when it was made
     Take take_;
     friend bool TakenByABoxTaker(const QString& title, const QString& prompt);
 };
 
-// While one lives, the box takers are set aside: the window's events served
-// inside a taker's scope (a click, a client's call) show their own boxes.
-class BoxTakersAside {
+// The work done while one lives is its own, though it runs inside a box
+// taker's code (a stop served at a run's line gate asks the operator its
+// own questions).
+class OwnBoxes {
 public:
-    BoxTakersAside();
-    ~BoxTakersAside();
-    BoxTakersAside(const BoxTakersAside&) = delete;
-    BoxTakersAside& operator=(const BoxTakersAside&) = delete;
+    OwnBoxes() = default;
+    OwnBoxes(const OwnBoxes&) = delete;
+    OwnBoxes& operator=(const OwnBoxes&) = delete;
 
 private:
-    BoxTaker* aside_;
+    platform::EventsServedWithin own_;
 };
-
-// Whether a box taker took the message box.
-bool TakenByABoxTaker(const QString& title, const QString& prompt);
 // While another program's call is served (an automation client's), no one
 // sits at the window for it either: the boxes and dialogs asked meanwhile
 // are not shown and answer as above, and what each would have shown is
@@ -85,11 +112,17 @@ public:
     // "title: text".
     QStringList NotShown() const;
 
-    // Shows the message boxes not shown so far, in their order, as they
-    // would have been shown, and forgets them: they are the operator's, not
-    // the call's answer (a load's own refusal of a file, which the client
-    // learns once its message is closed). Returns once the last is closed.
+    // Shows the message boxes not shown so far to the operator, one after
+    // the other in their order, and forgets them: they are the operator's,
+    // not the call's answer (a load's own refusal of a file, which the
+    // client learns once its message is closed). It returns at once: each
+    // box waits beside the program, not inside the call, so a call served
+    // while it waits does not hold this one's answer. Each is one of the
+    // open dialogs until it closes.
     void ShowNotShownToTheOperator();
+    // Runs `closed` once the last box shown above has closed, however it
+    // closed and whatever was served meanwhile; at once when none is open.
+    void WhenShownClosed(std::function<void()> closed);
 
 private:
     friend bool TakenForACall(const QString& kind, const QString& title, const QString& text, int buttons,
@@ -101,7 +134,10 @@ private:
         int buttons = 0;
         QString detail;
     };
+    struct Shown;
+    static void ShowNext(const std::shared_ptr<Shown>& shown);
     QList<Box> notShown_;
+    std::shared_ptr<Shown> shown_;
 };
 
 // Within it, the boxes asked are the operator's own, though a call is

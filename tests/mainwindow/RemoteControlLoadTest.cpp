@@ -1,4 +1,6 @@
+#include "OnShown.h"
 #include "OnTheBenchAtItsWaits.h"
+#include "RemoteBus.h"
 
 #include "vantor/automation/Remotecontrol.h"
 #include "vantor/model/CTestInfo.h"
@@ -9,16 +11,21 @@
 #include "vantor/base/Globals.h"
 #include "vantor/links/CCommunications.h"
 #include "platform/ui/ShownName.h"
+#include "tests/support/LoggedMessages.h"
 #include "tests/support/LookPath.h"
 #include "tests/support/RunPhases.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QAbstractButton>
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
 #include <QMessageBox>
 #include <QtTest/QTest>
+#include <optional>
 
 
 
@@ -137,6 +144,154 @@ TEST_F(RemoteControlLoadDuringARun, AHugeNameIsRefusedWithoutABoxAndTheRunGoesOn
     EXPECT_TRUE(Shown().isEmpty());
     // The running test keeps its own name.
     EXPECT_EQ(CurrentTest->TestName().toStdString(), HomeFile(QStringLiteral("ACDIPS_REMOTE.PLS")).toStdString());
+}
+
+} // namespace
+
+namespace {
+
+// A file cut short where it was copied: the first half of the area's dips
+// test.
+QString CutCopyOf(const QString& whole, const QString& cut)
+{
+    QFile in(whole);
+    if (!in.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray text = in.readAll();
+    QFile out(cut);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QString();
+    out.write(text.left(text.size() / 2));
+    return cut;
+}
+
+// Client A loads a cut file: the refusal shows in the window as an operator
+// sees it. Client B's run starts while that box waits, and A's box is closed
+// in B's run. A's false comes as its box closes, on the clock of that
+// moment, while B's run goes on; B's answer comes at the run's end.
+TEST_F(RemoteControlLoadDuringARun, ARefusedLoadIsAnsweredWhenItsBoxClosesWhileAnotherClientsRunGoesOn)
+{
+    Client runner(QStringLiteral("runner"));
+    Client loader(QStringLiteral("loader"));
+    ASSERT_TRUE(runner.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}).toBool());
+    const QString cut = CutCopyOf(HomeFile(QStringLiteral("ACDIPS_REMOTE.PLS")), HomeFile(QStringLiteral("CUT.PLS")));
+    ASSERT_FALSE(cut.isEmpty());
+    const testsupport::LoggedMessages log;
+
+    ui::TestResponder::Instance().Uninstall();
+    const auto answerBoxesAgain = qScopeGuard([] { ui::TestResponder::Instance().Install(); });
+    QPointer<QMessageBox> box;
+    std::optional<QDBusPendingCall> run;
+    std::optional<remotetest::AnswerOnItsThread> runAnswer;
+    int boxesClosedByTheGuard = 0;
+    const benchtest::OnShown whenTheRefusalShows([&](QObject* shown) {
+        box = qobject_cast<QMessageBox*>(shown);
+        if (!box)
+            return false;
+        benchtest::CloseIfStillOpen(box, boxesClosedByTheGuard);
+        run = runner.AsyncCall(QStringLiteral("TestRun"));
+        runAnswer.emplace(*run);
+        return true;
+    });
+    QDBusPendingCall load = loader.AsyncCall(QStringLiteral("TestLoadFile"), {QStringLiteral("CUT.PLS")});
+    remotetest::AnswerOnItsThread loadAnswer(load);
+
+    const int startsBefore = acSwitch.Starts();
+    qint64 closedAt = -1;
+    bool loadAnsweredInTheRun = false;
+    bool runAnsweredAtTheLoadsAnswer = true;
+    RunPhase phaseAtTheAnswer = RunPhase::None;
+    clock.look = [&] {
+        if (closedAt >= 0 || !box || CurrentRunPhase() != RunPhase::UnderWay || acSwitch.Starts() <= startsBefore)
+            return;
+        closedAt = platform::CurrentClock().NowMilliseconds();
+        box->button(QMessageBox::Ok)->click();
+        loadAnsweredInTheRun = loadAnswer.WaitFor(10000);
+        runAnsweredAtTheLoadsAnswer = runAnswer->WaitFor(0);
+        phaseAtTheAnswer = CurrentRunPhase();
+    };
+    ASSERT_TRUE(Until([&] { return run && run->isFinished() && load.isFinished(); }, 120000));
+    clock.look = nullptr;
+
+    ASSERT_GE(closedAt, 0) << "the run never came to its first event with the refusal shown";
+    EXPECT_EQ(boxesClosedByTheGuard, 0);
+    EXPECT_TRUE(loadAnsweredInTheRun);
+    EXPECT_FALSE(runAnsweredAtTheLoadsAnswer);
+    EXPECT_EQ(phaseAtTheAnswer, RunPhase::UnderWay);
+    EXPECT_GE(loadAnswer.AnsweredAt(), closedAt);
+    ASSERT_FALSE(load.isError()) << load.error().message().toStdString();
+    EXPECT_EQ(QDBusPendingReply<bool>(load).value(), false);
+
+    EXPECT_FALSE(run->isError()) << run->error().message().toStdString();
+    EXPECT_GT(runAnswer->AnsweredAt(), loadAnswer.AnsweredAt());
+    EXPECT_EQ(acSwitch.Starts() - startsBefore, 12);
+    EXPECT_EQ(runner.Get(QStringLiteral("TestStatus")).toString(), "PASS");
+    EXPECT_EQ(CurrentTest->TestName().toStdString(), HomeFile(QStringLiteral("ACDIPS_REMOTE.PLS")).toStdString());
+    // The log names the refusal's reason once.
+    const QString refusal = QStringLiteral("The file %1 is not a valid Vantor file").arg(cut);
+    EXPECT_EQ(log.Messages().filter(refusal).size(), 1) << log.Messages().join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// Two clients' loads refused at once: A's refusal shows, then B's beside it.
+// A's box is closed first: A's false comes then, while B's box still waits;
+// B's comes when its own box closes.
+TEST_F(RemoteControlLoad, TwoRefusalsShownAtOnceEachAnswerWhenItsOwnBoxCloses)
+{
+    Client first(QStringLiteral("first"));
+    Client second(QStringLiteral("second"));
+    LoadDips(first);
+    const QString cut = CutCopyOf(HomeFile(QStringLiteral("ACDIPS_REMOTE.PLS")), HomeFile(QStringLiteral("CUT.PLS")));
+    ASSERT_FALSE(cut.isEmpty());
+
+    ui::TestResponder::Instance().Uninstall();
+    const auto answerBoxesAgain = qScopeGuard([] { ui::TestResponder::Instance().Install(); });
+    QList<QPointer<QMessageBox>> boxes;
+    QStringList texts;
+    std::optional<QDBusPendingCall> secondLoad;
+    std::optional<remotetest::AnswerOnItsThread> firstAnswer;
+    int boxesClosedByTheGuard = 0;
+    bool firstAnsweredWhileTheSecondShows = false;
+    // Acts on every box shown (it never takes one for its last).
+    const benchtest::OnShown whenABoxShows([&](QObject* shown) {
+        auto* box = qobject_cast<QMessageBox*>(shown);
+        if (!box || boxes.contains(box))
+            return false;
+        boxes.append(box);
+        texts.append(box->text());
+        benchtest::CloseIfStillOpen(box, boxesClosedByTheGuard);
+        if (boxes.size() == 1) {
+            secondLoad = second.AsyncCall(QStringLiteral("TestLoadFile"), {QStringLiteral("CUT.PLS")});
+            return false;
+        }
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                boxes[0]->button(QMessageBox::Ok)->click();
+                firstAnsweredWhileTheSecondShows = firstAnswer->WaitFor(10000) && boxes[1] && boxes[1]->isVisible();
+                if (boxes[1])
+                    boxes[1]->button(QMessageBox::Ok)->click();
+            },
+            Qt::QueuedConnection);
+        return false;
+    });
+    QDBusPendingCall firstLoad = first.AsyncCall(QStringLiteral("TestLoadFile"), {QStringLiteral("FOREIGN.PLS")});
+    firstAnswer.emplace(firstLoad);
+    ASSERT_TRUE(Until([&] { return secondLoad && secondLoad->isFinished() && firstLoad.isFinished(); }, 60000));
+
+    EXPECT_EQ(boxesClosedByTheGuard, 0);
+    EXPECT_TRUE(firstAnsweredWhileTheSecondShows);
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_TRUE(texts[0].contains(QLatin1String("FOREIGN.PLS is not a valid Vantor file"))) << texts[0].toStdString();
+    EXPECT_TRUE(texts[1].contains(QLatin1String("CUT.PLS is not a valid Vantor file"))) << texts[1].toStdString();
+    ASSERT_FALSE(firstLoad.isError()) << firstLoad.error().message().toStdString();
+    EXPECT_EQ(QDBusPendingReply<bool>(firstLoad).value(), false);
+    ASSERT_FALSE(secondLoad->isError()) << secondLoad->error().message().toStdString();
+    EXPECT_EQ(QDBusPendingReply<bool>(*secondLoad).value(), false);
+    EXPECT_EQ(CurrentTest->TestName().toStdString(), HomeFile(QStringLiteral("DIPS_REMOTE.PLS")).toStdString());
 }
 
 } // namespace

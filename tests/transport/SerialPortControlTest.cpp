@@ -2,11 +2,14 @@
 
 #include "common/VbError.h"
 #include "platform/serial/SerialPortControl.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/NoOneToAnswer.h"
 #include "tests/support/ErrorOf.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaObject>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -17,6 +20,8 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <ostream>
+#include <string>
 #include <utility>
 
 using namespace transporttest;
@@ -332,5 +337,78 @@ TEST(SerialIniDefault, InstalledOnFirstStartAndMapsNothing)
     EXPECT_TRUE(keys.isEmpty()) << keys.join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(devices, QStringList({"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2"}));
 }
+
+// How an event that asks a box of its own is served while a box taker's
+// code runs.
+enum class ServedBy { TheSerialWait, DoEvents, TheEventLoopAlone };
+
+struct ServedBoxCase {
+    const char* name;
+    ServedBy by;
+    bool operatorAnswers; // else the box taker keeps the box
+};
+
+void PrintTo(const ServedBoxCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class BoxOfAServedEvent : public SerialFixture, public ::testing::WithParamInterface<ServedBoxCase> {};
+
+// A box taker's code (an instrument's errors logged, not shown) waits on
+// its port serving the window's events. An event served there (a click, a
+// client's call, a stop) asks its own question: the operator answers it,
+// as when DoEvents serves it. The taker keeps the boxes of its own code
+// alone, which code run straight from the event loop is part of.
+TEST_P(BoxOfAServedEvent, IsAnsweredByTheOperatorOnlyWhenServedWithin)
+{
+    const ServedBoxCase& c = GetParam();
+    SerialPortControl port;
+    port.SetCommPort(kPort);
+    port.SetPortOpen(true);
+    ui::TestResponder& responder = ui::TestResponder::Instance();
+    responder.Clear();
+    if (c.operatorAnswers)
+        responder.QueueMsgBoxResult(ui::vbYes);
+    QStringList taken;
+    const ui::BoxTaker taker([&taken](const QString& title, const QString& prompt) {
+        taken.append(title + QStringLiteral(": ") + prompt);
+        return true;
+    });
+    int result = 0;
+    QMetaObject::invokeMethod(
+        qApp, [&result] { result = ui::MsgBox(QStringLiteral("Go on?"), ui::vbYesNo, QStringLiteral("Event")); },
+        Qt::QueuedConnection);
+    switch (c.by) {
+    case ServedBy::TheSerialWait:
+        port.WaitForInputServingEvents(platform::CurrentClock().NowMilliseconds() + 5000);
+        break;
+    case ServedBy::DoEvents:
+        ui::DoEvents();
+        break;
+    case ServedBy::TheEventLoopAlone:
+        QCoreApplication::processEvents();
+        break;
+    }
+    if (c.operatorAnswers) {
+        EXPECT_EQ(result, ui::vbYes);
+        EXPECT_EQ(taken, QStringList());
+        ASSERT_EQ(responder.Shown().size(), 1);
+        EXPECT_EQ(responder.Shown()[0].prompt, QStringLiteral("Go on?"));
+    } else {
+        EXPECT_EQ(result, ui::vbNo);
+        EXPECT_EQ(taken, QStringList{QStringLiteral("Event: Go on?")});
+        EXPECT_TRUE(responder.Shown().isEmpty());
+    }
+    EXPECT_EQ(responder.Pending(), 0);
+    responder.Clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(ServedWaits, BoxOfAServedEvent,
+                         ::testing::Values(ServedBoxCase{"InTheSerialWait", ServedBy::TheSerialWait, true},
+                                           ServedBoxCase{"ByDoEvents", ServedBy::DoEvents, true},
+                                           ServedBoxCase{"StraightFromTheEventLoop", ServedBy::TheEventLoopAlone,
+                                                         false}),
+                         [](const ::testing::TestParamInfo<ServedBoxCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -418,11 +418,15 @@ public:
     // a client reads without the window are those after the call.
     void Serve(const QDBusMessage& message, const QDBusConnection& connection, const std::function<void()>& answered)
     {
-        QDBusConnection bus(connection);
         const auto call = std::make_shared<CallUnderWay>(CallUnderWay{message, connection});
         CallsUnderWay().push_back(call);
-        const auto returned = qScopeGuard([&call] { std::erase(CallsUnderWay(), call); });
-        const QDBusMessage reply = Answer(message);
+        bool held = false;
+        const auto returned = qScopeGuard([&call, &held] {
+            if (!held)
+                std::erase(CallsUnderWay(), call);
+        });
+        ui::CallWithoutOperator served;
+        const QDBusMessage reply = Answer(message, served);
         RemotecontrolSnapshot::Instance().Refresh();
         answered();
         // The end of the program answered it already.
@@ -432,11 +436,14 @@ public:
             AnswerOnceClosed(call);
             return;
         }
-        call->answered = true;
-        if (!message.isReplyRequired() && reply.type() != QDBusMessage::ErrorMessage)
-            return;
-        bus.send(reply);
-        LeaveTheBusAfterQuit();
+        // A box the call showed the operator holds its answer until it
+        // closes; the call is still under way meanwhile, so the end of the
+        // program answers it if nothing else does.
+        held = true;
+        served.WhenShownClosed([this, call, reply] {
+            std::erase(CallsUnderWay(), call);
+            Send(call, reply);
+        });
     }
 
     void ReleaseAll()
@@ -466,6 +473,17 @@ public slots:
     }
 
 private:
+    void Send(const std::shared_ptr<CallUnderWay>& call, const QDBusMessage& reply)
+    {
+        if (call->answered)
+            return;
+        call->answered = true;
+        if (!call->message.isReplyRequired() && reply.type() != QDBusMessage::ErrorMessage)
+            return;
+        QDBusConnection(call->connection).send(reply);
+        LeaveTheBusAfterQuit();
+    }
+
     // Quit has unloaded the window: the program leaves the bus.
     void LeaveTheBusAfterQuit()
     {
@@ -508,9 +526,8 @@ private:
 
     // No one sits at the window for a client: what a box of its call would
     // have told an operator is the call's answer instead.
-    QDBusMessage Answer(const QDBusMessage& message)
+    QDBusMessage Answer(const QDBusMessage& message, const ui::CallWithoutOperator& call)
     {
-        const ui::CallWithoutOperator call;
         try {
             const QDBusMessage reply = Reply(message);
             if (!call.NotShown().isEmpty() && reply.type() != QDBusMessage::ErrorMessage)

@@ -221,7 +221,7 @@ QVariant StopLineCall(const std::shared_ptr<QObject>& driver, const QString& mem
         return CallByName(driver.get(), member, CallType::Method, args);
     bool silent = ledger->SilentInTheStop();
     ledger->NoteStopLineSent();
-    const owedlines::InstrumentBoxesLogged boxes(true);
+    const owedlines::InstrumentBoxesLogged boxes(owedlines::BoxesInto::LogAndRunRecord);
     // What an earlier stop could not get confirmed goes first, in order;
     // while the program ends (no reply awaited) it all goes from the
     // close-down, after the run's record.
@@ -253,7 +253,8 @@ QVariant CheckedCall(const std::shared_ptr<QObject>& driver, const QString& inst
     const bool openBefore = Checking() && LinkOpen(driver);
     // The stop may come while the exchange waits: what the instrument does
     // wrong after it is the stopped run's record's, not a box's.
-    const owedlines::InstrumentBoxesLogged boxesOnceStopped(true, true);
+    const owedlines::InstrumentBoxesLogged boxesOnceStopped(owedlines::BoxesInto::LogAndRunRecord,
+                                                            owedlines::BoxesTaken::OnceTheRunStopped);
     const platform::serial::ServedWaits servedWaits(RunEnded);
     QVariant result;
     try {
@@ -472,7 +473,8 @@ bool SetSourceNominalOutputOfRun()
     // The links set the nominal output with calls of their own, outside
     // CallSource: a stop served inside them ends them as it ends a checked
     // call, not as an error of the run.
-    const owedlines::InstrumentBoxesLogged boxesOnceStopped(true, true);
+    const owedlines::InstrumentBoxesLogged boxesOnceStopped(owedlines::BoxesInto::LogAndRunRecord,
+                                                            owedlines::BoxesTaken::OnceTheRunStopped);
     const platform::serial::ServedWaits servedWaits(RunEnded);
     try {
         const bool set = SetSourceNominalOutput();

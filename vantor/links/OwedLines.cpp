@@ -181,7 +181,7 @@ void Confirm(QObject* driver, LinkLedger& ledger, qint64 until)
     if (!ledger.HasPending())
         return;
     const runstopgate::StopLinesPass pass;
-    const InstrumentBoxesLogged boxes(false);
+    const InstrumentBoxesLogged boxes(BoxesInto::Log);
     const bool open = lostlinks::LinkOpen(driver);
     if (open && TimeToAsk(until))
         AskOnce(driver, until);
@@ -195,7 +195,7 @@ bool Pay(QObject* driver, LinkLedger& ledger, const char* who, bool reopen, qint
     if (!TimeToAsk(until))
         return false;
     const runstopgate::StopLinesPass pass;
-    const InstrumentBoxesLogged boxes(false);
+    const InstrumentBoxesLogged boxes(BoxesInto::Log);
     const QString instrument = ledger.Instrument();
     if (!lostlinks::LinkOpen(driver) && (!reopen || ledger.ClosedDown() || !lostlinks::ReopenLink(driver)))
         return false;
@@ -254,14 +254,14 @@ void RetryWhileOwed()
         retry->start(kRetryMs);
 }
 
-InstrumentBoxesLogged::InstrumentBoxesLogged(bool intoRunRecord, bool onceTheRunStopped)
-    : taker_([intoRunRecord, onceTheRunStopped](const QString& title, const QString& prompt) {
+InstrumentBoxesLogged::InstrumentBoxesLogged(BoxesInto into, BoxesTaken taken)
+    : taker_([into, taken](const QString& title, const QString& prompt) {
         // A run its own instrument's fault ended shows that fault's box;
         // one a stop ended does not.
-        if (onceTheRunStopped && !(RunStopped() && CurrentRunOutcome().stoppedBy))
+        if (taken == BoxesTaken::OnceTheRunStopped && !(RunStopped() && CurrentRunOutcome().stoppedBy))
             return false;
         qWarning("%s", qUtf8Printable(QStringLiteral("Not shown (%1): %2").arg(title, prompt)));
-        if (intoRunRecord) {
+        if (into == BoxesInto::LogAndRunRecord) {
             const QString line = FirstLine(prompt);
             AddToRunRecord(title + QStringLiteral(": ") + line + (line.endsWith(QLatin1Char('.')) ? "" : "."));
         }

@@ -85,16 +85,19 @@ bool AnyOwed();
 // at a short interval, and what it owes goes out once it answers.
 void RetryWhileOwed();
 
+// Where the text of an instrument's error box goes instead of the box.
+enum class BoxesInto { Log, LogAndRunRecord };
+// Which of those boxes are taken: all, or only those that come once a stop
+// (the operator's, a client's, a close's) has stopped the run, in an
+// exchange the stop interrupted.
+enum class BoxesTaken { All, OnceTheRunStopped };
+
 // While one lives, the boxes of an instrument's errors are not shown: their
-// text goes to the log and, with `intoRunRecord`, into the run's record. A
-// stopped run, its stop lines and the close-down's safe lines hold no one at
-// a box.
-// With `onceTheRunStopped`, only the boxes that come once a stop (the
-// operator's, a client's, a close's) has stopped the run, in an exchange the
-// stop interrupted, are taken.
+// text goes where `into` says. A stopped run, its stop lines and the
+// close-down's safe lines hold no one at a box.
 class InstrumentBoxesLogged {
 public:
-    explicit InstrumentBoxesLogged(bool intoRunRecord, bool onceTheRunStopped = false);
+    explicit InstrumentBoxesLogged(BoxesInto into, BoxesTaken taken = BoxesTaken::All);
 
 private:
     ui::BoxTaker taker_;

@@ -640,7 +640,7 @@ void StopPress(RunStopOrigin origin)
 {
     // Served inside a driver call of the run (at its line gate), the stop
     // still asks the operator its own questions.
-    const ui::BoxTakersAside stopsOwnQuestions;
+    const ui::OwnBoxes stopsOwnQuestions;
     TakeDownTheRunsBoxes(false);
     if (!RunGoingOn())
         return;

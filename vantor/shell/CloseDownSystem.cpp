@@ -202,7 +202,7 @@ void PutBenchSafe()
     // The safe lines pass the gate of a run stopped by the close; an
     // instrument's error on them is logged, not shown.
     const runstopgate::StopLinesPass safeLines;
-    const owedlines::InstrumentBoxesLogged boxes(false);
+    const owedlines::InstrumentBoxesLogged boxes(owedlines::BoxesInto::Log);
     // No reply is awaited but the error query each line asks for itself
     // (SendSafeLine): the source's output is not read back.
     const NoReplyAwaited noReplyAwaited;
