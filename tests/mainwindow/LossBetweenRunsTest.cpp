@@ -1,0 +1,134 @@
+#include "FaultedSweepBench.h"
+#include "OnShown.h"
+#include "SweepTraffic.h"
+#include "tests/support/LoggedMessages.h"
+
+#include "platform/ui/Dialogs.h"
+#include "vantor/base/frmProgress.h"
+#include "vantor/mainwindow/RunControl.h"
+#include "vantor/model/CTestInfo.h"
+#include "vantor/model/CTime.h"
+
+#include <QTimer>
+#include <QtTest/QTest>
+
+// An instrument lost in a run (it loses what it is sent until the test
+// lets it go) leaves the run's stop lines owed. A start while it is still
+// lost is refused and sends the bench nothing of its test; once it answers
+// again and its link is open, the next run's start sends what it owes
+// before the run's first line, and that run's own stop, confirmed, is
+// neither sent twice nor followed by a lost link.
+namespace {
+
+using namespace sweeptest;
+
+// More lines than a run and its stop send: the instrument stays lost until
+// the test lets it go.
+constexpr int kLostForAWhile = 100000;
+
+class LossBetweenRuns : public FaultedSweepBench, public ::testing::WithParamInterface<const char*> {};
+
+QList<QByteArray> WithoutErrorQueries(const QList<QByteArray>& lines)
+{
+    QList<QByteArray> kept;
+    for (const QByteArray& line : lines)
+        if (!IsErrorQuery(line))
+            kept << line;
+    return kept;
+}
+
+TEST_P(LossBetweenRuns, TheOwedStopLinesGoFirstAtTheNextStartAndARefusedStartBetweenSendsNothing)
+{
+    const QString type = QString::fromLatin1(GetParam());
+    const QString lost = DrivingInstrument(type);
+    ChooseSmallTest(type);
+    if (HasFatalFailure())
+        return;
+    HealBench();
+    WaitOutReadsOf([this](const QString& instrument) {
+        return Instrument(instrument).FaultLeftUnanswered() || Instrument(instrument).LostAndSilent();
+    });
+    TestTiming->SetTestDuration(2);
+    TestTiming->SetStepDelayMode(0);
+    TestTiming->SetStepDelay(600);
+    TestChanged = false;
+    QList<QByteArray> stopLines;
+    for (const Sent& one : StopLinesOf(type))
+        if (one.instrument == lost)
+            stopLines << one.line;
+    const QList<QByteArray> clean = LinesOf(Go(), lost);
+    ASSERT_EQ(CurrentTest->Status().toStdString(), "PASS") << benchtest::RunEndReason().toStdString();
+    const int lastQuery = LastQueryLine(clean);
+    ASSERT_GT(lastQuery, 0) << "the " << lost.toStdString() << " is asked nothing in a run";
+
+    // Run 1: lost at its last question, the instrument gets none of its
+    // stop lines.
+    Instrument(lost).LoseMessages(lastQuery, kLostForAWhile);
+    Go();
+    ASSERT_EQ(CurrentTest->Status().toStdString(), "ABORTED");
+
+    // Still lost: the start is refused, and nothing of its test goes out.
+    ui::TestResponder::Instance().Clear();
+    const QList<Sent> between = Go();
+    EXPECT_EQ(CurrentTest->Status().toStdString(), "ABORTED") << "a start on a lost instrument";
+    for (const Sent& one : between)
+        EXPECT_TRUE(IsErrorQuery(one.line)) << "the refused start sent \"" << one.line.toStdString() << "\" to the "
+                                            << one.instrument.toStdString() << "\n"
+                                            << TrafficText(between);
+
+    // The instrument answers again; the operator opens its link.
+    EXPECT_TRUE((lost == QLatin1String("AC source") ? sourceLink : switchLink).WaitForInputTaken(10000));
+    Instrument(lost).LoseMessages(0, 0);
+    OpenClosedLinks();
+
+    // Run 2, stopped by the operator in the delay after its first step.
+    ui::TestResponder::Instance().Clear();
+    // The run's own questions are answered as Escape would: the EUT did
+    // not fail.
+    QStringList boxes;
+    ui::TestResponder::Instance().SetUnexpectedHandler([&boxes](const ui::DialogRecord& box) {
+        for (const char* asked : {"Switch Position", "Test stopped by User", "Has the EUT Failed?", "Do you wish to print"})
+            if (box.prompt.startsWith(QLatin1String(asked)))
+                return;
+        boxes << box.title + QStringLiteral(": ") + box.prompt;
+    });
+    const benchtest::OnShown inTheDelay([](QObject* shown) {
+        if (CurrentRunPhase() != RunPhase::UnderWay || !qobject_cast<frmProgress*>(shown))
+            return false;
+        QTimer::singleShot(0, [] { cmdStopButton_Click(); });
+        return true;
+    });
+    testsupport::LoggedMessages log;
+    const QList<Sent> second = Go();
+    const std::string traffic = TrafficText(second);
+    const QList<QByteArray> got = WithoutErrorQueries(LinesOf(second, lost));
+    EXPECT_EQ(StopAt(got, stopLines), 0) << "the owed stop lines did not go before the run's first line\n" << traffic;
+    const QList<QByteArray> run = got.mid(stopLines.size());
+    const qsizetype stop = StopAt(run, stopLines);
+    EXPECT_GT(stop, 0) << "the stop's own lines\n" << traffic;
+    // A power-magnetics run puts the protection back as it leaves its loop
+    // too.
+    for (const QByteArray& line : run.mid(stop + stopLines.size()))
+        EXPECT_TRUE(PutsProtectionBack(line)) << "\"" << line.toStdString() << "\" after the stop's lines\n" << traffic;
+    EXPECT_EQ(benchtest::RunEndReason().toStdString(), "Stopped after step 1 of 2 by the operator.");
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+    const QStringList logged = log.Messages();
+    EXPECT_TRUE(logged.filter(QStringLiteral("Communications Error")).isEmpty()) << logged.join('\n').toStdString();
+    EXPECT_TRUE(logged.contains(QStringLiteral("Stop lines: sent to the ") + lost)) << logged.join('\n').toStdString();
+
+    // The close-down reaches the instrument on its open link.
+    log.Clear();
+    transcript->Clear();
+    Pulse1->close();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] { return LinesOf(TrafficOf(*transcript), QStringLiteral("AC source")).contains(":SYST:LOC"); }, 10000))
+        << TrafficText(TrafficOf(*transcript));
+    EXPECT_TRUE(log.Messages().contains(QStringLiteral("Close-down: safe line \":SYST:LOC\" sent to the AC source")))
+        << log.Messages().join('\n').toStdString();
+}
+
+std::string TypeName(const ::testing::TestParamInfo<const char*>& info) { return TypeTestName(info.param); }
+
+INSTANTIATE_TEST_SUITE_P(ShippedTypes, LossBetweenRuns, ::testing::ValuesIn(kShippedTypes), TypeName);
+
+} // namespace
