@@ -445,6 +445,24 @@ void CommandChecks::Finish() const
 
 namespace {
 
+void RecordStopLinesOwed(const QString& instrument)
+{
+    AddToRunRecord(QStringLiteral("The %1 did not get all its stop lines. Not confirmed: it did not "
+                                  "answer after them; they go out again once it answers.")
+                       .arg(instrument));
+}
+
+// A stop served inside other stop lines (the operator's, while the run's own
+// end waits for a silent instrument) writes the run's record before the
+// outer lines are judged: the record says now what is owed so far, as the
+// log will once the last stop lines end.
+void RecordOwedSoFar()
+{
+    for (const QString instrument : {QStringLiteral("AC source"), QStringLiteral("AC switch")})
+        if (const LinkLedger* ledger = owedlines::LedgerOf(instrument); StopsOf(instrument).sent && ledger && ledger->Owes())
+            RecordStopLinesOwed(instrument);
+}
+
 void LogStopLines()
 {
     for (StopLinesTo* stops : {&sourceStops, &switchStops}) {
@@ -461,9 +479,7 @@ void LogStopLines()
                 qWarning("Stop lines: not all sent to the %s", qPrintable(instrument));
                 qWarning("Stop lines: not confirmed by the %s, owed: %s", qPrintable(instrument),
                          qPrintable(ledger->OwedText()));
-                AddToRunRecord(QStringLiteral("The %1 did not get all its stop lines. Not confirmed: it did not "
-                                              "answer after them; they go out again once it answers.")
-                                   .arg(instrument));
+                RecordStopLinesOwed(instrument);
             }
         }
         *stops = StopLinesTo{};
@@ -517,6 +533,8 @@ StopLines::~StopLines()
 {
     if (--stopsUnderWay == 0)
         LogStopLines();
+    else
+        RecordOwedSoFar();
 }
 
 bool SetSourceNominalOutputOfRun()
