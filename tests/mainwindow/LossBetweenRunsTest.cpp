@@ -11,9 +11,12 @@
 
 #include <QTimer>
 #include <QtTest/QTest>
+#include <ostream>
+#include <vector>
 
 // An instrument lost in a run (it loses what it is sent until the test
-// lets it go) leaves the run's stop lines owed. A start while it is still
+// lets it go), at each moment of the run the freeze sweep knows, leaves the
+// run's stop lines owed. A start while it is still
 // lost is refused and sends the bench nothing of its test; once it answers
 // again and its link is open, the next run's start sends what it owes
 // before the run's first line, and that run's own stop, confirmed, is
@@ -26,7 +29,34 @@ using namespace sweeptest;
 // the test lets it go.
 constexpr int kLostForAWhile = 100000;
 
-class LossBetweenRuns : public FaultedSweepBench, public ::testing::WithParamInterface<const char*> {};
+// Where in the first run the instrument is lost: at its first question (the
+// run's set-up), at the last question of its clean run (the step), in the
+// delay between its two steps (the next step's lines meet the loss), or in
+// that delay as the operator stops the run (its stop lines meet it).
+enum class Moment { SetUp, Step, Delay, StopLines };
+
+const char* MomentName(Moment moment)
+{
+    switch (moment) {
+    case Moment::SetUp: return "SetUp";
+    case Moment::Step: return "Step";
+    case Moment::Delay: return "Delay";
+    case Moment::StopLines: return "StopLines";
+    }
+    return "";
+}
+
+struct LossCase {
+    const char* type;
+    Moment moment;
+};
+
+void PrintTo(const LossCase& c, std::ostream* out)
+{
+    *out << c.type << ", lost at the " << MomentName(c.moment);
+}
+
+class LossBetweenRuns : public FaultedSweepBench, public ::testing::WithParamInterface<LossCase> {};
 
 QList<QByteArray> WithoutErrorQueries(const QList<QByteArray>& lines)
 {
@@ -39,7 +69,9 @@ QList<QByteArray> WithoutErrorQueries(const QList<QByteArray>& lines)
 
 TEST_P(LossBetweenRuns, TheOwedStopLinesGoFirstAtTheNextStartAndARefusedStartBetweenSendsNothing)
 {
-    const QString type = QString::fromLatin1(GetParam());
+    const LossCase c = GetParam();
+    const std::string where = testing::PrintToString(c);
+    const QString type = QString::fromLatin1(c.type);
     const QString lost = DrivingInstrument(type);
     ChooseSmallTest(type);
     if (HasFatalFailure())
@@ -52,28 +84,51 @@ TEST_P(LossBetweenRuns, TheOwedStopLinesGoFirstAtTheNextStartAndARefusedStartBet
     TestTiming->SetStepDelayMode(0);
     TestTiming->SetStepDelay(600);
     TestChanged = false;
+    // A power-magnetics run lost before it read the source's protection has
+    // none to put back.
     QList<QByteArray> stopLines;
+    QList<QByteArray> owedLines;
     for (const Sent& one : StopLinesOf(type))
         if (one.instrument == lost)
             stopLines << one.line;
+    for (const Sent& one : StopLinesOf(type, c.moment != Moment::SetUp))
+        if (one.instrument == lost)
+            owedLines << one.line;
     const QList<QByteArray> clean = LinesOf(Go(), lost);
     ASSERT_EQ(CurrentTest->Status().toStdString(), "PASS") << benchtest::RunEndReason().toStdString();
+    int firstQuery = 0;
+    while (firstQuery < clean.size() && !IsQuery(clean.at(firstQuery)))
+        ++firstQuery;
     const int lastQuery = LastQueryLine(clean);
-    ASSERT_GT(lastQuery, 0) << "the " << lost.toStdString() << " is asked nothing in a run";
+    ASSERT_GT(lastQuery, 0) << where << ": the " << lost.toStdString() << " is asked nothing in a run";
 
-    // Run 1: lost at its last question, the instrument gets none of its
-    // stop lines.
-    Instrument(lost).LoseMessages(lastQuery, kLostForAWhile);
+    // Run 1: the instrument is lost at the case's moment, and stays lost.
+    if (c.moment == Moment::SetUp || c.moment == Moment::Step)
+        Instrument(lost).LoseMessages(c.moment == Moment::SetUp ? firstQuery + 1 : lastQuery, kLostForAWhile);
+    bool inTheDelay = false;
+    const benchtest::OnShown lostInTheDelay([&](QObject* shown) {
+        if (c.moment == Moment::SetUp || c.moment == Moment::Step || CurrentRunPhase() != RunPhase::UnderWay
+            || !qobject_cast<frmProgress*>(shown))
+            return false;
+        inTheDelay = true;
+        Instrument(lost).LoseMessages(1, kLostForAWhile);
+        if (c.moment == Moment::StopLines)
+            QTimer::singleShot(0, [] { cmdStopButton_Click(); });
+        return true;
+    });
     Go();
-    ASSERT_EQ(CurrentTest->Status().toStdString(), "ABORTED");
+    ASSERT_EQ(CurrentTest->Status().toStdString(), "ABORTED") << where;
+    if (c.moment == Moment::Delay || c.moment == Moment::StopLines) {
+        ASSERT_TRUE(inTheDelay) << where << ": the run never came to its delay";
+    }
 
     // Still lost: the start is refused, and nothing of its test goes out.
     ui::TestResponder::Instance().Clear();
     const QList<Sent> between = Go();
-    EXPECT_EQ(CurrentTest->Status().toStdString(), "ABORTED") << "a start on a lost instrument";
+    EXPECT_EQ(CurrentTest->Status().toStdString(), "ABORTED") << where << ": a start on a lost instrument";
     for (const Sent& one : between)
-        EXPECT_TRUE(IsErrorQuery(one.line)) << "the refused start sent \"" << one.line.toStdString() << "\" to the "
-                                            << one.instrument.toStdString() << "\n"
+        EXPECT_TRUE(IsErrorQuery(one.line)) << where << ": the refused start sent \"" << one.line.toStdString()
+                                            << "\" to the " << one.instrument.toStdString() << "\n"
                                             << TrafficText(between);
 
     // The instrument answers again; the operator opens its link.
@@ -87,12 +142,13 @@ TEST_P(LossBetweenRuns, TheOwedStopLinesGoFirstAtTheNextStartAndARefusedStartBet
     // not fail.
     QStringList boxes;
     ui::TestResponder::Instance().SetUnexpectedHandler([&boxes](const ui::DialogRecord& box) {
-        for (const char* asked : {"Switch Position", "Test stopped by User", "Has the EUT Failed?", "Do you wish to print"})
+        for (const char* asked :
+             {"Switch Position", "Test stopped by User", "Has the EUT Failed?", "Do you wish to print"})
             if (box.prompt.startsWith(QLatin1String(asked)))
                 return;
         boxes << box.title + QStringLiteral(": ") + box.prompt;
     });
-    const benchtest::OnShown inTheDelay([](QObject* shown) {
+    const benchtest::OnShown stoppedInTheDelay([](QObject* shown) {
         if (CurrentRunPhase() != RunPhase::UnderWay || !qobject_cast<frmProgress*>(shown))
             return false;
         QTimer::singleShot(0, [] { cmdStopButton_Click(); });
@@ -102,19 +158,22 @@ TEST_P(LossBetweenRuns, TheOwedStopLinesGoFirstAtTheNextStartAndARefusedStartBet
     const QList<Sent> second = Go();
     const std::string traffic = TrafficText(second);
     const QList<QByteArray> got = WithoutErrorQueries(LinesOf(second, lost));
-    EXPECT_EQ(StopAt(got, stopLines), 0) << "the owed stop lines did not go before the run's first line\n" << traffic;
-    const QList<QByteArray> run = got.mid(stopLines.size());
+    EXPECT_EQ(StopAt(got, owedLines), 0) << where << ": the owed stop lines did not go before the run's first line\n"
+                                         << traffic;
+    const QList<QByteArray> run = got.mid(owedLines.size());
     const qsizetype stop = StopAt(run, stopLines);
-    EXPECT_GT(stop, 0) << "the stop's own lines\n" << traffic;
+    EXPECT_GT(stop, 0) << where << ": the stop's own lines\n" << traffic;
     // A power-magnetics run puts the protection back as it leaves its loop
     // too.
     for (const QByteArray& line : run.mid(stop + stopLines.size()))
-        EXPECT_TRUE(PutsProtectionBack(line)) << "\"" << line.toStdString() << "\" after the stop's lines\n" << traffic;
-    EXPECT_EQ(benchtest::RunEndReason().toStdString(), "Stopped after step 1 of 2 by the operator.");
-    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+        EXPECT_TRUE(PutsProtectionBack(line))
+            << where << ": \"" << line.toStdString() << "\" after the stop's lines\n" << traffic;
+    EXPECT_EQ(benchtest::RunEndReason().toStdString(), "Stopped after step 1 of 2 by the operator.") << where;
+    EXPECT_TRUE(boxes.isEmpty()) << where << ": " << boxes.join('|').toStdString();
     const QStringList logged = log.Messages();
-    EXPECT_TRUE(logged.filter(QStringLiteral("Communications Error")).isEmpty()) << logged.join('\n').toStdString();
-    EXPECT_TRUE(logged.contains(QStringLiteral("Stop lines: sent to the ") + lost)) << logged.join('\n').toStdString();
+    const std::string logText = logged.join('\n').toStdString();
+    EXPECT_TRUE(logged.filter(QStringLiteral("Communications Error")).isEmpty()) << where << "\n" << logText;
+    EXPECT_TRUE(logged.contains(QStringLiteral("Stop lines: sent to the ") + lost)) << where << "\n" << logText;
 
     // The close-down reaches the instrument on its open link.
     log.Clear();
@@ -127,8 +186,20 @@ TEST_P(LossBetweenRuns, TheOwedStopLinesGoFirstAtTheNextStartAndARefusedStartBet
         << log.Messages().join('\n').toStdString();
 }
 
-std::string TypeName(const ::testing::TestParamInfo<const char*>& info) { return TypeTestName(info.param); }
+std::vector<LossCase> LossCases()
+{
+    std::vector<LossCase> cases;
+    for (const char* type : kShippedTypes)
+        for (const Moment moment : {Moment::SetUp, Moment::Step, Moment::Delay, Moment::StopLines})
+            cases.push_back({type, moment});
+    return cases;
+}
 
-INSTANTIATE_TEST_SUITE_P(ShippedTypes, LossBetweenRuns, ::testing::ValuesIn(kShippedTypes), TypeName);
+std::string CaseName(const ::testing::TestParamInfo<LossCase>& info)
+{
+    return TypeTestName(info.param.type) + "_" + MomentName(info.param.moment);
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedTypes, LossBetweenRuns, ::testing::ValuesIn(LossCases()), CaseName);
 
 } // namespace

@@ -458,8 +458,9 @@ void RecordStopLinesOwed(const QString& instrument)
 // log will once the last stop lines end.
 void RecordOwedSoFar()
 {
-    for (const QString instrument : {QStringLiteral("AC source"), QStringLiteral("AC switch")})
-        if (const LinkLedger* ledger = owedlines::LedgerOf(instrument); StopsOf(instrument).sent && ledger && ledger->Owes())
+    for (const QString& instrument : {QStringLiteral("AC source"), QStringLiteral("AC switch")})
+        if (const LinkLedger* ledger = owedlines::LedgerOf(instrument);
+            StopsOf(instrument).sent && ledger && ledger->Owes())
             RecordStopLinesOwed(instrument);
 }
 
