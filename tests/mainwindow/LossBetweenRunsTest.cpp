@@ -11,6 +11,7 @@
 
 #include <QTimer>
 #include <QtTest/QTest>
+#include <string>
 #include <ostream>
 #include <vector>
 
@@ -20,7 +21,8 @@
 // lost is refused and sends the bench nothing of its test; once it answers
 // again and its link is open, the next run's start sends what it owes
 // before the run's first line, and that run's own stop, confirmed, is
-// neither sent twice nor followed by a lost link.
+// neither sent twice nor followed by a lost link. Lost again in the next
+// run and back for the close, it gets what it owes from the close-down.
 namespace {
 
 using namespace sweeptest;
@@ -56,7 +58,35 @@ void PrintTo(const LossCase& c, std::ostream* out)
     *out << c.type << ", lost at the " << MomentName(c.moment);
 }
 
-class LossBetweenRuns : public FaultedSweepBench, public ::testing::WithParamInterface<LossCase> {};
+class LossBetweenRuns : public FaultedSweepBench, public ::testing::WithParamInterface<LossCase> {
+protected:
+    // A run in which the driving instrument is lost at the case's moment
+    // and stays lost; `firstQuery` and `lastQuery` are the numbers of its
+    // first and last question in a clean run.
+    void LoseInARun(const LossCase& c, int firstQuery, int lastQuery)
+    {
+        const std::string where = testing::PrintToString(c);
+        sim::SimInstrument& lost = Instrument(DrivingInstrument(QString::fromLatin1(c.type)));
+        if (c.moment == Moment::SetUp || c.moment == Moment::Step)
+            lost.LoseMessages(c.moment == Moment::SetUp ? firstQuery : lastQuery, kLostForAWhile);
+        bool inTheDelay = false;
+        const benchtest::OnShown lostInTheDelay([&](QObject* shown) {
+            if (c.moment == Moment::SetUp || c.moment == Moment::Step || CurrentRunPhase() != RunPhase::UnderWay
+                || !qobject_cast<frmProgress*>(shown))
+                return false;
+            inTheDelay = true;
+            lost.LoseMessages(1, kLostForAWhile);
+            if (c.moment == Moment::StopLines)
+                QTimer::singleShot(0, [] { cmdStopButton_Click(); });
+            return true;
+        });
+        Go();
+        ASSERT_EQ(CurrentTest->Status().toStdString(), "ABORTED") << where;
+        if (c.moment == Moment::Delay || c.moment == Moment::StopLines) {
+            ASSERT_TRUE(inTheDelay) << where << ": the run never came to its delay";
+        }
+    }
+};
 
 QList<QByteArray> WithoutErrorQueries(const QList<QByteArray>& lines)
 {
@@ -96,31 +126,16 @@ TEST_P(LossBetweenRuns, TheOwedStopLinesGoFirstAtTheNextStartAndARefusedStartBet
             owedLines << one.line;
     const QList<QByteArray> clean = LinesOf(Go(), lost);
     ASSERT_EQ(CurrentTest->Status().toStdString(), "PASS") << benchtest::RunEndReason().toStdString();
-    int firstQuery = 0;
-    while (firstQuery < clean.size() && !IsQuery(clean.at(firstQuery)))
+    int firstQuery = 1;
+    while (firstQuery <= clean.size() && !IsQuery(clean.at(firstQuery - 1)))
         ++firstQuery;
     const int lastQuery = LastQueryLine(clean);
     ASSERT_GT(lastQuery, 0) << where << ": the " << lost.toStdString() << " is asked nothing in a run";
 
     // Run 1: the instrument is lost at the case's moment, and stays lost.
-    if (c.moment == Moment::SetUp || c.moment == Moment::Step)
-        Instrument(lost).LoseMessages(c.moment == Moment::SetUp ? firstQuery + 1 : lastQuery, kLostForAWhile);
-    bool inTheDelay = false;
-    const benchtest::OnShown lostInTheDelay([&](QObject* shown) {
-        if (c.moment == Moment::SetUp || c.moment == Moment::Step || CurrentRunPhase() != RunPhase::UnderWay
-            || !qobject_cast<frmProgress*>(shown))
-            return false;
-        inTheDelay = true;
-        Instrument(lost).LoseMessages(1, kLostForAWhile);
-        if (c.moment == Moment::StopLines)
-            QTimer::singleShot(0, [] { cmdStopButton_Click(); });
-        return true;
-    });
-    Go();
-    ASSERT_EQ(CurrentTest->Status().toStdString(), "ABORTED") << where;
-    if (c.moment == Moment::Delay || c.moment == Moment::StopLines) {
-        ASSERT_TRUE(inTheDelay) << where << ": the run never came to its delay";
-    }
+    LoseInARun(c, firstQuery, lastQuery);
+    if (HasFatalFailure())
+        return;
 
     // Still lost: the start is refused, and nothing of its test goes out.
     ui::TestResponder::Instance().Clear();
@@ -175,15 +190,30 @@ TEST_P(LossBetweenRuns, TheOwedStopLinesGoFirstAtTheNextStartAndARefusedStartBet
     EXPECT_TRUE(logged.filter(QStringLiteral("Communications Error")).isEmpty()) << where << "\n" << logText;
     EXPECT_TRUE(logged.contains(QStringLiteral("Stop lines: sent to the ") + lost)) << where << "\n" << logText;
 
-    // The close-down reaches the instrument on its open link.
+    // A second loss at the same moment leaves the stop lines owed again.
+    ui::TestResponder::Instance().SetUnexpectedHandler([](const ui::DialogRecord&) {});
+    LoseInARun(c, firstQuery, lastQuery);
+    if (HasFatalFailure())
+        return;
+
+    // Back before the close, the instrument gets what it owes from the
+    // close-down, then the safe lines go out on open links.
+    EXPECT_TRUE((lost == QLatin1String("AC source") ? sourceLink : switchLink).WaitForInputTaken(10000));
+    Instrument(lost).LoseMessages(0, 0);
     log.Clear();
     transcript->Clear();
     Pulse1->close();
     EXPECT_TRUE(QTest::qWaitFor(
         [this] { return LinesOf(TrafficOf(*transcript), QStringLiteral("AC source")).contains(":SYST:LOC"); }, 10000))
-        << TrafficText(TrafficOf(*transcript));
-    EXPECT_TRUE(log.Messages().contains(QStringLiteral("Close-down: safe line \":SYST:LOC\" sent to the AC source")))
-        << log.Messages().join('\n').toStdString();
+        << where << "\n" << TrafficText(TrafficOf(*transcript));
+    const QList<QByteArray> closeDown = WithoutErrorQueries(LinesOf(TrafficOf(*transcript), lost));
+    EXPECT_TRUE(StopAt(closeDown, owedLines) == 0 || StopAt(closeDown, WithoutReadBack(owedLines)) == 0)
+        << where << ": the close-down did not send the owed stop lines first\n" << TrafficText(TrafficOf(*transcript));
+    for (const char* line : {"Close-down: safe line \":PHASE:ENABLE ALLPH\" sent to the AC switch",
+                             "Close-down: safe line \":OUTPUT:POWER ACSOURCE\" sent to the AC switch",
+                             "Close-down: safe line \":SYST:LOC\" sent to the AC source"})
+        EXPECT_TRUE(log.Messages().contains(QLatin1String(line)))
+            << where << ": not logged: " << line << "\n" << log.Messages().join('\n').toStdString();
 }
 
 std::vector<LossCase> LossCases()
