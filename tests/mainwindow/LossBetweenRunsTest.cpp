@@ -147,7 +147,10 @@ TEST_P(LossBetweenRuns, TheOwedStopLinesGoFirstAtTheNextStartAndARefusedStartBet
                                             << TrafficText(between);
 
     // The instrument answers again; the operator opens its link.
+    // While no run goes on, the program may ask it again for what it owes
+    // before the next start does: the lines from its return on are judged.
     EXPECT_TRUE((lost == QLatin1String("AC source") ? sourceLink : switchLink).WaitForInputTaken(10000));
+    transcript->Clear();
     Instrument(lost).LoseMessages(0, 0);
     OpenClosedLinks();
 
@@ -170,12 +173,15 @@ TEST_P(LossBetweenRuns, TheOwedStopLinesGoFirstAtTheNextStartAndARefusedStartBet
         return true;
     });
     testsupport::LoggedMessages log;
+    const QList<QByteArray> beforeTheStart = WithoutErrorQueries(LinesOf(TrafficOf(*transcript), lost));
     const QList<Sent> second = Go();
     const std::string traffic = TrafficText(second);
     const QList<QByteArray> got = WithoutErrorQueries(LinesOf(second, lost));
-    EXPECT_EQ(StopAt(got, owedLines), 0) << where << ": the owed stop lines did not go before the run's first line\n"
-                                         << traffic;
-    const QList<QByteArray> run = got.mid(owedLines.size());
+    const bool paidBefore = StopAt(beforeTheStart, owedLines) >= 0;
+    EXPECT_TRUE(paidBefore || StopAt(got, owedLines) == 0)
+        << where << ": the owed stop lines did not go before the run's first line\n"
+        << TrafficText(TrafficOf(*transcript));
+    const QList<QByteArray> run = paidBefore ? got : got.mid(owedLines.size());
     const qsizetype stop = StopAt(run, stopLines);
     EXPECT_GT(stop, 0) << where << ": the stop's own lines\n" << traffic;
     // A power-magnetics run puts the protection back as it leaves its loop
@@ -196,19 +202,20 @@ TEST_P(LossBetweenRuns, TheOwedStopLinesGoFirstAtTheNextStartAndARefusedStartBet
     if (HasFatalFailure())
         return;
 
-    // Back before the close, the instrument gets what it owes from the
-    // close-down, then the safe lines go out on open links.
+    // Back before the close, the instrument gets what it owes (from the
+    // close-down, or asked again before it), then the safe lines go out on
+    // open links.
     EXPECT_TRUE((lost == QLatin1String("AC source") ? sourceLink : switchLink).WaitForInputTaken(10000));
-    Instrument(lost).LoseMessages(0, 0);
     log.Clear();
     transcript->Clear();
+    Instrument(lost).LoseMessages(0, 0);
     Pulse1->close();
     EXPECT_TRUE(QTest::qWaitFor(
         [this] { return LinesOf(TrafficOf(*transcript), QStringLiteral("AC source")).contains(":SYST:LOC"); }, 10000))
         << where << "\n" << TrafficText(TrafficOf(*transcript));
     const QList<QByteArray> closeDown = WithoutErrorQueries(LinesOf(TrafficOf(*transcript), lost));
     EXPECT_TRUE(StopAt(closeDown, owedLines) == 0 || StopAt(closeDown, WithoutReadBack(owedLines)) == 0)
-        << where << ": the close-down did not send the owed stop lines first\n" << TrafficText(TrafficOf(*transcript));
+        << where << ": the owed stop lines did not go first\n" << TrafficText(TrafficOf(*transcript));
     for (const char* line : {"Close-down: safe line \":PHASE:ENABLE ALLPH\" sent to the AC switch",
                              "Close-down: safe line \":OUTPUT:POWER ACSOURCE\" sent to the AC switch",
                              "Close-down: safe line \":SYST:LOC\" sent to the AC source"})
