@@ -452,10 +452,10 @@ void RecordStopLinesOwed(const QString& instrument)
                        .arg(instrument));
 }
 
-// A stop served inside other stop lines (the operator's, while the run's own
-// end waits for a silent instrument) writes the run's record before the
-// outer lines are judged: the record says now what is owed so far, as the
-// log will once the last stop lines end.
+// A stop served inside other stop lines (the operator's Stop, while the
+// stop lines of a run its lost instrument ended wait for it) writes the
+// run's record before the outer lines are judged: the record says now what
+// is owed so far, as the log will once the last stop lines end.
 void RecordOwedSoFar()
 {
     for (const QString& instrument : {QStringLiteral("AC source"), QStringLiteral("AC switch")})
