@@ -24,7 +24,9 @@ enum class End { TestStop, Quit, OperatorsStop };
 struct EndCase {
     End end;
     const char* type;
-    // The instrument that freezes at the last question of the type's step.
+    // The instrument that freezes at the last question of the type's step:
+    // one the stop's lines go to (they are sent while its wait goes on), or
+    // one they do not (the run's end alone ends its wait).
     const char* instrument;
     // Its read timeout in the run.
     int readTimeoutMs;
@@ -43,6 +45,22 @@ const char* EndName(End end)
 void PrintTo(const EndCase& c, std::ostream* out)
 {
     *out << EndName(c.end) << " while the " << c.instrument << " does not answer (" << c.type << ")";
+}
+
+// The lines without each run of `run` among them (the error queries between
+// its lines aside).
+QList<QByteArray> WithoutRunsOf(QList<QByteArray> lines, const QList<QByteArray>& run)
+{
+    for (qsizetype at = run.isEmpty() ? -1 : StopAt(lines, run); at >= 0; at = StopAt(lines, run))
+        for (qsizetype i = at, removed = 0; removed < run.size();) {
+            if (IsErrorQuery(lines.at(i))) {
+                ++i;
+                continue;
+            }
+            lines.removeAt(i);
+            ++removed;
+        }
+    return lines;
 }
 
 class EndInASlowAnswer : public ClientOnTheSweepBench, public ::testing::WithParamInterface<EndCase> {
@@ -148,14 +166,32 @@ TEST_P(EndInASlowAnswer, IsServedInTheWaitAndTheHungQueryIsNotSentAgain)
     const QList<QByteArray> after = got.mid(lastQuery);
     EXPECT_NE(after.value(0), hung) << where << ": \"" << hung.toStdString() << "\" was sent again\n"
                                     << TrafficText(TrafficOf(*transcript));
-    EXPECT_FALSE(after.isEmpty()) << where << ": no stop line reached the " << c.instrument;
     EXPECT_TRUE(boxes.isEmpty()) << where << ": " << boxes.join('|').toStdString();
+    // Nothing of the stopped run asks the hung query again, before or
+    // after the instrument's return, but the stop lines that ask it too.
+    const QList<QByteArray> stopLines = LinesOf(StopLinesOf(QString::fromLatin1(c.type), true), instrument);
+    const auto neverAskedAgain = [&] {
+        const QList<QByteArray> later =
+            WithoutRunsOf(WithoutRunsOf(frozen.Received().mid(receivedBefore + lastQuery), stopLines),
+                          WithoutReadBack(stopLines));
+        EXPECT_FALSE(later.contains(hung)) << where << ": \"" << hung.toStdString() << "\" was sent again\n"
+                                           << TrafficText(TrafficOf(*transcript));
+    };
+    // The stop's lines go to the other instrument: only the run's end ends
+    // the wait.
+    if (stopLines.isEmpty()) {
+        neverAskedAgain();
+        return;
+    }
+    EXPECT_FALSE(after.isEmpty()) << where << ": no stop line reached the " << c.instrument;
 
     EXPECT_FALSE(log.Messages().filter(QStringLiteral("not confirmed")).isEmpty())
         << where << ": the log does not say the stop lines were not confirmed\n"
         << log.Messages().join('\n').toStdString();
-    if (c.end == End::Quit)
+    if (c.end == End::Quit) {
+        neverAskedAgain();
         return;
+    }
     // While no run goes on, the hung instrument is asked again for what it
     // owes. That question's wait serves the program's events too: a client
     // that calls in meanwhile is answered within the wait, not once its
@@ -195,13 +231,7 @@ TEST_P(EndInASlowAnswer, IsServedInTheWaitAndTheHungQueryIsNotSentAgain)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return !log.Messages().filter(QStringLiteral(" owed sent again, confirmed")).isEmpty(); }, 20000))
         << where << "\n" << log.Messages().join('\n').toStdString();
-    // Nothing of the stopped run asks the hung query again, before or
-    // after the instrument's return, unless the stop lines ask it too.
-    if (!LinesOf(StopLinesOf(CurrentTest->PulseType(), true), instrument).contains(hung)) {
-        EXPECT_FALSE(frozen.Received().mid(receivedBefore + lastQuery).contains(hung))
-            << where << ": \"" << hung.toStdString() << "\" was sent again\n"
-            << TrafficText(TrafficOf(*transcript));
-    }
+    neverAskedAgain();
 }
 
 const EndCase kEndCases[] = {
@@ -209,11 +239,15 @@ const EndCase kEndCases[] = {
     {End::Quit, "AC VOLTAGE DIPS", "AC switch", 3000},
     {End::OperatorsStop, "AC VOLTAGE DIPS", "AC switch", 3000},
     {End::TestStop, "POWER MAGNETICS CONTINUOUS", "AC source", 5000},
+    {End::TestStop, "AC VOLTAGE DIPS", "AC source", 5000},
 };
 
 std::string EndCaseName(const ::testing::TestParamInfo<EndCase>& info)
 {
-    return TypeTestName(info.param.type) + "_" + EndName(info.param.end);
+    const char* instrument = info.param.instrument;
+    const bool driving = DrivingInstrument(QString::fromLatin1(info.param.type)) == QLatin1String(instrument);
+    return TypeTestName(info.param.type) + (driving ? "" : "_" + TypeTestName(instrument)) + "_"
+        + EndName(info.param.end);
 }
 
 INSTANTIATE_TEST_SUITE_P(SlowAnswers, EndInASlowAnswer, ::testing::ValuesIn(kEndCases), EndCaseName);

@@ -71,14 +71,6 @@ protected:
         HealBench();
     }
 
-    // One GO press: the lines the instruments received, in order.
-    QList<Sent> Go()
-    {
-        transcript->Clear();
-        cmdGOButton_Click();
-        return TrafficOf(*transcript);
-    }
-
     // Whether the next line the instrument of line k got in the run is the
     // error query.
     static bool HasItsOwnErrorQuery(const QList<Sent>& sent, qsizetype k)

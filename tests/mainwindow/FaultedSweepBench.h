@@ -8,6 +8,7 @@
 #include "vantor/links/CCommunications.h"
 #include "vantor/links/OwedLines.h"
 #include "vantor/mainwindow/LinkClicks.h"
+#include "vantor/mainwindow/RunControl.h"
 
 #include <memory>
 
@@ -52,6 +53,25 @@ protected:
         // Every run starts on the source as it was at power-on (its range,
         // mode and output), whatever the run before left.
         acSource.SetModel(acSource.CurrentModel());
+        OpenClosedLinks();
+        // What the faulted run's stop lines left owed goes out now, as the
+        // program sends it once the instruments answer again: the next run
+        // starts from nothing owed.
+        owedlines::PayAll("Bench healed");
+        ui::TestResponder::Instance().Clear();
+    }
+
+    // One GO press: the lines the instruments received, in order.
+    QList<Sent> Go()
+    {
+        transcript->Clear();
+        cmdGOButton_Click();
+        return TrafficOf(*transcript);
+    }
+
+    // The operator's link menu opens each link that is closed.
+    static void OpenClosedLinks()
+    {
         const struct {
             int index;
             std::shared_ptr<QObject> driver;
@@ -62,11 +82,6 @@ protected:
                      .toBool())
                 mnuCCommopenclose_Click(link.index);
         }
-        // What the faulted run's stop lines left owed goes out now, as the
-        // program sends it once the instruments answer again: the next run
-        // starts from nothing owed.
-        owedlines::PayAll("Bench healed");
-        ui::TestResponder::Instance().Clear();
     }
 };
 

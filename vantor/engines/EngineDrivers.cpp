@@ -394,6 +394,25 @@ void CommandChecks::Finish() const
 
 namespace {
 
+void RecordStopLinesOwed(const QString& instrument)
+{
+    AddToRunRecord(QStringLiteral("The %1 did not get all its stop lines. Not confirmed: it did not "
+                                  "answer after them; they go out again once it answers.")
+                       .arg(instrument));
+}
+
+// A stop served inside other stop lines (the operator's Stop, while the
+// stop lines of a run its lost instrument ended wait for it) writes the
+// run's record before the outer lines are judged: the record says now what
+// is owed so far, as the log will once the last stop lines end.
+void RecordOwedSoFar()
+{
+    for (const QString& instrument : {QStringLiteral("AC source"), QStringLiteral("AC switch")})
+        if (const LinkLedger* ledger = owedlines::LedgerOf(instrument);
+            ledger && ledger->StopLinesSent() && ledger->Owes())
+            RecordStopLinesOwed(instrument);
+}
+
 void LogStopLines()
 {
     for (const char* name : {"AC source", "AC switch"}) {
@@ -411,9 +430,7 @@ void LogStopLines()
             qWarning("Stop lines: not all sent to the %s", qPrintable(instrument));
             qWarning("Stop lines: not confirmed by the %s, owed: %s", qPrintable(instrument),
                      qPrintable(ledger->OwedText()));
-            AddToRunRecord(QStringLiteral("The %1 did not get all its stop lines. Not confirmed: it did not "
-                                          "answer after them; they go out again once it answers.")
-                               .arg(instrument));
+            RecordStopLinesOwed(instrument);
         }
         ledger->StopEnds();
     }
@@ -466,6 +483,8 @@ StopLines::~StopLines()
 {
     if (--stopsUnderWay == 0)
         LogStopLines();
+    else
+        RecordOwedSoFar();
 }
 
 bool SetSourceNominalOutputOfRun()
