@@ -9,8 +9,8 @@ class QObject;
 
 // The lines an instrument did not confirm of those that leave the bench
 // safe go out again, in their order, once it answers again: at the next run's
-// start (refused or not), at the close-down within its limit, when its link
-// is opened again, and, while no run goes on, at a short interval until it
+// start (refused or not), at the close-down within its limit, and, while no
+// run goes on, at a short interval (its link opened again for them) until it
 // does.
 namespace owedlines {
 
