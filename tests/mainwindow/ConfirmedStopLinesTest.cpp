@@ -2,11 +2,13 @@
 #include "SweepTraffic.h"
 #include "tests/support/LoggedMessages.h"
 
+#include "platform/automation/Automation.h"
 #include "platform/clock/Clock.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/NoOneToAnswer.h"
 #include "vantor/automation/Remotecontrol.h"
 #include "vantor/base/frmProgress.h"
+#include "vantor/links/CCommunications.h"
 #include "vantor/mainwindow/RemoteControlState.h"
 #include "vantor/mainwindow/RunControl.h"
 #include "vantor/model/CTestInfo.h"
@@ -53,6 +55,8 @@ struct LostCase {
     const char* type;
     Origin origin;
     int backAfterMs = kBackOnceLogged;
+    // The lost instrument's read timeout as the stop comes (0: the run's).
+    int readTimeoutMs = 0;
 };
 
 void PrintTo(const LostCase& c, std::ostream* out)
@@ -62,6 +66,8 @@ void PrintTo(const LostCase& c, std::ostream* out)
         *out << ", back " << c.backAfterMs << " ms into the close-down";
     if (c.backAfterMs == kLostForGood)
         *out << ", lost for good";
+    if (c.readTimeoutMs > 0)
+        *out << ", its reads timing out after " << c.readTimeoutMs << " ms";
 }
 
 // How long the close-down of a close or a Quit may ask a lost instrument
@@ -215,6 +221,12 @@ TEST_P(LostInTheStopLines, TheyAreOwedUntilItAnswersAndThenGoOutAgain)
     const benchtest::OnShown inTheDelay([&](QObject* shown) {
         if (!RunGoingOn() || !qobject_cast<frmProgress*>(shown))
             return false;
+        if (c.readTimeoutMs > 0) {
+            const auto driver = instrument_ == QLatin1String("AC switch") ? Communications->mAcSwitch()
+                                                                         : Communications->mACSource();
+            automation::CallByName(driver.get(), QStringLiteral("ACSetTimeout"), automation::CallType::Method,
+                                   {c.readTimeoutMs});
+        }
         Lose();
         QTimer::singleShot(0, end);
         return true;
@@ -343,6 +355,11 @@ const LostCase kBackLateCases[] = {
     {"AC VOLTAGE DIPS", Origin::Close, 7000},
     {"AC VOLTAGE DIPS", Origin::Quit, 6500},
     {"POWER MAGNETICS CONTINUOUS", Origin::Signal, 4000},
+    // A read as long as the limit must not be the close-down's only
+    // question: the first one, which confirms the stop lines, is short too.
+    {"AC VOLTAGE DIPS", Origin::Quit, 4000, 10000},
+    {"AC VOLTAGE DIPS", Origin::Signal, 3000, 10000},
+    {"DC VOLTAGE VARIATIONS", Origin::Close, 4000, 10000},
     {"DC VOLTAGE VARIATIONS", Origin::Quit, kLostForGood},
     {"AC VOLTAGE DIPS", Origin::Close, kLostForGood},
 };
@@ -350,7 +367,8 @@ const LostCase kBackLateCases[] = {
 std::string BackLateCaseName(const ::testing::TestParamInfo<LostCase>& info)
 {
     return CaseName(info) + (info.param.backAfterMs > 0 ? "_BackAfter" + std::to_string(info.param.backAfterMs) + "ms"
-                                                        : std::string("_LostForGood"));
+                                                        : std::string("_LostForGood"))
+        + (info.param.readTimeoutMs > 0 ? "_ReadsOf" + std::to_string(info.param.readTimeoutMs) + "ms" : std::string());
 }
 
 INSTANTIATE_TEST_SUITE_P(BackLateInTheCloseDown, LostInTheStopLines, ::testing::ValuesIn(kBackLateCases),

@@ -183,8 +183,11 @@ void Confirm(QObject* driver, LinkLedger& ledger, qint64 until)
     const runstopgate::StopLinesPass pass;
     const InstrumentBoxesLogged boxes(BoxesInto::Log);
     const bool open = lostlinks::LinkOpen(driver);
+    // Bounded by a limit, the question is as short as one that asks whether
+    // the instrument is back: one still silent is asked again soon, and
+    // gets its lines if it answers inside the limit.
     if (open && TimeToAsk(until))
-        AskOnce(driver, until);
+        AskOnce(driver, until, until > 0 ? kBackYetReadMs : 0);
     ledger.Judge(driver, true);
 }
 

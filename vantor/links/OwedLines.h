@@ -65,7 +65,7 @@ void WriteAllOwed(QObject* driver, LinkLedger& ledger);
 
 // One query after the pending lines: those it confirms are done, the rest
 // are owed. With `until` (a time on the program's clock), its read ends by
-// then.
+// then and lasts no longer than a question whether the instrument is back.
 void Confirm(QObject* driver, LinkLedger& ledger, qint64 until = 0);
 
 // Sends what the instrument owes when it answers again (asked one query
