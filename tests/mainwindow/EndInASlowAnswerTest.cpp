@@ -138,10 +138,13 @@ TEST_P(EndInASlowAnswer, IsServedInTheWaitAndTheHungQueryIsNotSentAgain)
     freeze_.AtLine(frozen, lastQuery);
     const QDBusPendingCall run = client.AsyncCall(QStringLiteral("TestRun"));
     remotetest::AnswerOnItsThread runAnswer(run);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return run.isFinished(); }, 60000)) << where;
+    // The watcher's thread notes when the answer came, after the call's own
+    // state says it is there.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runAnswer.WaitFor(0); }, 60000)) << where;
     ASSERT_GE(endAskedAt, 0) << where << ": the " << c.instrument << " never hung";
     if (endCall) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return endCall->isFinished(); }, 60000)) << where;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return endCall->isFinished() && (!endAnswer || endAnswer->WaitFor(0)); }, 60000))
+            << where;
     }
     looking.look = nullptr;
 

@@ -210,7 +210,9 @@ TEST_F(RemoteControlLoadDuringARun, ARefusedLoadIsAnsweredWhenItsBoxClosesWhileA
         runAnsweredAtTheLoadsAnswer = runAnswer->WaitFor(0);
         phaseAtTheAnswer = CurrentRunPhase();
     };
-    ASSERT_TRUE(Until([&] { return run && run->isFinished() && load.isFinished(); }, 120000));
+    // The watchers' threads note when each answer came: both are waited
+    // for, not only the calls' own state, which a reply sets first.
+    ASSERT_TRUE(Until([&] { return runAnswer && runAnswer->WaitFor(0) && loadAnswer.WaitFor(0); }, 120000));
     clock.look = nullptr;
 
     ASSERT_GE(closedAt, 0) << "the run never came to its first event with the refusal shown";
