@@ -20,7 +20,14 @@ CRS232::CRS232(QObject* parent)
 
 void CRS232::DoWait(int msecs, bool)
 {
-    serialtx::DoWait(msecs);
+    // A run's fixed wait (a range that settles) holds no one, as its reads
+    // hold no one: the program's events are served, and the run's end ends
+    // it at once.
+    const platform::serial::ExchangeWait wait;
+    if (wait.Serves())
+        serialtx::DoWaitServingEvents(msecs, [&wait] { return wait.Cut(); });
+    else
+        serialtx::DoWait(msecs);
 }
 
 QVariant CRS232::SetTimeout(QVariant&, int lTimeout, const QString&)

@@ -6,6 +6,7 @@
 #include "driverlib/transport/VisaTxRX.h"
 #include "driverlib/transport/frmCommsControl.h"
 #include "platform/clock/Clock.h"
+#include "platform/clock/EventsServedWithin.h"
 #include "platform/serial/SerialPortControl.h"
 
 #include <cmath>
@@ -48,6 +49,14 @@ qint64 Now()
 void DoWait(int msecs)
 {
     platform::WaitUntil(Now() + msecs, [] { return false; });
+}
+
+void DoWaitServingEvents(int msecs, const std::function<bool()>& ended)
+{
+    // What the events bring (a stop, a client's call) is their own work,
+    // not the waiting driver's.
+    const platform::EventsServedWithin ownWork;
+    platform::WaitUntil(Now() + msecs, ended, platform::WakeOn::Deadline().ServingEvents());
 }
 
 qint64 ReadDeadline(qint64 start, double timeoutMs)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 namespace platform::serial {
 class SerialPortControl;
@@ -31,6 +32,9 @@ qint64 Now();
 // Waits `msecs` milliseconds without processing window events; a wait of 0
 // or less returns at once.
 void DoWait(int msecs);
+// Waits `msecs` milliseconds serving the program's events, and ends as soon
+// as `ended` holds (asked first and after each event).
+void DoWaitServingEvents(int msecs, const std::function<bool()>& ended);
 // The first clock reading at which a read loop begun at `start`, which runs
 // while the elapsed time is at most `timeoutMs`, has run out of time.
 qint64 ReadDeadline(qint64 start, double timeoutMs);

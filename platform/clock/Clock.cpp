@@ -82,7 +82,10 @@ public:
         }
         switch (wake.kind()) {
         case WakeOn::Kind::Deadline:
-            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            if (wake.servesEvents() && CanRunEventLoop())
+                SleepInEventLoop(ms);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
             break;
         case WakeOn::Kind::Readable: {
             pollfd fd {wake.fd(), POLLIN, 0};

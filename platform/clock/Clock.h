@@ -38,6 +38,11 @@
 //                             input on the descriptor, or an event served
 //                             as for Events: a read that lets the window
 //                             and the program's callers in while it waits.
+//   WakeOn::Deadline().ServingEvents()
+//                             a fixed wait (an instrument's settling time)
+//                             that serves events as for Events; a test
+//                             clock that ends fixed waits at once may end
+//                             it so.
 //
 // On the real clock a sleep blocks in the kernel (poll, a condition
 // variable, the event loop with a precise timer at the deadline). A clock

@@ -5,9 +5,10 @@
 // A run's driver call must not hold the program while its instrument takes
 // its time to answer: the operator's Stop, a close or a client's call come
 // meanwhile. While a ServedWaits lives, a serial exchange waiting for its
-// reply serves the program's events, and a run that ends while it waits
-// (`ended` turns true) ends that wait at once. An exchange that began with
-// `ended` already true (the stop's own lines) is read as any.
+// reply, or a driver's fixed wait on a serial link, serves the program's
+// events, and a run that ends while it waits (`ended` turns true) ends that
+// wait at once. An exchange that began with `ended` already true (the stop's
+// own lines) is read as any.
 //
 // Under one ServedWaits, only the outermost waiting exchange serves events:
 // one that starts while another of the same scope waits below it (a stop
@@ -33,7 +34,8 @@ private:
     int waiting_ = 0; // exchanges of this scope waiting now
 };
 
-// The reads of one exchange, from its first send to its reply.
+// The reads of one exchange, from its first send to its reply, or one
+// fixed wait of a driver.
 class ExchangeWait {
 public:
     ExchangeWait();

@@ -268,19 +268,27 @@ private:
 // SkipWaitsClock whose waits that serve window events end at their deadline
 // too, once the events that wait are served. The program's time then moves
 // only by what it waits for, never by how fast the machine is: a step held
-// for a second is one such wait, on a busy machine as on a quiet one. `look`,
-// when set, is called at each of these waits on the window's thread (not
-// from within itself): the moments an operator's click is served, so a test
-// that acts there acts as the operator would, at a point of the run it names.
+// for a second is one such wait, on a busy machine as on a quiet one, and so
+// is a driver's fixed wait that serves the events (a range that settles).
+// `look`, when set, is called at each of these waits on the window's thread
+// (not from within itself): the moments an operator's click is served, so a
+// test that acts there acts as the operator would, at a point of the run it
+// names.
 class SkipEventWaitsClock : public SkipWaitsClock {
 public:
     std::function<void()> look;
 
     void SleepUntil(qint64 deadline, const platform::WakeOn& wake) override
     {
-        SkipWaitsClock::SleepUntil(deadline, wake);
-        if (wake.kind() != platform::WakeOn::Kind::Events || !QCoreApplication::instance()
-            || QThread::currentThread() != QCoreApplication::instance()->thread())
+        const bool onWindowThread = QCoreApplication::instance()
+            && QThread::currentThread() == QCoreApplication::instance()->thread();
+        const bool fixedServing = onWindowThread && wake.kind() == platform::WakeOn::Kind::Deadline
+            && wake.servesEvents();
+        if (fixedServing)
+            ServeWindowEvents();
+        else
+            SkipWaitsClock::SleepUntil(deadline, wake);
+        if ((wake.kind() != platform::WakeOn::Kind::Events && !fixedServing) || !onWindowThread)
             return;
         if (look && !looking_) {
             looking_ = true;
