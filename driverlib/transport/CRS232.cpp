@@ -55,23 +55,44 @@ QVariant CRS232::VisaInit()
 
 QVariant CRS232::VISAInstrumentClose(QVariant& nIndex)
 {
+    if (closesHeld_) {
+        SkipOnError([&] { heldIndex_ = serialtx::SessionIndex(nIndex); });
+        return QVariant();
+    }
+    heldIndex_ = -1;
     serialtx::InstrumentClose(nIndex);
     return QVariant();
 }
 
+bool CRS232::SetClosesHeld(bool held)
+{
+    return std::exchange(closesHeld_, held);
+}
+
+bool CRS232::PortHeldOpen() const
+{
+    return heldIndex_ >= 0 && serialtx::PortIsOpen(heldIndex_);
+}
+
+QVariant CRS232::InstrumentInit(const QString& sInstrument, QVariant& sesn, int nIndex, int* lTimeout)
+{
+    const bool keepOpen = std::exchange(heldIndex_, -1) == nIndex;
+    return serialtx::InstrumentInit(sInstrument, sesn, nIndex, lTimeout, keepOpen);
+}
+
 QVariant CRS232::VISAInstrumentInit(const QString& sInstrument, QVariant& sesn)
 {
-    return serialtx::InstrumentInit(sInstrument, sesn, 0, nullptr);
+    return InstrumentInit(sInstrument, sesn, 0, nullptr);
 }
 
 QVariant CRS232::VISAInstrumentInit(const QString& sInstrument, QVariant& sesn, int& nIndex)
 {
-    return serialtx::InstrumentInit(sInstrument, sesn, nIndex, nullptr);
+    return InstrumentInit(sInstrument, sesn, nIndex, nullptr);
 }
 
 QVariant CRS232::VISAInstrumentInit(const QString& sInstrument, QVariant& sesn, int& nIndex, int& lTimeout)
 {
-    return serialtx::InstrumentInit(sInstrument, sesn, nIndex, &lTimeout);
+    return InstrumentInit(sInstrument, sesn, nIndex, &lTimeout);
 }
 
 QVariant CRS232::VISALock(QVariant&)

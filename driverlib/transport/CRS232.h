@@ -70,6 +70,16 @@ public:
     // served: it got no reply, and is not an unanswered one (see
     // platform/serial/ServedWaits.h).
     Q_INVOKABLE bool LastExchangeCut() const { return lastCut_; }
+    // Whether a query waits for its reply now (an event its wait served
+    // asks, or one of a wait that did).
+    Q_INVOKABLE bool ExchangeWaiting() const { return waiting_ != nullptr; }
+    // While held (the old setting is returned), a close leaves its port
+    // open: the questions to an instrument that does not answer yet keep
+    // the port for the next one. The link's next open takes the port as it
+    // is when it is still that of the link's resource.
+    Q_INVOKABLE bool SetClosesHeld(bool held);
+    // Whether a held close left its port open, and it still is.
+    Q_INVOKABLE bool PortHeldOpen() const;
     // How often a query that got no reply is sent again (twice unless set); the
     // old count. A client that only asks whether the instrument answers now
     // sets 0: it is answered within one read timeout, or not at all.
@@ -81,6 +91,7 @@ public:
 private:
     QVariant Send(QString& sString, const QString& sInstrument, const QVariant& sesn, QString& sBuffer,
                   const QString& sInstrumentName, bool processEvents);
+    QVariant InstrumentInit(const QString& sInstrument, QVariant& sesn, int nIndex, int* lTimeout);
     // Writes a query and reads its reply, sending it again while none
     // comes: its result, and the reply (empty when none came).
     int Exchange(int index, const QString& sString, const QString& sInstrument, const QString& sInstrumentName,
@@ -155,4 +166,6 @@ private:
     int slowdown_ = 0;
     bool firstReadAnswered_ = false;
     int resends_ = 2;
+    bool closesHeld_ = false;
+    int heldIndex_ = -1; // the serial index a held close left open
 };

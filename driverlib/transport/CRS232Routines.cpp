@@ -134,12 +134,16 @@ void InstrumentClose(const QVariant& nIndex)
     });
 }
 
-QVariant InstrumentInit(const QString& resourceName, QVariant& sesn, int nIndex, int* lTimeout)
+QVariant InstrumentInit(const QString& resourceName, QVariant& sesn, int nIndex, int* lTimeout, bool keepOpen)
 {
     bool failed = false;
     int portNumber = 0; // a name without a number keeps 0, which the control refuses
     failed |= !SkipOnError([&] { portNumber = numtext::ToInteger(GetPortNumber(resourceName)); });
-    InstrumentClose(nIndex);
+    bool kept = false;
+    if (keepOpen)
+        SkipOnError([&] { kept = Port(nIndex).PortOpen() && Port(nIndex).CommPort() == portNumber; });
+    if (!kept)
+        InstrumentClose(nIndex);
     failed |= !SkipOnError([&] {
         SerialPortControl& port = Port(nIndex);
         if (!port.PortOpen()) {

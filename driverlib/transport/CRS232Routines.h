@@ -48,10 +48,12 @@ QString SettingsText(int baudRate, int parity, int stopBits, int dataBits);
 void SetRS232(int index, int baudRate, int parity, int stopBits, int dataBits);
 void WaitForCTS(int index);
 
-// Opens the port of a resource name on control nIndex (closing it first):
-// 0, or 3 when any step failed (sesn unchanged then). lTimeout, when given
-// and 0, becomes 1000.
-QVariant InstrumentInit(const QString& resourceName, QVariant& sesn, int nIndex, int* lTimeout);
+// Opens the port of a resource name on control nIndex (closing it first,
+// unless `keepOpen` and it is open on that port already): 0, or 3 when any
+// step failed (sesn unchanged then). lTimeout, when given and 0, becomes
+// 1000.
+QVariant InstrumentInit(const QString& resourceName, QVariant& sesn, int nIndex, int* lTimeout,
+                        bool keepOpen = false);
 void InstrumentClose(const QVariant& nIndex);
 
 // SLOW_DOWN of [GENERAL] in SOURCES.INI: the text, or empty when absent.

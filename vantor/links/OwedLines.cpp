@@ -16,7 +16,9 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QTimer>
+#include <optional>
 
 namespace owedlines {
 
@@ -49,6 +51,34 @@ bool AskOnce(QObject* driver, qint64 until = 0, int longestReadMs = 0)
     return LinkLedger::LastLineAnswered(driver);
 }
 
+// The transport of the driver's link; nullptr when it has none.
+QObject* TransportOf(QObject* driver)
+{
+    QObject* transport = nullptr;
+    SkipOnError([&] { transport = CallByName(driver, QStringLiteral("mVisa"), CallType::Get).value<QObject*>(); });
+    return transport;
+}
+
+// Whether a close of the transport's link leaves its port open from now
+// on (`held`); the setting before, none when the transport has no ports to
+// keep.
+std::optional<bool> HoldCloses(QObject* transport, bool held)
+{
+    std::optional<bool> before;
+    if (transport)
+        SkipOnError([&] { before = CallByName(transport, QStringLiteral("SetClosesHeld"), CallType::Method, {held}).toBool(); });
+    return before;
+}
+
+// Whether a held close left the transport's port open.
+bool PortHeldOpen(QObject* transport)
+{
+    bool held = false;
+    if (transport)
+        SkipOnError([&] { held = CallByName(transport, QStringLiteral("PortHeldOpen"), CallType::Method).toBool(); });
+    return held;
+}
+
 // The first line of a box's text, as the run's record says it.
 QString FirstLine(const QString& text)
 {
@@ -71,21 +101,44 @@ bool ProgramClosing()
     return ClosingForTheSystem || !ledger || ledger->ClosedDown();
 }
 
+// Whether an exchange on the driver's link waits for its reply now (below
+// the caller, when it asks from an event that wait served): a question of
+// its own there would be read in that exchange's place.
+bool ExchangeWaitingOn(QObject* driver)
+{
+    // A transport that cannot tell has no served waits to be below.
+    bool waiting = false;
+    SkipOnError([&] {
+        if (QObject* transport = CallByName(driver, QStringLiteral("mVisa"), CallType::Get).value<QObject*>())
+            waiting = CallByName(transport, QStringLiteral("ExchangeWaiting"), CallType::Method).toBool();
+    });
+    return waiting;
+}
+
+// The questions of a retry under way: they serve the program's events, and
+// a retry that comes due in one of them waits for the next.
+bool retrying = false;
+
 void RetryNow()
 {
-    // Nor from an event that a waiting question serves (this one's own
-    // among them): it is asked again once that wait is over.
-    if (ClosingForTheSystem || RunGoingOn() || RunInItsPress() || platform::serial::ExchangeWait::AnyWaiting()) {
-        if (AnyOwed())
-            RetryWhileOwed();
+    // A window or a question of the program that is open (its own event
+    // loop runs) holds nothing: only a run's own lines come first.
+    if (ClosingForTheSystem || RunGoingOn() || retrying) {
+        RetryWhileOwed();
         return;
     }
+    const QScopedValueRollback<bool> underWay(retrying, true);
     // The questions wait serving the program's events: the window, its
     // operator and the clients are not held while a silent instrument's
     // read runs out. The program's close ends the wait.
     const platform::serial::ServedWaits served(ProgramClosing);
-    if (!PayAll("Owed lines"))
-        RetryWhileOwed();
+    const std::shared_ptr<CCommunications> holder = Communications;
+    if (!holder)
+        return;
+    for (const auto& driver : {holder->mACSource(), holder->mAcSwitch()})
+        if (LinkLedger* ledger = LedgerOf(driver.get()); ledger && ledger->Owes() && !ExchangeWaitingOn(driver.get()))
+            Pay(driver.get(), *ledger, "Owed lines");
+    RetryWhileOwed();
 }
 
 } // namespace
@@ -200,11 +253,22 @@ bool Pay(QObject* driver, LinkLedger& ledger, const char* who, bool reopen, qint
     const runstopgate::StopLinesPass pass;
     const InstrumentBoxesLogged boxes(BoxesInto::Log);
     const QString instrument = ledger.Instrument();
-    if (!lostlinks::LinkOpen(driver) && (!reopen || ledger.ClosedDown() || !lostlinks::ReopenLink(driver)))
+    // An instrument that does not answer yet is asked again soon: its port
+    // stays open for that, and its link is opened once it answers.
+    QObject* const transport = TransportOf(driver);
+    const std::optional<bool> heldBefore = HoldCloses(transport, true);
+    const auto restore = qScopeGuard([&] {
+        if (heldBefore)
+            HoldCloses(transport, *heldBefore);
+    });
+    if (!lostlinks::LinkOpen(driver)
+        && (!reopen || ledger.ClosedDown() || (!PortHeldOpen(transport) && !lostlinks::ReopenLink(driver))))
         return false;
     // Lines written to an instrument that does not answer would be lost
     // again: it is asked first.
     if (!TimeToAsk(until) || !AskOnce(driver, until, until > 0 ? kBackYetReadMs : 0))
+        return false;
+    if (!lostlinks::LinkOpen(driver) && !lostlinks::ReopenLink(driver))
         return false;
     const QList<LinkLedger::Line> owed = ledger.TakeOwed();
     bool answering = true;
