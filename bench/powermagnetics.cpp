@@ -13,7 +13,9 @@
 // is shown, the program's thread left alone for 20 s (2 s in smoke mode)
 // beside the bare window (bench/BareWindow.h) on the same display:
 // program_share_%, bare_window_share_% and their ratio idle_ratio, held to
-// 1.5 as the idle program at its start.
+// 1.5 as the idle program at its start. BM_IdleWithStopLinesOwed: the same
+// figures after a run that its silent source ended, with the stop lines it
+// did not confirm owed (held to 1.5 too).
 #include "bench/BareWindow.h"
 #include "bench/BenchMain.h"
 
@@ -24,6 +26,7 @@
 #include "sim/SimACSwitch.h"
 #include "sim/SimCoil.h"
 #include "vantor/base/Globals.h"
+#include "vantor/links/OwedLines.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/mainwindow/RunControl.h"
 #include "vantor/model/CTestInfo.h"
@@ -177,6 +180,38 @@ void ServeEvents(int milliseconds)
     loop.exec();
 }
 
+// The program's thread and the bare window over `seconds` of events served.
+struct IdleShares {
+    double program = 0;
+    double bare = 0;
+    double wall = 0;
+};
+
+bool MeasureIdle(int seconds, IdleShares& shares)
+{
+    const benchmain::BareWindow bareWindow;
+    if (!bareWindow.Ready())
+        return false;
+    // The last events settle before the look.
+    ServeEvents(2000);
+    const double programAt = ThreadCpuSeconds();
+    const double bareAt = bareWindow.CpuSeconds();
+    QElapsedTimer timer;
+    timer.start();
+    ServeEvents(seconds * 1000);
+    shares.program += ThreadCpuSeconds() - programAt;
+    shares.bare += bareWindow.CpuSeconds() - bareAt;
+    shares.wall += static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    return true;
+}
+
+void ReportIdle(benchmark::State& state, const IdleShares& shares)
+{
+    state.counters["program_share_%"] = 100.0 * shares.program / shares.wall;
+    state.counters["bare_window_share_%"] = 100.0 * shares.bare / shares.wall;
+    state.counters["idle_ratio"] = shares.bare > 0 ? shares.program / shares.bare : 0;
+}
+
 void BM_IdleAfterTheRunAndItsReport(benchmark::State& state)
 {
     Bench& bench = TheBench();
@@ -185,37 +220,70 @@ void BM_IdleAfterTheRunAndItsReport(benchmark::State& state)
         return;
     }
     const int seconds = benchmain::Smoke() ? 2 : 20;
-    double program = 0, bare = 0, wall = 0;
+    IdleShares shares;
     for (auto _ : state) {
         if (!RunAStep(3, ui::vbYes, [] { return true; })) {
             state.SkipWithError("no power-magnetics test type");
             return;
         }
-        const benchmain::BareWindow bareWindow;
-        if (!bareWindow.Ready()) {
+        if (!MeasureIdle(seconds, shares)) {
             state.SkipWithError("the bare window did not start");
             return;
         }
-        // The run's last events settle before the look.
-        ServeEvents(2000);
-        const double programAt = ThreadCpuSeconds();
-        const double bareAt = bareWindow.CpuSeconds();
-        QElapsedTimer timer;
-        timer.start();
-        ServeEvents(seconds * 1000);
-        program += ThreadCpuSeconds() - programAt;
-        bare += bareWindow.CpuSeconds() - bareAt;
-        wall += static_cast<double>(timer.nsecsElapsed()) / 1e9;
     }
-    state.counters["program_share_%"] = 100.0 * program / wall;
-    state.counters["bare_window_share_%"] = 100.0 * bare / wall;
-    state.counters["idle_ratio"] = bare > 0 ? program / bare : 0;
+    ReportIdle(state, shares);
+}
+
+// The source stops answering while the step holds its current: the run
+// ends on its lost link, and the stop lines it did not confirm stay owed.
+// The program then left alone for 20 s (2 s in smoke mode) beside the bare
+// window, the source still silent: the program asks it again now and then
+// for what it owes. Afterwards the source answers again and gets its lines.
+void BM_IdleWithStopLinesOwed(benchmark::State& state)
+{
+    Bench& bench = TheBench();
+    if (!bench.ready) {
+        state.SkipWithError("the program did not start on the simulated bench");
+        return;
+    }
+    const int seconds = benchmain::Smoke() ? 2 : 20;
+    IdleShares shares;
+    for (auto _ : state) {
+        const bool ran = RunAStep(10, ui::vbNo, [&] {
+            if (bench.coil->Readings() < 3)
+                return false;
+            bench.acSource.SetSilent(true);
+            return true;
+        });
+        if (!ran) {
+            state.SkipWithError("no power-magnetics test type");
+            return;
+        }
+        ui::TestResponder::Instance().Clear();
+        const bool owed = owedlines::AnyOwed();
+        const bool measured = owed && MeasureIdle(seconds, shares);
+        bench.acSource.SetSilent(false);
+        QElapsedTimer paying;
+        paying.start();
+        while (owedlines::AnyOwed() && paying.elapsed() < 20000)
+            ServeEvents(100);
+        if (!owed) {
+            state.SkipWithError("the run left no stop lines owed");
+            return;
+        }
+        if (!measured) {
+            state.SkipWithError("the bare window did not start");
+            return;
+        }
+    }
+    ReportIdle(state, shares);
 }
 
 } // namespace
 
 BENCHMARK(BM_PowerMagneticsStep)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_IdleAfterTheRunAndItsReport)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_IdleWithStopLinesOwed)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
