@@ -284,9 +284,12 @@ public:
             && QThread::currentThread() == QCoreApplication::instance()->thread();
         const bool fixedServing = onWindowThread && wake.kind() == platform::WakeOn::Kind::Deadline
             && wake.servesEvents();
-        if (fixedServing)
+        // What the program wrote before the wait reaches the instruments
+        // before an event served in it (a stop) writes more.
+        if (fixedServing) {
+            Settle();
             ServeWindowEvents();
-        else
+        } else
             SkipWaitsClock::SleepUntil(deadline, wake);
         if ((wake.kind() != platform::WakeOn::Kind::Events && !fixedServing) || !onWindowThread)
             return;
