@@ -43,7 +43,7 @@ bool TimeToAsk(qint64 until)
 // One query: the error query, as the driver sends it after a line.
 bool AskOnce(QObject* driver, qint64 until = 0, int longestReadMs = 0)
 {
-    const ErrorQueriesOfDriver query(driver, true);
+    const ErrorQueriesOfDriver query(driver, ErrorQueries::On);
     const OneReadPerQuery oneRead(driver, until, longestReadMs);
     SkipOnError([&] { CallByName(driver, QStringLiteral("CheckForInstrumentError"), CallType::Method, {false}); });
     return LinkLedger::LastLineAnswered(driver);
@@ -90,9 +90,10 @@ void RetryNow()
 
 } // namespace
 
-ErrorQueriesOfDriver::ErrorQueriesOfDriver(QObject* driver, bool on)
+ErrorQueriesOfDriver::ErrorQueriesOfDriver(QObject* driver, ErrorQueries queries)
     : driver_(driver)
 {
+    const bool on = queries == ErrorQueries::On;
     SkipOnError([&] {
         before_ = CallByName(driver_, QStringLiteral("AutoCheckForErrors"), CallType::Get).toBool();
         CallByName(driver_, QStringLiteral("AutoCheckForErrors"), CallType::Let, {on});
@@ -191,7 +192,7 @@ void Confirm(QObject* driver, LinkLedger& ledger, qint64 until)
     ledger.Judge(driver, true);
 }
 
-bool Pay(QObject* driver, LinkLedger& ledger, const char* who, bool reopen, qint64 until)
+bool Pay(QObject* driver, LinkLedger& ledger, const char* who, ClosedLink closed, qint64 until)
 {
     if (!ledger.Owes() || !driver)
         return !ledger.Owes();
@@ -200,7 +201,8 @@ bool Pay(QObject* driver, LinkLedger& ledger, const char* who, bool reopen, qint
     const runstopgate::StopLinesPass pass;
     const InstrumentBoxesLogged boxes(BoxesInto::Log);
     const QString instrument = ledger.Instrument();
-    if (!lostlinks::LinkOpen(driver) && (!reopen || ledger.ClosedDown() || !lostlinks::ReopenLink(driver)))
+    if (!lostlinks::LinkOpen(driver)
+        && (closed == ClosedLink::LeaveClosed || ledger.ClosedDown() || !lostlinks::ReopenLink(driver)))
         return false;
     // Lines written to an instrument that does not answer would be lost
     // again: it is asked first.
@@ -213,7 +215,7 @@ bool Pay(QObject* driver, LinkLedger& ledger, const char* who, bool reopen, qint
             WriteOwed(driver, ledger, line.member, line.args);
             continue;
         }
-        const ErrorQueriesOfDriver checked(driver, true);
+        const ErrorQueriesOfDriver checked(driver, ErrorQueries::On);
         judgedlines::SendJudged(driver, ledger, line.member, line.args, until);
         answering = !ledger.Owes();
     }
@@ -225,7 +227,7 @@ bool Pay(QObject* driver, LinkLedger& ledger, const char* who, bool reopen, qint
     return !ledger.Owes();
 }
 
-bool PayAll(const char* who, bool reopen, qint64 until)
+bool PayAll(const char* who, ClosedLink closed, qint64 until)
 {
     const std::shared_ptr<CCommunications> holder = Communications;
     if (!holder)
@@ -233,7 +235,7 @@ bool PayAll(const char* who, bool reopen, qint64 until)
     bool paid = true;
     for (const auto& driver : {holder->mACSource(), holder->mAcSwitch()})
         if (LinkLedger* ledger = LedgerOf(driver.get()); ledger && ledger->Owes())
-            paid = Pay(driver.get(), *ledger, who, reopen, until) && paid;
+            paid = Pay(driver.get(), *ledger, who, closed, until) && paid;
     return paid;
 }
 

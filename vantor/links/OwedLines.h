@@ -20,12 +20,15 @@ LinkLedger* LedgerOf(const QString& instrument);
 // The same for a driver of the bench now.
 LinkLedger* LedgerOf(const QObject* driver);
 
-// While one lives, the driver follows each line with its error query (`on`:
-// the answer after a line confirms it), or sends its lines awaiting no
-// reply (to an instrument that did not answer: they are written, and owed).
+// Whether a driver follows each line with its error query (the answer
+// after a line confirms it), or sends its lines awaiting no reply (to an
+// instrument that did not answer: they are written, and owed).
+enum class ErrorQueries { Off, On };
+
+// While one lives, the driver's error queries are as `queries` says.
 class ErrorQueriesOfDriver {
 public:
-    ErrorQueriesOfDriver(QObject* driver, bool on);
+    ErrorQueriesOfDriver(QObject* driver, ErrorQueries queries);
     ~ErrorQueriesOfDriver();
     ErrorQueriesOfDriver(const ErrorQueriesOfDriver&) = delete;
     ErrorQueriesOfDriver& operator=(const ErrorQueriesOfDriver&) = delete;
@@ -68,16 +71,21 @@ void WriteAllOwed(QObject* driver, LinkLedger& ledger);
 // then and lasts no longer than a question whether the instrument is back.
 void Confirm(QObject* driver, LinkLedger& ledger, qint64 until = 0);
 
+// Whether a closed link is opened again to pay what it owes.
+enum class ClosedLink { OpenAgain, LeaveClosed };
+
 // Sends what the instrument owes when it answers again (asked one query
-// first; its link opened again first when it is closed and `reopen`); each
+// first; its link opened again first when it is closed and `closed` says
+// so); each
 // line sent is judged by the answer after it. `who` names the sender in the
 // log. With `until` (a time on the program's clock), nothing is asked from
 // then on, every read ends by then, and the first query, which only asks
 // whether the instrument is back, waits a short read: one still lost is
 // asked again soon. Whether nothing is owed after.
-bool Pay(QObject* driver, LinkLedger& ledger, const char* who, bool reopen = true, qint64 until = 0);
+bool Pay(QObject* driver, LinkLedger& ledger, const char* who, ClosedLink closed = ClosedLink::OpenAgain,
+         qint64 until = 0);
 // The same for both links of the bench now.
-bool PayAll(const char* who, bool reopen = true, qint64 until = 0);
+bool PayAll(const char* who, ClosedLink closed = ClosedLink::OpenAgain, qint64 until = 0);
 // Whether a link of the bench now owes lines.
 bool AnyOwed();
 

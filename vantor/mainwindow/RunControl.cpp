@@ -283,7 +283,7 @@ void BeginRun()
     enginedrivers::ForgetStopLinesOfLastRun();
     // What the last run's stop lines could not get confirmed goes out before
     // this run's first line, whether the start is refused or not.
-    owedlines::PayAll("Run start", false);
+    owedlines::PayAll("Run start", owedlines::ClosedLink::LeaveClosed);
     if (TestRunTime)
         TestRunTime->ClearRunCount();
     if (!CurrentTest)
