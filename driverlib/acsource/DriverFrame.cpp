@@ -131,12 +131,15 @@ QString DriverFrame::SendRawLine(const QString& text)
     const auto result = CallTransport(QStringLiteral("VISASend"), args);
     // The run ended while the line waited for its reply: the member ends at
     // once, as at a refused line. The reply it did not wait for is no
-    // failure of the link.
+    // failure of the link, nor is one that work served meanwhile (a client's
+    // run) took the link from: the link is as that work left it.
     if (result && result->toInt() != 0) {
         const auto cut = CallTransport(QStringLiteral("LastExchangeCut"));
         if (cut && cut->toBool()) {
             if (const QString refusal = LineRefusal(QString()); !refusal.isEmpty())
                 throw VbError(5, refusal);
+            lastAnswerOnFirstSend_ = false;
+            return QString();
         }
     }
     StoreResult(result);

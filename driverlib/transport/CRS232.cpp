@@ -371,6 +371,10 @@ int CRS232::Read(ReplyLines& taken, double timeoutMs, Waiting& waiting, const pl
         elapsed = serialtx::Now() - start;
         if (const int failed = Await(waiting, wait, deadline); failed != 0)
             return failed;
+        // What came while another exchange had the link is that one's, or
+        // due to this one's sends: none of it is this read's answer.
+        if (waiting.overtaken && Cut(waiting, wait))
+            return 2;
         QString chunk;
         try {
             chunk = serialtx::Port(waiting.index).Input();

@@ -1,5 +1,5 @@
+#include "ClientsAtTheirWaits.h"
 #include "OnShown.h"
-#include "OnTheBenchAtItsWaits.h"
 
 #include "common/VbError.h"
 #include "platform/printer/Printer.h"
@@ -25,58 +25,14 @@ using remotetest::Client;
 
 // Two or three clients of the program at once, on the simulated bench: what
 // one client's call writes, answers and leaves in the log is its own.
-class ClientsOwnAnswers : public remotetest::OnTheBenchAtItsWaits {
+class ClientsOwnAnswers : public remotetest::ClientsAtTheirWaits {
 protected:
     void TearDown() override
     {
         platform::printer::SetSystemPrinter(nullptr);
         if (CurrentReport)
             CurrentReport->MarkSaved();
-        OnTheBenchAtItsWaits::TearDown();
-    }
-
-    // A call's answer as a client reads it: the error's text, else the
-    // value ("true", "false"), else "success".
-    static QString AnswerOf(const QDBusMessage& reply)
-    {
-        if (reply.type() == QDBusMessage::ErrorMessage)
-            return reply.errorMessage();
-        if (reply.arguments().isEmpty())
-            return QStringLiteral("success");
-        const QVariant value = reply.arguments().constFirst();
-        return value.typeId() == QMetaType::Bool ? QString::fromLatin1(value.toBool() ? "true" : "false")
-                                                 : value.toString();
-    }
-
-    // The client's TestRun, with the window's events served until it is
-    // answered: its answer.
-    QString Run(Client& client)
-    {
-        QDBusPendingCall run = client.AsyncCall(QStringLiteral("TestRun"));
-        if (!Until([&] { return run.isFinished(); }, 120000))
-            return QStringLiteral("(not answered)");
-        return run.isError() ? run.error().message() : QStringLiteral("success");
-    }
-
-    // Sets a property of the client's object; the call must succeed.
-    static void Set(Client& client, const char* property, const QVariant& value)
-    {
-        const QDBusMessage reply = client.Set(QString::fromLatin1(property), value);
-        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << property << ": " << reply.errorMessage().toStdString();
-    }
-
-    // Runs `act` once, in the first wait of the run under way after its
-    // first event began on the switch.
-    void InTheRun(const std::function<void()>& act)
-    {
-        const int startsBefore = acSwitch.Starts();
-        auto done = std::make_shared<bool>(false);
-        clock.look = [this, act, done, startsBefore] {
-            if (*done || CurrentRunPhase() != RunPhase::UnderWay || acSwitch.Starts() <= startsBefore)
-                return;
-            *done = true;
-            act();
-        };
+        ClientsAtTheirWaits::TearDown();
     }
 
     void WriteFile(const QString& name, const QByteArray& bytes)

@@ -46,7 +46,14 @@ bool AskOnce(QObject* driver, qint64 until = 0, int longestReadMs = 0)
     const ErrorQueriesOfDriver query(driver, ErrorQueries::On);
     const OneReadPerQuery oneRead(driver, until, longestReadMs);
     SkipOnError([&] { CallByName(driver, QStringLiteral("CheckForInstrumentError"), CallType::Method, {false}); });
-    return LinkLedger::LastLineAnswered(driver);
+    // A question whose wait an event's work cut (a run that took the link)
+    // is not answered yet, whatever that work's own lines got.
+    bool cut = false;
+    SkipOnError([&] {
+        if (QObject* transport = CallByName(driver, QStringLiteral("mVisa"), CallType::Get).value<QObject*>())
+            cut = CallByName(transport, QStringLiteral("LastExchangeCut"), CallType::Method).toBool();
+    });
+    return !cut && LinkLedger::LastLineAnswered(driver);
 }
 
 // The first line of a box's text, as the run's record says it.
@@ -113,26 +120,43 @@ OneReadPerQuery::OneReadPerQuery(QObject* driver, qint64 until, int longestReadM
         if (transport_)
             before_ = CallByName(transport_, QStringLiteral("SetResends"), CallType::Method, {0}).toInt();
     });
-    if (!transport_ || (until <= 0 && longestReadMs <= 0))
-        return;
-    // Nor one whose read timeout is not a property of its own.
-    SkipOnError([&] {
-        const QVariant timeout = CallByName(transport_, QStringLiteral("Timeout"), CallType::Get);
-        if (!timeout.canConvert<double>())
-            return;
-        double read = timeout.toDouble();
-        if (longestReadMs > 0)
-            read = qMin(read, double(longestReadMs));
-        if (until > 0)
-            read = qMin(read, double(qMax<qint64>(0, until - platform::CurrentClock().NowMilliseconds())));
-        if (read >= timeout.toDouble())
-            return;
-        CallByName(transport_, QStringLiteral("Timeout"), CallType::Let, {read});
-        timeoutBefore_ = timeout.toDouble();
-    });
+    if (transport_ && (until > 0 || longestReadMs > 0)) {
+        // Nor one whose read timeout is not a property of its own.
+        SkipOnError([&] {
+            const QVariant timeout = CallByName(transport_, QStringLiteral("Timeout"), CallType::Get);
+            if (!timeout.canConvert<double>())
+                return;
+            double read = timeout.toDouble();
+            if (longestReadMs > 0)
+                read = qMin(read, double(longestReadMs));
+            if (until > 0)
+                read = qMin(read, double(qMax<qint64>(0, until - platform::CurrentClock().NowMilliseconds())));
+            if (read >= timeout.toDouble())
+                return;
+            CallByName(transport_, QStringLiteral("Timeout"), CallType::Let, {read});
+            timeoutBefore_ = timeout.toDouble();
+            timeoutSet_ = read;
+        });
+    }
+    if (transport_)
+        ownWork_.emplace([this] { TakeOff(); }, [this] { PutOn(); });
 }
 
 OneReadPerQuery::~OneReadPerQuery()
+{
+    ownWork_.reset();
+    TakeOff();
+}
+
+void OneReadPerQuery::PutOn() const
+{
+    if (transport_ && timeoutBefore_ >= 0)
+        SkipOnError([&] { CallByName(transport_, QStringLiteral("Timeout"), CallType::Let, {timeoutSet_}); });
+    if (transport_ && before_ >= 0)
+        SkipOnError([&] { CallByName(transport_, QStringLiteral("SetResends"), CallType::Method, {0}); });
+}
+
+void OneReadPerQuery::TakeOff() const
 {
     if (transport_ && timeoutBefore_ >= 0)
         SkipOnError([&] { CallByName(transport_, QStringLiteral("Timeout"), CallType::Let, {timeoutBefore_}); });

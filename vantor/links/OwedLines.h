@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/clock/SetForOwnWork.h"
 #include "platform/ui/NoOneToAnswer.h"
 
+#include <QPointer>
 #include <QString>
+#include <optional>
 
 class LinkLedger;
 class QObject;
@@ -42,7 +45,8 @@ private:
 // timeout is not sent again: a line is confirmed within one read timeout,
 // or not at all. With `until` (a time on the program's clock), that read
 // ends by then; with `longestReadMs`, it is no longer than that (a serial
-// link's read; other links keep their own).
+// link's read; other links keep their own). The events its queries' waits
+// serve (a run, a load a client starts) run on the transport's own settings.
 class OneReadPerQuery {
 public:
     explicit OneReadPerQuery(QObject* driver, qint64 until = 0, int longestReadMs = 0);
@@ -51,9 +55,14 @@ public:
     OneReadPerQuery& operator=(const OneReadPerQuery&) = delete;
 
 private:
-    QObject* transport_ = nullptr;
+    void PutOn() const;
+    void TakeOff() const;
+
+    QPointer<QObject> transport_;
     int before_ = -1;
     double timeoutBefore_ = -1;
+    double timeoutSet_ = -1;
+    std::optional<platform::SetForOwnWork> ownWork_;
 };
 
 // A line to an instrument that did not answer the lines before it: written

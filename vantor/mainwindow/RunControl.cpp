@@ -9,6 +9,7 @@
 #include "common/NumberText.h"
 #include "common/VbError.h"
 #include "platform/clock/Clock.h"
+#include "platform/serial/ServedWaits.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/NoOneToAnswer.h"
 #include "vantor/links/OwedLines.h"
@@ -398,6 +399,7 @@ RunClaim HoldRunForStart()
     ++startsClaimed;
     // No run is under way: the stop of the one before is not this start's.
     ForgetWhoStoppedTheRun();
+    platform::serial::ServedWaits::EndWaitsUnderWay();
     return RunClaim([] { --startsClaimed; });
 }
 
