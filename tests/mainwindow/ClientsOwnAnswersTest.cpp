@@ -16,6 +16,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <memory>
 #include <optional>
 
@@ -243,7 +246,7 @@ TEST_F(ClientsOwnAnswers, AChangeOfTheTestDuringAClientsRunIsRefusedAndLogged)
     ASSERT_EQ(answers.size(), int(std::size(cases))) << "the run never came to its first event";
     for (int i = 0; i < answers.size(); ++i) {
         SCOPED_TRACE(cases[i].what);
-        EXPECT_EQ(answers[i], cases[i].answer);
+        EXPECT_EQ(answers[i], QString::fromLatin1(cases[i].answer));
         EXPECT_TRUE(log.Messages().contains(QStringLiteral("%1 answered: %2").arg(cases[i].member, cases[i].answer)))
             << log.Messages().filter(QStringLiteral("answered")).join(QLatin1Char('\n')).toStdString();
     }
@@ -254,6 +257,61 @@ TEST_F(ClientsOwnAnswers, AChangeOfTheTestDuringAClientsRunIsRefusedAndLogged)
     // Once the run has ended the comment is C's to set.
     Set(c, "TestComment", QStringLiteral("Comment of client C"));
     EXPECT_EQ(a.Get(QStringLiteral("TestComment")).toString(), "Comment of client C");
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().value(0).prompt.toStdString();
+}
+
+// While client A's run is under way, client C sets a value or a name of
+// the report's header or footer: each is refused with error 5 and says
+// what can be done once the run has ended. The run's record, saved as A
+// asked, holds none of them; once the run has ended each is C's to set.
+TEST_F(ClientsOwnAnswers, AHeaderOrFooterSetDuringAClientsRunIsRefusedAndKeptOutOfItsRecord)
+{
+    Client a(QStringLiteral("a"));
+    Client c(QStringLiteral("c"));
+    Set(a, "ReportSaveAfterTest", true);
+    Set(a, "ReportName", QStringLiteral("RA.rpf"));
+    ASSERT_TRUE(a.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}).toBool());
+    const struct {
+        const char* setter;
+        const char* getter;
+        const char* text;
+        const char* answer;
+    } cases[] = {
+        {"ReportHeaderParameterValue", "ReportHeaderParameterValue", "Header value of client C",
+         "Error 5: A test is running: the report's header can be set when the test has ended."},
+        {"ReportHeaderParamererName", "ReportHeaderParameterName", "Header name of client C",
+         "Error 5: A test is running: the report's header can be set when the test has ended."},
+        {"ReportFooterParameterValue", "ReportFooterParameterValue", "Footer value of client C",
+         "Error 5: A test is running: the report's footer can be set when the test has ended."},
+        {"ReportFooterParamererName", "ReportFooterParameterName", "Footer name of client C",
+         "Error 5: A test is running: the report's footer can be set when the test has ended."},
+    };
+    const auto setFirst = [&](const auto& change) {
+        return AnswerOf(c.Call(QString::fromLatin1(change.setter),
+                               {QVariant::fromValue<qint16>(1), QString::fromLatin1(change.text)}));
+    };
+    QStringList answers;
+    InTheRun([&] {
+        for (const auto& change : cases)
+            answers << setFirst(change);
+    });
+    ASSERT_EQ(Run(a), "success");
+    clock.look = nullptr;
+    ASSERT_EQ(answers.size(), int(std::size(cases))) << "the run never came to its first event";
+    const QByteArray record = testsupport::ReadBytes(HomeFile(QStringLiteral("RA.rpf")));
+    ASSERT_TRUE(record.contains("TestCount=1")) << record.left(300).toStdString();
+    for (int i = 0; i < answers.size(); ++i) {
+        SCOPED_TRACE(cases[i].setter);
+        EXPECT_EQ(answers[i], QString::fromLatin1(cases[i].answer));
+        EXPECT_FALSE(record.contains(cases[i].text)) << record.toStdString();
+    }
+    // Once the run has ended each is C's to set.
+    for (const auto& change : cases) {
+        SCOPED_TRACE(change.setter);
+        EXPECT_EQ(setFirst(change), "success");
+        EXPECT_EQ(a.Result(QString::fromLatin1(change.getter), {QVariant::fromValue<qint16>(1)}).toString(),
+                  change.text);
+    }
     EXPECT_TRUE(Shown().isEmpty()) << Shown().value(0).prompt.toStdString();
 }
 

@@ -560,15 +560,22 @@ QString Remotecontrol::ReportHeaderParameterValue(qint16 Index) const
     return param ? param->Value() : QString();
 }
 
+// The run's record takes the report's header and footer as they are at its
+// end: what a client sets of them during a run (here and in the setters
+// below) would be written into the record of a run it may not have started.
 void Remotecontrol::ReportHeaderParameterValue(qint16 Index, const QString& value)
 {
-    if (const auto param = ParamAt(TheReport().ReportHeaders(), Index))
+    const CReportInfo::Params& headers = TheReport().ReportHeaders();
+    RefuseDuringRun(QStringLiteral("the report's header can be set"));
+    if (const auto param = ParamAt(headers, Index))
         param->SetValue(value);
 }
 
 void Remotecontrol::ReportHeaderParamererName(qint16 Index, const QString& value)
 {
-    if (const auto param = ParamAt(TheReport().ReportHeaders(), Index))
+    const CReportInfo::Params& headers = TheReport().ReportHeaders();
+    RefuseDuringRun(QStringLiteral("the report's header can be set"));
+    if (const auto param = ParamAt(headers, Index))
         param->SetName(value);
 }
 
@@ -591,13 +598,17 @@ QString Remotecontrol::ReportFooterParameterValue(qint16 Index) const
 
 void Remotecontrol::ReportFooterParameterValue(qint16 Index, const QString& value)
 {
-    if (const auto param = ParamAt(TheReport().ReportFooters(), Index))
+    const CReportInfo::Params& footers = TheReport().ReportFooters();
+    RefuseDuringRun(QStringLiteral("the report's footer can be set"));
+    if (const auto param = ParamAt(footers, Index))
         param->SetValue(value);
 }
 
 void Remotecontrol::ReportFooterParamererName(qint16 Index, const QString& value)
 {
-    if (const auto param = ParamAt(TheReport().ReportFooters(), Index))
+    const CReportInfo::Params& footers = TheReport().ReportFooters();
+    RefuseDuringRun(QStringLiteral("the report's footer can be set"));
+    if (const auto param = ParamAt(footers, Index))
         param->SetName(value);
 }
 
