@@ -315,6 +315,75 @@ TEST_F(ClientsOwnAnswers, AHeaderOrFooterSetDuringAClientsRunIsRefusedAndKeptOut
     EXPECT_TRUE(Shown().isEmpty()) << Shown().value(0).prompt.toStdString();
 }
 
+// The operator opens the Test Description window and types; meanwhile
+// client B loads a test, prints a test's set-up or sets the comment: each
+// is refused with error 5 and says what can be done once the window has
+// closed. The operator's OK writes the description into the test the
+// window was opened on, and after the window has closed B's load works
+// and brings the file's own description.
+TEST_F(ClientsOwnAnswers, AChangeOfTheTestWhileAWindowEditsItIsRefused)
+{
+    auto printer = std::make_shared<platform::printer::CapturePrinter>();
+    platform::printer::SetSystemPrinter(printer);
+    Client b(QStringLiteral("b"));
+    ASSERT_TRUE(b.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}).toBool());
+    const QString openedOn = CurrentTest->TestName();
+    const QString commentBefore = CurrentTest->COMMENTS();
+    const QString typed = QStringLiteral("Typed by the operator");
+    const struct {
+        const char* what;
+        std::function<QDBusMessage()> call;
+        const char* answer;
+    } cases[] = {
+        {"test load", [&] { return b.Call(QStringLiteral("TestLoadFile"), {QStringLiteral("DIPS_REMOTE.PLS")}); },
+         "Error 5: A window of the program edits the test: the file DIPS_REMOTE.PLS can be loaded when it has "
+         "closed."},
+        {"set-up printout",
+         [&] { return b.Call(QStringLiteral("TestPrintTestSetup"), {QStringLiteral("DIPS_REMOTE.PLS")}); },
+         "Error 5: A window of the program edits the test: the file DIPS_REMOTE.PLS can be loaded when it has "
+         "closed."},
+        {"comment", [&] { return b.Set(QStringLiteral("TestComment"), QStringLiteral("Comment of client B")); },
+         "Error 5: A window of the program edits the test: the comment can be set when it has closed."},
+    };
+    QStringList answers;
+    QString title;
+    int closedByTheTest = 0;
+    const benchtest::OnShown onWindow([&](QObject* shown) {
+        auto* window = qobject_cast<Comment*>(shown);
+        if (!window)
+            return false;
+        QMetaObject::invokeMethod(
+            window,
+            [&, window] {
+                title = window->PanDialogTitle->text();
+                window->TxtComment->setPlainText(typed);
+                for (const auto& change : cases)
+                    answers << AnswerOf(change.call());
+                window->CmdOk->click();
+            },
+            Qt::QueuedConnection);
+        benchtest::CloseIfStillOpen(window, closedByTheTest);
+        return true;
+    });
+    P1Comment_Click();
+    EXPECT_EQ(closedByTheTest, 0);
+    ASSERT_EQ(title, "Test Description");
+    ASSERT_EQ(answers.size(), int(std::size(cases)));
+    for (int i = 0; i < answers.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(answers[i], QString::fromLatin1(cases[i].answer));
+    }
+    EXPECT_EQ(printer->DocumentsEnded(), 0);
+    EXPECT_EQ(CurrentTest->TestName(), openedOn);
+    EXPECT_EQ(b.Get(QStringLiteral("TestDescription")).toString(), typed);
+    EXPECT_EQ(b.Get(QStringLiteral("TestComment")).toString(), commentBefore);
+    // Once the window has closed the test is B's to load.
+    EXPECT_TRUE(b.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("DIPS_REMOTE.PLS")}).toBool());
+    EXPECT_NE(CurrentTest->TestName(), openedOn);
+    EXPECT_EQ(b.Get(QStringLiteral("TestDescription")).toString(), "Dips driven by automation\r\n");
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().value(0).prompt.toStdString();
+}
+
 // A printer that is not there: no document can be begun.
 class NoPrinter : public platform::printer::CapturePrinter {
 protected:
