@@ -284,10 +284,13 @@ void RetryWhileOwed()
 }
 
 InstrumentBoxesLogged::InstrumentBoxesLogged(BoxesInto into, BoxesTaken taken)
-    : taker_([into, taken](const QString& title, const QString& prompt) {
+    : taker_([into, taken, ofARun = RunInItsPress()](const QString& title, const QString& prompt) {
         // A run its own instrument's fault ended shows that fault's box;
-        // one a stop ended does not.
-        if (taken == BoxesTaken::OnceTheRunStopped && !(RunStopped() && CurrentRunOutcome().stoppedBy))
+        // one a stop ended does not. The stop's outcome outlives its run:
+        // what comes after the run (a load's type set-up) is not the
+        // stopped run's, and its boxes are its own.
+        if (taken == BoxesTaken::OnceTheRunStopped
+            && !(ofARun && RunInItsPress() && RunStopped() && CurrentRunOutcome().stoppedBy))
             return false;
         qWarning("%s", qUtf8Printable(QStringLiteral("Not shown (%1): %2").arg(title, prompt)));
         if (into == BoxesInto::LogAndRunRecord) {

@@ -105,8 +105,9 @@ void RetryWhileOwed();
 // Where the text of an instrument's error box goes instead of the box.
 enum class BoxesInto { Log, LogAndRunRecord };
 // Which of those boxes are taken: all, or only those that come once a stop
-// (the operator's, a client's, a close's) has stopped the run, in an
-// exchange the stop interrupted.
+// (the operator's, a client's, a close's) has stopped the run under way
+// when the taker was made, in an exchange the stop interrupted, while that
+// run has not yet returned.
 enum class BoxesTaken { All, OnceTheRunStopped };
 
 // While one lives, the boxes of an instrument's errors are not shown: their
