@@ -438,9 +438,11 @@ void LogStopLines()
         if (!ledger || !ledger->StopLinesSent())
             continue;
         if (ledger->WrittenNotYetConfirmed()) {
-            // Written while the program ends, awaiting no reply: the
-            // close-down says whether the instrument confirmed them.
+            // Written while the program ends, awaiting no reply or with
+            // their answer's wait cut by the end: the close-down says
+            // whether the instrument confirmed them.
             qWarning("Stop lines: written to the %s, not yet confirmed", qPrintable(instrument));
+            AddToRunRecord(QStringLiteral("Stop lines: written to the %1, not yet confirmed.").arg(instrument));
         } else if (!ledger->Owes()) {
             qWarning("Stop lines: sent to the %s", qPrintable(instrument));
         } else {

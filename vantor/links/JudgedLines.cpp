@@ -2,6 +2,7 @@
 
 #include "common/VbError.h"
 #include "platform/automation/Automation.h"
+#include "vantor/base/Globals.h"
 #include "vantor/links/InstrumentLinks.h"
 #include "vantor/links/LinkLedger.h"
 #include "vantor/links/LinksLostInRun.h"
@@ -54,7 +55,9 @@ Judged SendJudged(QObject* driver, LinkLedger& ledger, const QString& member, co
     }
     judged.linkFailure = LinkFailure(driver);
     ledger.Judge(driver, failed || judged.linkFailure != 0 || !lostlinks::LinkOpen(driver));
-    if (ledger.HasPending())
+    // The program ends (its answer's wait was cut for it): the close-down
+    // asks, once the run's record is written.
+    if (ledger.HasPending() && !ClosingForTheSystem)
         owedlines::Confirm(driver, ledger, until);
     return judged;
 }
