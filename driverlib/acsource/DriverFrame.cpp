@@ -131,12 +131,15 @@ QString DriverFrame::SendRawLine(const QString& text)
     const auto result = CallTransport(QStringLiteral("VISASend"), args);
     // The run ended while the line waited for its reply: the member ends at
     // once, as at a refused line. The reply it did not wait for is no
-    // failure of the link.
+    // failure of the link, nor is one that work served meanwhile (a client's
+    // run) took the link from: the link is as that work left it.
     if (result && result->toInt() != 0) {
         const auto cut = CallTransport(QStringLiteral("LastExchangeCut"));
         if (cut && cut->toBool()) {
             if (const QString refusal = LineRefusal(QString()); !refusal.isEmpty())
                 throw VbError(5, refusal);
+            lastAnswerOnFirstSend_ = false;
+            return QString();
         }
     }
     StoreResult(result);
@@ -145,14 +148,37 @@ QString DriverFrame::SendRawLine(const QString& text)
     linkIndex_ = args.value(2);
     const QString reply = args.value(3).toString();
     lastAnswerOnFirstSend_ = false;
-    if (!reply.isEmpty() && VisaError_ == 0) {
-        // A transport without resends answers on its one read.
-        const auto firstRead = CallTransport(QStringLiteral("LastReplyOnFirstRead"));
-        lastAnswerOnFirstSend_ = !firstRead || firstRead->toBool();
-        if (lastAnswerOnFirstSend_)
-            lastLineAnswered_ = linesSent_;
-    }
+    JudgeExchange(result->toInt(), !reply.isEmpty() && VisaError_ == 0);
     return reply;
+}
+
+void DriverFrame::JudgeExchange(int result, bool answered)
+{
+    // A transport that cannot tell loses nothing unseen.
+    const auto lost = CallTransport(QStringLiteral("LastExchangeLost"));
+    const auto cut = CallTransport(QStringLiteral("LastExchangeCut"));
+    if (lost && lost->toBool())
+        cleanFrom_ = linesSent_ + 1;
+    // The instrument left a query unanswered, or the line could not go out:
+    // until it answers again, what is written to it may be lost unseen.
+    if (result != 0 && !(cut && cut->toBool()))
+        silent_ = true;
+    if (!answered) {
+        if (silent_)
+            cleanFrom_ = linesSent_ + 1;
+        return;
+    }
+    silent_ = false;
+    // A transport without resends answers on its one read.
+    const auto firstRead = CallTransport(QStringLiteral("LastReplyOnFirstRead"));
+    lastAnswerOnFirstSend_ = !firstRead || firstRead->toBool();
+    if (!lastAnswerOnFirstSend_)
+        return;
+    // Answered on its first send, the query proves itself whatever was
+    // given up on before it went out.
+    cleanFrom_ = qMin(cleanFrom_, linesSent_);
+    lastLineAnswered_ = linesSent_;
+    answerConfirmsFrom_ = cleanFrom_;
 }
 
 void DriverFrame::Wait(int milliseconds)
@@ -171,6 +197,11 @@ void DriverFrame::SetReadTimeout(qint32 milliseconds)
 
 void DriverFrame::OpenLink(int portControl)
 {
+    // What was in flight on the port before goes with it: no answer after
+    // the opening proves it, and the next error query checks nothing sent
+    // before.
+    cleanFrom_ = linesSent_ + 1;
+    lastLineSent_.clear();
     QVariantList args{VISAInstrumentName_, linkIndex_, portControl};
     const auto result = CallTransport(QStringLiteral("VISAInstrumentInit"), args);
     StoreResult(result);
@@ -242,12 +273,26 @@ QString DriverFrame::AskErrorAfterLastLine(const QString& errorQuery)
 {
     const QString checked = LastLineSent();
     const int checkedAs = linesSent_;
+    // A line written while the instrument was silent (it had left a query
+    // unanswered and answered nothing since) may have been lost unseen:
+    // whatever this query reads, it is not confirmed, and it is not sent
+    // again out of its order here; the client that sent it knows it.
+    const bool writtenIntoSilence = cleanFrom_ > checkedAs;
     QString reply = SendRawLine(errorQuery);
     // A query answered proves itself; only a command can have been lost
     // unseen.
     if (linesSent_ != checkedAs + 1 || checked.isEmpty() || checked.contains(QLatin1Char('?')))
         return reply;
-    for (int again = 0; !reply.isEmpty() && !lastAnswerOnFirstSend_; ++again) {
+    if (writtenIntoSilence) {
+        if (!reply.isEmpty() && unconfirmedCommand_.isEmpty())
+            unconfirmedCommand_ = QLatin1Char('"') + checked + QLatin1Char('"');
+        return reply;
+    }
+    // The line is accepted only by an answer that proves it: one on the
+    // error query's first send, with nothing lost on the link since the
+    // line went out.
+    for (int again = 0; !reply.isEmpty() && !(lastAnswerOnFirstSend_ && AnswerConfirms(linesSent_ - 1));
+         ++again) {
         if (!IsSetting(checked) || again == kSettingResends) {
             if (unconfirmedCommand_.isEmpty())
                 unconfirmedCommand_ = QLatin1Char('"') + checked + QLatin1Char('"');

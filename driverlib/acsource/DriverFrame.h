@@ -46,6 +46,7 @@ class DriverFrame : public QObject {
     Q_PROPERTY(QString Parity MEMBER Parity_)
     Q_PROPERTY(int LinesSent READ LinesSent)
     Q_PROPERTY(int LastLineAnswered READ LastLineAnswered)
+    Q_PROPERTY(int LastAnswerConfirmsFrom READ LastAnswerConfirmsFrom)
 
 public:
     ~DriverFrame() override;
@@ -72,10 +73,21 @@ public:
     qint32 VisaErrorCode() const { return VisaError_; }
     // How many lines the driver has handed its transport, and which of them
     // (by that count) was the last the instrument answered within the read
-    // timeout of its first send: a line is known to have reached the
-    // instrument once a line at or after it was answered so.
+    // timeout of its first send. That answer proves the lines from
+    // LastAnswerConfirmsFrom on: those sent since the link last lost
+    // something (a reply given up on, a resend, a line not written, the
+    // port opened again). A line sent before such a loss may have been lost
+    // unseen while the instrument was not taking what it was sent, and an
+    // answer after its return proves nothing of it.
     int LinesSent() const { return linesSent_; }
     int LastLineAnswered() const { return lastLineAnswered_; }
+    int LastAnswerConfirmsFrom() const { return answerConfirmsFrom_; }
+    // Whether the last answer proves line `line` (a count of LinesSent)
+    // and the lines after it up to that answer.
+    bool AnswerConfirms(int line) const
+    {
+        return line >= answerConfirmsFrom_ && line <= lastLineAnswered_;
+    }
     // The session the transport calls get (serial index or GPIB handle).
     QVariant LinkIndex() const { return linkIndex_; }
 
@@ -162,6 +174,10 @@ protected:
     // again may follow a line the instrument lost: a setting is sent again
     // and checked again; any other command is kept as unconfirmed.
     QString AskErrorAfterLastLine(const QString& errorQuery);
+    // What the exchange of the line just sent (its transport result, and
+    // whether it got its answer) shows of the lines before it: which of
+    // them the answer proves, and which the instrument may have lost.
+    void JudgeExchange(int result, bool answered);
     // The transport's busy wait; none while lines are refused.
     void Wait(int milliseconds);
     // Why the client refuses the line (or, with no text, the wait) due now;
@@ -200,6 +216,13 @@ private:
     QString lastLineSent_;
     int linesSent_ = 0;
     int lastLineAnswered_ = 0;
+    // The first line sent since the link last lost something, and the first
+    // line the last answer proves.
+    int cleanFrom_ = 1;
+    int answerConfirmsFrom_ = 1;
+    // The instrument left the last query unanswered (or a line failed) and
+    // has answered nothing since.
+    bool silent_ = false;
     QString refusedCommand_;
     QString unconfirmedCommand_;
     bool lastAnswerOnFirstSend_ = false;

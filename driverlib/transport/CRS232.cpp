@@ -149,8 +149,10 @@ QVariant CRS232::Send(QString& sString, const QString& sInstrument, const QVaria
     bool testFailed = false;
     firstReadAnswered_ = false;
     lastCut_ = false;
+    lost_ = false;
     if (!serialtx::PortIsOpen(index, &testFailed) || testFailed) {
         sBuffer.clear(); // a failed exchange never hands back an older reply
+        lost_ = true;
         return 1;
     }
     Overtake(index);
@@ -165,6 +167,8 @@ QVariant CRS232::Send(QString& sString, const QString& sInstrument, const QVaria
     } else {
         Write(index, sString, &result);
     }
+    if (result != 0 && !lastCut_)
+        lost_ = true;
 
     serialtx::WaitForCTS(index);
     // A line sent from an event that a waiting query served serves none in
@@ -222,6 +226,8 @@ int CRS232::Exchange(int index, const QString& sString, const QString& sInstrume
         LogTheCommands(taken.First(), sInstrument, sInstrumentName, QStringLiteral("RETRY"));
     }
     const int sends = waiting.sends;
+    if (sends > 1)
+        lost_ = true;
     if (waiting.cut && taken.Count() == 0) {
         // Not a silence of the instrument: the wait was ended for it. Its
         // replies may still come, and are no later query's.
@@ -362,7 +368,10 @@ bool CRS232::TakeOwn(ReplyLines& lines, replyform::Form form)
         const bool earlier = lines.Count() > 1 && DueFits(line);
         if (replyform::Fits(form, line) && !earlier) {
             // Replies come in the order of their sends: what was due
-            // before this answer is not coming any more.
+            // before this answer is not coming any more, lost with its
+            // send or its reply.
+            if (!due_.isEmpty())
+                lost_ = true;
             due_.clear();
             return true;
         }
@@ -390,6 +399,10 @@ int CRS232::Read(ReplyLines& taken, double timeoutMs, Waiting& waiting, const pl
         elapsed = serialtx::Now() - start;
         if (const int failed = Await(waiting, wait, deadline); failed != 0)
             return failed;
+        // What came while another exchange had the link is that one's, or
+        // due to this one's sends: none of it is this read's answer.
+        if (waiting.overtaken && Cut(waiting, wait))
+            return 2;
         QString chunk;
         try {
             chunk = serialtx::Port(waiting.index).Input();

@@ -65,6 +65,12 @@ public:
     // first send, not only to a resend: an instrument that answers only a
     // resend may have lost what it was sent just before.
     Q_INVOKABLE bool LastReplyOnFirstRead() const { return firstReadAnswered_; }
+    // Whether the link lost something in the last exchange, before or while
+    // its line went out: a send that got no reply, a resend, a reply due to
+    // an earlier send that never came (the answer taken ends the wait for
+    // it), a line that could not be written. A reply then may follow a line
+    // the instrument lost unseen: it proves only itself.
+    Q_INVOKABLE bool LastExchangeLost() const { return lost_; }
     // Whether the last query's wait was ended by the end of the run it
     // belonged to, or by a line sent on its link from an event its wait
     // served: it got no reply, and is not an unanswered one (see
@@ -165,6 +171,7 @@ private:
     bool logOn_ = false;
     int slowdown_ = 0;
     bool firstReadAnswered_ = false;
+    bool lost_ = false;
     int resends_ = 2;
     bool closesHeld_ = false;
     int heldIndex_ = -1; // the serial index a held close left open

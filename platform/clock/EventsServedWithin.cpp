@@ -1,5 +1,7 @@
 #include "platform/clock/EventsServedWithin.h"
 
+#include "platform/clock/SetForOwnWork.h"
+
 namespace platform {
 namespace {
 
@@ -10,11 +12,13 @@ int depth = 0;
 EventsServedWithin::EventsServedWithin()
 {
     ++depth;
+    SetForOwnWork::LiftBelow(depth);
 }
 
 EventsServedWithin::~EventsServedWithin()
 {
     --depth;
+    SetForOwnWork::PutOnAt(depth);
 }
 
 int EventsServedWithin::Depth()

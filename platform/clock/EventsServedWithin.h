@@ -5,7 +5,8 @@
 // there (a click, a client's call, a stop) is work of its own, not of the
 // code it was served within, so what that code set up to answer its own
 // boxes answers none of the event's (platform/ui's rule of who answers reads
-// the depth).
+// the depth), and what it set on for its own work is off while they are
+// served (SetForOwnWork).
 namespace platform {
 
 class EventsServedWithin {

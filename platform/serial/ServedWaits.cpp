@@ -7,6 +7,8 @@ namespace {
 
 ServedWaits* innermost = nullptr;
 int exchangesWaiting = 0;
+// How often the waits under way were ended.
+int endings = 0;
 
 } // namespace
 
@@ -26,6 +28,7 @@ ExchangeWait::ExchangeWait()
     , serves_(innermost && innermost->waiting_ == 0)
 {
     endedAtStart_ = serves_ && scope_->Ended();
+    endingsAtStart_ = endings;
     if (scope_)
         ++scope_->waiting_;
     ++exchangesWaiting;
@@ -40,7 +43,13 @@ ExchangeWait::~ExchangeWait()
 
 bool ExchangeWait::Cut() const
 {
-    return serves_ && !endedAtStart_ && scope_->Ended();
+    return serves_ && ((!endedAtStart_ && scope_->Ended()) || endings != endingsAtStart_);
+}
+
+void ServedWaits::EndWaitsUnderWay()
+{
+    if (exchangesWaiting > 0)
+        ++endings;
 }
 
 bool ExchangeWait::AnyWaiting()

@@ -16,6 +16,10 @@
 // nothing nests deeper than one served wait. A scope opened from an event
 // that a wait served (a run started while a question for owed lines waits)
 // serves its own waits in its turn.
+//
+// What an event served inside a wait starts (a run, a load) is its own: it
+// ends the waits under way first. They get no reply, and their exchanges
+// fail no link.
 namespace platform::serial {
 
 class ServedWaits {
@@ -24,6 +28,9 @@ public:
     ~ServedWaits();
     ServedWaits(const ServedWaits&) = delete;
     ServedWaits& operator=(const ServedWaits&) = delete;
+
+    // Ends every exchange that waits now: work an event starts begins.
+    static void EndWaitsUnderWay();
 
 private:
     friend class ExchangeWait;
@@ -45,7 +52,8 @@ public:
 
     // Whether this exchange serves the program's events while it waits.
     bool Serves() const { return serves_; }
-    // Whether the run this exchange belongs to ended since it began.
+    // Whether the run this exchange belongs to ended since it began, or
+    // work an event served meanwhile started.
     bool Cut() const;
     // Whether an exchange waits now (below the caller, when one asks from
     // an event its wait served).
@@ -55,6 +63,7 @@ private:
     ServedWaits* scope_ = nullptr;
     bool serves_ = false;
     bool endedAtStart_ = false;
+    int endingsAtStart_ = 0;
 };
 
 } // namespace platform::serial

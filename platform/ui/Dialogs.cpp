@@ -169,7 +169,8 @@ QString EffectiveTitle(const QString& title)
 QString KindOf(Asked asked)
 {
     switch (asked) {
-    case Asked::MessageBox: return kMsgBox;
+    case Asked::MessageBox:
+    case Asked::Notice: return kMsgBox;
     case Asked::InputBox: return kInputBox;
     case Asked::OpenFile: return kOpenFile;
     case Asked::SaveFile: return kSaveFile;
@@ -192,8 +193,14 @@ Answerer WhoAnswers(Asked asked, const QString& title, const QString& text, int 
         qWarning("%s", qUtf8Printable(QStringLiteral("%1 not shown, no one to answer: %2").arg(kind, text.isEmpty() ? title : text)));
         return Answerer::NoOne;
     }
+    if (asked == Asked::Notice && CallWithoutOperator::Innermost()) {
+        qWarning("%s", qUtf8Printable(QStringLiteral("%1 (not shown: no one at the bench reads it in a call, which "
+                                                     "goes on)")
+                                          .arg(BoxSays(title, text))));
+        return Answerer::Call;
+    }
     // A window of the program's own is the operator's, whoever asked it.
-    if (asked != Asked::Window && TakenForACall(kind, title, text, buttons, detail))
+    if (asked != Asked::Window && asked != Asked::Notice && TakenForACall(kind, title, text, buttons, detail))
         return Answerer::Call;
     return Answerer::Operator;
 }

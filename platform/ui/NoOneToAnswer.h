@@ -22,8 +22,10 @@ void SetNoOneToAnswer(bool noOne);
 bool NoOneToAnswer();
 
 // What is asked of someone: a message box, the input box, a file or printer
-// dialog, or one of the program's own windows (ExecWindow).
-enum class Asked { MessageBox, InputBox, OpenFile, SaveFile, PrinterSetup, Window };
+// dialog, one of the program's own windows (ExecWindow), or a notice: a box
+// that only tells the operator to do something at the bench, and that no
+// one there reads in a call.
+enum class Asked { MessageBox, InputBox, OpenFile, SaveFile, PrinterSetup, Window, Notice };
 
 // Who answers what is asked now.
 enum class Answerer {
@@ -39,7 +41,8 @@ enum class Answerer {
 //   those of code it was served within (platform/clock/EventsServedWithin.h);
 // - while no one is there to answer, no one does;
 // - in a call served without an operator (all but the program's own windows)
-//   the call answers;
+//   the call answers; a notice is logged and not kept for the call, which it
+//   does not fail;
 // - else the operator.
 // What answers instead of the operator has logged and kept what was asked.
 Answerer WhoAnswers(Asked asked, const QString& title, const QString& text, int buttons = 0,

@@ -4,9 +4,14 @@
 #include "platform/gpib/Ni488.h"
 #include "platform/profile/Profile.h"
 #include "sim/PtyLink.h"
+#include "platform/serial/ServedWaits.h"
 #include "tests/support/FastClock.h"
+#include "vantor/links/JudgedLines.h"
+#include "vantor/links/LinkLedger.h"
+#include "vantor/links/OwedLines.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <functional>
 
 namespace {
@@ -255,11 +260,16 @@ TEST_F(PtyBench, ACommandWhoseErrorQueryWasAnsweredOnlyWhenSentAgainMayHaveBeenL
         QList<QByteArray> received; // by the switch, once back
         QString unconfirmed;
     } cases[] = {
+        // The error query's first send was lost, so one of its replies is
+        // still due when the setting goes again: the answer after that
+        // resend ends the wait for it, and may be that late reply, not the
+        // answer to a query sent after the line. The setting goes a third
+        // time, and an answer with nothing lost before it accepts it.
         {"a setting", [&driver] { driver.SelectPhaseToEnable(1, QStringLiteral("ALL")); },
-         {":SYST:ERR?", ":PHASE:ENABLE ALLPH", ":SYST:ERR?"}, QString()},
+         {":SYST:ERR?", ":PHASE:ENABLE ALLPH", ":SYST:ERR?", ":PHASE:ENABLE ALLPH", ":SYST:ERR?"}, QString()},
         // The trigger line with its type chooses how events start: a setting.
         {"the trigger type", [&driver] { driver.SetTrigger(1, QStringLiteral("SYNC")); },
-         {":SYST:ERR?", ":TRIG SYNC", ":SYST:ERR?"}, QString()},
+         {":SYST:ERR?", ":TRIG SYNC", ":SYST:ERR?", ":TRIG SYNC", ":SYST:ERR?"}, QString()},
         {"a start", [&driver] { driver.Start(1, QStringLiteral("IMMEDIATE")); }, {":SYST:ERR?"},
          QStringLiteral("\":INIT\"")},
     };
@@ -271,6 +281,61 @@ TEST_F(PtyBench, ACommandWhoseErrorQueryWasAnsweredOnlyWhenSentAgainMayHaveBeenL
         EXPECT_EQ(simSwitch.Received(), c.received);
         EXPECT_EQ(driver.TakeUnconfirmedCommand(), c.unconfirmed);
         EXPECT_EQ(driver.TakeUnconfirmedCommand(), QString());
+        EXPECT_TRUE(driver.InstrumentFound());
+        EXPECT_TRUE(Shown().isEmpty());
+    }
+}
+
+// The switch hung as a run's *OPC? went out, and lost it and the stop's
+// :ABORT; it is back for the error query after the :ABORT, whose answer
+// also ends the wait for the lost *OPC?'s reply. That
+// answer does not confirm the :ABORT: it is owed, and goes out again once
+// the switch answers a question, confirmed then. Back before the *OPC?
+// instead, the switch confirms the :ABORT at once.
+TEST_F(PtyBench, AStopLineWrittenWhileTheSwitchLostWhatItWasSentIsNotConfirmedByItsAnswerAfterItsReturn)
+{
+    testsupport::SkipSilenceClock clock;
+    clock.replyDue = [this] { return simSwitch.NextOutputAt(); };
+    clock.settle = [this] { link->WaitForRepliesGiven(2000); };
+    clock.given = [this] { return link->BytesGiven(); };
+    testsupport::ScopedClock useClock(clock);
+    const struct {
+        const char* what;
+        int lost; // messages lost from the *OPC? on
+        QString owed;
+        QList<QByteArray> received; // by the switch, from the *OPC? on
+    } cases[] = {
+        {"back before the *OPC?", 0, QString(), {"*OPC?", ":ABORT", ":SYST:ERR?"}},
+        {"the *OPC? and the :ABORT lost", 2, QStringLiteral("StopTest(1)"),
+         {":SYST:ERR?", ":SYST:ERR?", ":SYST:ERR?", ":ABORT", ":SYST:ERR?"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ACSwitch driver;
+        driver.QuickInitialise(QStringLiteral("RS232"), QStringLiteral("7"), true, false);
+        ASSERT_TRUE(driver.InstrumentFound());
+        driver.ACSetTimeout(1000);
+        simSwitch.ClearReceived();
+        if (c.lost > 0)
+            simSwitch.LoseMessages(1, c.lost);
+        {
+            // The run's stop ends the *OPC?'s wait.
+            bool stopped = false;
+            const platform::serial::ServedWaits run([&stopped] { return stopped; });
+            QTimer::singleShot(0, [&stopped] { stopped = true; });
+            QVariantList args{QStringLiteral("*OPC?\r\n"), driver.VISAInstrumentName(), driver.LinkIndex(), QString(),
+                              QStringLiteral("AC Switch")};
+            ASSERT_TRUE(automation::CallByName(driver.mVisa(), QStringLiteral("VISASend"), automation::CallType::Method,
+                                               args)
+                            .isValid());
+        }
+        LinkLedger ledger(QStringLiteral("AC switch"));
+        judgedlines::SendJudged(&driver, ledger, QStringLiteral("StopTest"), {1});
+        EXPECT_EQ(ledger.OwedText(), c.owed);
+        if (ledger.Owes())
+            EXPECT_TRUE(owedlines::Pay(&driver, ledger, "Owed lines"));
+        EXPECT_FALSE(ledger.Owes());
+        EXPECT_EQ(simSwitch.Received(), c.received);
         EXPECT_TRUE(driver.InstrumentFound());
         EXPECT_TRUE(Shown().isEmpty());
     }

@@ -1,3 +1,4 @@
+#include "tests/links/CountingDriver.h"
 #include "vantor/links/LinkLedger.h"
 
 #include <QStringList>
@@ -101,4 +102,41 @@ TEST(LinkLedgerTest, TheStopIsSilentOnlyOnceItSentALineAndTheLinkOwes)
     ledger.TakeOwed();
     ledger.NoteStopLineSent();
     EXPECT_FALSE(ledger.SilentInTheStop());
+}
+
+// A pending line is confirmed only by an answer that proves it: one to a
+// query sent after it, with nothing lost on the link from the line's first
+// send to that answer. A line written while the instrument was losing what
+// it was sent stays unconfirmed whatever it answers after its return, and
+// is owed once an answer was due.
+TEST(LinkLedgerTest, OnlyAnAnswerWithNothingLostSinceTheLineConfirmsIt)
+{
+    const struct {
+        const char* what;
+        int sentBefore; // the driver's count before the member sent its lines
+        int sentAfter;
+        int answered;   // the last line answered on its first send
+        int provesFrom; // the first line that answer proves
+        bool confirmed;
+    } cases[] = {
+        {"answered after the line, nothing lost", 4, 6, 6, 1, true},
+        {"answered after the line, a loss before the line", 4, 6, 7, 3, true},
+        {"answered after the line, a loss from its first line on", 4, 6, 7, 5, true},
+        {"answered after a loss between the line and the answer", 4, 6, 8, 7, false},
+        {"answered after a loss inside the member's lines", 4, 6, 6, 6, false},
+        {"the last answer came before the line", 4, 6, 4, 1, false},
+    };
+    for (const auto& c : cases) {
+        CountingDriver driver;
+        LinkLedger ledger(QStringLiteral("AC source"));
+        driver.linesSent = c.sentAfter;
+        ledger.Sent(&driver, c.sentBefore, QStringLiteral("StopTest"), {1});
+        driver.linesSent = qMax(c.sentAfter, c.answered);
+        driver.lastLineAnswered = c.answered;
+        driver.answerConfirmsFrom = c.provesFrom;
+        ledger.Judge(&driver, true);
+        EXPECT_FALSE(ledger.HasPending()) << c.what;
+        EXPECT_EQ(ledger.Owes(), !c.confirmed) << c.what;
+        EXPECT_EQ(ledger.OwedText(), c.confirmed ? QString() : QStringLiteral("StopTest(1)")) << c.what;
+    }
 }

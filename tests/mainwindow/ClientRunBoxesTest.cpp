@@ -6,10 +6,13 @@
 #include "vantor/base/CSetupParameters.h"
 #include "vantor/base/Globals.h"
 #include "vantor/model/CCoil.h"
+#include "vantor/mainwindow/TestFiles.h"
 #include "vantor/model/CTestInfo.h"
+#include "vantor/model/RunOutcome.h"
 
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <optional>
 
 namespace {
 
@@ -81,5 +84,62 @@ TEST_F(ClientRunBoxes, TheSwitchPositionPromptIsLoggedAndTheRunAnswersItsResult)
             CurrentReport->MarkSaved();
     }
 }
+
+// A client loads a short-interruptions test while the AC switch no longer
+// answers: the load answers the switch's error, whether a run, which a
+// client stopped while the switch was sound, came before it or not. What
+// was stopped was that run, not the load after it.
+class ALoadAfterARun : public ClientOnTheSweepBench, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ALoadAfterARun, ALoadTheSwitchDoesNotAnswerAnswersItsError)
+{
+    const bool stoppedRunBefore = GetParam();
+    ChooseSmallTest(QStringLiteral("AC VOLTAGE SHORT INTERRUPTIONS"));
+    if (HasFatalFailure())
+        return;
+    QString interruptions = HomeFile(QStringLiteral("SINT.PLS"));
+    Save(interruptions);
+    ChooseSmallTest(QStringLiteral("AC VOLTAGE DIPS"));
+    if (HasFatalFailure())
+        return;
+    TestChanged = false;
+    ui::TestResponder::Instance().Clear();
+    remotetest::Client client(QStringLiteral("client"));
+    if (stoppedRunBefore) {
+        const testsupport::ClockInstead<SweepClock, LookingClock> onTheLookingClock(clock, looking);
+        remotetest::Client stopper(QStringLiteral("stopper"));
+        std::optional<QDBusMessage> stop;
+        looking.look = [&](bool events) {
+            if (!stop && events && CurrentRunPhase() == RunPhase::UnderWay)
+                stop = stopper.Call(QStringLiteral("TestStop"));
+        };
+        const QDBusMessage run = client.Call(QStringLiteral("TestRun"));
+        looking.look = nullptr;
+        ASSERT_TRUE(stop.has_value()) << "the run never came to a wait";
+        EXPECT_EQ(stop->type(), QDBusMessage::ReplyMessage) << stop->errorMessage().toStdString();
+        ASSERT_EQ(run.type(), QDBusMessage::ErrorMessage);
+        ASSERT_TRUE(run.errorMessage().startsWith(QLatin1String("Error 5: The test was aborted: Stopped ")))
+            << run.errorMessage().toStdString();
+        if (CurrentReport)
+            CurrentReport->MarkSaved();
+        ui::TestResponder::Instance().Clear();
+    }
+    acSwitch.SetSilent(true);
+    WaitOutReadsOf([](const QString& instrument) { return instrument == QLatin1String("AC switch"); });
+    const QDBusMessage load = client.Call(QStringLiteral("TestLoadFile"), {interruptions});
+    clock.unanswered = nullptr;
+    acSwitch.SetSilent(false);
+    ASSERT_EQ(load.type(), QDBusMessage::ErrorMessage) << "TestLoadFile answered success";
+    EXPECT_TRUE(load.errorMessage().startsWith(
+        QLatin1String("Error 5: Communications Error: Error No 2 : AC Switch Communications Error")))
+        << load.errorMessage().toStdString();
+    EXPECT_TRUE(ui::TestResponder::Instance().Shown().isEmpty())
+        << ui::TestResponder::Instance().Shown().value(0).prompt.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(StoppedRunOrNone, ALoadAfterARun, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "AfterAStoppedRun" : "WithNoRunBefore";
+                         });
 
 } // namespace

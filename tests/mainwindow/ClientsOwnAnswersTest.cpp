@@ -1,5 +1,5 @@
+#include "ClientsAtTheirWaits.h"
 #include "OnShown.h"
-#include "OnTheBenchAtItsWaits.h"
 
 #include "common/VbError.h"
 #include "platform/printer/Printer.h"
@@ -16,6 +16,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <memory>
 #include <optional>
 
@@ -25,58 +28,14 @@ using remotetest::Client;
 
 // Two or three clients of the program at once, on the simulated bench: what
 // one client's call writes, answers and leaves in the log is its own.
-class ClientsOwnAnswers : public remotetest::OnTheBenchAtItsWaits {
+class ClientsOwnAnswers : public remotetest::ClientsAtTheirWaits {
 protected:
     void TearDown() override
     {
         platform::printer::SetSystemPrinter(nullptr);
         if (CurrentReport)
             CurrentReport->MarkSaved();
-        OnTheBenchAtItsWaits::TearDown();
-    }
-
-    // A call's answer as a client reads it: the error's text, else the
-    // value ("true", "false"), else "success".
-    static QString AnswerOf(const QDBusMessage& reply)
-    {
-        if (reply.type() == QDBusMessage::ErrorMessage)
-            return reply.errorMessage();
-        if (reply.arguments().isEmpty())
-            return QStringLiteral("success");
-        const QVariant value = reply.arguments().constFirst();
-        return value.typeId() == QMetaType::Bool ? QString::fromLatin1(value.toBool() ? "true" : "false")
-                                                 : value.toString();
-    }
-
-    // The client's TestRun, with the window's events served until it is
-    // answered: its answer.
-    QString Run(Client& client)
-    {
-        QDBusPendingCall run = client.AsyncCall(QStringLiteral("TestRun"));
-        if (!Until([&] { return run.isFinished(); }, 120000))
-            return QStringLiteral("(not answered)");
-        return run.isError() ? run.error().message() : QStringLiteral("success");
-    }
-
-    // Sets a property of the client's object; the call must succeed.
-    static void Set(Client& client, const char* property, const QVariant& value)
-    {
-        const QDBusMessage reply = client.Set(QString::fromLatin1(property), value);
-        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << property << ": " << reply.errorMessage().toStdString();
-    }
-
-    // Runs `act` once, in the first wait of the run under way after its
-    // first event began on the switch.
-    void InTheRun(const std::function<void()>& act)
-    {
-        const int startsBefore = acSwitch.Starts();
-        auto done = std::make_shared<bool>(false);
-        clock.look = [this, act, done, startsBefore] {
-            if (*done || CurrentRunPhase() != RunPhase::UnderWay || acSwitch.Starts() <= startsBefore)
-                return;
-            *done = true;
-            act();
-        };
+        ClientsAtTheirWaits::TearDown();
     }
 
     void WriteFile(const QString& name, const QByteArray& bytes)
@@ -243,7 +202,7 @@ TEST_F(ClientsOwnAnswers, AChangeOfTheTestDuringAClientsRunIsRefusedAndLogged)
     ASSERT_EQ(answers.size(), int(std::size(cases))) << "the run never came to its first event";
     for (int i = 0; i < answers.size(); ++i) {
         SCOPED_TRACE(cases[i].what);
-        EXPECT_EQ(answers[i], cases[i].answer);
+        EXPECT_EQ(answers[i], QString::fromLatin1(cases[i].answer));
         EXPECT_TRUE(log.Messages().contains(QStringLiteral("%1 answered: %2").arg(cases[i].member, cases[i].answer)))
             << log.Messages().filter(QStringLiteral("answered")).join(QLatin1Char('\n')).toStdString();
     }
@@ -254,6 +213,130 @@ TEST_F(ClientsOwnAnswers, AChangeOfTheTestDuringAClientsRunIsRefusedAndLogged)
     // Once the run has ended the comment is C's to set.
     Set(c, "TestComment", QStringLiteral("Comment of client C"));
     EXPECT_EQ(a.Get(QStringLiteral("TestComment")).toString(), "Comment of client C");
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().value(0).prompt.toStdString();
+}
+
+// While client A's run is under way, client C sets a value or a name of
+// the report's header or footer: each is refused with error 5 and says
+// what can be done once the run has ended. The run's record, saved as A
+// asked, holds none of them; once the run has ended each is C's to set.
+TEST_F(ClientsOwnAnswers, AHeaderOrFooterSetDuringAClientsRunIsRefusedAndKeptOutOfItsRecord)
+{
+    Client a(QStringLiteral("a"));
+    Client c(QStringLiteral("c"));
+    Set(a, "ReportSaveAfterTest", true);
+    Set(a, "ReportName", QStringLiteral("RA.rpf"));
+    ASSERT_TRUE(a.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}).toBool());
+    const struct {
+        const char* setter;
+        const char* getter;
+        const char* text;
+        const char* answer;
+    } cases[] = {
+        {"ReportHeaderParameterValue", "ReportHeaderParameterValue", "Header value of client C",
+         "Error 5: A test is running: the report's header can be set when the test has ended."},
+        {"ReportHeaderParamererName", "ReportHeaderParameterName", "Header name of client C",
+         "Error 5: A test is running: the report's header can be set when the test has ended."},
+        {"ReportFooterParameterValue", "ReportFooterParameterValue", "Footer value of client C",
+         "Error 5: A test is running: the report's footer can be set when the test has ended."},
+        {"ReportFooterParamererName", "ReportFooterParameterName", "Footer name of client C",
+         "Error 5: A test is running: the report's footer can be set when the test has ended."},
+    };
+    const auto setFirst = [&](const auto& change) {
+        return AnswerOf(c.Call(QString::fromLatin1(change.setter),
+                               {QVariant::fromValue<qint16>(1), QString::fromLatin1(change.text)}));
+    };
+    QStringList answers;
+    InTheRun([&] {
+        for (const auto& change : cases)
+            answers << setFirst(change);
+    });
+    ASSERT_EQ(Run(a), "success");
+    clock.look = nullptr;
+    ASSERT_EQ(answers.size(), int(std::size(cases))) << "the run never came to its first event";
+    const QByteArray record = testsupport::ReadBytes(HomeFile(QStringLiteral("RA.rpf")));
+    ASSERT_TRUE(record.contains("TestCount=1")) << record.left(300).toStdString();
+    for (int i = 0; i < answers.size(); ++i) {
+        SCOPED_TRACE(cases[i].setter);
+        EXPECT_EQ(answers[i], QString::fromLatin1(cases[i].answer));
+        EXPECT_FALSE(record.contains(cases[i].text)) << record.toStdString();
+    }
+    // Once the run has ended each is C's to set.
+    for (const auto& change : cases) {
+        SCOPED_TRACE(change.setter);
+        EXPECT_EQ(setFirst(change), "success");
+        EXPECT_EQ(a.Result(QString::fromLatin1(change.getter), {QVariant::fromValue<qint16>(1)}).toString(),
+                  change.text);
+    }
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().value(0).prompt.toStdString();
+}
+
+// The operator opens the Test Description window and types; meanwhile
+// client B loads a test, prints a test's set-up or sets the comment: each
+// is refused with error 5 and says what can be done once the window has
+// closed. The operator's OK writes the description into the test the
+// window was opened on, and after the window has closed B's load works
+// and brings the file's own description.
+TEST_F(ClientsOwnAnswers, AChangeOfTheTestWhileAWindowEditsItIsRefused)
+{
+    auto printer = std::make_shared<platform::printer::CapturePrinter>();
+    platform::printer::SetSystemPrinter(printer);
+    Client b(QStringLiteral("b"));
+    ASSERT_TRUE(b.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}).toBool());
+    const QString openedOn = CurrentTest->TestName();
+    const QString commentBefore = CurrentTest->COMMENTS();
+    const QString typed = QStringLiteral("Typed by the operator");
+    const struct {
+        const char* what;
+        std::function<QDBusMessage()> call;
+        const char* answer;
+    } cases[] = {
+        {"test load", [&] { return b.Call(QStringLiteral("TestLoadFile"), {QStringLiteral("DIPS_REMOTE.PLS")}); },
+         "Error 5: A window of the program edits the test: the file DIPS_REMOTE.PLS can be loaded when it has "
+         "closed."},
+        {"set-up printout",
+         [&] { return b.Call(QStringLiteral("TestPrintTestSetup"), {QStringLiteral("DIPS_REMOTE.PLS")}); },
+         "Error 5: A window of the program edits the test: the file DIPS_REMOTE.PLS can be loaded when it has "
+         "closed."},
+        {"comment", [&] { return b.Set(QStringLiteral("TestComment"), QStringLiteral("Comment of client B")); },
+         "Error 5: A window of the program edits the test: the comment can be set when it has closed."},
+    };
+    QStringList answers;
+    QString title;
+    int closedByTheTest = 0;
+    const benchtest::OnShown onWindow([&](QObject* shown) {
+        auto* window = qobject_cast<Comment*>(shown);
+        if (!window)
+            return false;
+        QMetaObject::invokeMethod(
+            window,
+            [&, window] {
+                title = window->PanDialogTitle->text();
+                window->TxtComment->setPlainText(typed);
+                for (const auto& change : cases)
+                    answers << AnswerOf(change.call());
+                window->CmdOk->click();
+            },
+            Qt::QueuedConnection);
+        benchtest::CloseIfStillOpen(window, closedByTheTest);
+        return true;
+    });
+    P1Comment_Click();
+    EXPECT_EQ(closedByTheTest, 0);
+    ASSERT_EQ(title, "Test Description");
+    ASSERT_EQ(answers.size(), int(std::size(cases)));
+    for (int i = 0; i < answers.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(answers[i], QString::fromLatin1(cases[i].answer));
+    }
+    EXPECT_EQ(printer->DocumentsEnded(), 0);
+    EXPECT_EQ(CurrentTest->TestName(), openedOn);
+    EXPECT_EQ(b.Get(QStringLiteral("TestDescription")).toString(), typed);
+    EXPECT_EQ(b.Get(QStringLiteral("TestComment")).toString(), commentBefore);
+    // Once the window has closed the test is B's to load.
+    EXPECT_TRUE(b.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("DIPS_REMOTE.PLS")}).toBool());
+    EXPECT_NE(CurrentTest->TestName(), openedOn);
+    EXPECT_EQ(b.Get(QStringLiteral("TestDescription")).toString(), "Dips driven by automation\r\n");
     EXPECT_TRUE(Shown().isEmpty()) << Shown().value(0).prompt.toStdString();
 }
 

@@ -577,3 +577,39 @@ TEST_F(DialogsTest, AWindowOfTheProgramGoesDownWithTheOpenDialogs)
     EXPECT_TRUE(log.Messages().contains(QStringLiteral("Window not shown, no one to answer: Test Comment")))
         << log.Messages().join(QLatin1Char('\n')).toStdString();
 }
+
+namespace {
+
+// A notice tells the operator to do something at the bench. Outside a call
+// the operator reads it; in a call no one does: the log has it, and the
+// call, which it does not fail, keeps nothing of it; with no one there to
+// answer, it is logged as a box no one answered.
+TEST_F(DialogsTest, ANoticeIsTheOperatorsOutsideACallAndOnlyLoggedInOne)
+{
+    const QString title = QStringLiteral("Bench");
+    const QString text = QStringLiteral("Turn\r\rthe knob");
+    {
+        const testsupport::LoggedMessages log;
+        EXPECT_EQ(ui::WhoAnswers(ui::Asked::Notice, title, text), ui::Answerer::Operator);
+        EXPECT_TRUE(log.Messages().isEmpty()) << log.Messages().join(QLatin1Char('\n')).toStdString();
+    }
+    {
+        const testsupport::LoggedMessages log;
+        ui::CallWithoutOperator call;
+        EXPECT_EQ(ui::WhoAnswers(ui::Asked::Notice, title, text), ui::Answerer::Call);
+        EXPECT_TRUE(call.NotShown().isEmpty()) << call.NotShown().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(log.Messages(),
+                  QStringList{"Bench: Turn\n\nthe knob (not shown: no one at the bench reads it in a call, which goes on)"});
+    }
+    {
+        const testsupport::LoggedMessages log;
+        ui::SetNoOneToAnswer(true);
+        const ui::Answerer answerer = ui::WhoAnswers(ui::Asked::Notice, title, text);
+        ui::SetNoOneToAnswer(false);
+        EXPECT_EQ(answerer, ui::Answerer::NoOne);
+        EXPECT_EQ(log.Messages(), QStringList{"MsgBox not shown, no one to answer: Turn\r\rthe knob"});
+    }
+    EXPECT_TRUE(unexpected.isEmpty());
+}
+
+} // namespace

@@ -85,6 +85,18 @@ protected:
         clock.given = [this] { return link->BytesGiven(); };
     }
 
+    // The switch answers *OPC? "1", loses `lostCount` messages from the
+    // `lostFrom`-th on (0: none), and gives its next replies `late`.
+    void SwitchLosingOrLate(int lostFrom, int lostCount, const QList<int>& late)
+    {
+        instrument.SetReply("*OPC?", "1");
+        instrument.ClearReceived();
+        if (lostFrom > 0)
+            instrument.LoseMessages(lostFrom, lostCount);
+        if (!late.isEmpty())
+            instrument.SetNextReplyDelays(late);
+    }
+
     CRS232 transport;
     QVariant sesn;
 };
@@ -979,12 +991,7 @@ TEST_F(CRS232Test, RepliesOfLostAndLateSendsNeverAnswerAnotherQuery)
         OnTheProgramsClock(clock);
         ScopedClock useClock(clock);
         Open(kTimeout);
-        instrument.SetReply("*OPC?", "1");
-        instrument.ClearReceived();
-        if (c.lostFrom > 0)
-            instrument.LoseMessages(c.lostFrom, c.lostCount);
-        if (!c.late.isEmpty())
-            instrument.SetNextReplyDelays(c.late);
+        SwitchLosingOrLate(c.lostFrom, c.lostCount, c.late);
         QList<QByteArray> received;
         for (const Query& q : c.queries) {
             SCOPED_TRACE(q.line);
@@ -1000,5 +1007,52 @@ TEST_F(CRS232Test, RepliesOfLostAndLateSendsNeverAnswerAnotherQuery)
         }
         EXPECT_EQ(instrument.Received(), received);
         EXPECT_EQ(transport.TakeUnansweredQuery(), QString());
+    }
+}
+
+// Whether the link lost something in each exchange: a send that got no
+// reply, a resend, or a reply due to an earlier send that never came and
+// that the answer taken ends the wait for. A reply that came late, and was
+// dropped when it did, lost nothing.
+TEST_F(CRS232Test, EachExchangeTellsWhetherTheLinkLostSomethingInIt)
+{
+    constexpr int kTimeout = 1000;
+    struct Exchange {
+        const char* line;
+        int result;
+        bool lost;
+    };
+    const struct {
+        const char* name;
+        int lostFrom; // 0: nothing lost
+        int lostCount;
+        QList<int> late;
+        QList<Exchange> exchanges;
+    } cases[] = {
+        {"nothing lost", 0, 0, {}, {{"*OPC?", 0, false}, {":ABORT", 0, false}, {":SYST:ERR?", 0, false}}},
+        {"the first send lost", 1, 1, {},
+         {{"*OPC?", 0, true}, {":SYST:ERR?", 0, true}, {"*OPC?", 0, false}}},
+        {"the first reply late past its read", 0, 0, {kTimeout + kTimeout / 2},
+         {{"*OPC?", 0, true}, {":SYST:ERR?", 0, false}, {"*OPC?", 0, false}}},
+        // The stop line is written as any line; the answer after the
+        // instrument's return ends the wait for the lost sends' replies.
+        {"every send of a query lost, then a stop line", 1, 4, {},
+         {{"*OPC?", 2, true}, {":ABORT", 0, false}, {":SYST:ERR?", 0, true}, {":SYST:ERR?", 0, false}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::SkipSilenceClock clock;
+        OnTheProgramsClock(clock);
+        ScopedClock useClock(clock);
+        Open(kTimeout);
+        SwitchLosingOrLate(c.lostFrom, c.lostCount, c.late);
+        for (const Exchange& e : c.exchanges) {
+            SCOPED_TRACE(e.line);
+            QString reply;
+            EXPECT_EQ(Send(QString::fromLatin1(e.line) + QStringLiteral("\r\n"), reply, QStringLiteral("AC Switch")),
+                      e.result);
+            EXPECT_EQ(transport.LastExchangeLost(), e.lost);
+        }
+        transport.TakeUnansweredQuery();
     }
 }

@@ -17,6 +17,7 @@
 #include "platform/ui/WindowTimer.h"
 #include "vantor/model/CGenParam.h"
 #include "vantor/model/CTestInfo.h"
+#include "vantor/model/TestHeldByAWindow.h"
 #include "vantor/reports/CReportInfo.h"
 #include "vantor/reports/Pulse1ReportView.h"
 #include "vantor/reports/PrintTestDocument.h"
@@ -264,11 +265,27 @@ void RefuseDuringRun(const QString& what)
         throw VbError(kStartRefused, QStringLiteral("A test is running: %1 when the test has ended.").arg(what));
 }
 
+QString FileCanBeLoaded(const QString& fileName)
+{
+    return QStringLiteral("the file %1 can be loaded").arg(fileName.left(260));
+}
+
 // Loading a test or a report shows its messages in boxes; during a run a
 // box would hold the run's traffic until someone answers it.
 void RefuseLoadDuringRun(const QString& fileName)
 {
-    RefuseDuringRun(QStringLiteral("the file %1 can be loaded").arg(fileName.left(260)));
+    RefuseDuringRun(FileCanBeLoaded(fileName));
+}
+
+// A change of the test a client asks for (`what` it can do later, "the
+// comment can be set"): refused during a run, and while a window of the
+// program edits the test, whose OK would write into the client's test.
+void RefuseChangeOfTheTest(const QString& what)
+{
+    RefuseDuringRun(what);
+    if (TestHeldByAWindow::Held())
+        throw VbError(kStartRefused,
+                      QStringLiteral("A window of the program edits the test: %1 when it has closed.").arg(what));
 }
 
 } // namespace
@@ -397,7 +414,7 @@ std::optional<VbError> QuitFailure()
 QVariant Remotecontrol::TestLoadFile(const QString& sFileName)
 {
     CheckNotQuit();
-    RefuseLoadDuringRun(sFileName);
+    RefuseChangeOfTheTest(FileCanBeLoaded(sFileName));
     return WithRefusalShown(LoadClientTestFile(sFileName));
 }
 
@@ -529,7 +546,7 @@ QVariant Remotecontrol::TestPrintReport(const QString& szReportName)
 QVariant Remotecontrol::TestPrintTestSetup(const QString& szTestFileName)
 {
     Window();
-    RefuseLoadDuringRun(szTestFileName);
+    RefuseChangeOfTheTest(FileCanBeLoaded(szTestFileName));
     Window().ShowTestEditorView();
     if (!LoadClientTestFile(szTestFileName))
         return false;
@@ -560,15 +577,22 @@ QString Remotecontrol::ReportHeaderParameterValue(qint16 Index) const
     return param ? param->Value() : QString();
 }
 
+// The run's record takes the report's header and footer as they are at its
+// end: what a client sets of them during a run (here and in the setters
+// below) would be written into the record of a run it may not have started.
 void Remotecontrol::ReportHeaderParameterValue(qint16 Index, const QString& value)
 {
-    if (const auto param = ParamAt(TheReport().ReportHeaders(), Index))
+    const CReportInfo::Params& headers = TheReport().ReportHeaders();
+    RefuseDuringRun(QStringLiteral("the report's header can be set"));
+    if (const auto param = ParamAt(headers, Index))
         param->SetValue(value);
 }
 
 void Remotecontrol::ReportHeaderParamererName(qint16 Index, const QString& value)
 {
-    if (const auto param = ParamAt(TheReport().ReportHeaders(), Index))
+    const CReportInfo::Params& headers = TheReport().ReportHeaders();
+    RefuseDuringRun(QStringLiteral("the report's header can be set"));
+    if (const auto param = ParamAt(headers, Index))
         param->SetName(value);
 }
 
@@ -591,13 +615,17 @@ QString Remotecontrol::ReportFooterParameterValue(qint16 Index) const
 
 void Remotecontrol::ReportFooterParameterValue(qint16 Index, const QString& value)
 {
-    if (const auto param = ParamAt(TheReport().ReportFooters(), Index))
+    const CReportInfo::Params& footers = TheReport().ReportFooters();
+    RefuseDuringRun(QStringLiteral("the report's footer can be set"));
+    if (const auto param = ParamAt(footers, Index))
         param->SetValue(value);
 }
 
 void Remotecontrol::ReportFooterParamererName(qint16 Index, const QString& value)
 {
-    if (const auto param = ParamAt(TheReport().ReportFooters(), Index))
+    const CReportInfo::Params& footers = TheReport().ReportFooters();
+    RefuseDuringRun(QStringLiteral("the report's footer can be set"));
+    if (const auto param = ParamAt(footers, Index))
         param->SetName(value);
 }
 
@@ -617,7 +645,7 @@ void Remotecontrol::SetTestComment(const QString& value)
     CTestInfo& test = Test();
     // The run under way writes its own notes into the comment, and its
     // record takes the comment as the run left it.
-    RefuseDuringRun(QStringLiteral("the comment can be set"));
+    RefuseChangeOfTheTest(QStringLiteral("the comment can be set"));
     test.SetCOMMENTS(value);
 }
 

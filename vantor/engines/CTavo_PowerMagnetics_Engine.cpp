@@ -370,18 +370,15 @@ void CTavo_PowerMagnetics_Engine::PromptSwitchPosition()
         throw VbError(91);
     if (coil->SwitchSetting().isEmpty())
         return;
-    const QString select = QStringLiteral("Please select Switch Position ") + coil->SwitchSetting();
+    const QString prompt = QStringLiteral("Switch Position") + kCR + kCR + QStringLiteral("Please select Switch Position ")
+                           + coil->SwitchSetting();
+    const QString title = QStringLiteral("Power Magnetics");
     // A client's run has no one at the bench to set the switch: the bench is
     // as the client set it up, and the run goes on. The prompt only tells,
     // so it is no failure of the run: the log keeps it.
-    if (ui::CallWithoutOperator::Innermost()) {
-        qWarning("%s", qUtf8Printable(QStringLiteral("Power Magnetics: Switch Position: %1 (not shown: no one at the "
-                                                     "bench answers it in a client's run, which goes on)")
-                                          .arg(select)));
+    if (ui::WhoAnswers(ui::Asked::Notice, title, prompt) != ui::Answerer::Operator)
         return;
-    }
-    ui::MsgBox(QStringLiteral("Switch Position") + kCR + kCR + select, ui::vbOKOnly | ui::vbExclamation,
-               QStringLiteral("Power Magnetics"));
+    ui::MsgBox(prompt, ui::vbOKOnly | ui::vbExclamation, title);
 }
 
 QString CTavo_PowerMagnetics_Engine::ClassifyCurrent(double current, double lower, double upper)

@@ -413,17 +413,36 @@ void RecordOwedSoFar()
             RecordStopLinesOwed(instrument);
 }
 
+// Stop lines that switched the source's output off, confirmed while
+// replies are awaited, are checked against the output the source reads
+// back; the close-down reads it back after the lines it confirms.
+void ReadBackTheSourceOutput()
+{
+    const std::shared_ptr<CCommunications> bench = Communications;
+    LinkLedger* ledger = owedlines::LedgerOf(QStringLiteral("AC source"));
+    if (!bench || !ledger || !ledger->StopLinesSent() || ledger->HasPending() || ledger->Owes())
+        return;
+    const std::shared_ptr<QObject> source = bench->mACSource();
+    if (!source || !judgedlines::ErrorQueriesOn(source.get()))
+        return;
+    const owedlines::InstrumentBoxesLogged boxes(owedlines::BoxesInto::LogAndRunRecord);
+    judgedlines::ReadBackOutputOff(source.get(), *ledger, "Stop lines");
+}
+
 void LogStopLines()
 {
+    ReadBackTheSourceOutput();
     for (const char* name : {"AC source", "AC switch"}) {
         const QString instrument = QString::fromLatin1(name);
         LinkLedger* ledger = owedlines::LedgerOf(instrument);
         if (!ledger || !ledger->StopLinesSent())
             continue;
         if (ledger->WrittenNotYetConfirmed()) {
-            // Written while the program ends, awaiting no reply: the
-            // close-down says whether the instrument confirmed them.
+            // Written while the program ends, awaiting no reply or with
+            // their answer's wait cut by the end: the close-down says
+            // whether the instrument confirmed them.
             qWarning("Stop lines: written to the %s, not yet confirmed", qPrintable(instrument));
+            AddToRunRecord(QStringLiteral("Stop lines: written to the %1, not yet confirmed.").arg(instrument));
         } else if (!ledger->Owes()) {
             qWarning("Stop lines: sent to the %s", qPrintable(instrument));
         } else {

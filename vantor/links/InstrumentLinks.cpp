@@ -120,6 +120,24 @@ int noReplyAwaitedLives = 0;
 
 } // namespace
 
+namespace {
+
+SourceOutputRead lastOutputRead;
+
+int DriverCount(QObject* driver, const char* name)
+{
+    int count = -1;
+    SkipOnError([&] { count = CallByName(driver, QString::fromLatin1(name), CallType::Get).toInt(); });
+    return count;
+}
+
+} // namespace
+
+SourceOutputRead LastSourceOutputRead()
+{
+    return lastOutputRead;
+}
+
 void RefreshEUTPowerState(int state)
 {
     if (noReplyAwaitedLives > 0) {
@@ -128,6 +146,13 @@ void RefreshEUTPowerState(int state)
     }
     const std::shared_ptr<QObject> source = Driver(false);
     const QVariant answer = CallByName(source.get(), QStringLiteral("IsOutputOn"), CallType::Method);
+    // The read proves itself only when the source answered it: the error
+    // query after it was answered, and the link did not fail.
+    int failure = 0;
+    SkipOnError([&] { failure = CallByName(source.get(), QStringLiteral("VisaError"), CallType::Get).toInt(); });
+    const int sent = DriverCount(source.get(), "LinesSent");
+    const bool answered = failure == 0 && DriverCount(source.get(), "LastLineAnswered") >= sent;
+    lastOutputRead = {sent, answered ? ValueText(answer) : QString()};
     ShowEUTPowerState(ToInteger(Val(ValueText(answer))));
 }
 

@@ -24,6 +24,14 @@ void SetSourceDefaultMode();
 // set to is shown instead: the close's stop lines to a source that does not
 // answer must not wait on it, nor lose their link over a read-back.
 void RefreshEUTPowerState(int state = 0);
+// The source's output as RefreshEUTPowerState last read it: the source
+// driver's count of lines sent after the read, and the state ("0", "1"),
+// empty when the source did not answer. No read yet: a count of -1.
+struct SourceOutputRead {
+    int sentAs = -1;
+    QString state;
+};
+SourceOutputRead LastSourceOutputRead();
 // 0 shows the supply off, 1 on; any other value changes nothing.
 void ShowEUTPowerState(int state);
 

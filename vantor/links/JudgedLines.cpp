@@ -2,9 +2,14 @@
 
 #include "common/VbError.h"
 #include "platform/automation/Automation.h"
+#include "vantor/base/Globals.h"
+#include "vantor/links/InstrumentLinks.h"
 #include "vantor/links/LinkLedger.h"
 #include "vantor/links/LinksLostInRun.h"
 #include "vantor/links/OwedLines.h"
+#include "vantor/model/RunOutcome.h"
+
+#include <QStringList>
 
 namespace judgedlines {
 
@@ -34,13 +39,14 @@ Judged SendJudged(QObject* driver, LinkLedger& ledger, const QString& member, co
 {
     Judged judged;
     bool failed = false;
+    const int sentBefore = LinkLedger::LinesSent(driver);
     try {
         const owedlines::OneReadPerQuery oneRead(driver, until);
         judged.answer = CallByName(driver, member, CallType::Method, args);
     } catch (const VbError&) {
         failed = true;
     }
-    ledger.Sent(driver, member, args);
+    ledger.Sent(driver, sentBefore, member, args);
     if (!ErrorQueriesOn(driver)) {
         // Nothing was asked after it: it waits for the question that
         // confirms it (the close-down's), unless its link already failed it.
@@ -49,9 +55,60 @@ Judged SendJudged(QObject* driver, LinkLedger& ledger, const QString& member, co
     }
     judged.linkFailure = LinkFailure(driver);
     ledger.Judge(driver, failed || judged.linkFailure != 0 || !lostlinks::LinkOpen(driver));
-    if (ledger.HasPending())
+    // The program ends (its answer's wait was cut for it): the close-down
+    // asks, once the run's record is written.
+    if (ledger.HasPending() && !ClosingForTheSystem)
         owedlines::Confirm(driver, ledger, until);
     return judged;
+}
+
+namespace {
+
+// The source's output as it answers `:OUTP?` ("0", "1"); empty when it did
+// not answer.
+QString ReadOutput(QObject* source, qint64 until)
+{
+    QString state;
+    const owedlines::ErrorQueriesOfDriver checked(source, owedlines::ErrorQueries::On);
+    const owedlines::OneReadPerQuery oneRead(source, until);
+    SkipOnError([&] { state = CallByName(source, QStringLiteral("IsOutputOn"), CallType::Method).toString(); });
+    if (LinkFailure(source) != 0 || !lostlinks::LinkOpen(source) || !LinkLedger::LastLineAnswered(source))
+        return QString();
+    return state;
+}
+
+} // namespace
+
+bool ReadBackOutputOff(QObject* source, LinkLedger& ledger, const char* who, qint64 until)
+{
+    if (!source || !ledger.OutputSetOff() || ledger.Owes() || !lostlinks::LinkOpen(source))
+        return false;
+    QStringList reads;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const SourceOutputRead shown = LastSourceOutputRead();
+        const QString state = attempt == 0 && shown.sentAs >= ledger.OutputSetOffAs() && !shown.state.isEmpty()
+            ? shown.state
+            : ReadOutput(source, until);
+        reads << (state.isEmpty() ? QStringLiteral("no answer") : state);
+        if (state == QLatin1String("0")) {
+            qWarning("%s: the AC source's output read back off (%s)", who, qPrintable(reads.join(QStringLiteral(", then "))));
+            return true;
+        }
+        if (state.isEmpty() || attempt == 1)
+            break;
+        const owedlines::ErrorQueriesOfDriver checked(source, owedlines::ErrorQueries::On);
+        SendJudged(source, ledger, QStringLiteral("Off"), {1, 1}, until);
+        if (ledger.Owes())
+            break;
+    }
+    if (!ledger.Owes())
+        ledger.Owe(QStringLiteral("Off"), {1, 1});
+    const QString text = QStringLiteral("The AC source's output read back %1 after the lines that switch it off; "
+                                        "they go out again once it answers.")
+                             .arg(reads.join(QStringLiteral(", then ")));
+    qWarning("%s: %s", who, qPrintable(text));
+    AddToRunRecord(text);
+    return false;
 }
 
 } // namespace judgedlines

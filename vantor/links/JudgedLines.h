@@ -34,4 +34,14 @@ bool ErrorQueriesOn(QObject* driver);
 Judged SendJudged(QObject* driver, LinkLedger& ledger, const QString& member, const QVariantList& args,
                   qint64 until = 0);
 
+// After lines that switched the AC source's output off (`ledger` says so),
+// asks the source for its output, once: read on, the off line goes again,
+// judged, and the output is read once more; still on, or not read, the off
+// line is owed. The log names `who` and says what was read; a read other
+// than off is also the run's record's. With `until` (a time on the
+// program's clock), the reads end by then. Whether the output read off.
+// A read the source's display took after the off line (RefreshEUTPowerState)
+// counts as the first.
+bool ReadBackOutputOff(QObject* source, LinkLedger& ledger, const char* who, qint64 until = 0);
+
 } // namespace judgedlines

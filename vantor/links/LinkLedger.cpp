@@ -44,18 +44,34 @@ bool LinkLedger::LastLineAnswered(QObject* driver)
     return sent < 0 || answered < 0 || answered >= sent;
 }
 
-void LinkLedger::Sent(QObject* driver, const QString& member, const QVariantList& args)
+int LinkLedger::LinesSent(QObject* driver)
 {
-    pending_.append(Line{member, args, driver ? DriverCount(driver, "LinesSent") : -1});
+    return driver ? DriverCount(driver, "LinesSent") : -1;
+}
+
+void LinkLedger::Sent(QObject* driver, int sentBefore, const QString& member, const QVariantList& args)
+{
+    const int sent = LinesSent(driver);
+    if (member == QLatin1String("Off")) {
+        outputSetOff_ = true;
+        outputSetOffAs_ = sent;
+    }
+    pending_.append(Line{member, args, sent, sent < 0 || sentBefore < 0 ? -1 : sentBefore + 1});
 }
 
 void LinkLedger::Judge(QObject* driver, bool answerDue)
 {
     const int answered = driver ? DriverCount(driver, "LastLineAnswered") : -1;
-    const int sent = driver ? DriverCount(driver, "LinesSent") : -1;
+    const int sent = LinesSent(driver);
+    // A driver that cannot tell what its last answer proves lets it prove
+    // every line before it.
+    const int provesFrom = driver ? qMax(0, DriverCount(driver, "LastAnswerConfirmsFrom")) : 0;
+    const auto proven = [&](const Line& line) {
+        return line.sentAs >= 0 && line.sentAs <= answered && line.firstSentAs >= provesFrom;
+    };
     QList<Line> left;
     for (const Line& line : std::as_const(pending_))
-        if (!(sent < 0 || answered < 0 || (line.sentAs >= 0 && line.sentAs <= answered)))
+        if (!(sent < 0 || answered < 0 || proven(line)))
             left.append(line);
     pending_ = left;
     if (answerDue) {
@@ -87,6 +103,7 @@ void LinkLedger::RunBegins()
     reopenedForTheRun_ = false;
     closedDown_ = false;
     silentInTheRun_ = false;
+    outputSetOff_ = false;
 }
 
 void LinkLedger::NoteClosedDown()

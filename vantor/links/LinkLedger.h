@@ -24,6 +24,8 @@ public:
         QVariantList args;
         // The driver's count of lines sent, after the call.
         int sentAs = 0;
+        // The same count of the call's first line.
+        int firstSentAs = 0;
     };
 
     explicit LinkLedger(QString instrument);
@@ -31,14 +33,18 @@ public:
     // Whether the instrument answered, within a read's timeout, the last
     // line its driver sent (a driver that cannot tell counts as answered).
     static bool LastLineAnswered(QObject* driver);
+    // The driver's count of lines sent; -1 when it keeps none.
+    static int LinesSent(QObject* driver);
 
     // "AC source", "AC switch".
     const QString& Instrument() const { return instrument_; }
 
-    // `member` of `driver` has just sent a line: it waits for the
-    // instrument's answer after it.
-    void Sent(QObject* driver, const QString& member, const QVariantList& args);
-    // Confirms the pending lines the instrument has answered after. With
+    // `member` of `driver` has just sent its lines, the first of them after
+    // `sentBefore` (LinesSent before the call): they wait for the
+    // instrument's answer after them.
+    void Sent(QObject* driver, int sentBefore, const QString& member, const QVariantList& args);
+    // Confirms the pending lines that the instrument's last answer proves:
+    // it came after them with nothing lost on the link in between. With
     // `answerDue`, an answer was due after the rest (an error query or a
     // confirming query went out) and did not come: they become owed.
     void Judge(QObject* driver, bool answerDue);
@@ -46,6 +52,11 @@ public:
     void Owe(const QString& member, const QVariantList& args);
 
     bool HasPending() const { return !pending_.isEmpty(); }
+    // Whether the lines sent since the run began switched the instrument's
+    // output off (the source's Off): a state it can be asked for.
+    bool OutputSetOff() const { return outputSetOff_; }
+    // The driver's count of lines sent after the last such line.
+    int OutputSetOffAs() const { return outputSetOffAs_; }
     bool Owes() const { return !owed_.isEmpty(); }
     // Lines were written awaiting no reply (the program ends) and nothing
     // is owed: whether they reached the instrument is not known yet.
@@ -96,4 +107,6 @@ private:
     bool silentInTheRun_ = false;
     bool lostInTheRun_ = false;
     bool stopLinesSent_ = false;
+    bool outputSetOff_ = false;
+    int outputSetOffAs_ = -1;
 };

@@ -45,10 +45,17 @@ bool TimeToAsk(qint64 until)
 // One query: the error query, as the driver sends it after a line.
 bool AskOnce(QObject* driver, qint64 until = 0, int longestReadMs = 0)
 {
-    const ErrorQueriesOfDriver query(driver, true);
+    const ErrorQueriesOfDriver query(driver, ErrorQueries::On);
     const OneReadPerQuery oneRead(driver, until, longestReadMs);
     SkipOnError([&] { CallByName(driver, QStringLiteral("CheckForInstrumentError"), CallType::Method, {false}); });
-    return LinkLedger::LastLineAnswered(driver);
+    // A question whose wait an event's work cut (a run that took the link)
+    // is not answered yet, whatever that work's own lines got.
+    bool cut = false;
+    SkipOnError([&] {
+        if (QObject* transport = CallByName(driver, QStringLiteral("mVisa"), CallType::Get).value<QObject*>())
+            cut = CallByName(transport, QStringLiteral("LastExchangeCut"), CallType::Method).toBool();
+    });
+    return !cut && LinkLedger::LastLineAnswered(driver);
 }
 
 // The transport of the driver's link; nullptr when it has none.
@@ -119,10 +126,15 @@ bool ExchangeWaitingOn(QObject* driver)
 // a retry that comes due in one of them waits for the next.
 bool retrying = false;
 
+// How many close-downs ask the instruments now.
+int closeDownsAsking = 0;
+
 void RetryNow()
 {
     // A window or a question of the program that is open (its own event
     // loop runs) holds nothing: only a run's own lines come first.
+    if (closeDownsAsking > 0)
+        return;
     if (ClosingForTheSystem || RunGoingOn() || retrying) {
         RetryWhileOwed();
         return;
@@ -143,9 +155,10 @@ void RetryNow()
 
 } // namespace
 
-ErrorQueriesOfDriver::ErrorQueriesOfDriver(QObject* driver, bool on)
+ErrorQueriesOfDriver::ErrorQueriesOfDriver(QObject* driver, ErrorQueries queries)
     : driver_(driver)
 {
+    const bool on = queries == ErrorQueries::On;
     SkipOnError([&] {
         before_ = CallByName(driver_, QStringLiteral("AutoCheckForErrors"), CallType::Get).toBool();
         CallByName(driver_, QStringLiteral("AutoCheckForErrors"), CallType::Let, {on});
@@ -165,26 +178,43 @@ OneReadPerQuery::OneReadPerQuery(QObject* driver, qint64 until, int longestReadM
         if (transport_)
             before_ = CallByName(transport_, QStringLiteral("SetResends"), CallType::Method, {0}).toInt();
     });
-    if (!transport_ || (until <= 0 && longestReadMs <= 0))
-        return;
-    // Nor one whose read timeout is not a property of its own.
-    SkipOnError([&] {
-        const QVariant timeout = CallByName(transport_, QStringLiteral("Timeout"), CallType::Get);
-        if (!timeout.canConvert<double>())
-            return;
-        double read = timeout.toDouble();
-        if (longestReadMs > 0)
-            read = qMin(read, double(longestReadMs));
-        if (until > 0)
-            read = qMin(read, double(qMax<qint64>(0, until - platform::CurrentClock().NowMilliseconds())));
-        if (read >= timeout.toDouble())
-            return;
-        CallByName(transport_, QStringLiteral("Timeout"), CallType::Let, {read});
-        timeoutBefore_ = timeout.toDouble();
-    });
+    if (transport_ && (until > 0 || longestReadMs > 0)) {
+        // Nor one whose read timeout is not a property of its own.
+        SkipOnError([&] {
+            const QVariant timeout = CallByName(transport_, QStringLiteral("Timeout"), CallType::Get);
+            if (!timeout.canConvert<double>())
+                return;
+            double read = timeout.toDouble();
+            if (longestReadMs > 0)
+                read = qMin(read, double(longestReadMs));
+            if (until > 0)
+                read = qMin(read, double(qMax<qint64>(0, until - platform::CurrentClock().NowMilliseconds())));
+            if (read >= timeout.toDouble())
+                return;
+            CallByName(transport_, QStringLiteral("Timeout"), CallType::Let, {read});
+            timeoutBefore_ = timeout.toDouble();
+            timeoutSet_ = read;
+        });
+    }
+    if (transport_)
+        ownWork_.emplace([this] { TakeOff(); }, [this] { PutOn(); });
 }
 
 OneReadPerQuery::~OneReadPerQuery()
+{
+    ownWork_.reset();
+    TakeOff();
+}
+
+void OneReadPerQuery::PutOn() const
+{
+    if (transport_ && timeoutBefore_ >= 0)
+        SkipOnError([&] { CallByName(transport_, QStringLiteral("Timeout"), CallType::Let, {timeoutSet_}); });
+    if (transport_ && before_ >= 0)
+        SkipOnError([&] { CallByName(transport_, QStringLiteral("SetResends"), CallType::Method, {0}); });
+}
+
+void OneReadPerQuery::TakeOff() const
 {
     if (transport_ && timeoutBefore_ >= 0)
         SkipOnError([&] { CallByName(transport_, QStringLiteral("Timeout"), CallType::Let, {timeoutBefore_}); });
@@ -244,7 +274,7 @@ void Confirm(QObject* driver, LinkLedger& ledger, qint64 until)
     ledger.Judge(driver, true);
 }
 
-bool Pay(QObject* driver, LinkLedger& ledger, const char* who, bool reopen, qint64 until)
+bool Pay(QObject* driver, LinkLedger& ledger, const char* who, ClosedLink closed, qint64 until)
 {
     if (!ledger.Owes() || !driver)
         return !ledger.Owes();
@@ -262,7 +292,7 @@ bool Pay(QObject* driver, LinkLedger& ledger, const char* who, bool reopen, qint
             HoldCloses(transport, *heldBefore);
     });
     if (!lostlinks::LinkOpen(driver)
-        && (!reopen || ledger.ClosedDown() || (!PortHeldOpen(transport) && !lostlinks::ReopenLink(driver))))
+        && (closed == ClosedLink::LeaveClosed || ledger.ClosedDown() || (!PortHeldOpen(transport) && !lostlinks::ReopenLink(driver))))
         return false;
     // Lines written to an instrument that does not answer would be lost
     // again: it is asked first.
@@ -277,7 +307,7 @@ bool Pay(QObject* driver, LinkLedger& ledger, const char* who, bool reopen, qint
             WriteOwed(driver, ledger, line.member, line.args);
             continue;
         }
-        const ErrorQueriesOfDriver checked(driver, true);
+        const ErrorQueriesOfDriver checked(driver, ErrorQueries::On);
         judgedlines::SendJudged(driver, ledger, line.member, line.args, until);
         answering = !ledger.Owes();
     }
@@ -289,7 +319,7 @@ bool Pay(QObject* driver, LinkLedger& ledger, const char* who, bool reopen, qint
     return !ledger.Owes();
 }
 
-bool PayAll(const char* who, bool reopen, qint64 until)
+bool PayAll(const char* who, ClosedLink closed, qint64 until)
 {
     const std::shared_ptr<CCommunications> holder = Communications;
     if (!holder)
@@ -297,7 +327,7 @@ bool PayAll(const char* who, bool reopen, qint64 until)
     bool paid = true;
     for (const auto& driver : {holder->mACSource(), holder->mAcSwitch()})
         if (LinkLedger* ledger = LedgerOf(driver.get()); ledger && ledger->Owes())
-            paid = Pay(driver.get(), *ledger, who, reopen, until) && paid;
+            paid = Pay(driver.get(), *ledger, who, closed, until) && paid;
     return paid;
 }
 
@@ -306,6 +336,16 @@ bool AnyOwed()
     const std::shared_ptr<CCommunications> holder = Communications;
     return holder
         && (holder->LedgerOf(QStringLiteral("AC source")).Owes() || holder->LedgerOf(QStringLiteral("AC switch")).Owes());
+}
+
+CloseDownAsks::CloseDownAsks()
+{
+    ++closeDownsAsking;
+}
+
+CloseDownAsks::~CloseDownAsks()
+{
+    --closeDownsAsking;
 }
 
 void RetryWhileOwed()
@@ -322,10 +362,13 @@ void RetryWhileOwed()
 }
 
 InstrumentBoxesLogged::InstrumentBoxesLogged(BoxesInto into, BoxesTaken taken)
-    : taker_([into, taken](const QString& title, const QString& prompt) {
+    : taker_([into, taken, ofARun = RunInItsPress()](const QString& title, const QString& prompt) {
         // A run its own instrument's fault ended shows that fault's box;
-        // one a stop ended does not.
-        if (taken == BoxesTaken::OnceTheRunStopped && !(RunStopped() && CurrentRunOutcome().stoppedBy))
+        // one a stop ended does not. The stop's outcome outlives its run:
+        // what comes after the run (a load's type set-up) is not the
+        // stopped run's, and its boxes are its own.
+        if (taken == BoxesTaken::OnceTheRunStopped
+            && !(ofARun && RunInItsPress() && RunStopped() && CurrentRunOutcome().stoppedBy))
             return false;
         qWarning("%s", qUtf8Printable(QStringLiteral("Not shown (%1): %2").arg(title, prompt)));
         if (into == BoxesInto::LogAndRunRecord) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/clock/SetForOwnWork.h"
 #include "platform/ui/NoOneToAnswer.h"
 
+#include <QPointer>
 #include <QString>
+#include <optional>
 
 class LinkLedger;
 class QObject;
@@ -20,12 +23,15 @@ LinkLedger* LedgerOf(const QString& instrument);
 // The same for a driver of the bench now.
 LinkLedger* LedgerOf(const QObject* driver);
 
-// While one lives, the driver follows each line with its error query (`on`:
-// the answer after a line confirms it), or sends its lines awaiting no
-// reply (to an instrument that did not answer: they are written, and owed).
+// Whether a driver follows each line with its error query (the answer
+// after a line confirms it), or sends its lines awaiting no reply (to an
+// instrument that did not answer: they are written, and owed).
+enum class ErrorQueries { Off, On };
+
+// While one lives, the driver's error queries are as `queries` says.
 class ErrorQueriesOfDriver {
 public:
-    ErrorQueriesOfDriver(QObject* driver, bool on);
+    ErrorQueriesOfDriver(QObject* driver, ErrorQueries queries);
     ~ErrorQueriesOfDriver();
     ErrorQueriesOfDriver(const ErrorQueriesOfDriver&) = delete;
     ErrorQueriesOfDriver& operator=(const ErrorQueriesOfDriver&) = delete;
@@ -39,7 +45,8 @@ private:
 // timeout is not sent again: a line is confirmed within one read timeout,
 // or not at all. With `until` (a time on the program's clock), that read
 // ends by then; with `longestReadMs`, it is no longer than that (a serial
-// link's read; other links keep their own).
+// link's read; other links keep their own). The events its queries' waits
+// serve (a run, a load a client starts) run on the transport's own settings.
 class OneReadPerQuery {
 public:
     explicit OneReadPerQuery(QObject* driver, qint64 until = 0, int longestReadMs = 0);
@@ -48,9 +55,14 @@ public:
     OneReadPerQuery& operator=(const OneReadPerQuery&) = delete;
 
 private:
-    QObject* transport_ = nullptr;
+    void PutOn() const;
+    void TakeOff() const;
+
+    QPointer<QObject> transport_;
     int before_ = -1;
     double timeoutBefore_ = -1;
+    double timeoutSet_ = -1;
+    std::optional<platform::SetForOwnWork> ownWork_;
 };
 
 // A line to an instrument that did not answer the lines before it: written
@@ -68,18 +80,33 @@ void WriteAllOwed(QObject* driver, LinkLedger& ledger);
 // then and lasts no longer than a question whether the instrument is back.
 void Confirm(QObject* driver, LinkLedger& ledger, qint64 until = 0);
 
+// Whether a closed link is opened again to pay what it owes.
+enum class ClosedLink { OpenAgain, LeaveClosed };
+
 // Sends what the instrument owes when it answers again (asked one query
-// first; its link opened again first when it is closed and `reopen`); each
+// first; its link opened again first when it is closed and `closed` says
+// so); each
 // line sent is judged by the answer after it. `who` names the sender in the
 // log. With `until` (a time on the program's clock), nothing is asked from
 // then on, every read ends by then, and the first query, which only asks
 // whether the instrument is back, waits a short read: one still lost is
 // asked again soon. Whether nothing is owed after.
-bool Pay(QObject* driver, LinkLedger& ledger, const char* who, bool reopen = true, qint64 until = 0);
+bool Pay(QObject* driver, LinkLedger& ledger, const char* who, ClosedLink closed = ClosedLink::OpenAgain,
+         qint64 until = 0);
 // The same for both links of the bench now.
-bool PayAll(const char* who, bool reopen = true, qint64 until = 0);
+bool PayAll(const char* who, ClosedLink closed = ClosedLink::OpenAgain, qint64 until = 0);
 // Whether a link of the bench now owes lines.
 bool AnyOwed();
+
+// While one lives, the close-down asks the instruments for what they owe
+// itself, in its own order: the interval's questions wait until it is over.
+class CloseDownAsks {
+public:
+    CloseDownAsks();
+    ~CloseDownAsks();
+    CloseDownAsks(const CloseDownAsks&) = delete;
+    CloseDownAsks& operator=(const CloseDownAsks&) = delete;
+};
 
 // While a link owes lines and no run goes on, its instrument is asked again
 // at a short interval, and what it owes goes out once it answers.
@@ -88,8 +115,9 @@ void RetryWhileOwed();
 // Where the text of an instrument's error box goes instead of the box.
 enum class BoxesInto { Log, LogAndRunRecord };
 // Which of those boxes are taken: all, or only those that come once a stop
-// (the operator's, a client's, a close's) has stopped the run, in an
-// exchange the stop interrupted.
+// (the operator's, a client's, a close's) has stopped the run under way
+// when the taker was made, in an exchange the stop interrupted, while that
+// run has not yet returned.
 enum class BoxesTaken { All, OnceTheRunStopped };
 
 // While one lives, the boxes of an instrument's errors are not shown: their

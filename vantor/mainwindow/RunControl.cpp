@@ -9,6 +9,7 @@
 #include "common/NumberText.h"
 #include "common/VbError.h"
 #include "platform/clock/Clock.h"
+#include "platform/serial/ServedWaits.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/NoOneToAnswer.h"
 #include "vantor/links/OwedLines.h"
@@ -20,7 +21,6 @@
 #include "vantor/model/RunRefusal.h"
 #include "vantor/links/InstrumentLinks.h"
 #include "vantor/links/LinkHooks.h"
-#include "vantor/links/LinkLedger.h"
 #include "vantor/links/RunStoppedError.h"
 #include "vantor/engines/CreateEngineForPulse.h"
 #include "vantor/engines/EngineDrivers.h"
@@ -283,7 +283,7 @@ void BeginRun()
     enginedrivers::ForgetStopLinesOfLastRun();
     // What the last run's stop lines could not get confirmed goes out before
     // this run's first line, whether the start is refused or not.
-    owedlines::PayAll("Run start", false);
+    owedlines::PayAll("Run start", owedlines::ClosedLink::LeaveClosed);
     if (TestRunTime)
         TestRunTime->ClearRunCount();
     if (!CurrentTest)
@@ -398,6 +398,7 @@ RunClaim HoldRunForStart()
     ++startsClaimed;
     // No run is under way: the stop of the one before is not this start's.
     ForgetWhoStoppedTheRun();
+    platform::serial::ServedWaits::EndWaitsUnderWay();
     return RunClaim([] { --startsClaimed; });
 }
 
@@ -692,14 +693,10 @@ void StopRunForClose()
     RecordStop(origin);
     // The program closes: its stop lines await no reply, as its safe lines.
     const NoReplyAwaited noReplyAwaited;
+    // The record comes before the close-down asks whether they arrived: the
+    // stop lines' end says in it what is known now, as the log does.
     if (const std::shared_ptr<CEngine> engine = ActiveEngine)
         SkipOnError([&] { engine->StopTest(); });
-    // The record comes before the close-down asks whether they arrived: it
-    // says what is known now, as the log does.
-    for (const char* instrument : {"AC source", "AC switch"})
-        if (const LinkLedger* ledger = owedlines::LedgerOf(QString::fromLatin1(instrument));
-            ledger && ledger->WrittenNotYetConfirmed())
-            AddToRunRecord(QStringLiteral("Stop lines: written to the %1, not yet confirmed.").arg(instrument));
     MarkRunStopped();
 }
 

@@ -4,6 +4,7 @@
 
 #include "common/VbError.h"
 #include "platform/profile/Profile.h"
+#include "platform/serial/ServedWaits.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ShownName.h"
 #include "vantor/config/MembersByName.h"
@@ -512,6 +513,7 @@ bool LoadFile(QString& fileName, LoadFor loadFor)
     }
     // Only a save question cancelled during this load keeps the file out.
     SavePromptCancelled = false;
+    platform::serial::ServedWaits::EndWaitsUnderWay();
 
     platform::profile::ProfileDocument file;
     QString refusal;

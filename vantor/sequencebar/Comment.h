@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vantor/model/TestHeldByAWindow.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -8,7 +10,7 @@ class QPushButton;
 
 // Edits the description or the comments of the current test: OK stores the
 // text as the description when the title holds "DESCRIPTION" (any case),
-// else as the comments.
+// else as the comments. While it lives the test is its to write.
 class Comment : public QDialog {
     Q_OBJECT
 public:
@@ -26,4 +28,5 @@ private:
     void CmdOk_Click();
     void LimitTypedText();
     QString lastText_;
+    TestHeldByAWindow held_;
 };

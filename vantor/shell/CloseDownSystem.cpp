@@ -110,7 +110,7 @@ void SendSafeLine(QObject* driver, const char* instrument, const char* line, con
     }
     int failure = 0;
     {
-        const owedlines::ErrorQueriesOfDriver checked(driver, true);
+        const owedlines::ErrorQueriesOfDriver checked(driver, owedlines::ErrorQueries::On);
         failure = judgedlines::SendJudged(driver, *ledger, member, args, until).linkFailure;
     }
     if (!ledger->Owes())
@@ -154,13 +154,15 @@ void ConfirmTheStopLines(QObject* driver, const char* instrument, qint64 until)
     if (ledger->HasPending()) {
         owedlines::Confirm(driver, *ledger, until);
         qWarning("Close-down: stop lines %s the %s", ledger->Owes() ? "not confirmed by" : "confirmed by", instrument);
-        // Just silent: it is asked again after the safe lines.
-        if (ledger->Owes())
+        // Just silent: it is asked again after the safe lines. One that
+        // answered, its lines written before a loss the answer cannot
+        // vouch for, gets them again now.
+        if (ledger->Owes() && !LinkLedger::LastLineAnswered(driver))
             return;
     }
     if (!ledger->Owes())
         return;
-    if (owedlines::Pay(driver, *ledger, "Close-down", true, until))
+    if (owedlines::Pay(driver, *ledger, "Close-down", owedlines::ClosedLink::OpenAgain, until))
         return;
     owedlines::WriteAllOwed(driver, *ledger);
     qWarning("Close-down: the last run's stop lines sent again, not confirmed by the %s", instrument);
@@ -175,7 +177,7 @@ void RetryOwedLines(qint64 until)
     platform::Clock& clock = platform::CurrentClock();
     while (owedlines::AnyOwed() && clock.NowMilliseconds() < until) {
         const qint64 asked = clock.NowMilliseconds();
-        owedlines::PayAll("Close-down", true, until);
+        owedlines::PayAll("Close-down", owedlines::ClosedLink::OpenAgain, until);
         if (owedlines::AnyOwed())
             platform::SleepUntil(qMin(until, asked + kOwedLinesRetryEveryMs));
     }
@@ -198,6 +200,9 @@ void PutBenchSafe()
     qint64 retryUntil = NoTimeToWait() ? 0 : platform::CurrentClock().NowMilliseconds() + kOwedLinesRetryMs;
     if (const qint64 cut = SignalCloseDownCutAt(); cut > 0 && retryUntil > 0)
         retryUntil = qMax<qint64>(1, qMin(retryUntil, cut - kQuestionsEndBeforeTheCutMs));
+    // The interval's questions for owed lines, served inside this one's
+    // reads, would send them out of its order.
+    const owedlines::CloseDownAsks asking;
     const auto acSwitch = AcSwitch();
     // The safe lines pass the gate of a run stopped by the close; an
     // instrument's error on them is logged, not shown.
@@ -218,6 +223,13 @@ void PutBenchSafe()
     SendSafeLine(acSwitch.get(), "AC switch", ":OUTPUT:POWER ACSOURCE", QStringLiteral("SetOutputConds"),
                  {1, QStringLiteral("ACSOURCE")}, retryUntil);
     RetryOwedLines(retryUntil);
+    // An output the stop lines switched off is read back: read on, they go
+    // again within the limit.
+    if (LinkLedger* ledger = source ? owedlines::LedgerOf(source.get()) : nullptr;
+        ledger && ledger->OutputSetOff() && !NoTimeToWait()
+        && platform::CurrentClock().NowMilliseconds() < retryUntil
+        && !judgedlines::ReadBackOutputOff(source.get(), *ledger, "Close-down", retryUntil))
+        RetryOwedLines(retryUntil);
     // The source's link closes with its return to the front panel: nothing
     // can answer after that line; what it owed is confirmed before it.
     if (source) {

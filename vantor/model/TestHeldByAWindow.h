@@ -1,0 +1,16 @@
+#pragma once
+
+// While one lives, a window of the program edits the current test (its
+// description, its comment) and writes what the operator typed into it on
+// OK: nothing else may change the test meanwhile, a client's load least of
+// all, or the window's OK would write into a test it was not opened on.
+class TestHeldByAWindow {
+public:
+    TestHeldByAWindow();
+    ~TestHeldByAWindow();
+    TestHeldByAWindow(const TestHeldByAWindow&) = delete;
+    TestHeldByAWindow& operator=(const TestHeldByAWindow&) = delete;
+
+    // Whether a window of the program edits the test now.
+    static bool Held();
+};
