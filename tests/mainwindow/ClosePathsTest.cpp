@@ -561,6 +561,118 @@ const CloseCase kLostSwitchCases[] = {
 INSTANTIATE_TEST_SUITE_P(Closing, ClosingAfterTheRunLostTheSwitch, ::testing::ValuesIn(kLostSwitchCases),
                          [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
+// The source loses what it is sent from its return to the front panel on,
+// for the line and the question after it, or for good. The line is a safe
+// line as the others: one the source lost goes again once it answers and
+// puts it back to local; one it never answered is not told as sent.
+enum class SourceLoss { TheLineAndItsQuestion, ForGood };
+
+struct LocalCase {
+    ClosePath path;
+    SourceLoss loss;
+    const char* name;
+};
+
+void PrintTo(const LocalCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ClosingWithASourceLosingItsReturnToLocal : public benchtest::ProgramOnTheBench,
+                                                 public ::testing::WithParamInterface<LocalCase> {
+protected:
+    ClosingWithASourceLosingItsReturnToLocal()
+        : useSweepClock(clock)
+    {
+        SettleLinks(clock);
+    }
+    void TearDown() override
+    {
+        clock.unanswered = nullptr;
+        ClosingForTheSystem = false;
+        ui::SetNoOneToAnswer(false);
+        client_.reset();
+        ResetRemoteControlQuit();
+        ProgramOnTheBench::TearDown();
+    }
+
+    sweeptest::SweepClock clock;
+    testsupport::ScopedClock useSweepClock;
+    std::unique_ptr<Remotecontrol> client_;
+};
+
+TEST_P(ClosingWithASourceLosingItsReturnToLocal, ItIsConfirmedOrNotToldAsSent)
+{
+    const LocalCase c = GetParam();
+    ASSERT_TRUE(acSource.Remote()) << "the bench did not take the source under remote control";
+    const auto silent = std::make_shared<std::atomic<bool>>(false);
+    const dev_t sourceDevice = sweeptest::DeviceOf(sourceLink.SlavePath());
+    clock.unanswered = [this, silent, sourceDevice](int fd) {
+        return sweeptest::DeviceOf(fd) == sourceDevice && (*silent || acSource.LostAndSilent());
+    };
+    // The switch's last safe line comes just before the source's.
+    acSwitch.SetLineLog([this, silent, c](bool sent, const QByteArray& line) {
+        if (sent || line != ":OUTPUT:POWER ACSOURCE")
+            return;
+        if (c.loss == SourceLoss::ForGood) {
+            acSource.SetSilent(true);
+            *silent = true;
+        } else {
+            acSource.LoseMessages(1, 2);
+        }
+    });
+    QStringList log;
+    closeDownLog = &log;
+    const QtMessageHandler previous = qInstallMessageHandler(KeepCloseDownLines);
+    const qsizetype sourceFrom = acSource.Received().size();
+    switch (c.path) {
+    case ClosePath::Quit:
+        client_ = std::make_unique<Remotecontrol>();
+        client_->Quit();
+        break;
+    case ClosePath::Signal:
+        CloseDownOnSystemSignals();
+        ::kill(::getpid(), SIGTERM);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return endedWith >= 0; }, 20000));
+        break;
+    default:
+        Pulse1->close();
+        break;
+    }
+    EXPECT_TRUE(QTest::qWaitFor([] { return !Communications; }, 20000));
+    qInstallMessageHandler(previous);
+    closeDownLog = nullptr;
+    acSwitch.SetLineLog({});
+    EXPECT_TRUE(sourceLink.WaitForInputTaken(5000));
+    const QList<QByteArray> received = acSource.Received().mid(sourceFrom);
+    const std::string traffic = acSource.Received().join(QByteArray(" ")).toStdString() + " / " + received.join(' ').toStdString() + "\n" + log.join(QLatin1Char('\n')).toStdString();
+    const auto logged = [&](const char* text) { return log.contains(QLatin1String(text)); };
+    if (c.loss == SourceLoss::TheLineAndItsQuestion) {
+        // Asked whether it is back, then the line again, confirmed by the
+        // answer after it; the close says it once more.
+        EXPECT_EQ(received, (QList<QByteArray>{":SYST:ERR?", ":SYST:LOC", ":SYST:ERR?", ":SYST:LOC"})) << traffic;
+        EXPECT_FALSE(acSource.Remote()) << traffic;
+        EXPECT_TRUE(logged("Close-down: the lines the AC source owed sent again, confirmed")) << traffic;
+    } else {
+        EXPECT_FALSE(logged("Close-down: safe line \":SYST:LOC\" sent to the AC source")) << traffic;
+        EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const QString& line) {
+            return line.startsWith(QLatin1String("Close-down: safe line \":SYST:LOC\" not confirmed by the AC source"));
+        })) << traffic;
+        EXPECT_TRUE(logged("Close-down: not confirmed by the AC source, never sent again: Send(:SYST:LOC)")) << traffic;
+    }
+}
+
+const LocalCase kLocalCases[] = {
+    {ClosePath::Window, SourceLoss::TheLineAndItsQuestion, "Window_LostThenBack"},
+    {ClosePath::Quit, SourceLoss::TheLineAndItsQuestion, "Quit_LostThenBack"},
+    {ClosePath::Signal, SourceLoss::TheLineAndItsQuestion, "Signal_LostThenBack"},
+    {ClosePath::Window, SourceLoss::ForGood, "Window_Silent"},
+    {ClosePath::Signal, SourceLoss::ForGood, "Signal_Silent"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Closing, ClosingWithASourceLosingItsReturnToLocal, ::testing::ValuesIn(kLocalCases),
+                         [](const ::testing::TestParamInfo<LocalCase>& info) { return std::string(info.param.name); });
+
 // The switch is not live in the options: its link is never opened. The
 // close-down owes it nothing and waits for nothing: each safe line is told
 // as not sent on a closed link, nothing reaches the switch, and no line is

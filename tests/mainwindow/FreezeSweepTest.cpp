@@ -435,8 +435,10 @@ TEST_F(ProtectionNotPutBack, TheCloseDownSendsTheStopLinesTheLostSourceDidNotGet
     for (const QByteArray& line : LinesOf(TrafficOf(*transcript), QStringLiteral("AC source")))
         if (!IsErrorQuery(line))
             got << line;
+    // The return to the front panel is confirmed by the answer after it,
+    // and said once more as the link closes.
     const QList<QByteArray> expected{":SOUR:VOLT 0.0", ":OUTP 0", "CURR:PROT:DELAY  1.5", "CURR:PROT:STAT OFF",
-                                     ":OUTP?", ":SYST:LOC"};
+                                     ":OUTP?", ":SYST:LOC", ":SYST:LOC"};
     EXPECT_EQ(got, expected) << TrafficText(TrafficOf(*transcript));
     EXPECT_FALSE(acSource.ProtectionOn());
     EXPECT_DOUBLE_EQ(acSource.ProtectionDelay(), 1.5);

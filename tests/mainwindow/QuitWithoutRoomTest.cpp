@@ -117,7 +117,9 @@ TEST_P(QuitWithoutRoom, TheClientHearsWhetherTheProgramClosedAndNothingIsLost)
         QList<QByteArray> sourceLines;
         if (!keptNowhere) {
             switchLines << ":PHASE:ENABLE ALLPH" << ":OUTPUT:POWER ACSOURCE";
-            sourceLines << ":SYST:LOC";
+            // Its return to the front panel, confirmed, then said again as
+            // its link closes.
+            sourceLines << ":SYST:LOC" << ":SYST:LOC";
         } else {
             testsupport::SentUpToNow(Communications->mAcSwitch().get(), acSwitch, 0);
             testsupport::SentUpToNow(Communications->mACSource().get(), acSource, 0);

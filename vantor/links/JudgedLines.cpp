@@ -7,6 +7,7 @@
 #include "vantor/links/LinkLedger.h"
 #include "vantor/links/LinksLostInRun.h"
 #include "vantor/links/OwedLines.h"
+#include "vantor/links/RunStopGate.h"
 #include "vantor/model/RunOutcome.h"
 
 #include <QStringList>
@@ -34,10 +35,38 @@ bool ErrorQueriesOn(QObject* driver)
     return on;
 }
 
+namespace {
+
+// The line written awaiting no reply: owed until the instrument answers
+// again.
+void WriteNotAwaited(QObject* driver, LinkLedger& ledger, const QString& member, const QVariantList& args)
+{
+    if (!lostlinks::LinkOpen(driver) && !ledger.ClosedDown())
+        lostlinks::ReopenLink(driver);
+    if (!lostlinks::LinkOpen(driver)) {
+        ledger.Owe(member, args);
+        return;
+    }
+    const int sentBefore = LinkLedger::LinesSent(driver);
+    {
+        // Nor is the source's output read back after it.
+        const NoReplyAwaited noReplyAwaited;
+        SkipOnError([&] { CallByName(driver, member, CallType::Method, args); });
+    }
+    ledger.Sent(driver, sentBefore, member, args);
+    ledger.Judge(driver, true);
+}
+
+} // namespace
+
 Judged SendJudged(QObject* driver, LinkLedger& ledger, const QString& member, const QVariantList& args,
-                  qint64 until)
+                  qint64 until, Reply reply)
 {
     Judged judged;
+    if (reply == Reply::NotAwaited) {
+        WriteNotAwaited(driver, ledger, member, args);
+        return judged;
+    }
     bool failed = false;
     const int sentBefore = LinkLedger::LinesSent(driver);
     try {
@@ -56,10 +85,27 @@ Judged SendJudged(QObject* driver, LinkLedger& ledger, const QString& member, co
     judged.linkFailure = LinkFailure(driver);
     ledger.Judge(driver, failed || judged.linkFailure != 0 || !lostlinks::LinkOpen(driver));
     // The program ends (its answer's wait was cut for it): the close-down
-    // asks, once the run's record is written.
-    if (ledger.HasPending() && !ClosingForTheSystem)
-        owedlines::Confirm(driver, ledger, until);
+    // asks, once the run's record is written. In the close-down, a line
+    // whose member asks nothing after it gets a question of its own.
+    if (ledger.HasPending() && (!ClosingForTheSystem || owedlines::CloseDownAsking()))
+        Confirm(driver, ledger, until);
     return judged;
+}
+
+void Confirm(QObject* driver, LinkLedger& ledger, qint64 until)
+{
+    if (!ledger.HasPending())
+        return;
+    const runstopgate::StopLinesPass pass;
+    const owedlines::InstrumentBoxesLogged boxes(owedlines::BoxesInto::Log);
+    if (lostlinks::LinkOpen(driver))
+        owedlines::AnswersNow(driver, until);
+    ledger.Judge(driver, true);
+}
+
+void OweUnproven(QObject* driver, LinkLedger& ledger)
+{
+    ledger.Judge(driver, true);
 }
 
 namespace {

@@ -24,15 +24,33 @@ struct Judged {
 // reply is awaited, it does not.
 bool ErrorQueriesOn(QObject* driver);
 
+// How a line goes out: its answer awaited, or written awaiting no reply to
+// an instrument that did not answer the lines before it.
+enum class Reply { Awaited, NotAwaited };
+
 // Sends `member`(`args`) of `driver`, once (a query unanswered within one
 // read timeout is not sent again), and judges it in `ledger`: confirmed by
 // an answer after it, owed when the call failed, the link failed or closed,
 // or the one query asked after it went unanswered too. Sent while no reply
 // is awaited, it stays pending until someone asks. With `until` (a time on
 // the program's clock), every read ends by then. The call's error is the
-// ledger's to judge: a line the instrument refused reached it.
+// ledger's to judge: a line the instrument refused reached it. Written
+// with `Reply::NotAwaited` (its link opened again first when a failure
+// closed it and the close-down did not), it is owed, with every pending
+// line the last answer does not prove, until the instrument answers again;
+// one its link could not take is owed as it stands.
 Judged SendJudged(QObject* driver, LinkLedger& ledger, const QString& member, const QVariantList& args,
-                  qint64 until = 0);
+                  qint64 until = 0, Reply reply = Reply::Awaited);
+
+// One query after the pending lines: those it confirms are done, the rest
+// are owed. With `until` (a time on the program's clock), its read ends by
+// then and lasts no longer than a question whether the instrument is back;
+// from then on nothing is asked.
+void Confirm(QObject* driver, LinkLedger& ledger, qint64 until = 0);
+
+// The pending lines the last answer does not prove are owed, nothing
+// asked: the close-down cut short has no time to.
+void OweUnproven(QObject* driver, LinkLedger& ledger);
 
 // After lines that switched the AC source's output off (`ledger` says so),
 // asks the source for its output, once: read on, the off line goes again,

@@ -242,14 +242,7 @@ LinkLedger* LedgerOf(const QObject* driver)
 
 void WriteOwed(QObject* driver, LinkLedger& ledger, const QString& member, const QVariantList& args)
 {
-    if (!lostlinks::LinkOpen(driver) && !ledger.ClosedDown())
-        lostlinks::ReopenLink(driver);
-    if (lostlinks::LinkOpen(driver)) {
-        // Nor is the source's output read back after it.
-        const NoReplyAwaited noReplyAwaited;
-        SkipOnError([&] { CallByName(driver, member, CallType::Method, args); });
-    }
-    ledger.Owe(member, args);
+    judgedlines::SendJudged(driver, ledger, member, args, 0, judgedlines::Reply::NotAwaited);
 }
 
 void WriteAllOwed(QObject* driver, LinkLedger& ledger)
@@ -259,19 +252,9 @@ void WriteAllOwed(QObject* driver, LinkLedger& ledger)
         WriteOwed(driver, ledger, line.member, line.args);
 }
 
-void Confirm(QObject* driver, LinkLedger& ledger, qint64 until)
+bool AnswersNow(QObject* driver, qint64 until)
 {
-    if (!ledger.HasPending())
-        return;
-    const runstopgate::StopLinesPass pass;
-    const InstrumentBoxesLogged boxes(BoxesInto::Log);
-    const bool open = lostlinks::LinkOpen(driver);
-    // Bounded by a limit, the question is as short as one that asks whether
-    // the instrument is back: one still silent is asked again soon, and
-    // gets its lines if it answers inside the limit.
-    if (open && TimeToAsk(until))
-        AskOnce(driver, until, until > 0 ? kBackYetReadMs : 0);
-    ledger.Judge(driver, true);
+    return TimeToAsk(until) && AskOnce(driver, until, until > 0 ? kBackYetReadMs : 0);
 }
 
 bool Pay(QObject* driver, LinkLedger& ledger, const char* who, ClosedLink closed, qint64 until)
@@ -296,7 +279,7 @@ bool Pay(QObject* driver, LinkLedger& ledger, const char* who, ClosedLink closed
         return false;
     // Lines written to an instrument that does not answer would be lost
     // again: it is asked first.
-    if (!TimeToAsk(until) || !AskOnce(driver, until, until > 0 ? kBackYetReadMs : 0))
+    if (!AnswersNow(driver, until))
         return false;
     if (!lostlinks::LinkOpen(driver) && !lostlinks::ReopenLink(driver))
         return false;
@@ -346,6 +329,11 @@ CloseDownAsks::CloseDownAsks()
 CloseDownAsks::~CloseDownAsks()
 {
     --closeDownsAsking;
+}
+
+bool CloseDownAsking()
+{
+    return closeDownsAsking > 0;
 }
 
 void RetryWhileOwed()

@@ -75,10 +75,10 @@ void WriteOwed(QObject* driver, LinkLedger& ledger, const QString& member, const
 // it is back. They stay owed.
 void WriteAllOwed(QObject* driver, LinkLedger& ledger);
 
-// One query after the pending lines: those it confirms are done, the rest
-// are owed. With `until` (a time on the program's clock), its read ends by
-// then and lasts no longer than a question whether the instrument is back.
-void Confirm(QObject* driver, LinkLedger& ledger, qint64 until = 0);
+// Whether the instrument answers one query now (its error query), asked
+// as whether it is back: with `until` (a time on the program's clock),
+// nothing is asked from then on and the read is short.
+bool AnswersNow(QObject* driver, qint64 until = 0);
 
 // Whether a closed link is opened again to pay what it owes.
 enum class ClosedLink { OpenAgain, LeaveClosed };
@@ -107,6 +107,9 @@ public:
     CloseDownAsks(const CloseDownAsks&) = delete;
     CloseDownAsks& operator=(const CloseDownAsks&) = delete;
 };
+
+// Whether a close-down asks the instruments now.
+bool CloseDownAsking();
 
 // While a link owes lines and no run goes on, its instrument is asked again
 // at a short interval, and what it owes goes out once it answers.

@@ -102,8 +102,11 @@ void SendSafeLine(QObject* driver, const char* instrument, const char* line, con
         qWarning("Close-down: safe line \"%s\" not sent: the %s's link is closed", line, instrument);
         return;
     }
+    // An instrument that left its last query unanswered is asked first: a
+    // line written into its silence would not be confirmed by its answer.
     if (!lostlinks::LinkOpen(driver) || ledger->Owes() || NoTimeToWait()
-        || platform::CurrentClock().NowMilliseconds() >= until) {
+        || platform::CurrentClock().NowMilliseconds() >= until
+        || (!LinkLedger::LastLineAnswered(driver) && !owedlines::AnswersNow(driver, until))) {
         owedlines::WriteOwed(driver, *ledger, member, args);
         qWarning("Close-down: safe line \"%s\" written to the %s, not confirmed; owed", line, instrument);
         return;
@@ -146,13 +149,13 @@ void ConfirmTheStopLines(QObject* driver, const char* instrument, qint64 until)
     if (!ledger)
         return;
     if (NoTimeToWait()) {
-        ledger->Judge(driver, true);
+        judgedlines::OweUnproven(driver, *ledger);
         if (ledger->Owes())
             owedlines::WriteAllOwed(driver, *ledger);
         return;
     }
     if (ledger->HasPending()) {
-        owedlines::Confirm(driver, *ledger, until);
+        judgedlines::Confirm(driver, *ledger, until);
         qWarning("Close-down: stop lines %s the %s", ledger->Owes() ? "not confirmed by" : "confirmed by", instrument);
         // Just silent: it is asked again after the safe lines. One that
         // answered, its lines written before a loss the answer cannot
@@ -186,6 +189,16 @@ void RetryOwedLines(qint64 until)
             if (const LinkLedger* ledger = owedlines::LedgerOf(QString::fromLatin1(instrument)); ledger && ledger->Owes())
                 qWarning("Close-down: not confirmed by the %s, never sent again: %s", instrument,
                          qPrintable(ledger->OwedText()));
+}
+
+// The source's last lines: an output its stop lines switched off is read
+// back (read on, they are owed again), and its return to the front panel
+// is a safe line as the others, confirmed by the answer after it.
+void SourceToLocal(QObject* source, LinkLedger& ledger, qint64 until)
+{
+    if (ledger.OutputSetOff() && !NoTimeToWait() && platform::CurrentClock().NowMilliseconds() < until)
+        judgedlines::ReadBackOutputOff(source, ledger, "Close-down", until);
+    SendSafeLine(source, "AC source", ":SYST:LOC", QStringLiteral("Send"), {QStringLiteral(":SYST:LOC")}, until);
 }
 
 } // namespace
@@ -222,26 +235,25 @@ void PutBenchSafe()
                  {1, QStringLiteral("ALL")}, retryUntil);
     SendSafeLine(acSwitch.get(), "AC switch", ":OUTPUT:POWER ACSOURCE", QStringLiteral("SetOutputConds"),
                  {1, QStringLiteral("ACSOURCE")}, retryUntil);
-    RetryOwedLines(retryUntil);
-    // An output the stop lines switched off is read back: read on, they go
-    // again within the limit.
-    if (LinkLedger* ledger = source ? owedlines::LedgerOf(source.get()) : nullptr;
-        ledger && ledger->OutputSetOff() && !NoTimeToWait()
-        && platform::CurrentClock().NowMilliseconds() < retryUntil
-        && !judgedlines::ReadBackOutputOff(source.get(), *ledger, "Close-down", retryUntil))
-        RetryOwedLines(retryUntil);
-    // The source's link closes with its return to the front panel: nothing
-    // can answer after that line; what it owed is confirmed before it.
-    if (source) {
-        const bool open = lostlinks::LinkOpen(source.get());
-        SkipOnError([] { CloseSourceCommunications(QStringLiteral("AC SOURCE")); });
-        if (open)
-            qWarning("Close-down: safe line \":SYST:LOC\" sent to the AC source");
-        else
-            qWarning("Close-down: safe line \":SYST:LOC\" not sent: the AC source's link is closed");
-    } else {
-        CloseSourceCommunications(QStringLiteral("AC SOURCE"));
+    // The source, once it owes nothing, ends its part at once: a switch
+    // asked again until the limit does not hold its return to the front
+    // panel. One that owes lines gets them first.
+    LinkLedger* const sourceLedger = source ? owedlines::LedgerOf(source.get()) : nullptr;
+    bool sourceDone = false;
+    if (sourceLedger && !sourceLedger->Owes()) {
+        SourceToLocal(source.get(), *sourceLedger, retryUntil);
+        sourceDone = true;
     }
+    RetryOwedLines(retryUntil);
+    if (sourceLedger && !sourceDone) {
+        SourceToLocal(source.get(), *sourceLedger, retryUntil);
+        RetryOwedLines(retryUntil);
+    }
+    // Closing the source's link says ":SYST:LOC" once more.
+    if (source)
+        SkipOnError([] { CloseSourceCommunications(QStringLiteral("AC SOURCE")); });
+    else
+        CloseSourceCommunications(QStringLiteral("AC SOURCE"));
     CloseSourceCommunications(QStringLiteral("AC SWITCH"));
     // A stop after the close-down leaves the links it closed closed.
     for (const char* instrument : {"AC source", "AC switch"})
