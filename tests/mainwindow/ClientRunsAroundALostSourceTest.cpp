@@ -18,14 +18,17 @@
 #include <QTimer>
 #include <QtTest/QTest>
 #include <functional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 // A client runs power magnetics while the source is lost for a while: the
-// run that meets the loss leaves its stop lines owed, a start while the
-// source is still lost is refused, and the start once it answers again
-// pays what is owed first. That run, stopped by the client and its stop
-// lines answered, ends as stopped: no communications error, the source's
-// link stays open, and the close-down's last line reaches the source.
+// run that meets the loss leaves its stop lines owed, and a start while the
+// source is still lost is refused. Once it answers again, what it owes goes
+// first, from the program's own payment or from the next run's start. That
+// run, stopped by the client and its stop lines answered, ends as stopped:
+// no communications error, the source's link stays open, and the
+// close-down's last line reaches the source.
 namespace {
 
 using namespace sweeptest;
@@ -39,7 +42,26 @@ constexpr int kLostForAWhile = 100000;
 // question of the run is awaited.
 enum class StopAt { Delay, SourceQuestion };
 
-class ClientRunsAroundALostSource : public FaultedSweepBench, public ::testing::WithParamInterface<StopAt> {
+struct LossCase {
+    // The first run, the source lost in its delay, is stopped by the client
+    // there, or goes on and ends at the loss.
+    bool stoppedWhileLost;
+    // The client's TestRun comes as the source, back, takes the first line
+    // of the program's own payment of what it owes, while the late answer
+    // after it is awaited; else the operator opens the source's link and
+    // the TestRun comes then, its start paying.
+    bool startInThePayment;
+    StopAt stopAt;
+};
+
+void PrintTo(const LossCase& c, std::ostream* out)
+{
+    *out << (c.stoppedWhileLost ? "the first run stopped while the source is lost" : "the first run ended by the loss")
+         << ", the third started " << (c.startInThePayment ? "in the payment of the owed lines" : "once the link is opened")
+         << ", stopped " << (c.stopAt == StopAt::Delay ? "in its delay" : "in a question to the source");
+}
+
+class ClientRunsAroundALostSource : public FaultedSweepBench, public ::testing::WithParamInterface<LossCase> {
 protected:
     void SetUp() override
     {
@@ -80,7 +102,9 @@ protected:
 
 TEST_P(ClientRunsAroundALostSource, TheStoppedRunAfterItsReturnEndsAsStoppedOnAnOpenLink)
 {
-    const StopAt stopAt = GetParam();
+    const LossCase c = GetParam();
+    const StopAt stopAt = c.stopAt;
+    const std::string where = testing::PrintToString(c);
     const QString type = QStringLiteral("POWER MAGNETICS CONTINUOUS");
     ChooseSmallTest(type);
     if (HasFatalFailure())
@@ -95,16 +119,23 @@ TEST_P(ClientRunsAroundALostSource, TheStoppedRunAfterItsReturnEndsAsStoppedOnAn
 
     // Run 1: the source is lost in the delay after its first step.
     {
+        bool stoppedThen = false;
         bool lost = false;
         const benchtest::OnShown lostInTheDelay([&](QObject* shown) {
             if (lost || CurrentRunPhase() != RunPhase::UnderWay || !qobject_cast<frmProgress*>(shown))
                 return false;
             lost = true;
             acSource.LoseMessages(1, kLostForAWhile);
+            if (c.stoppedWhileLost)
+                QTimer::singleShot(0, [&] {
+                    stoppedThen = true;
+                    client.TestStop();
+                });
             return true;
         });
         const QString first = Run(client);
-        ASSERT_TRUE(lost) << "the first run never came to its delay: " << first.toStdString();
+        ASSERT_TRUE(lost) << where << ": the first run never came to its delay: " << first.toStdString();
+        EXPECT_EQ(stoppedThen, c.stoppedWhileLost) << where;
         EXPECT_NE(first, QStringLiteral("success"));
     }
 
@@ -116,13 +147,11 @@ TEST_P(ClientRunsAroundALostSource, TheStoppedRunAfterItsReturnEndsAsStoppedOnAn
         EXPECT_TRUE(IsErrorQuery(one.line)) << "the refused start sent \"" << one.line.toStdString() << "\" to the "
                                             << one.instrument.toStdString();
 
-    // The source answers again. The program sends it what it owes; the
-    // client's TestRun comes while the answer to the first owed line is
-    // awaited, which is late. The client stops that run.
+    // The source answers again, and the program or the run's start sends it
+    // what it owes. The client stops that run.
     EXPECT_TRUE(sourceLink.WaitForInputTaken(10000));
     log.Clear();
     transcript->Clear();
-    acSource.SetNextReplyDelays({0, 400});
     bool stopped = false;
     const auto stop = [&] {
         if (stopped)
@@ -137,8 +166,9 @@ TEST_P(ClientRunsAroundALostSource, TheStoppedRunAfterItsReturnEndsAsStoppedOnAn
     acSource.SetLineLog([&](bool sent, const QByteArray& line) {
         if (sent)
             return;
-        if (!started && line == ":SOUR:VOLT 0.0") {
+        if (!started && c.startInThePayment && line == ":SOUR:VOLT 0.0") {
             started = true;
+            acSource.SetNextReplyDelays({400});
             QMetaObject::invokeMethod(
                 qApp,
                 [&] {
@@ -160,6 +190,12 @@ TEST_P(ClientRunsAroundALostSource, TheStoppedRunAfterItsReturnEndsAsStoppedOnAn
         return true;
     });
     acSource.LoseMessages(0, 0);
+    if (!c.startInThePayment) {
+        OpenClosedLinks();
+        started = true;
+        third = Run(client);
+        answered = true;
+    }
     ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 60000))
         << "the third run was never answered\n" << log.Messages().join('\n').toStdString();
     acSource.SetLineLog({});
@@ -171,6 +207,9 @@ TEST_P(ClientRunsAroundALostSource, TheStoppedRunAfterItsReturnEndsAsStoppedOnAn
     // Every stop line answered: the run ends as stopped.
     EXPECT_TRUE(third.startsWith(QLatin1String("Error 5: The test was aborted: "))) << third.toStdString();
     EXPECT_FALSE(third.contains(QLatin1String("Communications Error"))) << third.toStdString();
+    EXPECT_TRUE(log.Messages().contains(c.startInThePayment ? QStringLiteral("Owed lines: the lines the AC source owed sent again, confirmed")
+                                                           : QStringLiteral("Run start: the lines the AC source owed sent again, confirmed")))
+        << logText;
     EXPECT_TRUE(log.Messages().contains(QStringLiteral("Stop lines: sent to the AC source"))) << logText;
     for (const QString& line : log.Messages()) {
         EXPECT_FALSE(line.contains(QLatin1String("Communications Error"))) << line.toStdString() << "\n" << logText;
@@ -190,10 +229,21 @@ TEST_P(ClientRunsAroundALostSource, TheStoppedRunAfterItsReturnEndsAsStoppedOnAn
         << log.Messages().join('\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(StopPoints, ClientRunsAroundALostSource,
-                         ::testing::Values(StopAt::Delay, StopAt::SourceQuestion),
-                         [](const ::testing::TestParamInfo<StopAt>& info) {
-                             return std::string(info.param == StopAt::Delay ? "InTheDelay" : "InASourceQuestion");
+std::vector<LossCase> Cases()
+{
+    std::vector<LossCase> cases;
+    for (const bool stoppedWhileLost : {false, true})
+        for (const bool startInThePayment : {false, true})
+            for (const StopAt stopAt : {StopAt::Delay, StopAt::SourceQuestion})
+                cases.push_back({stoppedWhileLost, startInThePayment, stopAt});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Losses, ClientRunsAroundALostSource, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<LossCase>& info) {
+                             return std::string(info.param.stoppedWhileLost ? "StoppedWhileLost" : "EndedByTheLoss")
+                                 + (info.param.startInThePayment ? "_StartInThePayment" : "_StartOnceTheLinkIsOpened")
+                                 + (info.param.stopAt == StopAt::Delay ? "_StopInTheDelay" : "_StopInASourceQuestion");
                          });
 
 } // namespace
