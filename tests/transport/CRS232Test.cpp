@@ -764,43 +764,78 @@ TEST_F(CRS232Test, ReadOnAPortThatCouldNotBeReopenedReportsItsError)
 
 } // namespace
 
-// A slow instrument answers each query late by its own amount: the first
-// *IDN?, on its short first read, only to its resend, so that the reply
-// due to its first send still comes while the next queries wait. Each
-// query takes only a reply of its own form: the range is no identity, the
-// error pair no range.
+// A slow instrument answers each query late by its own amount. The first
+// query of each case, on its short read, is answered only to its resend, by
+// the reply due to its first send; the reply due to the resend comes later:
+// while the next query waits for its own answer (of another form, or of one
+// it could pass for), or while the driver waits before its next query. Each
+// query still returns its own answer.
 TEST_F(CRS232Test, EachQueryTakesTheReplyOfItsOwnFormFromAnInstrumentLateByVaryingAmounts)
 {
     testsupport::SkipSilenceClock clock;
     OnTheProgramsClock(clock);
+    // Which read a late reply falls in is the program's time alone.
+    clock.MoveOnlyInWaits();
     ScopedClock useClock(clock);
     instrument.SetReply("*IDN?", "Harlund,AC Source 9,SN1,FW1");
-    instrument.SetReply("VOLT:RANG?", "300");
+    instrument.SetReply("MEAS:VOLT?", "230.5");
+    instrument.SetReply("*OPC?", "1");
+    instrument.SetReply(":OUTP?", "0");
+    constexpr int kShort = 300;
+    struct Step {
+        const char* query;
+        int timeoutMs;
+        const char* answer;
+        // The driver's fixed wait before the query (a range that settles).
+        int idleBeforeMs = 0;
+    };
     const struct {
         const char* name;
         QList<int> late;
+        QList<Step> steps;
+        QList<QByteArray> received;
     } cases[] = {
-        {"150, 300, 100 and 250 ms late", {150, 300, 100, 250}},
-        {"120, 280, 80 and 200 ms late", {120, 280, 80, 200}},
+        {"the identity's second reply comes while a measurement waits",
+         {400, 500, 600},
+         {{"*IDN?", kShort, "Harlund,AC Source 9,SN1,FW1"},
+          {"MEAS:VOLT?", kReplyTimeout, "230.5"},
+          {":SYST:ERR?", kReplyTimeout, "0,\"No error\""}},
+         {"*IDN?", "*IDN?", "MEAS:VOLT?", ":SYST:ERR?"}},
+        {"the error query's second reply comes while an *OPC? waits",
+         {400, 500, 600},
+         {{":SYST:ERR?", kShort, "0,\"No error\""}, {"*OPC?", kReplyTimeout, "1"}, {":OUTP?", kReplyTimeout, "0"}},
+         {":SYST:ERR?", ":SYST:ERR?", "*OPC?", ":OUTP?"}},
+        {"the *OPC?'s second reply, which :OUTP? could take for its own, comes after :OUTP? could go",
+         {400, 200, 300},
+         {{"*OPC?", kShort, "1"}, {":OUTP?", kReplyTimeout, "0"}, {":SYST:ERR?", kReplyTimeout, "0,\"No error\""}},
+         {"*OPC?", "*OPC?", ":OUTP?", ":SYST:ERR?"}},
+        {"the *OPC?'s second reply comes while the driver waits before :OUTP?",
+         {400, 500, 100},
+         {{"*OPC?", kShort, "1"}, {":OUTP?", kReplyTimeout, "0", 1000}, {"MEAS:VOLT?", kReplyTimeout, "230.5"}},
+         {"*OPC?", "*OPC?", ":OUTP?", "MEAS:VOLT?"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Open(100); // the identity's first read is short
+        Open(kShort);
+        instrument.ClearReceived();
         instrument.SetNextReplyDelays(c.late);
-        QString identity;
-        QString range;
-        QString error;
-        QString rangeAgain;
-        EXPECT_EQ(Send(QStringLiteral("*IDN?\r\n"), identity), 0);
-        SetTimeout(kReplyTimeout);
-        EXPECT_EQ(Send(QStringLiteral("VOLT:RANG?\r\n"), range), 0);
-        EXPECT_EQ(Send(QStringLiteral(":SYST:ERR?\r\n"), error), 0);
-        EXPECT_EQ(Send(QStringLiteral("VOLT:RANG?\r\n"), rangeAgain), 0);
-        EXPECT_EQ(identity, QStringLiteral("Harlund,AC Source 9,SN1,FW1\r\n"));
-        EXPECT_EQ(range, QStringLiteral("300\r\n"));
-        EXPECT_EQ(error, QStringLiteral("0,\"No error\"\r\n"));
-        EXPECT_EQ(rangeAgain, QStringLiteral("300\r\n"));
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(step.query);
+            if (step.idleBeforeMs > 0) {
+                transport.DoWait(step.idleBeforeMs, false);
+                // What the instrument gave meanwhile is in the port.
+                ASSERT_TRUE(link->WaitForRepliesGiven(5000));
+                EXPECT_TRUE(QTest::qWaitFor([] { return serialtx::Port(1).InBufferCount() > 0; }, 5000));
+            }
+            SetTimeout(step.timeoutMs);
+            QString reply;
+            EXPECT_EQ(Send(QString::fromLatin1(step.query) + QStringLiteral("\r\n"), reply), 0);
+            EXPECT_EQ(reply, QString::fromLatin1(step.answer) + QStringLiteral("\r\n"));
+        }
+        // The first query went twice: its resend's reply was the late one.
+        EXPECT_EQ(instrument.Received(), c.received);
         EXPECT_EQ(transport.TakeUnansweredQuery(), QString());
+        CloseAll();
     }
 }
 

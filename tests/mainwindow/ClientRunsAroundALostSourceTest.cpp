@@ -1,0 +1,249 @@
+#include "FaultedSweepBench.h"
+#include "OnShown.h"
+#include "SweepTraffic.h"
+#include "tests/support/LoggedMessages.h"
+
+#include "common/VbError.h"
+#include "platform/automation/Automation.h"
+#include "platform/clock/Clock.h"
+#include "platform/ui/Dialogs.h"
+#include "vantor/automation/Remotecontrol.h"
+#include "vantor/base/frmProgress.h"
+#include "vantor/links/CCommunications.h"
+#include "vantor/mainwindow/RemoteControlState.h"
+#include "vantor/mainwindow/RunControl.h"
+#include "vantor/model/CTestInfo.h"
+#include "vantor/model/CTime.h"
+
+#include <QTimer>
+#include <QtTest/QTest>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// A client runs power magnetics while the source is lost for a while: the
+// run that meets the loss leaves its stop lines owed, and a start while the
+// source is still lost is refused. Once it answers again, what it owes goes
+// first, from the program's own payment or from the next run's start. That
+// run, stopped by the client and its stop lines answered, ends as stopped:
+// no communications error, the source's link stays open, and the
+// close-down's last line reaches the source.
+namespace {
+
+using namespace sweeptest;
+
+// More lines than the runs send: the source stays lost until the test lets
+// it go.
+constexpr int kLostForAWhile = 100000;
+
+// Where the client's TestStop meets the run after the source's return: in
+// the delay after its first step, or while the source's answer to a
+// question of the run is awaited.
+enum class StopAt { Delay, SourceQuestion };
+
+struct LossCase {
+    // The first run, the source lost in its delay, is stopped by the client
+    // there, or goes on and ends at the loss.
+    bool stoppedWhileLost;
+    // The client's TestRun comes as the source, back, takes the first line
+    // of the program's own payment of what it owes, while the late answer
+    // after it is awaited; else the operator opens the source's link and
+    // the TestRun comes then, its start paying.
+    bool startInThePayment;
+    StopAt stopAt;
+};
+
+void PrintTo(const LossCase& c, std::ostream* out)
+{
+    *out << (c.stoppedWhileLost ? "the first run stopped while the source is lost" : "the first run ended by the loss")
+         << ", the third started " << (c.startInThePayment ? "in the payment of the owed lines" : "once the link is opened")
+         << ", stopped " << (c.stopAt == StopAt::Delay ? "in its delay" : "in a question to the source");
+}
+
+class ClientRunsAroundALostSource : public FaultedSweepBench, public ::testing::WithParamInterface<LossCase> {
+protected:
+    void SetUp() override
+    {
+        FaultedSweepBench::SetUp();
+        if (HasFatalFailure())
+            return;
+        WaitOutReadsOf([this](const QString& instrument) {
+            return Instrument(instrument).FaultLeftUnanswered() || Instrument(instrument).LostAndSilent();
+        });
+    }
+    void TearDown() override
+    {
+        acSource.SetLineLog({});
+        acSource.LoseMessages(0, 0);
+        ResetRemoteControlQuit();
+        RemoteControlActive = false;
+        FaultedSweepBench::TearDown();
+    }
+
+    // The client's TestRun: "success", or the error it answered.
+    static QString Run(Remotecontrol& client)
+    {
+        try {
+            client.TestRun();
+        } catch (const VbError& error) {
+            return QStringLiteral("Error %1: %2").arg(error.Number()).arg(error.Description());
+        }
+        return QStringLiteral("success");
+    }
+
+    bool SourceLinkOpen() const
+    {
+        return automation::CallByName(Communications->mACSource().get(), QStringLiteral("InstrumentFound"),
+                                      automation::CallType::Get)
+            .toBool();
+    }
+};
+
+TEST_P(ClientRunsAroundALostSource, TheStoppedRunAfterItsReturnEndsAsStoppedOnAnOpenLink)
+{
+    const LossCase c = GetParam();
+    const StopAt stopAt = c.stopAt;
+    const std::string where = testing::PrintToString(c);
+    const QString type = QStringLiteral("POWER MAGNETICS CONTINUOUS");
+    ChooseSmallTest(type);
+    if (HasFatalFailure())
+        return;
+    HealBench();
+    TestTiming->SetTestDuration(2);
+    TestTiming->SetStepDelayMode(0);
+    TestTiming->SetStepDelay(600);
+    TestChanged = false;
+    Remotecontrol client;
+    testsupport::LoggedMessages log;
+
+    // Run 1: the source is lost in the delay after its first step.
+    {
+        bool stoppedThen = false;
+        bool lost = false;
+        const benchtest::OnShown lostInTheDelay([&](QObject* shown) {
+            if (lost || CurrentRunPhase() != RunPhase::UnderWay || !qobject_cast<frmProgress*>(shown))
+                return false;
+            lost = true;
+            acSource.LoseMessages(1, kLostForAWhile);
+            if (c.stoppedWhileLost)
+                QTimer::singleShot(0, [&] {
+                    stoppedThen = true;
+                    client.TestStop();
+                });
+            return true;
+        });
+        const QString first = Run(client);
+        ASSERT_TRUE(lost) << where << ": the first run never came to its delay: " << first.toStdString();
+        EXPECT_EQ(stoppedThen, c.stoppedWhileLost) << where;
+        EXPECT_NE(first, QStringLiteral("success"));
+    }
+
+    // Run 2, the source still lost: refused, nothing of its test sent.
+    transcript->Clear();
+    const QString refused = Run(client);
+    EXPECT_NE(refused, QStringLiteral("success"));
+    for (const Sent& one : TrafficOf(*transcript))
+        EXPECT_TRUE(IsErrorQuery(one.line)) << "the refused start sent \"" << one.line.toStdString() << "\" to the "
+                                            << one.instrument.toStdString();
+
+    // The source answers again, and the program or the run's start sends it
+    // what it owes. The client stops that run.
+    EXPECT_TRUE(sourceLink.WaitForInputTaken(10000));
+    log.Clear();
+    transcript->Clear();
+    bool stopped = false;
+    const auto stop = [&] {
+        if (stopped)
+            return;
+        stopped = true;
+        client.TestStop();
+    };
+    bool started = false;
+    bool answered = false;
+    QString third;
+    int questionsInTheRun = 0;
+    acSource.SetLineLog([&](bool sent, const QByteArray& line) {
+        if (sent)
+            return;
+        if (!started && c.startInThePayment && line == ":SOUR:VOLT 0.0") {
+            started = true;
+            acSource.SetNextReplyDelays({400});
+            QMetaObject::invokeMethod(
+                qApp,
+                [&] {
+                    third = Run(client);
+                    answered = true;
+                },
+                Qt::QueuedConnection);
+            return;
+        }
+        // The run's second question to the source after the lines it owed.
+        if (stopAt == StopAt::SourceQuestion && !stopped && IsQuery(line) && CurrentRunPhase() == RunPhase::UnderWay
+            && ++questionsInTheRun == 2)
+            QMetaObject::invokeMethod(qApp, stop, Qt::QueuedConnection);
+    });
+    const benchtest::OnShown stopInTheDelay([&](QObject* shown) {
+        if (stopAt != StopAt::Delay || CurrentRunPhase() != RunPhase::UnderWay || !qobject_cast<frmProgress*>(shown))
+            return false;
+        QTimer::singleShot(0, stop);
+        return true;
+    });
+    acSource.LoseMessages(0, 0);
+    if (!c.startInThePayment) {
+        OpenClosedLinks();
+        started = true;
+        third = Run(client);
+        answered = true;
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 60000))
+        << "the third run was never answered\n" << log.Messages().join('\n').toStdString();
+    acSource.SetLineLog({});
+    const std::string traffic = TrafficText(TrafficOf(*transcript));
+    const std::string logText = log.Messages().join('\n').toStdString();
+    ASSERT_TRUE(stopped) << "the third run was never stopped: " << third.toStdString() << "\n" << traffic << "\n"
+                         << logText;
+
+    // Every stop line answered: the run ends as stopped.
+    EXPECT_TRUE(third.startsWith(QLatin1String("Error 5: The test was aborted: "))) << third.toStdString();
+    EXPECT_FALSE(third.contains(QLatin1String("Communications Error"))) << third.toStdString();
+    EXPECT_TRUE(log.Messages().contains(c.startInThePayment ? QStringLiteral("Owed lines: the lines the AC source owed sent again, confirmed")
+                                                           : QStringLiteral("Run start: the lines the AC source owed sent again, confirmed")))
+        << logText;
+    EXPECT_TRUE(log.Messages().contains(QStringLiteral("Stop lines: sent to the AC source"))) << logText;
+    for (const QString& line : log.Messages()) {
+        EXPECT_FALSE(line.contains(QLatin1String("Communications Error"))) << line.toStdString() << "\n" << logText;
+        EXPECT_FALSE(line.contains(QLatin1String("link was closed"))) << line.toStdString() << "\n" << logText;
+    }
+    EXPECT_TRUE(SourceLinkOpen());
+    EXPECT_FALSE(acSource.OutputOn()) << traffic;
+
+    // The close-down's last line reaches the source.
+    log.Clear();
+    transcript->Clear();
+    Pulse1->close();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] { return LinesOf(TrafficOf(*transcript), QStringLiteral("AC source")).contains(":SYST:LOC"); }, 10000))
+        << TrafficText(TrafficOf(*transcript)) << "\n" << log.Messages().join('\n').toStdString();
+    EXPECT_TRUE(log.Messages().contains(QStringLiteral("Close-down: safe line \":SYST:LOC\" sent to the AC source")))
+        << log.Messages().join('\n').toStdString();
+}
+
+std::vector<LossCase> Cases()
+{
+    std::vector<LossCase> cases;
+    for (const bool stoppedWhileLost : {false, true})
+        for (const bool startInThePayment : {false, true})
+            for (const StopAt stopAt : {StopAt::Delay, StopAt::SourceQuestion})
+                cases.push_back({stoppedWhileLost, startInThePayment, stopAt});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Losses, ClientRunsAroundALostSource, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<LossCase>& info) {
+                             return std::string(info.param.stoppedWhileLost ? "StoppedWhileLost" : "EndedByTheLoss")
+                                 + (info.param.startInThePayment ? "_StartInThePayment" : "_StartOnceTheLinkIsOpened")
+                                 + (info.param.stopAt == StopAt::Delay ? "_StopInTheDelay" : "_StopInASourceQuestion");
+                         });
+
+} // namespace
