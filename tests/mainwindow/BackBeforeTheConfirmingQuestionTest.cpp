@@ -341,6 +341,11 @@ TEST_P(BackBeforeTheConfirmingQuestion, ItsStopLinesGoAgainAndCountOnlyOnceItGot
             << where << ": the log said \"" << message.toStdString() << "\" before the " << lostName_.toStdString()
             << " had its stop lines again" << seen;
     EXPECT_FALSE(confirmations.isEmpty()) << where << ": the log never says the lines were confirmed" << seen;
+    // The answer after its return proved nothing of what it lost.
+    const QStringList messages = log.Messages();
+    EXPECT_TRUE(std::any_of(messages.cbegin(), messages.cend(), [&](const QString& message) {
+        return message.contains(QStringLiteral("not confirmed by the ") + lostName_);
+    })) << where << ": the log never says the lines it lost were not confirmed" << seen;
     EXPECT_TRUE(boxes.isEmpty()) << where << ": " << boxes.join('|').toStdString();
 }
 
