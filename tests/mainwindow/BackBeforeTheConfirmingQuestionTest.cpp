@@ -21,9 +21,8 @@
 #include <QTimer>
 #include <QtTest/QTest>
 #include <algorithm>
-#include <atomic>
 #include <csignal>
-#include <memory>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <unistd.h>
