@@ -4,6 +4,8 @@
 #include <QMutexLocker>
 #include <QStringList>
 #include <QtGlobal>
+#include <functional>
+#include <utility>
 
 namespace testsupport {
 
@@ -34,6 +36,13 @@ public:
         QMutexLocker lock(&mutex_);
         messages_.clear();
     }
+    // Told of each message as it is logged, on the thread that logs it: a
+    // test sees what held at that moment.
+    void SetOnMessage(std::function<void(const QString& message)> onMessage)
+    {
+        QMutexLocker lock(&mutex_);
+        onMessage_ = std::move(onMessage);
+    }
 
 private:
     static LoggedMessages*& Current()
@@ -46,10 +55,14 @@ private:
         LoggedMessages* self = Current();
         if (!self)
             return;
+        std::function<void(const QString&)> onMessage;
         {
             QMutexLocker lock(&self->mutex_);
             self->messages_ << message;
+            onMessage = self->onMessage_;
         }
+        if (onMessage)
+            onMessage(message);
         if (self->previous_)
             self->previous_(type, context, message);
     }
@@ -57,6 +70,7 @@ private:
     QtMessageHandler previous_ = nullptr;
     mutable QMutex mutex_;
     QStringList messages_;
+    std::function<void(const QString&)> onMessage_;
 };
 
 } // namespace testsupport
