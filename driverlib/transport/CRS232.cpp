@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QScopeGuard>
+#include <limits>
 #include <utility>
 
 CRS232::CRS232(QObject* parent)
@@ -39,6 +40,11 @@ QVariant CRS232::SetTimeout(QVariant&, int lTimeout, const QString&)
 int CRS232::SetResends(int resends)
 {
     return std::exchange(resends_, qMax(0, resends));
+}
+
+int CRS232::SetLongestInStepWait(int milliseconds)
+{
+    return std::exchange(longestInStepWait_, qMax(-1, milliseconds));
 }
 
 QVariant CRS232::VisaClose()
@@ -287,6 +293,8 @@ void CRS232::CountDue(replyform::Form form, int sends, qint64 lastSent)
 
 bool CRS232::BringInStep(Waiting& waiting, const platform::serial::ExchangeWait& wait)
 {
+    const qint64 limit = longestInStepWait_ < 0 ? std::numeric_limits<qint64>::max()
+                                                : serialtx::Now() + longestInStepWait_;
     for (;;) {
         qint64 deadline = 0;
         for (const DueReply& due : std::as_const(due_))
@@ -296,7 +304,9 @@ bool CRS232::BringInStep(Waiting& waiting, const platform::serial::ExchangeWait&
         SkipOnError([&] { open = serialtx::Port(waiting.index).PortOpen(); });
         if (!open || serialtx::Now() >= deadline)
             return true;
-        if (Await(waiting, wait, deadline) != 0)
+        if (serialtx::Now() >= limit)
+            return false;
+        if (Await(waiting, wait, qMin(deadline, limit)) != 0)
             return !waiting.cut;
         SkipOnError([&] { DropAllEarlier(serialtx::Port(waiting.index).Input()); });
         if (Cut(waiting, wait))

@@ -79,6 +79,11 @@ public:
     // Whether a query waits for its reply now (an event its wait served
     // asks, or one of a wait that did).
     Q_INVOKABLE bool ExchangeWaiting() const { return waiting_ != nullptr; }
+    // How long at most a query waits for the late replies of earlier sends
+    // that could pass for its answer (-1: until they are due no more); the
+    // old setting. A query whose earlier replies did not come within it is
+    // not sent: its exchange ends as one its run's end cut.
+    Q_INVOKABLE int SetLongestInStepWait(int milliseconds);
     // While held (the old setting is returned), a close leaves its port
     // open: the questions to an instrument that does not answer yet keep
     // the port for the next one. The link's next open takes the port as it
@@ -130,7 +135,7 @@ private:
     int Await(Waiting& waiting, const platform::serial::ExchangeWait& wait, qint64 deadline);
     // Before a query is written: waits, at most until they are due, for
     // the due replies that could pass for its answer. False when the
-    // wait was cut.
+    // wait was cut, or they did not come within the longest in-step wait.
     bool BringInStep(Waiting& waiting, const platform::serial::ExchangeWait& wait);
     // Whether the wait of `waiting` ends now, without its reply; it stays
     // ended.
@@ -161,6 +166,7 @@ private:
     void Write(int index, const QString& text, int* result);
 
     double timeout_ = 0;
+    int longestInStepWait_ = -1;
     // Replies due to sends whose answer the instrument lost or gave late,
     // oldest first. Replies come in the order of their sends: once a
     // query's answer came, none of them is still to come.

@@ -3,6 +3,7 @@
 #include "common/NumberText.h"
 #include "common/VbError.h"
 #include "platform/automation/Automation.h"
+#include "platform/clock/SetForOwnWork.h"
 #include "platform/serial/ServedWaits.h"
 #include "vantor/engines/AcSwitchEngine.h"
 #include "vantor/links/CCommunications.h"
@@ -203,13 +204,35 @@ void ReopenForStopLines(QObject* driver, LinkLedger& ledger)
              qPrintable(ledger.Instrument()), lostlinks::ReopenLink(driver) ? "open" : "it did not open");
 }
 
+// How long a stop line's question waits for the late replies of earlier
+// sends on its link (the exchange the stop cut) before it is asked: an
+// instrument that holds its answer gives it well within this, while a hung
+// one's would hold the stop's caller until they are due no more.
+constexpr int kStopInStepWaitMs = 500;
+
+// Sets how long the queries on the driver's link wait for late replies of
+// earlier sends (-1: until due); the setting before, -1 when the transport
+// keeps none.
+int SetLongestInStepWait(QObject* driver, int milliseconds)
+{
+    int before = -1;
+    SkipOnError([&] {
+        if (QObject* transport = CallByName(driver, QStringLiteral("mVisa"), CallType::Get).value<QObject*>())
+            before = CallByName(transport, QStringLiteral("SetLongestInStepWait"), CallType::Method, {milliseconds})
+                         .toInt();
+    });
+    return before;
+}
+
 // A stop line's call: it goes out whatever the instrument answers (a line
 // it refused reached it), and the link's ledger keeps whether the
 // instrument confirmed it. An instrument's error on it is the run's
 // record's, never a box. Once the instrument stopped answering the stop's
 // lines, its further lines of this stop are owed without being written into
 // a link that loses them, so that the stop does not wait a read's timeout
-// for each.
+// for each. Nor does a question of the stop wait long for the late replies
+// of a hung instrument: its line is owed until the instrument answers after
+// it.
 QVariant StopLineCall(const std::shared_ptr<QObject>& driver, const QString& member, const QVariantList& args)
 {
     EndIfStopped();
@@ -221,6 +244,12 @@ QVariant StopLineCall(const std::shared_ptr<QObject>& driver, const QString& mem
         return CallByName(driver.get(), member, CallType::Method, args);
     bool silent = ledger->SilentInTheStop();
     ledger->NoteStopLineSent();
+    const int inStepBefore = SetLongestInStepWait(driver.get(), kStopInStepWaitMs);
+    const auto restore = qScopeGuard([&] { SetLongestInStepWait(driver.get(), inStepBefore); });
+    // What an event served inside the stop's waits starts finds the link as
+    // its driver set it.
+    const platform::SetForOwnWork ownWork([&] { SetLongestInStepWait(driver.get(), inStepBefore); },
+                                          [&] { SetLongestInStepWait(driver.get(), kStopInStepWaitMs); });
     const owedlines::InstrumentBoxesLogged boxes(owedlines::BoxesInto::LogAndRunRecord);
     // What an earlier stop could not get confirmed goes first, in order;
     // while the program ends (no reply awaited) it all goes from the
