@@ -421,7 +421,8 @@ TEST_F(ProtectionNotPutBack, TheRecordSaysSoAndTheNextRunPutsBackWhatTheFirstFou
 // Back for the close, the source lost in the run gets the stop lines it
 // did not get from the close-down, before the safe lines: its output off
 // and its protection as the run found it. The close-down then reads the
-// output back before the source goes back to its front panel.
+// output and the protection back before the source goes back to its front
+// panel.
 TEST_F(ProtectionNotPutBack, TheCloseDownSendsTheStopLinesTheLostSourceDidNotGet)
 {
     LoseTheSourceInAStep();
@@ -436,7 +437,7 @@ TEST_F(ProtectionNotPutBack, TheCloseDownSendsTheStopLinesTheLostSourceDidNotGet
         if (!IsErrorQuery(line))
             got << line;
     const QList<QByteArray> expected{":SOUR:VOLT 0.0", ":OUTP 0", "CURR:PROT:DELAY  1.5", "CURR:PROT:STAT OFF",
-                                     ":OUTP?", ":SYST:LOC"};
+                                     ":OUTP?", "CURR:PROT:STAT?", "CURR:PROT:DELAY?", ":SYST:LOC"};
     EXPECT_EQ(got, expected) << TrafficText(TrafficOf(*transcript));
     EXPECT_FALSE(acSource.ProtectionOn());
     EXPECT_DOUBLE_EQ(acSource.ProtectionDelay(), 1.5);

@@ -5,6 +5,7 @@
 #include "platform/ui/CloseAsCancel.h"
 #include "vantor/automation/RemotecontrolServer.h"
 #include "vantor/base/CSetupParameters.h"
+#include "vantor/engines/CTavo_PowerMagnetics_Engine.h"
 #include "vantor/engines/EngineDrivers.h"
 #include "vantor/model/CCoils.h"
 #include "vantor/model/CEngine.h"
@@ -230,6 +231,12 @@ void PutBenchSafe()
         && platform::CurrentClock().NowMilliseconds() < retryUntil
         && !judgedlines::ReadBackOutputOff(source.get(), *ledger, "Close-down", retryUntil))
         RetryOwedLines(retryUntil);
+    // So is a power-magnetics run's protection that the lines it confirmed
+    // put back; no later run puts it back after this.
+    if (!NoTimeToWait() && platform::CurrentClock().NowMilliseconds() < retryUntil
+        && !CTavo_PowerMagnetics_Engine::ReadBackProtection("Close-down", retryUntil))
+        RetryOwedLines(retryUntil);
+    CTavo_PowerMagnetics_Engine::ForgetProtectionFound();
     // The source's link closes with its return to the front panel: nothing
     // can answer after that line; what it owed is confirmed before it.
     if (source) {
