@@ -27,6 +27,7 @@
 #include "vantor/links/LinkLedger.h"
 #include "vantor/links/LinksLostInRun.h"
 #include "vantor/links/OwedLines.h"
+#include "vantor/links/RunStopGate.h"
 #include "vantor/model/CGenParam.h"
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CTestInfo.h"
@@ -402,6 +403,10 @@ bool CTavo_PowerMagnetics_Engine::ReadBackProtection(const char* who, qint64 unt
         const QString delay = state.isEmpty()
             ? QString()
             : judgedlines::ReadOnce(source.get(), QStringLiteral("GetCurrentProtectionDelay"), until);
+        // A stop served inside the read puts the protection back with its
+        // own lines, and reads it back after them.
+        if (!runstopgate::LineRefusal().isEmpty())
+            return false;
         if (delay.isEmpty()) {
             reads << QStringLiteral("no answer");
             break;
