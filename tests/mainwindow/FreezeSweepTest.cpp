@@ -149,9 +149,11 @@ TEST_P(FreezeSweep, TheStopAndSafeLinesFollowAndTheRunIsRecorded)
         if (one.instrument == instrument_ && !PutsProtectionBack(one.line))
             stopLines << one.line;
     const QList<QByteArray> clean = inTheDelay ? QList<QByteArray>() : CleanRun();
+    // The protection's read-back after the last step is the run's end, not
+    // its step.
     std::vector<int> queries;
     for (qsizetype i = 0; i < clean.size(); ++i)
-        if (IsQuery(clean.at(i)))
+        if (IsQuery(clean.at(i)) && !PutsProtectionBack(clean.at(i)))
             queries.push_back(int(i) + 1);
     if (!inTheDelay) {
         ASSERT_FALSE(queries.empty()) << where << ": the " << instrument_.toStdString() << " is asked nothing";
