@@ -142,12 +142,14 @@ TEST_F(PowerMagneticsRunTest, ATwoStepRunAsGoRunsIt)
 
     QStringList lines = Lines();
     // The run asks for the source's current protection before it turns it
-    // on, and puts it back as it found it after its last step.
-    ASSERT_GE(lines.size(), 2);
-    EXPECT_EQ(lines.mid(lines.size() - 2), (QStringList{"CURR:PROT:DELAY  .1", "CURR:PROT:STAT OFF"}));
+    // on, puts it back as it found it after its last step, and reads it
+    // back.
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines.mid(lines.size() - 4), (QStringList{"CURR:PROT:DELAY  .1", "CURR:PROT:STAT OFF",
+                                                        "CURR:PROT:STAT?", "CURR:PROT:DELAY?"}));
     EXPECT_FALSE(source.ProtectionOn());
     EXPECT_DOUBLE_EQ(source.ProtectionDelay(), 0.1);
-    lines.resize(lines.size() - 2);
+    lines.resize(lines.size() - 4);
     const QList<StepTranscript> steps = SplitSteps(lines);
     ASSERT_EQ(steps.size(), 2) << lines.join("\n").toStdString();
 

@@ -51,7 +51,13 @@ protected:
             ADD_FAILURE() << "the clean run of " << type.toStdString() << " ended " << CurrentTest->Status().toStdString();
             return 0;
         }
-        const int lastQuery = LastQueryLine(LinesOf(TrafficOf(*transcript), instrument));
+        // The protection's read-back after the last step is the run's end,
+        // not its step.
+        const QList<QByteArray> lines = LinesOf(TrafficOf(*transcript), instrument);
+        int lastQuery = 0;
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (IsQuery(lines.at(i)) && !PutsProtectionBack(lines.at(i)))
+                lastQuery = int(i) + 1;
         if (lastQuery == 0)
             ADD_FAILURE() << "the " << instrument.toStdString() << " is asked nothing in a run";
         if (CurrentReport)

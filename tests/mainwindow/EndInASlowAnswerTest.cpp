@@ -173,10 +173,16 @@ TEST_P(EndInASlowAnswer, IsServedInTheWaitAndTheHungQueryIsNotSentAgain)
     // Nothing of the stopped run asks the hung query again, before or
     // after the instrument's return, but the stop lines that ask it too.
     const QList<QByteArray> stopLines = LinesOf(StopLinesOf(QString::fromLatin1(c.type), true), instrument);
+    // Owed, the protection's lines go without its read-back.
+    QList<QByteArray> withoutProtectionRead;
+    for (const QByteArray& line : stopLines)
+        if (!(PutsProtectionBack(line) && IsQuery(line)))
+            withoutProtectionRead << line;
     const auto neverAskedAgain = [&] {
-        const QList<QByteArray> later =
+        const QList<QByteArray> later = WithoutRunsOf(
             WithoutRunsOf(WithoutRunsOf(frozen.Received().mid(receivedBefore + lastQuery), stopLines),
-                          WithoutReadBack(stopLines));
+                          WithoutReadBack(stopLines)),
+            withoutProtectionRead);
         EXPECT_FALSE(later.contains(hung)) << where << ": \"" << hung.toStdString() << "\" was sent again\n"
                                            << TrafficText(TrafficOf(*transcript));
     };

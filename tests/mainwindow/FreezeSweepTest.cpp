@@ -149,9 +149,11 @@ TEST_P(FreezeSweep, TheStopAndSafeLinesFollowAndTheRunIsRecorded)
         if (one.instrument == instrument_ && !PutsProtectionBack(one.line))
             stopLines << one.line;
     const QList<QByteArray> clean = inTheDelay ? QList<QByteArray>() : CleanRun();
+    // The protection's read-back after the last step is the run's end, not
+    // its step.
     std::vector<int> queries;
     for (qsizetype i = 0; i < clean.size(); ++i)
-        if (IsQuery(clean.at(i)))
+        if (IsQuery(clean.at(i)) && !PutsProtectionBack(clean.at(i)))
             queries.push_back(int(i) + 1);
     if (!inTheDelay) {
         ASSERT_FALSE(queries.empty()) << where << ": the " << instrument_.toStdString() << " is asked nothing";
@@ -421,7 +423,8 @@ TEST_F(ProtectionNotPutBack, TheRecordSaysSoAndTheNextRunPutsBackWhatTheFirstFou
 // Back for the close, the source lost in the run gets the stop lines it
 // did not get from the close-down, before the safe lines: its output off
 // and its protection as the run found it. The close-down then reads the
-// output back before the source goes back to its front panel.
+// output and the protection back before the source goes back to its front
+// panel.
 TEST_F(ProtectionNotPutBack, TheCloseDownSendsTheStopLinesTheLostSourceDidNotGet)
 {
     LoseTheSourceInAStep();
@@ -438,7 +441,7 @@ TEST_F(ProtectionNotPutBack, TheCloseDownSendsTheStopLinesTheLostSourceDidNotGet
     // The return to the front panel is confirmed by the answer after it,
     // and said once more as the link closes.
     const QList<QByteArray> expected{":SOUR:VOLT 0.0", ":OUTP 0", "CURR:PROT:DELAY  1.5", "CURR:PROT:STAT OFF",
-                                     ":OUTP?", ":SYST:LOC", ":SYST:LOC"};
+                                     ":OUTP?", "CURR:PROT:STAT?", "CURR:PROT:DELAY?", ":SYST:LOC", ":SYST:LOC"};
     EXPECT_EQ(got, expected) << TrafficText(TrafficOf(*transcript));
     EXPECT_FALSE(acSource.ProtectionOn());
     EXPECT_DOUBLE_EQ(acSource.ProtectionDelay(), 1.5);

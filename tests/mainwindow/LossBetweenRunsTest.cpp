@@ -121,8 +121,10 @@ TEST_P(LossBetweenRuns, TheOwedStopLinesGoFirstAtTheNextStartAndARefusedStartBet
     for (const Sent& one : StopLinesOf(type))
         if (one.instrument == lost)
             stopLines << one.line;
+    // The protection's read-back is no line owed: it follows the lines it
+    // checks once they are paid.
     for (const Sent& one : StopLinesOf(type, c.moment != Moment::SetUp))
-        if (one.instrument == lost)
+        if (one.instrument == lost && !(PutsProtectionBack(one.line) && IsQuery(one.line)))
             owedLines << one.line;
     const QList<QByteArray> clean = LinesOf(Go(), lost);
     ASSERT_EQ(CurrentTest->Status().toStdString(), "PASS") << benchtest::RunEndReason().toStdString();

@@ -212,9 +212,9 @@ QList<Sent> LinesWrittenDownFor(const TypeLines (&table)[N], const QString& type
 // run, in their order (the error queries between them aside): the switch
 // types abort the switch; the source's list types end its list and switch
 // its output off; power magnetics takes the source to 0 V, switches it off
-// and puts its current protection back as a fresh bench had it, once a run
-// has read it (`protectionRead`): an engine that has read none has nothing
-// to put back.
+// and puts its current protection back as a fresh bench had it, and reads
+// it back, once a run has read it (`protectionRead`): an engine that has
+// read none has nothing to put back.
 inline QList<Sent> StopLinesOf(const QString& type, bool protectionRead = true)
 {
     const QString acSwitch = QStringLiteral("AC switch");
@@ -225,7 +225,9 @@ inline QList<Sent> StopLinesOf(const QString& type, bool protectionRead = true)
                                      {acSource, ":OUTP 0"},
                                      {acSource, ":OUTP?"},
                                      {acSource, "CURR:PROT:DELAY  .1"},
-                                     {acSource, "CURR:PROT:STAT OFF"}};
+                                     {acSource, "CURR:PROT:STAT OFF"},
+                                     {acSource, "CURR:PROT:STAT?"},
+                                     {acSource, "CURR:PROT:DELAY?"}};
     const TypeLines table[] = {
         {"AC VOLTAGE DIPS", switchTypes},
         {"AC VOLTAGE DIPS (STANDARD STEP)", switchTypes},

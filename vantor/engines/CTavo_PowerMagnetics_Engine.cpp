@@ -21,7 +21,13 @@
 #include "vantor/model/EngineHooks.h"
 #include "vantor/model/StepWaits.h"
 #include "vantor/model/TemporaryResultsLog.h"
+#include "vantor/links/CCommunications.h"
 #include "vantor/links/InstrumentErrors.h"
+#include "vantor/links/JudgedLines.h"
+#include "vantor/links/LinkLedger.h"
+#include "vantor/links/LinksLostInRun.h"
+#include "vantor/links/OwedLines.h"
+#include "vantor/links/RunStopGate.h"
 #include "vantor/model/CGenParam.h"
 #include "vantor/model/CMultiVariations.h"
 #include "vantor/model/CTestInfo.h"
@@ -152,6 +158,42 @@ bool ThreePhaseSource()
 {
     return enginedrivers::SourceProperty(QStringLiteral("SourceType")).toString().toUpper().contains(
         QLatin1String("THREE"));
+}
+
+// The source's protection state, as it answers ("0", "1") or as it is set
+// ("OFF", "ON").
+bool ProtectionStateOn(const QString& state)
+{
+    const QString word = state.trimmed().toUpper();
+    return word == QLatin1String("ON") || (numtext::IsNumeric(word) && numtext::Val(word) != 0);
+}
+
+// The delay as the source answers it holds its last digit: what was set
+// reads back as it was set, to that digit.
+bool SameDelay(const QString& read, const QString& set)
+{
+    return numtext::IsNumeric(read) && std::abs(numtext::Val(read) - numtext::Val(set)) < 0.005;
+}
+
+// A protection as the log says it: "OFF, 0.1 s".
+QString ProtectionText(const QString& state, const QString& delay)
+{
+    const QString onOff = ProtectionStateOn(state) ? QStringLiteral("ON") : QStringLiteral("OFF");
+    if (!numtext::IsNumeric(delay))
+        return onOff;
+    return onOff + QStringLiteral(", ") + QString::number(numtext::Val(delay)) + QStringLiteral(" s");
+}
+
+// The lines that put the protection back to `state` and `delay` (a delay
+// that is no number stays as the run left it).
+QList<LinkLedger::Line> PutBackLines(const QString& state, const QString& delay)
+{
+    QList<LinkLedger::Line> lines;
+    if (numtext::IsNumeric(delay))
+        lines.append({QStringLiteral("SetCurrentProtectionDelay"), {static_cast<float>(numtext::Val(delay))}});
+    lines.append({QStringLiteral("SetCurrentProtectionState"),
+                  {ProtectionStateOn(state) ? QStringLiteral("ON") : QStringLiteral("OFF")}});
+    return lines;
 }
 
 const bool registered = RegisterEngineClass(QStringLiteral("CTavo_PowerMagnetics_Engine"),
@@ -292,7 +334,7 @@ QVariant CTavo_PowerMagnetics_Engine::StopTest()
     const enginedrivers::StopLines stopping;
     CallSource(QStringLiteral("Voltage"), {1, 1, 0});
     CallSource(QStringLiteral("Off"), {1, 1});
-    RestoreProtection();
+    RestoreProtection("Stop lines");
     return {};
 }
 
@@ -308,36 +350,97 @@ CTavo_PowerMagnetics_Engine::ProtectionPutBack::~ProtectionPutBack()
     // past the ended run's gate.
     if (!done_ && std::uncaught_exceptions() == 0) {
         const enginedrivers::StopLines putBack;
-        SkipOnError([this] { engine_.RestoreProtection(); });
+        SkipOnError([this] { engine_.RestoreProtection("Stop lines"); });
     }
 }
 
 void CTavo_PowerMagnetics_Engine::ProtectionPutBack::Done()
 {
     done_ = true;
-    engine_.RestoreProtection();
+    engine_.RestoreProtection("Run's end");
 }
 
 std::optional<CTavo_PowerMagnetics_Engine::Protection> CTavo_PowerMagnetics_Engine::owedProtection_;
 
-void CTavo_PowerMagnetics_Engine::RestoreProtection()
+void CTavo_PowerMagnetics_Engine::RestoreProtection(const char* who)
 {
     const std::optional<Protection> found = foundProtection_;
     if (!found)
         return;
     owedProtection_ = found;
-    if (numtext::IsNumeric(found->delay))
-        CallSource(QStringLiteral("SetCurrentProtectionDelay"), {static_cast<float>(numtext::Val(found->delay))});
-    CallSource(QStringLiteral("SetCurrentProtectionState"),
-               {numtext::Val(found->state) != 0 ? QStringLiteral("ON") : QStringLiteral("OFF")});
+    for (const LinkLedger::Line& line : PutBackLines(found->state, found->delay))
+        CallSource(line.member, line.args);
     if (!enginedrivers::StopLinesLost(QStringLiteral("AC source"))) {
-        owedProtection_.reset();
+        ReadBackProtection(who);
         return;
     }
     AddToRunRecord(QStringLiteral("The AC source's current protection was not put back as found (state %1, delay %2 s): "
                                   "the next power-magnetics run puts it back.")
                        .arg(found->state, found->delay));
 }
+
+bool CTavo_PowerMagnetics_Engine::ReadBackProtection(const char* who, qint64 until)
+{
+    if (!owedProtection_)
+        return true;
+    // The ledger lives as long as the bench, which an event served inside a
+    // read may release.
+    const std::shared_ptr<CCommunications> bench = Communications;
+    const std::shared_ptr<QObject> source = bench ? bench->mACSource() : nullptr;
+    LinkLedger* ledger = source ? owedlines::LedgerOf(source.get()) : nullptr;
+    // Lines still awaiting their answer (the program ends) are read back
+    // once the close-down has it.
+    if (!ledger || ledger->HasPending() || ledger->Owes() || !lostlinks::LinkOpen(source.get()))
+        return false;
+    // An instrument's error here comes after the run's lines: it is the
+    // run's record's, never a box.
+    const owedlines::InstrumentBoxesLogged boxes(owedlines::BoxesInto::LogAndRunRecord);
+    const Protection found = *owedProtection_;
+    const QList<LinkLedger::Line> lines = PutBackLines(found.state, found.delay);
+    QStringList reads;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const QString state = judgedlines::ReadOnce(source.get(), QStringLiteral("GetCurrentProtectionState"), until);
+        const QString delay = state.isEmpty()
+            ? QString()
+            : judgedlines::ReadOnce(source.get(), QStringLiteral("GetCurrentProtectionDelay"), until);
+        // A stop served inside the read puts the protection back with its
+        // own lines, and reads it back after them.
+        if (!runstopgate::LineRefusal().isEmpty())
+            return false;
+        if (delay.isEmpty()) {
+            reads << QStringLiteral("no answer");
+            break;
+        }
+        reads << ProtectionText(state, delay);
+        if (ProtectionStateOn(state) == ProtectionStateOn(found.state)
+            && (!numtext::IsNumeric(found.delay) || SameDelay(delay, found.delay))) {
+            qWarning("%s: the AC source's current protection read back as found (%s)", who,
+                     qPrintable(reads.join(QStringLiteral("; then "))));
+            owedProtection_.reset();
+            return true;
+        }
+        if (attempt == 1)
+            break;
+        const owedlines::ErrorQueriesOfDriver checked(source.get(), owedlines::ErrorQueries::On);
+        for (const LinkLedger::Line& line : lines)
+            if (!ledger->Owes())
+                judgedlines::SendJudged(source.get(), *ledger, line.member, line.args, until);
+        if (ledger->Owes())
+            break;
+    }
+    if (!ledger->Owes())
+        for (const LinkLedger::Line& line : lines)
+            ledger->Owe(line.member, line.args);
+    const QString text = QStringLiteral("The AC source's current protection read back %1 after it was put back to %2; "
+                                        "the lines that put it back go out again once it answers.")
+                             .arg(reads.join(QStringLiteral("; then ")), ProtectionText(found.state, found.delay));
+    qWarning("%s: %s", who, qPrintable(text));
+    AddToRunRecord(text);
+    owedlines::RetryWhileOwed();
+    return false;
+}
+
+void CTavo_PowerMagnetics_Engine::ForgetProtectionFound() { owedProtection_.reset(); }
 
 QVariant CTavo_PowerMagnetics_Engine::InitializeSequence()
 {

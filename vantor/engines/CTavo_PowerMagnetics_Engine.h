@@ -55,6 +55,17 @@ public:
     // The three header lines of the results log.
     static QStringList ResultsLogHeader();
 
+    // Reads the AC source's current protection back once the lines that put
+    // it back as a run found it are confirmed: read other than found, they
+    // go again, judged, and it is read once more; still other or not read,
+    // they are owed, and the log and the run's record say what was read. The
+    // log names `who`. With `until` (a time on the program's clock), the reads
+    // end by then. Whether it read back as found (also when no run left one
+    // to read).
+    static bool ReadBackProtection(const char* who, qint64 until = 0);
+    // The program ends: no later run puts back what the last one found.
+    static void ForgetProtectionFound();
+
 private:
     enum class Outcome { Closing, Return };
 
@@ -66,12 +77,15 @@ private:
         QString delay;
     };
     std::optional<Protection> foundProtection_;
-    // The protection a run found and could not put back (the source's link
-    // was closed): the source still holds the run's, so the next run puts
-    // back this one, not what it reads, whichever engine runs it.
+    // The protection a run found and has not yet read back on the source
+    // (the source's link was closed, the lines that put it back were lost or
+    // await their confirmation): the source may still hold the run's, so the
+    // next run puts back this one, not what it reads, whichever engine runs
+    // it.
     static std::optional<Protection> owedProtection_;
-    // Puts the protection back as the run found it.
-    void RestoreProtection();
+    // Puts the protection back as the run found it, and reads it back; the
+    // log names `who`.
+    void RestoreProtection(const char* who);
 
     // The scope of a run, or of a single step, whose set-up turned the
     // protection on. A return before its end puts the protection back with

@@ -108,20 +108,22 @@ void OweUnproven(QObject* driver, LinkLedger& ledger)
     ledger.Judge(driver, true);
 }
 
+QString ReadOnce(QObject* driver, const QString& query, qint64 until)
+{
+    QString state;
+    const owedlines::ErrorQueriesOfDriver checked(driver, owedlines::ErrorQueries::On);
+    const owedlines::OneReadPerQuery oneRead(driver, until);
+    SkipOnError([&] { state = CallByName(driver, query, CallType::Method).toString(); });
+    if (LinkFailure(driver) != 0 || !lostlinks::LinkOpen(driver) || !LinkLedger::LastLineAnswered(driver))
+        return QString();
+    return state;
+}
+
 namespace {
 
 // The source's output as it answers `:OUTP?` ("0", "1"); empty when it did
 // not answer.
-QString ReadOutput(QObject* source, qint64 until)
-{
-    QString state;
-    const owedlines::ErrorQueriesOfDriver checked(source, owedlines::ErrorQueries::On);
-    const owedlines::OneReadPerQuery oneRead(source, until);
-    SkipOnError([&] { state = CallByName(source, QStringLiteral("IsOutputOn"), CallType::Method).toString(); });
-    if (LinkFailure(source) != 0 || !lostlinks::LinkOpen(source) || !LinkLedger::LastLineAnswered(source))
-        return QString();
-    return state;
-}
+QString ReadOutput(QObject* source, qint64 until) { return ReadOnce(source, QStringLiteral("IsOutputOn"), until); }
 
 } // namespace
 

@@ -52,6 +52,11 @@ void Confirm(QObject* driver, LinkLedger& ledger, qint64 until = 0);
 // asked: the close-down cut short has no time to.
 void OweUnproven(QObject* driver, LinkLedger& ledger);
 
+// The answer of `query`, a member of `driver` that asks the instrument for a
+// state, asked once with its error query (bounded by `until` as SendJudged
+// is); empty when it did not answer, or the link lost something on the way.
+QString ReadOnce(QObject* driver, const QString& query, qint64 until = 0);
+
 // After lines that switched the AC source's output off (`ledger` says so),
 // asks the source for its output, once: read on, the off line goes again,
 // judged, and the output is read once more; still on, or not read, the off

@@ -5,6 +5,7 @@
 #include "platform/ui/CloseAsCancel.h"
 #include "vantor/automation/RemotecontrolServer.h"
 #include "vantor/base/CSetupParameters.h"
+#include "vantor/engines/CTavo_PowerMagnetics_Engine.h"
 #include "vantor/engines/EngineDrivers.h"
 #include "vantor/model/CCoils.h"
 #include "vantor/model/CEngine.h"
@@ -191,13 +192,18 @@ void RetryOwedLines(qint64 until)
                          qPrintable(ledger->OwedText()));
 }
 
-// The source's last lines: an output its stop lines switched off is read
-// back (read on, they are owed again), and its return to the front panel
+// The source's last lines: an output its stop lines switched off and a
+// protection put back are read back (read otherwise, their lines are owed
+// again), and its return to the front panel
 // is a safe line as the others, confirmed by the answer after it.
 void SourceToLocal(QObject* source, LinkLedger& ledger, qint64 until)
 {
     if (ledger.OutputSetOff() && !NoTimeToWait() && platform::CurrentClock().NowMilliseconds() < until)
         judgedlines::ReadBackOutputOff(source, ledger, "Close-down", until);
+    // So is a power-magnetics run's protection that the lines it confirmed
+    // put back; no later run puts it back after this.
+    if (!NoTimeToWait() && platform::CurrentClock().NowMilliseconds() < until)
+        CTavo_PowerMagnetics_Engine::ReadBackProtection("Close-down", until);
     SendSafeLine(source, "AC source", ":SYST:LOC", QStringLiteral("Send"), {QStringLiteral(":SYST:LOC")}, until);
 }
 
@@ -249,6 +255,7 @@ void PutBenchSafe()
         SourceToLocal(source.get(), *sourceLedger, retryUntil);
         RetryOwedLines(retryUntil);
     }
+    CTavo_PowerMagnetics_Engine::ForgetProtectionFound();
     // Closing the source's link says ":SYST:LOC" once more.
     if (source)
         SkipOnError([] { CloseSourceCommunications(QStringLiteral("AC SOURCE")); });
