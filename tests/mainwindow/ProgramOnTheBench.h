@@ -9,6 +9,7 @@
 #include "vantor/base/Globals.h"
 #include "vantor/base/ShellRoutines.h"
 #include "vantor/model/CTestInfo.h"
+#include "vantor/model/RunOutcome.h"
 
 #include <QComboBox>
 
@@ -59,6 +60,11 @@ protected:
     {
         ApplicationLoaded = false;
         delete Pulse1.data();
+        // A program started in a process of its own has no run behind it;
+        // here the last program's run would still say who stopped it, and
+        // a stop before this program's first run would take that stop's
+        // ways (a close's stop lines await no reply).
+        BeginRunOutcome();
         ConfigureSystemHook = [] { ConfigureSystem(); };
         ASSERT_EQ(Main(), 0);
         ASSERT_TRUE(Pulse1 && Pulse1->isVisible());
