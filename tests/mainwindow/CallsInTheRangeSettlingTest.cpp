@@ -90,9 +90,14 @@ TEST_F(CallsInTheRangeSettling, ACallIsAnsweredAndAStopsLinesLeaveBeforeTheSettl
                              [&] { answeredAt = clock.NowMilliseconds(); });
             // The call crosses the bus in real time: the settling is held
             // here until the program has answered it, or, for a Quit, which
-            // is answered once the program has ended, acted on it.
+            // is answered once the program has ended, until its stop line
+            // has reached the switch. The program's time stands still
+            // meanwhile, however long the machine takes: a stop line the
+            // settling held back never comes here.
             EXPECT_TRUE(Until([&] {
-                return answeredAt >= 0 || (c.answeredAtTheEnd && CurrentRunOutcome().stoppedBy.has_value());
+                return answeredAt >= 0
+                    || (c.answeredAtTheEnd && switchLink.WaitForInputTaken(0)
+                        && ReceivedAt(acSwitch, switchFrom, ":ABORT") >= 0);
             })) << "the program never had the call";
         };
         QDBusPendingCallWatcher run(runner.AsyncCall(QStringLiteral("TestRun")));
