@@ -194,8 +194,8 @@ void RetryOwedLines(qint64 until)
 
 // The source's last lines: an output its stop lines switched off and a
 // protection put back are read back (read otherwise, their lines are owed
-// again), and its return to the front panel
-// is a safe line as the others, confirmed by the answer after it.
+// again), and its return to the front panel is a safe line as the others,
+// confirmed by the answer after it.
 void SourceToLocal(QObject* source, LinkLedger& ledger, qint64 until)
 {
     if (ledger.OutputSetOff() && !NoTimeToWait() && platform::CurrentClock().NowMilliseconds() < until)
