@@ -1,5 +1,6 @@
 #include "FaultedSweepBench.h"
 #include "OnShown.h"
+#include "RunStartPaths.h"
 #include "SweepTraffic.h"
 #include "tests/support/LoggedMessages.h"
 
@@ -38,9 +39,23 @@ using namespace sweeptest;
 constexpr int kLostForAWhile = 100000;
 
 // Where the client's TestStop meets the run after the source's return: in
-// the delay after its first step, or while the source's answer to a
-// question of the run is awaited.
-enum class StopAt { Delay, SourceQuestion };
+// the delay after its first step, while the source's answer to a question
+// of the run is awaited, or while the run's start still pays what the
+// source owes (before anything of the run is sent).
+enum class StopAt { Delay, SourceQuestion, OwedLines };
+
+const char* WhereTheStopComes(StopAt stopAt)
+{
+    switch (stopAt) {
+    case StopAt::Delay:
+        return "in its delay";
+    case StopAt::SourceQuestion:
+        return "in a question to the source";
+    case StopAt::OwedLines:
+        return "in the payment of the owed lines at its start";
+    }
+    return "";
+}
 
 struct LossCase {
     // The first run, the source lost in its delay, is stopped by the client
@@ -52,13 +67,15 @@ struct LossCase {
     // the TestRun comes then, its start paying.
     bool startInThePayment;
     StopAt stopAt;
+    // The client's call that starts the third run.
+    runstart::Start start = runstart::Start::TestRun;
 };
 
 void PrintTo(const LossCase& c, std::ostream* out)
 {
     *out << (c.stoppedWhileLost ? "the first run stopped while the source is lost" : "the first run ended by the loss")
          << ", the third started " << (c.startInThePayment ? "in the payment of the owed lines" : "once the link is opened")
-         << ", stopped " << (c.stopAt == StopAt::Delay ? "in its delay" : "in a question to the source");
+         << " by " << runstart::NameOf(c.start) << ", stopped " << WhereTheStopComes(c.stopAt);
 }
 
 class ClientRunsAroundALostSource : public FaultedSweepBench, public ::testing::WithParamInterface<LossCase> {
@@ -81,11 +98,17 @@ protected:
         FaultedSweepBench::TearDown();
     }
 
-    // The client's TestRun: "success", or the error it answered.
-    static QString Run(Remotecontrol& client)
+    // The client's start (TestRun unless named): "success", or the error it
+    // answered.
+    static QString Run(Remotecontrol& client, runstart::Start start = runstart::Start::TestRun)
     {
         try {
-            client.TestRun();
+            if (start == runstart::Start::TestSingle)
+                client.TestSingle();
+            else if (start == runstart::Start::TestStepByStep)
+                client.TestStepByStep();
+            else
+                client.TestRun();
         } catch (const VbError& error) {
             return QStringLiteral("Error %1: %2").arg(error.Number()).arg(error.Description());
         }
@@ -153,11 +176,13 @@ TEST_P(ClientRunsAroundALostSource, TheStoppedRunAfterItsReturnEndsAsStoppedOnAn
     log.Clear();
     transcript->Clear();
     bool stopped = false;
+    bool stopAnswered = false;
     const auto stop = [&] {
         if (stopped)
             return;
         stopped = true;
         client.TestStop();
+        stopAnswered = true;
     };
     bool started = false;
     bool answered = false;
@@ -178,6 +203,13 @@ TEST_P(ClientRunsAroundALostSource, TheStoppedRunAfterItsReturnEndsAsStoppedOnAn
                 Qt::QueuedConnection);
             return;
         }
+        // The start pays the owed lines before the run is under way.
+        if (stopAt == StopAt::OwedLines && started && !stopped && CurrentRunPhase() != RunPhase::UnderWay
+            && line == ":SOUR:VOLT 0.0") {
+            acSource.SetNextReplyDelays({400});
+            QMetaObject::invokeMethod(qApp, stop, Qt::QueuedConnection);
+            return;
+        }
         // The run's second question to the source after the lines it owed.
         if (stopAt == StopAt::SourceQuestion && !stopped && IsQuery(line) && CurrentRunPhase() == RunPhase::UnderWay
             && ++questionsInTheRun == 2)
@@ -193,7 +225,7 @@ TEST_P(ClientRunsAroundALostSource, TheStoppedRunAfterItsReturnEndsAsStoppedOnAn
     if (!c.startInThePayment) {
         OpenClosedLinks();
         started = true;
-        third = Run(client);
+        third = Run(client, c.start);
         answered = true;
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 60000))
@@ -217,6 +249,26 @@ TEST_P(ClientRunsAroundALostSource, TheStoppedRunAfterItsReturnEndsAsStoppedOnAn
     }
     EXPECT_TRUE(SourceLinkOpen());
     EXPECT_FALSE(acSource.OutputOn()) << traffic;
+    EXPECT_TRUE(stopAnswered);
+    if (stopAt == StopAt::OwedLines) {
+        // Nothing of the run went out: the owed lines, then the stop lines.
+        EXPECT_EQ(third, QStringLiteral("Error 5: The test was aborted: Stopped after step 0 by the automation client."));
+        // The operator opens the source's link.
+        QList<QByteArray> expected = {"*IDN?",      ":SYST:REM",  "*IDN?",      "VOLT:RANG?", ":SYST:ERR?", ":MODE AC",
+                                      ":SYST:ERR?", "VOLT:RANG?", ":SYST:ERR?", ":OUTP?",     ":SYST:ERR?"};
+        // The start pays what the source owes; the stop comes here. A first
+        // run stopped while the source was lost owes its protection twice.
+        expected << ":SYST:ERR?" << ":SOUR:VOLT 0.0" << ":SYST:ERR?" << ":OUTP 0" << ":SYST:ERR?" << ":OUTP?"
+                 << ":SYST:ERR?" << "CURR:PROT:DELAY  .1" << ":SYST:ERR?" << "CURR:PROT:STAT OFF" << ":SYST:ERR?";
+        if (c.stoppedWhileLost)
+            expected << "CURR:PROT:DELAY  .1" << ":SYST:ERR?" << "CURR:PROT:STAT OFF" << ":SYST:ERR?";
+        // The stop lines, and nothing of the run.
+        expected << ":SOUR:VOLT 0.0" << ":SYST:ERR?" << ":OUTP 0" << ":SYST:ERR?" << ":OUTP?" << ":SYST:ERR?"
+                 << "CURR:PROT:DELAY  .1" << ":SYST:ERR?" << "CURR:PROT:STAT OFF" << ":SYST:ERR?" << "CURR:PROT:STAT?"
+                 << ":SYST:ERR?" << "CURR:PROT:DELAY?" << ":SYST:ERR?";
+        EXPECT_EQ(LinesOf(TrafficOf(*transcript), QStringLiteral("AC source")), expected) << traffic;
+        EXPECT_EQ(LinesOf(TrafficOf(*transcript), QStringLiteral("AC switch")), QList<QByteArray>()) << traffic;
+    }
 
     // The close-down's last line reaches the source.
     log.Clear();
@@ -236,6 +288,11 @@ std::vector<LossCase> Cases()
         for (const bool startInThePayment : {false, true})
             for (const StopAt stopAt : {StopAt::Delay, StopAt::SourceQuestion})
                 cases.push_back({stoppedWhileLost, startInThePayment, stopAt});
+    // Only a start once the link is opened pays the owed lines itself.
+    for (const bool stoppedWhileLost : {false, true})
+        for (const runstart::Start start :
+             {runstart::Start::TestRun, runstart::Start::TestSingle, runstart::Start::TestStepByStep})
+            cases.push_back({stoppedWhileLost, false, StopAt::OwedLines, start});
     return cases;
 }
 
@@ -243,7 +300,10 @@ INSTANTIATE_TEST_SUITE_P(Losses, ClientRunsAroundALostSource, ::testing::ValuesI
                          [](const ::testing::TestParamInfo<LossCase>& info) {
                              return std::string(info.param.stoppedWhileLost ? "StoppedWhileLost" : "EndedByTheLoss")
                                  + (info.param.startInThePayment ? "_StartInThePayment" : "_StartOnceTheLinkIsOpened")
-                                 + (info.param.stopAt == StopAt::Delay ? "_StopInTheDelay" : "_StopInASourceQuestion");
+                                 + (info.param.stopAt == StopAt::Delay            ? "_StopInTheDelay"
+                                        : info.param.stopAt == StopAt::SourceQuestion ? "_StopInASourceQuestion"
+                                                                                      : "_StopInThePaymentAtTheStart")
+                                 + (info.param.start == runstart::Start::TestRun ? "" : std::string("_By") + runstart::NameOf(info.param.start));
                          });
 
 } // namespace

@@ -44,10 +44,12 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QWidget>
 
 #include <exception>
 #include <optional>
+#include <utility>
 
 using namespace runpanel;
 
@@ -95,6 +97,12 @@ bool runEntryRecorded = false;
 
 // How often a stop or a close took the boxes of a run down.
 int runBoxesTakenDown = 0;
+
+// The start pays what the last run's stop lines owed before its run is
+// under way, in waits that serve events: a stop pressed there is kept, by
+// who pressed it, and stops the run as soon as it is under way.
+bool payingAtStart = false;
+std::optional<RunStopOrigin> stopKeptForStart;
 
 constexpr int kFailRed = 0xFF;
 
@@ -271,26 +279,42 @@ void AskAboutTheStop()
         Pulse1->FailTest();
 }
 
+// What the last run's stop lines could not get confirmed goes out before
+// this run's first line, whether the start is refused or not. The stop
+// pressed meanwhile, if any.
+std::optional<RunStopOrigin> PayOwedLinesAtStart()
+{
+    const QScopedValueRollback<bool> paying(payingAtStart, true);
+    stopKeptForStart.reset();
+    owedlines::PayAll("Run start", owedlines::ClosedLink::LeaveClosed);
+    return std::exchange(stopKeptForStart, std::nullopt);
+}
+
 // What every run starts from, whatever ended the run before: the first
 // step with the values the operator set, no count of an earlier run, and
-// no reason of an earlier end.
-void BeginRun()
+// no reason of an earlier end. Whether the run goes on: a stop pressed
+// while it began has ended it, before anything of it was sent.
+bool BeginRun()
 {
     pressBeganRun = true;
     BeginRunOutcome();
     closeOrigin.reset();
     runEntryRecorded = false;
     enginedrivers::ForgetStopLinesOfLastRun();
-    // What the last run's stop lines could not get confirmed goes out before
-    // this run's first line, whether the start is refused or not.
-    owedlines::PayAll("Run start", owedlines::ClosedLink::LeaveClosed);
+    const std::optional<RunStopOrigin> stoppedAtStart = PayOwedLinesAtStart();
     if (TestRunTime)
         TestRunTime->ClearRunCount();
+    if (stoppedAtStart) {
+        MarkRunUnderWay();
+        StopPress(*stoppedAtStart);
+        return false;
+    }
     if (!CurrentTest)
-        return;
+        return true;
     CurrentTest->ResetRunValues();
     for (int i = 1; i <= CurrentTest->Count(); ++i)
         SkipOnError([i] { ShowRunValues(i); });
+    return true;
 }
 
 // Runs the engine's whole test, guarded, and records a closed link. The
@@ -505,7 +529,8 @@ QString GoPress()
         return refusal;
     const RunPress press;
     RunMode = 1;
-    BeginRun();
+    if (!BeginRun())
+        return QString();
     SetCaption(QStringLiteral("pnlPulsesExecuted"), QStringLiteral("1"));
     RunWholeTest();
     EndOfRun();
@@ -524,7 +549,8 @@ QString SinglePress()
         return refusal;
     const RunPress press;
     RunMode = 0;
-    BeginRun();
+    if (!BeginRun())
+        return QString();
     // A single step is a run of one step: it starts as every run does, from
     // a passing status and a new results log.
     RunTime().SetStepsPlanned(1);
@@ -580,7 +606,8 @@ QString StepPress()
     if (const QString refusal = PressRefusal(Press::StepByStep, claim); !refusal.isEmpty())
         return refusal;
     const RunPress press;
-    BeginRun();
+    if (!BeginRun())
+        return QString();
     SetPicture(QStringLiteral("cmdStepPulse"), kStepRunning);
     SetTimerEnabled(QStringLiteral("tmrStepButton"), false);
     SetTimerEnabled(QStringLiteral("tmrStatusBar"), true);
@@ -643,8 +670,11 @@ void StopPress(RunStopOrigin origin)
     // still asks the operator its own questions.
     const ui::OwnBoxes stopsOwnQuestions;
     TakeDownTheRunsBoxes(false);
-    if (!RunGoingOn())
+    if (!RunGoingOn()) {
+        if (payingAtStart && !stopKeptForStart)
+            stopKeptForStart = origin;
         return;
+    }
     // An error ends the press at once, without a message; what ran before
     // it stays done.
     try {
