@@ -15,12 +15,15 @@
 #include "vantor/mainwindow/RunControl.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
+#include "vantor/shell/SystemSignals.h"
 
 #include <QTimer>
 #include <QtTest/QTest>
+#include <csignal>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 // A client runs power magnetics while the source is lost for a while: the
@@ -57,6 +60,27 @@ const char* WhereTheStopComes(StopAt stopAt)
     return "";
 }
 
+// Who stops the third run: the client's TestStop, or one of the program's
+// closes (the client's Quit, the window's close, the system's signal).
+enum class Stopper { TestStop, Quit, Close, Signal };
+
+const char* NameOf(Stopper stopper)
+{
+    switch (stopper) {
+    case Stopper::TestStop:
+        return "TestStop";
+    case Stopper::Quit:
+        return "Quit";
+    case Stopper::Close:
+        return "Close";
+    case Stopper::Signal:
+        return "Sigterm";
+    }
+    return "?";
+}
+
+bool ProgramCloses(Stopper stopper) { return stopper != Stopper::TestStop; }
+
 struct LossCase {
     // The first run, the source lost in its delay, is stopped by the client
     // there, or goes on and ends at the loss.
@@ -69,13 +93,15 @@ struct LossCase {
     StopAt stopAt;
     // The client's call that starts the third run.
     runstart::Start start = runstart::Start::TestRun;
+    Stopper stopper = Stopper::TestStop;
 };
 
 void PrintTo(const LossCase& c, std::ostream* out)
 {
     *out << (c.stoppedWhileLost ? "the first run stopped while the source is lost" : "the first run ended by the loss")
          << ", the third started " << (c.startInThePayment ? "in the payment of the owed lines" : "once the link is opened")
-         << " by " << runstart::NameOf(c.start) << ", stopped " << WhereTheStopComes(c.stopAt);
+         << " by " << runstart::NameOf(c.start) << ", stopped by " << NameOf(c.stopper) << " "
+         << WhereTheStopComes(c.stopAt);
 }
 
 class ClientRunsAroundALostSource : public FaultedSweepBench, public ::testing::WithParamInterface<LossCase> {
@@ -93,6 +119,10 @@ protected:
     {
         acSource.SetLineLog({});
         acSource.LoseMessages(0, 0);
+        // The signal taken is dropped: the next close is no longer the
+        // close-down of one.
+        CloseDownOnSystemSignals();
+        ClosingForTheSystem = false;
         ResetRemoteControlQuit();
         RemoteControlActive = false;
         FaultedSweepBench::TearDown();
@@ -181,7 +211,21 @@ TEST_P(ClientRunsAroundALostSource, TheStoppedRunAfterItsReturnEndsAsStoppedOnAn
         if (stopped)
             return;
         stopped = true;
-        client.TestStop();
+        switch (c.stopper) {
+        case Stopper::TestStop:
+            client.TestStop();
+            break;
+        case Stopper::Quit:
+            client.Quit();
+            break;
+        case Stopper::Close:
+            Pulse1->close();
+            break;
+        case Stopper::Signal:
+            CloseDownOnSystemSignals();
+            ::kill(::getpid(), SIGTERM);
+            break;
+        }
         stopAnswered = true;
     };
     bool started = false;
@@ -242,14 +286,45 @@ TEST_P(ClientRunsAroundALostSource, TheStoppedRunAfterItsReturnEndsAsStoppedOnAn
     EXPECT_TRUE(log.Messages().contains(c.startInThePayment ? QStringLiteral("Owed lines: the lines the AC source owed sent again, confirmed")
                                                            : QStringLiteral("Run start: the lines the AC source owed sent again, confirmed")))
         << logText;
-    EXPECT_TRUE(log.Messages().contains(QStringLiteral("Stop lines: sent to the AC source"))) << logText;
+    if (!ProgramCloses(c.stopper)) {
+        EXPECT_TRUE(log.Messages().contains(QStringLiteral("Stop lines: sent to the AC source"))) << logText;
+    }
     for (const QString& line : log.Messages()) {
         EXPECT_FALSE(line.contains(QLatin1String("Communications Error"))) << line.toStdString() << "\n" << logText;
         EXPECT_FALSE(line.contains(QLatin1String("link was closed"))) << line.toStdString() << "\n" << logText;
     }
-    EXPECT_TRUE(SourceLinkOpen());
     EXPECT_FALSE(acSource.OutputOn()) << traffic;
     EXPECT_TRUE(stopAnswered);
+    if (ProgramCloses(c.stopper)) {
+        // A close met in the payment stops the run before any of its lines,
+        // and the program goes at once, its last line reaching the source.
+        const QString by = c.stopper == Stopper::Quit    ? QStringLiteral("by the automation client's Quit")
+                           : c.stopper == Stopper::Close ? QStringLiteral("by the close of the program")
+                                                         : QStringLiteral("by the system's signal to end the program");
+        // The close sends them awaiting no reply: the close-down confirms them.
+        EXPECT_EQ(third, QStringLiteral("Error 5: The test was aborted: Stopped after step 0 %1. Stop lines: written to "
+                                        "the AC source, not yet confirmed.")
+                             .arg(by));
+        EXPECT_TRUE(QTest::qWaitFor([] { return !Pulse1 || !Pulse1->isVisible(); }, 20000)) << traffic << logText;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [this] { return LinesOf(TrafficOf(*transcript), QStringLiteral("AC source")).contains(":SYST:LOC"); },
+            10000))
+            << TrafficText(TrafficOf(*transcript)) << "\n" << logText;
+        if (c.stopper == Stopper::Signal) {
+            EXPECT_EQ(endedWith, 128 + SIGTERM);
+        }
+        const QList<QByteArray> toSource = LinesOf(TrafficOf(*transcript), QStringLiteral("AC source"));
+        for (const QByteArray& line : {QByteArray(":OUTP 1"), QByteArray("CURR:PROT:STAT ON")})
+            EXPECT_FALSE(toSource.contains(line)) << "the stopped run sent \"" << line.toStdString() << "\"\n"
+                                                  << TrafficText(TrafficOf(*transcript));
+        // The switch gets the close-down's safe lines only.
+        EXPECT_EQ(LinesOf(TrafficOf(*transcript), QStringLiteral("AC switch")),
+                  QList<QByteArray>({":PHASE:ENABLE ALLPH", ":SYST:ERR?", ":OUTPUT:POWER ACSOURCE", ":SYST:ERR?"}))
+            << TrafficText(TrafficOf(*transcript));
+        EXPECT_FALSE(acSource.OutputOn()) << TrafficText(TrafficOf(*transcript));
+        return;
+    }
+    EXPECT_TRUE(SourceLinkOpen());
     if (stopAt == StopAt::OwedLines) {
         // Nothing of the run went out: the owed lines, then the stop lines.
         EXPECT_EQ(third, QStringLiteral("Error 5: The test was aborted: Stopped after step 0 by the automation client."));
@@ -293,6 +368,8 @@ std::vector<LossCase> Cases()
         for (const runstart::Start start :
              {runstart::Start::TestRun, runstart::Start::TestSingle, runstart::Start::TestStepByStep})
             cases.push_back({stoppedWhileLost, false, StopAt::OwedLines, start});
+    for (const Stopper stopper : {Stopper::Quit, Stopper::Close, Stopper::Signal})
+        cases.push_back({false, false, StopAt::OwedLines, runstart::Start::TestRun, stopper});
     return cases;
 }
 
@@ -303,7 +380,8 @@ INSTANTIATE_TEST_SUITE_P(Losses, ClientRunsAroundALostSource, ::testing::ValuesI
                                  + (info.param.stopAt == StopAt::Delay            ? "_StopInTheDelay"
                                         : info.param.stopAt == StopAt::SourceQuestion ? "_StopInASourceQuestion"
                                                                                       : "_StopInThePaymentAtTheStart")
-                                 + (info.param.start == runstart::Start::TestRun ? "" : std::string("_By") + runstart::NameOf(info.param.start));
+                                 + (info.param.start == runstart::Start::TestRun ? "" : std::string("_By") + runstart::NameOf(info.param.start))
+                                 + (info.param.stopper == Stopper::TestStop ? "" : std::string("_") + NameOf(info.param.stopper));
                          });
 
 } // namespace

@@ -101,8 +101,26 @@ int runBoxesTakenDown = 0;
 // The start pays what the last run's stop lines owed before its run is
 // under way, in waits that serve events: a stop pressed there is kept, by
 // who pressed it, and stops the run as soon as it is under way.
+// A close met there stops the run as a close does, whoever stopped first.
+struct KeptStop {
+    RunStopOrigin origin;
+    bool forClose;
+};
 bool payingAtStart = false;
-std::optional<RunStopOrigin> stopKeptForStart;
+std::optional<KeptStop> stopKeptForStart;
+
+// Stops the run under way as the program's close does, for `origin`.
+void StopRunForCloseAs(RunStopOrigin origin);
+
+// Keeps a stop (or a close) served while the start pays: the first origin
+// stays the run's, a close met at any point makes it a close's stop.
+void KeepStopForStart(RunStopOrigin origin, bool forClose)
+{
+    if (!stopKeptForStart)
+        stopKeptForStart = KeptStop{origin, forClose};
+    else
+        stopKeptForStart->forClose = stopKeptForStart->forClose || forClose;
+}
 
 constexpr int kFailRed = 0xFF;
 
@@ -282,7 +300,7 @@ void AskAboutTheStop()
 // What the last run's stop lines could not get confirmed goes out before
 // this run's first line, whether the start is refused or not. The stop
 // pressed meanwhile, if any.
-std::optional<RunStopOrigin> PayOwedLinesAtStart()
+std::optional<KeptStop> PayOwedLinesAtStart()
 {
     const QScopedValueRollback<bool> paying(payingAtStart, true);
     stopKeptForStart.reset();
@@ -301,12 +319,21 @@ bool BeginRun()
     closeOrigin.reset();
     runEntryRecorded = false;
     enginedrivers::ForgetStopLinesOfLastRun();
-    const std::optional<RunStopOrigin> stoppedAtStart = PayOwedLinesAtStart();
+    const std::optional<KeptStop> stoppedAtStart = PayOwedLinesAtStart();
     if (TestRunTime)
         TestRunTime->ClearRunCount();
     if (stoppedAtStart) {
-        MarkRunUnderWay();
-        StopPress(*stoppedAtStart);
+        if (!stoppedAtStart->forClose) {
+            MarkRunUnderWay();
+            StopPress(stoppedAtStart->origin);
+            return false;
+        }
+        // As a close meets a run under way: its stop lines, no questions, and
+        // the run's end handled before the window goes. The close waiting for
+        // the run's end is already under way: the run is never marked as
+        // going on, which that close would take for a resumed run.
+        StopRunForCloseAs(stoppedAtStart->origin);
+        FinishTest();
         return false;
     }
     if (!CurrentTest)
@@ -671,8 +698,8 @@ void StopPress(RunStopOrigin origin)
     const ui::OwnBoxes stopsOwnQuestions;
     TakeDownTheRunsBoxes(false);
     if (!RunGoingOn()) {
-        if (payingAtStart && !stopKeptForStart)
-            stopKeptForStart = origin;
+        if (payingAtStart)
+            KeepStopForStart(origin, false);
         return;
     }
     // An error ends the press at once, without a message; what ran before
@@ -717,8 +744,20 @@ void StopRunForClose()
     closeOrigin.reset();
     TakeDownTheRunsBoxes(true);
     // A run in the questions of its end is stopped already: it keeps that end.
-    if (!RunGoingOn())
+    // A start still paying what the last run owed has no run under way yet:
+    // the close stops it once it has one.
+    if (!RunGoingOn()) {
+        if (payingAtStart)
+            KeepStopForStart(origin, true);
         return;
+    }
+    StopRunForCloseAs(origin);
+}
+
+namespace {
+
+void StopRunForCloseAs(RunStopOrigin origin)
+{
     RecordWhoStoppedTheRun(origin);
     RecordStop(origin);
     // The program closes: its stop lines await no reply, as its safe lines.
@@ -729,6 +768,8 @@ void StopRunForClose()
         SkipOnError([&] { engine->StopTest(); });
     MarkRunStopped();
 }
+
+} // namespace
 
 void MarkRunEntryRecorded()
 {
