@@ -283,8 +283,8 @@ TEST_P(ClientRunsAroundALostSource, TheStoppedRunAfterItsReturnEndsAsStoppedOnAn
     // Every stop line answered: the run ends as stopped.
     EXPECT_TRUE(third.startsWith(QLatin1String("Error 5: The test was aborted: "))) << third.toStdString();
     EXPECT_FALSE(third.contains(QLatin1String("Communications Error"))) << third.toStdString();
-    EXPECT_TRUE(log.Messages().contains(c.startInThePayment ? QStringLiteral("Owed lines: the lines the AC source owed sent again, confirmed")
-                                                           : QStringLiteral("Run start: the lines the AC source owed sent again, confirmed")))
+    // A run started in the program's own payment takes it over.
+    EXPECT_TRUE(log.Messages().contains(QStringLiteral("Run start: the lines the AC source owed sent again, confirmed")))
         << logText;
     if (!ProgramCloses(c.stopper)) {
         EXPECT_TRUE(log.Messages().contains(QStringLiteral("Stop lines: sent to the AC source"))) << logText;
@@ -295,6 +295,29 @@ TEST_P(ClientRunsAroundALostSource, TheStoppedRunAfterItsReturnEndsAsStoppedOnAn
     }
     EXPECT_FALSE(acSource.OutputOn()) << traffic;
     EXPECT_TRUE(stopAnswered);
+    if (c.startInThePayment) {
+        // The run started in the wait of the payment's first line pays the
+        // rest before its first line (the protection as found), and nothing
+        // the last run owed comes after it: its own stop lines end it.
+        const QList<QByteArray> toSource = LinesOf(TrafficOf(*transcript), QStringLiteral("AC source"));
+        const qsizetype runBegins = toSource.indexOf("CURR:PROT:STAT?");
+        ASSERT_GE(runBegins, 0) << traffic;
+        QList<QByteArray> paidBefore;
+        for (const QByteArray& line : toSource.mid(0, runBegins))
+            if (!IsQuery(line) && !IsErrorQuery(line))
+                paidBefore << line;
+        QList<QByteArray> owed = {":SOUR:VOLT 0.0", ":OUTP 0", "CURR:PROT:DELAY  .1", "CURR:PROT:STAT OFF"};
+        if (c.stoppedWhileLost)
+            owed << "CURR:PROT:DELAY  .1" << "CURR:PROT:STAT OFF";
+        EXPECT_EQ(paidBefore, owed) << traffic;
+        // Nothing but questions after the read-back of the protection that
+        // ends the run's stop lines.
+        const qsizetype readBack = toSource.lastIndexOf("CURR:PROT:DELAY?");
+        ASSERT_GE(readBack, runBegins) << traffic;
+        for (const QByteArray& line : toSource.mid(readBack))
+            EXPECT_TRUE(IsErrorQuery(line) || line == "CURR:PROT:DELAY?")
+                << "\"" << line.toStdString() << "\" sent after the run's stop lines\n" << traffic;
+    }
     if (ProgramCloses(c.stopper)) {
         // A close met in the payment stops the run before any of its lines,
         // and the program goes at once, its last line reaching the source.

@@ -88,14 +88,28 @@ void LinkLedger::Owe(const QString& member, const QVariantList& args)
 QString LinkLedger::OwedText() const
 {
     QStringList lines;
-    for (const Line& line : owed_)
+    for (const Line& line : owed_ + paying_)
         lines << LineText(line);
     return lines.join(QStringLiteral(", "));
 }
 
 QList<LinkLedger::Line> LinkLedger::TakeOwed()
 {
-    return std::exchange(owed_, {});
+    ++payment_;
+    return std::exchange(owed_, {}) + std::exchange(paying_, {});
+}
+
+int LinkLedger::BeginPayment()
+{
+    paying_ = TakeOwed();
+    return payment_;
+}
+
+std::optional<LinkLedger::Line> LinkLedger::NextToPay(int ticket)
+{
+    if (PaymentTakenOver(ticket) || paying_.isEmpty())
+        return std::nullopt;
+    return paying_.takeFirst();
 }
 
 void LinkLedger::RunBegins()

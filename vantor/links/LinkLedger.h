@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <optional>
+
 class QObject;
 
 // What one instrument link was sent of the lines that leave the bench safe
@@ -57,14 +59,30 @@ public:
     bool OutputSetOff() const { return outputSetOff_; }
     // The driver's count of lines sent after the last such line.
     int OutputSetOffAs() const { return outputSetOffAs_; }
-    bool Owes() const { return !owed_.isEmpty(); }
+    // Lines a payment has taken and not yet sent are still owed.
+    bool Owes() const { return !owed_.isEmpty() || !paying_.isEmpty(); }
     // Lines were written awaiting no reply (the program ends) and nothing
     // is owed: whether they reached the instrument is not known yet.
     bool WrittenNotYetConfirmed() const { return HasPending() && !Owes(); }
     // The owed lines, oldest first, as the log names them.
     QString OwedText() const;
-    // The owed lines, oldest first; they are no longer owed.
+    // The owed lines, oldest first; they are no longer owed. A payment
+    // under way is taken over: it sends nothing more.
     QList<Line> TakeOwed();
+
+    // A payment of the owed lines sends them one by one; they stay owed
+    // until their turn. A payment that one of its waits lets another start
+    // (the start of a run served there pays before its first line) is
+    // taken over by it, with the lines not yet sent. Returns the payment's
+    // ticket.
+    int BeginPayment();
+    // The next line of the payment `ticket`, now no longer owed; none once
+    // all are sent or another payment took them over.
+    std::optional<Line> NextToPay(int ticket);
+    // Whether another payment took the payment `ticket` over.
+    bool PaymentTakenOver(int ticket) const { return ticket != payment_; }
+    // Whether a line the payment sent was not confirmed: it is owed again.
+    bool OwedAgainInPayment() const { return !owed_.isEmpty(); }
 
     // A run begins: the last run's stop lines and close-down no longer
     // hold the link back.
@@ -102,6 +120,9 @@ private:
     QString instrument_;
     QList<Line> pending_;
     QList<Line> owed_;
+    // The payment's lines not yet sent; they come after what it owes again.
+    QList<Line> paying_;
+    int payment_ = 0;
     bool reopenedForTheRun_ = false;
     bool closedDown_ = false;
     bool silentInTheRun_ = false;

@@ -129,13 +129,18 @@ bool retrying = false;
 // How many close-downs ask the instruments now.
 int closeDownsAsking = 0;
 
+// How many payments of owed lines are under way (one inside another's wait
+// takes its lines over): a retry due in one of their waits waits for the
+// next, the start of a run pays itself.
+int paymentsUnderWay = 0;
+
 void RetryNow()
 {
     // A window or a question of the program that is open (its own event
     // loop runs) holds nothing: only a run's own lines come first.
     if (closeDownsAsking > 0)
         return;
-    if (ClosingForTheSystem || RunGoingOn() || retrying) {
+    if (ClosingForTheSystem || RunGoingOn() || retrying || paymentsUnderWay > 0) {
         RetryWhileOwed();
         return;
     }
@@ -283,17 +288,21 @@ bool Pay(QObject* driver, LinkLedger& ledger, const char* who, ClosedLink closed
         return false;
     if (!lostlinks::LinkOpen(driver) && !lostlinks::ReopenLink(driver))
         return false;
-    const QList<LinkLedger::Line> owed = ledger.TakeOwed();
+    const QScopedValueRollback<int> paying(paymentsUnderWay, paymentsUnderWay + 1);
+    const int payment = ledger.BeginPayment();
     bool answering = true;
-    for (const LinkLedger::Line& line : owed) {
+    while (const std::optional<LinkLedger::Line> line = ledger.NextToPay(payment)) {
         if (!answering || !TimeToAsk(until)) {
-            WriteOwed(driver, ledger, line.member, line.args);
+            WriteOwed(driver, ledger, line->member, line->args);
             continue;
         }
         const ErrorQueriesOfDriver checked(driver, ErrorQueries::On);
-        judgedlines::SendJudged(driver, ledger, line.member, line.args, until);
-        answering = !ledger.Owes();
+        judgedlines::SendJudged(driver, ledger, line->member, line->args, until);
+        answering = !ledger.OwedAgainInPayment();
     }
+    // The run an event started in a line's wait paid the rest, and said so.
+    if (ledger.PaymentTakenOver(payment))
+        return !ledger.Owes();
     if (ledger.Owes())
         qWarning("%s: sent again, not confirmed by the %s, still owed: %s", who, qPrintable(instrument),
                  qPrintable(ledger.OwedText()));
