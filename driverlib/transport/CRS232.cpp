@@ -47,6 +47,11 @@ int CRS232::SetLongestInStepWait(int milliseconds)
     return std::exchange(longestInStepWait_, qMax(-1, milliseconds));
 }
 
+int CRS232::SetLongestRead(int milliseconds)
+{
+    return std::exchange(longestRead_, qMax(-1, milliseconds));
+}
+
 QVariant CRS232::VisaClose()
 {
     return QVariant();
@@ -214,7 +219,8 @@ int CRS232::Exchange(int index, const QString& sString, const QString& sInstrume
     // comes after a read gave up, while the port is reopened for the
     // resend, or only in part before the resend is still the answer.
     ReplyLines taken;
-    result = Read(taken, timeout_, waiting, wait);
+    const double readMs = longestRead_ < 0 ? timeout_ : qMin(timeout_, double(longestRead_));
+    result = Read(taken, readMs, waiting, wait);
     firstReadAnswered_ = taken.Count() > 0;
     for (int retry = 0; retry < resends_ && taken.Count() == 0 && !waiting.cut; ++retry) {
         SkipOnError([&] { serialtx::Port(index).Reopen(); });
@@ -228,7 +234,7 @@ int CRS232::Exchange(int index, const QString& sString, const QString& sInstrume
         waiting.lastSent = serialtx::Now();
         ++waiting.sends;
         serialtx::WaitForCTS(index);
-        result = Read(taken, timeout_, waiting, wait);
+        result = Read(taken, readMs, waiting, wait);
         LogTheCommands(taken.First(), sInstrument, sInstrumentName, QStringLiteral("RETRY"));
     }
     const int sends = waiting.sends;

@@ -84,6 +84,9 @@ public:
     // old setting. A query whose earlier replies did not come within it is
     // not sent: its exchange ends as one its run's end cut.
     Q_INVOKABLE int SetLongestInStepWait(int milliseconds);
+    // How long at most a query's read waits for its answer, whatever
+    // timeout its driver set (-1: the timeout); the old setting.
+    Q_INVOKABLE int SetLongestRead(int milliseconds);
     // While held (the old setting is returned), a close leaves its port
     // open: the questions to an instrument that does not answer yet keep
     // the port for the next one. The link's next open takes the port as it
@@ -167,6 +170,7 @@ private:
 
     double timeout_ = 0;
     int longestInStepWait_ = -1;
+    int longestRead_ = -1;
     // Replies due to sends whose answer the instrument lost or gave late,
     // oldest first. Replies come in the order of their sends: once a
     // query's answer came, none of them is still to come.

@@ -1,4 +1,5 @@
 #include "OnTheBenchAtItsWaits.h"
+#include "tests/support/LoggedMessages.h"
 
 #include "platform/clock/Clock.h"
 #include "vantor/mainwindow/RunControl.h"
@@ -52,17 +53,24 @@ TEST_F(CallsInTheRangeSettling, ACallIsAnsweredAndAStopsLinesLeaveBeforeTheSettl
     // the settling would have.
     constexpr qint64 kWellInside = 2000;
     constexpr qint64 kSettling = 4000;
+    // A switch that loses what it is sent leaves the stop's question after
+    // `:ABORT` unanswered: the stop is answered once that question's read
+    // has run out, the instruments' normal 3 s, not the longer time the
+    // step gives the switch while the source settles.
+    constexpr qint64 kOneRead = 3000;
     const struct {
         const char* member;
         bool stops;
         bool answeredAtTheEnd;
+        bool switchLost;
     } cases[] = {
-        {"TestStop", true, false},
-        {"IsLoaded", false, false},
-        {"Quit", true, true},
+        {"TestStop", true, false, false},
+        {"IsLoaded", false, false, false},
+        {"TestStop", true, false, true},
+        {"Quit", true, true, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.member);
+        SCOPED_TRACE(std::string(c.member) + (c.switchLost ? ", the switch lost" : ""));
         Client runner(QStringLiteral("runner"));
         // A client that has called nothing before.
         Client caller(QStringLiteral("caller"));
@@ -73,7 +81,17 @@ TEST_F(CallsInTheRangeSettling, ACallIsAnsweredAndAStopsLinesLeaveBeforeTheSettl
         const qsizetype sourceFrom = acSource.TimedReceived().size();
         const qsizetype switchFrom = acSwitch.TimedReceived().size();
         qint64 rangeAt = -1;
+        qint64 calledAt = -1;
         qint64 answeredAt = -1;
+        // When the stop's lines were judged, on the program's clock: the
+        // stop's caller is answered right after, whatever the program does
+        // before the answer has crossed the bus.
+        qint64 stopJudgedAt = -1;
+        testsupport::LoggedMessages log;
+        log.SetOnMessage([&](const QString& message) {
+            if (stopJudgedAt < 0 && message.startsWith(QLatin1String("Stop lines: not confirmed by the AC switch")))
+                stopJudgedAt = clock.NowMilliseconds();
+        });
         std::optional<QDBusPendingCallWatcher> call;
         clock.look = [&] {
             if (call)
@@ -85,6 +103,9 @@ TEST_F(CallsInTheRangeSettling, ACallIsAnsweredAndAStopsLinesLeaveBeforeTheSettl
             rangeAt = SettlingBeganAt(sourceFrom);
             if (rangeAt < 0)
                 return;
+            if (c.switchLost)
+                acSwitch.LoseMessages(1, 100000);
+            calledAt = clock.NowMilliseconds();
             call.emplace(caller.AsyncCall(QString::fromLatin1(c.member)));
             QObject::connect(&*call, &QDBusPendingCallWatcher::finished,
                              [&] { answeredAt = clock.NowMilliseconds(); });
@@ -97,7 +118,8 @@ TEST_F(CallsInTheRangeSettling, ACallIsAnsweredAndAStopsLinesLeaveBeforeTheSettl
             EXPECT_TRUE(Until([&] {
                 return answeredAt >= 0
                     || (c.answeredAtTheEnd && switchLink.WaitForInputTaken(0)
-                        && ReceivedAt(acSwitch, switchFrom, ":ABORT") >= 0);
+                        && ReceivedAt(acSwitch, switchFrom, ":ABORT") >= 0)
+                    || (c.switchLost && switchLink.WaitForInputTaken(0) && acSwitch.LostAndSilent());
             })) << "the program never had the call";
         };
         QDBusPendingCallWatcher run(runner.AsyncCall(QStringLiteral("TestRun")));
@@ -109,6 +131,17 @@ TEST_F(CallsInTheRangeSettling, ACallIsAnsweredAndAStopsLinesLeaveBeforeTheSettl
         ASSERT_TRUE(call.has_value()) << "no call was served while the run went on after the range changed";
         ASSERT_TRUE(Until([&] { return answeredAt >= 0; })) << "the call was never answered";
         EXPECT_FALSE(call->isError()) << call->error().message().toStdString();
+        if (c.switchLost) {
+            ASSERT_GE(stopJudgedAt, 0) << log.Messages().join('\n').toStdString();
+            EXPECT_LE(stopJudgedAt - calledAt, kOneRead + 100)
+                << "the stop's lines were judged " << stopJudgedAt - calledAt << " ms after the call";
+            // Back, the switch gets the stop line it lost.
+            acSwitch.LoseMessages(0, 0);
+            EXPECT_TRUE(Until([&] { return ReceivedAt(acSwitch, switchFrom, ":ABORT") >= 0; }, 60000))
+                << "the switch never got its stop line once back";
+            EXPECT_TRUE(run.isError());
+            continue;
+        }
         EXPECT_LT(answeredAt - rangeAt, c.answeredAtTheEnd ? kSettling : kWellInside)
             << "answered " << answeredAt - rangeAt << " ms into the settling";
         if (c.stops) {

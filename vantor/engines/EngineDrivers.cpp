@@ -209,20 +209,25 @@ void ReopenForStopLines(QObject* driver, LinkLedger& ledger)
 // instrument that holds its answer gives it well within this, while a hung
 // one's would hold the stop's caller until they are due no more.
 constexpr int kStopInStepWaitMs = 500;
+// How long a stop line's question waits for its answer: the instruments'
+// normal read timeout, whatever longer one the run's step set for its own
+// lines (the switch's while the source settles, the source's for a
+// voltage), so that the stop's caller is answered within it.
+constexpr int kStopReadMs = 3000;
 
-// Sets how long the queries on the driver's link wait for late replies of
-// earlier sends (-1: until due); the setting before, -1 when the transport
+// Sets one limit of the queries on the driver's link (`member`: the
+// transport's setter; -1: none); the setting before, -1 when the transport
 // keeps none.
-int SetLongestInStepWait(QObject* driver, int milliseconds)
+int SetTransportLimit(QObject* driver, const char* member, int milliseconds)
 {
     int before = -1;
     SkipOnError([&] {
         if (QObject* transport = CallByName(driver, QStringLiteral("mVisa"), CallType::Get).value<QObject*>())
-            before = CallByName(transport, QStringLiteral("SetLongestInStepWait"), CallType::Method, {milliseconds})
-                         .toInt();
+            before = CallByName(transport, QString::fromLatin1(member), CallType::Method, {milliseconds}).toInt();
     });
     return before;
 }
+
 
 // A stop line's call: it goes out whatever the instrument answers (a line
 // it refused reached it), and the link's ledger keeps whether the
@@ -244,12 +249,20 @@ QVariant StopLineCall(const std::shared_ptr<QObject>& driver, const QString& mem
         return CallByName(driver.get(), member, CallType::Method, args);
     bool silent = ledger->SilentInTheStop();
     ledger->NoteStopLineSent();
-    const int inStepBefore = SetLongestInStepWait(driver.get(), kStopInStepWaitMs);
-    const auto restore = qScopeGuard([&] { SetLongestInStepWait(driver.get(), inStepBefore); });
+    QObject* const link = driver.get();
+    const int inStepBefore = SetTransportLimit(link, "SetLongestInStepWait", kStopInStepWaitMs);
+    const int readBefore = SetTransportLimit(link, "SetLongestRead", kStopReadMs);
+    const auto takeOff = [&] {
+        SetTransportLimit(link, "SetLongestInStepWait", inStepBefore);
+        SetTransportLimit(link, "SetLongestRead", readBefore);
+    };
+    const auto restore = qScopeGuard(takeOff);
     // What an event served inside the stop's waits starts finds the link as
     // its driver set it.
-    const platform::SetForOwnWork ownWork([&] { SetLongestInStepWait(driver.get(), inStepBefore); },
-                                          [&] { SetLongestInStepWait(driver.get(), kStopInStepWaitMs); });
+    const platform::SetForOwnWork ownWork(takeOff, [&] {
+        SetTransportLimit(link, "SetLongestInStepWait", kStopInStepWaitMs);
+        SetTransportLimit(link, "SetLongestRead", kStopReadMs);
+    });
     const owedlines::InstrumentBoxesLogged boxes(owedlines::BoxesInto::LogAndRunRecord);
     // What an earlier stop could not get confirmed goes first, in order;
     // while the program ends (no reply awaited) it all goes from the

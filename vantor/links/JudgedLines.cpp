@@ -127,16 +127,17 @@ QString ReadOutput(QObject* source, qint64 until) { return ReadOnce(source, QStr
 
 } // namespace
 
-bool ReadBackOutputOff(QObject* source, LinkLedger& ledger, const char* who, qint64 until)
+bool ReadBackOutputOff(QObject* source, LinkLedger& ledger, const char* who, qint64 until, EarlierRead earlier)
 {
     if (!source || !ledger.OutputSetOff() || ledger.Owes() || !lostlinks::LinkOpen(source))
         return false;
     QStringList reads;
     for (int attempt = 0; attempt < 2; ++attempt) {
         const SourceOutputRead shown = LastSourceOutputRead();
-        const QString state = attempt == 0 && shown.sentAs >= ledger.OutputSetOffAs() && !shown.state.isEmpty()
-            ? shown.state
-            : ReadOutput(source, until);
+        const bool shownCounts = attempt == 0 && shown.sentAs >= ledger.OutputSetOffAs() && !shown.state.isEmpty();
+        if (shownCounts && earlier == EarlierRead::BeforeIt && shown.state == QLatin1String("0"))
+            return true;
+        const QString state = shownCounts ? shown.state : ReadOutput(source, until);
         reads << (state.isEmpty() ? QStringLiteral("no answer") : state);
         if (state == QLatin1String("0")) {
             qWarning("%s: the AC source's output read back off (%s)", who, qPrintable(reads.join(QStringLiteral(", then "))));

@@ -64,7 +64,10 @@ QString ReadOnce(QObject* driver, const QString& query, qint64 until = 0);
 // than off is also the run's record's. With `until` (a time on the
 // program's clock), the reads end by then. Whether the output read off.
 // A read the source's display took after the off line (RefreshEUTPowerState)
-// counts as the first.
-bool ReadBackOutputOff(QObject* source, LinkLedger& ledger, const char* who, qint64 until = 0);
+// counts as the first; taken before `who` began (the stop's, for the
+// close-down), it is not told again as a read of `who`'s own.
+enum class EarlierRead { OfThisEnd, BeforeIt };
+bool ReadBackOutputOff(QObject* source, LinkLedger& ledger, const char* who, qint64 until = 0,
+                       EarlierRead earlier = EarlierRead::OfThisEnd);
 
 } // namespace judgedlines

@@ -199,7 +199,7 @@ void RetryOwedLines(qint64 until)
 void SourceToLocal(QObject* source, LinkLedger& ledger, qint64 until)
 {
     if (ledger.OutputSetOff() && !NoTimeToWait() && platform::CurrentClock().NowMilliseconds() < until)
-        judgedlines::ReadBackOutputOff(source, ledger, "Close-down", until);
+        judgedlines::ReadBackOutputOff(source, ledger, "Close-down", until, judgedlines::EarlierRead::BeforeIt);
     // So is a power-magnetics run's protection that the lines it confirmed
     // put back; no later run puts it back after this.
     if (!NoTimeToWait() && platform::CurrentClock().NowMilliseconds() < until)
