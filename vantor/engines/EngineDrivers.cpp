@@ -228,7 +228,6 @@ int SetTransportLimit(QObject* driver, const char* member, int milliseconds)
     return before;
 }
 
-
 // A stop line's call: it goes out whatever the instrument answers (a line
 // it refused reached it), and the link's ledger keeps whether the
 // instrument confirmed it. An instrument's error on it is the run's

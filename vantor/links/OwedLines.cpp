@@ -122,16 +122,13 @@ bool ExchangeWaitingOn(QObject* driver)
     return waiting;
 }
 
-// The questions of a retry under way: they serve the program's events, and
-// a retry that comes due in one of them waits for the next.
-bool retrying = false;
-
 // How many close-downs ask the instruments now.
 int closeDownsAsking = 0;
 
-// How many payments of owed lines are under way (one inside another's wait
-// takes its lines over): a retry due in one of their waits waits for the
-// next, the start of a run pays itself.
+// How many payments of owed lines are under way, a retry's among them (one
+// inside another's wait takes its lines over): their questions serve the
+// program's events, and a retry due in one of them waits for the next; the
+// start of a run pays itself.
 int paymentsUnderWay = 0;
 
 void RetryNow()
@@ -140,11 +137,10 @@ void RetryNow()
     // loop runs) holds nothing: only a run's own lines come first.
     if (closeDownsAsking > 0)
         return;
-    if (ClosingForTheSystem || RunGoingOn() || retrying || paymentsUnderWay > 0) {
+    if (ClosingForTheSystem || RunGoingOn() || paymentsUnderWay > 0) {
         RetryWhileOwed();
         return;
     }
-    const QScopedValueRollback<bool> underWay(retrying, true);
     // The questions wait serving the program's events: the window, its
     // operator and the clients are not held while a silent instrument's
     // read runs out. The program's close ends the wait.
@@ -268,6 +264,7 @@ bool Pay(QObject* driver, LinkLedger& ledger, const char* who, ClosedLink closed
         return !ledger.Owes();
     if (!TimeToAsk(until))
         return false;
+    const QScopedValueRollback<int> paying(paymentsUnderWay, paymentsUnderWay + 1);
     const runstopgate::StopLinesPass pass;
     const InstrumentBoxesLogged boxes(BoxesInto::Log);
     const QString instrument = ledger.Instrument();
@@ -288,7 +285,6 @@ bool Pay(QObject* driver, LinkLedger& ledger, const char* who, ClosedLink closed
         return false;
     if (!lostlinks::LinkOpen(driver) && !lostlinks::ReopenLink(driver))
         return false;
-    const QScopedValueRollback<int> paying(paymentsUnderWay, paymentsUnderWay + 1);
     const int payment = ledger.BeginPayment();
     bool answering = true;
     while (const std::optional<LinkLedger::Line> line = ledger.NextToPay(payment)) {

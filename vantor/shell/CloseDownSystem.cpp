@@ -245,13 +245,11 @@ void PutBenchSafe()
     // asked again until the limit does not hold its return to the front
     // panel. One that owes lines gets them first.
     LinkLedger* const sourceLedger = source ? owedlines::LedgerOf(source.get()) : nullptr;
-    bool sourceDone = false;
-    if (sourceLedger && !sourceLedger->Owes()) {
+    const bool sourceOwedFirst = sourceLedger && sourceLedger->Owes();
+    if (sourceLedger && !sourceOwedFirst)
         SourceToLocal(source.get(), *sourceLedger, retryUntil);
-        sourceDone = true;
-    }
     RetryOwedLines(retryUntil);
-    if (sourceLedger && !sourceDone) {
+    if (sourceOwedFirst) {
         SourceToLocal(source.get(), *sourceLedger, retryUntil);
         RetryOwedLines(retryUntil);
     }
