@@ -1,0 +1,151 @@
+#include "ClientOnTheSweepBench.h"
+#include "InstrumentFreeze.h"
+
+#include "vantor/forms/Pulse1.h"
+#include "vantor/links/CCommunications.h"
+#include "vantor/mainwindow/TestFiles.h"
+#include "vantor/model/CTestInfo.h"
+#include "vantor/model/CTime.h"
+
+#include <QComboBox>
+#include <QDBusMessage>
+#include <QFile>
+#include <memory>
+#include <string>
+
+// A load of an AC dips test (a client's, or the operator's File Open),
+// whose type is chosen by asking the AC switch for the mains frequency,
+// while the switch is lost: the load fails and says why, and the DC dips
+// test loaded before stays with its type, its values and the source's
+// set-up of its type.
+namespace {
+
+using namespace sweeptest;
+
+const char* const kDcDips = "DC VOLTAGE DIPS/SHORT INTERRUPTIONS";
+
+class FailedLoad : public ClientOnTheSweepBench {
+protected:
+    void SetUp() override
+    {
+        ClientOnTheSweepBench::SetUp();
+        if (HasFatalFailure())
+            return;
+        WaitOutReadsOf([this](const QString& instrument) { return freeze_.Frozen(Instrument(instrument)); });
+        for (const char* name : {"DIPS_REMOTE.PLS", "ACDIPS_REMOTE.PLS"})
+            ASSERT_TRUE(QFile::copy(QStringLiteral(VANTOR_TEST_FIXTURES "/fixtures/remote/") + QLatin1String(name),
+                                    HomeFile(QString::fromLatin1(name))));
+    }
+    void TearDown() override
+    {
+        freeze_.Release();
+        ClientOnTheSweepBench::TearDown();
+    }
+
+    // The lines the program sent the source since `from`, its error
+    // queries aside.
+    QList<QByteArray> SourceLinesSince(qsizetype from)
+    {
+        QList<QByteArray> lines;
+        for (const QByteArray& line : testsupport::SentUpToNow(Communications->mACSource().get(), acSource, from))
+            if (!IsErrorQuery(line))
+                lines << line;
+        return lines;
+    }
+
+    InstrumentFreeze freeze_{*this};
+};
+
+// A client's run of the AC dips test loses the switch at its first
+// question and is aborted; the switch answers again. The DC dips test loaded
+// next sets up the source alone: what the switch left unanswered in the run
+// and in its stop is no silence of that choice, so the load succeeds and
+// its run passes.
+TEST_F(FailedLoad, ASilenceBeforeTheChoiceIsNotTheChoices)
+{
+    remotetest::Client client(QStringLiteral("runner"));
+    ASSERT_TRUE(client.Connected());
+    ASSERT_TRUE(client.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}).toBool());
+    freeze_.AtFirstQuery(acSwitch);
+    const QDBusMessage aborted = client.Call(QStringLiteral("TestRun"));
+    freeze_.Release();
+    ASSERT_EQ(aborted.type(), QDBusMessage::ErrorMessage);
+    ASSERT_TRUE(aborted.errorMessage().startsWith(QLatin1String("Error 5: The test was aborted: ")))
+        << aborted.errorMessage().toStdString();
+
+    const QDBusMessage load = client.Call(QStringLiteral("TestLoadFile"), {QStringLiteral("DIPS_REMOTE.PLS")});
+    EXPECT_EQ(load.type(), QDBusMessage::ReplyMessage) << load.errorMessage().toStdString();
+    EXPECT_EQ(CurrentTest->PulseType().toStdString(), kDcDips);
+    const QDBusMessage run = client.Call(QStringLiteral("TestRun"));
+    EXPECT_EQ(run.type(), QDBusMessage::ReplyMessage) << run.errorMessage().toStdString();
+    EXPECT_EQ(client.Get(QStringLiteral("TestStatus")).toString().toStdString(), "PASS");
+}
+
+enum class Path { Client, Window };
+
+class FailedLoadBy : public FailedLoad, public ::testing::WithParamInterface<Path> {};
+
+TEST_P(FailedLoadBy, LeavesTheTestItsTypeAndTheSourcesSetUpAsTheyWere)
+{
+    remotetest::Client client(QStringLiteral("loader"));
+    ASSERT_TRUE(client.Connected());
+    // The DC test, loaded after the AC one: what choosing its type sets up.
+    ASSERT_TRUE(client.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}).toBool());
+    const qsizetype choiceFrom = acSource.Received().size();
+    ASSERT_TRUE(client.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("DIPS_REMOTE.PLS")}).toBool());
+    const QList<QByteArray> dcSetUp = SourceLinesSince(choiceFrom);
+    ASSERT_FALSE(dcSetUp.isEmpty());
+    ASSERT_EQ(CurrentTest->PulseType().toStdString(), kDcDips);
+    const std::shared_ptr<CTestInfo> test = CurrentTest;
+    const std::shared_ptr<CTime> timing = TestTiming;
+
+    freeze_.Now(acSwitch);
+    const qsizetype loadFrom = acSource.Received().size();
+    if (GetParam() == Path::Client) {
+        const QDBusMessage reply = client.Call(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")});
+        ASSERT_EQ(reply.type(), QDBusMessage::ErrorMessage) << reply.arguments().value(0).toString().toStdString();
+        // The reason first, then the instrument's own box.
+        const QStringList said = reply.errorMessage().split(QLatin1Char('\n'));
+        EXPECT_TRUE(said.contains(QStringLiteral("Communications Error: Error No 2 : AC Switch Communications Error")))
+            << reply.errorMessage().toStdString();
+        EXPECT_EQ(said.first(), QStringLiteral("Error 5: The test file ") + HomeFile(QStringLiteral("ACDIPS_REMOTE.PLS"))
+                                            + QStringLiteral(" was not loaded: The AC switch did not answer "
+                                                             "\":MEASURE:FREQUENCY?\" when the test type was chosen. "
+                                                             "The test loaded before is kept."));
+    } else {
+        // The instrument's own box is the operator's to answer too.
+        ui::TestResponder::Instance().Clear();
+        ui::TestResponder::Instance().SetUnexpectedHandler([](const ui::DialogRecord&) {});
+        ui::TestResponder::Instance().QueueFileName(HomeFile(QStringLiteral("ACDIPS_REMOTE.PLS")));
+        mnuOpen_Click();
+        QStringList prompts;
+        for (const ui::DialogRecord& box : ui::TestResponder::Instance().Shown())
+            prompts << box.prompt;
+        EXPECT_EQ(prompts.filter(QStringLiteral(" was not loaded: The AC switch did not answer \":MEASURE:FREQUENCY?\" "
+                                                "when the test type was chosen. The test loaded before is kept."))
+                      .size(),
+                  1)
+            << prompts.join(QLatin1String("\n----\n")).toStdString();
+        ui::TestResponder::Instance().SetUnexpectedHandler({});
+        ui::TestResponder::Instance().Clear();
+    }
+    freeze_.Release();
+
+    EXPECT_TRUE(CurrentTest == test) << "another test object";
+    EXPECT_TRUE(TestTiming == timing) << "another timing object";
+    EXPECT_EQ(CurrentTest->PulseType().toStdString(), kDcDips);
+    EXPECT_EQ(Pulse1->cmbPulseList->currentText().toStdString(), kDcDips);
+    EXPECT_EQ(client.Get(QStringLiteral("TestDescription")).toString().toStdString(), "Dips driven by automation\r\n");
+    EXPECT_FALSE(TestChanged);
+    // The source was set up for the AC type, then for the DC type again.
+    const QList<QByteArray> lines = SourceLinesSince(loadFrom);
+    ASSERT_GE(lines.size(), dcSetUp.size());
+    EXPECT_EQ(lines.mid(lines.size() - dcSetUp.size()), dcSetUp) << lines.join(" | ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, FailedLoadBy, ::testing::Values(Path::Client, Path::Window),
+                         [](const ::testing::TestParamInfo<Path>& info) {
+                             return std::string(info.param == Path::Client ? "Client" : "Window");
+                         });
+
+} // namespace
