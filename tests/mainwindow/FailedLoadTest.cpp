@@ -104,14 +104,14 @@ TEST_P(FailedLoadBy, LeavesTheTestItsTypeAndTheSourcesSetUpAsTheyWere)
     if (GetParam() == Path::Client) {
         const QDBusMessage reply = client.Call(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")});
         ASSERT_EQ(reply.type(), QDBusMessage::ErrorMessage) << reply.arguments().value(0).toString().toStdString();
-        // The reason first, then the instrument's own box.
-        const QStringList said = reply.errorMessage().split(QLatin1Char('\n'));
-        EXPECT_TRUE(said.contains(QStringLiteral("Communications Error: Error No 2 : AC Switch Communications Error")))
+        // The instrument's own error, then what it meant for the load.
+        EXPECT_TRUE(reply.errorMessage().startsWith(
+            QLatin1String("Error 5: Communications Error: Error No 2 : AC Switch Communications Error\n")))
             << reply.errorMessage().toStdString();
-        EXPECT_EQ(said.first(), QStringLiteral("Error 5: The test file ") + HomeFile(QStringLiteral("ACDIPS_REMOTE.PLS"))
-                                            + QStringLiteral(" was not loaded: The AC switch did not answer "
-                                                             "\":MEASURE:FREQUENCY?\" when the test type was chosen. "
-                                                             "The test loaded before is kept."));
+        EXPECT_EQ(reply.errorMessage().split(QLatin1Char('\n')).last(),
+                  QStringLiteral("The test file ") + HomeFile(QStringLiteral("ACDIPS_REMOTE.PLS"))
+                      + QStringLiteral(" was not loaded: The AC switch did not answer \":MEASURE:FREQUENCY?\" when "
+                                       "the test type was chosen. The test loaded before is kept."));
     } else {
         // The instrument's own box is the operator's to answer too.
         ui::TestResponder::Instance().Clear();

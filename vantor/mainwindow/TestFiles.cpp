@@ -6,6 +6,7 @@
 #include "platform/profile/Profile.h"
 #include "platform/serial/ServedWaits.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/NoOneToAnswer.h"
 #include "platform/ui/ShownName.h"
 #include "vantor/config/MembersByName.h"
 #include "vantor/config/SystemControls.h"
@@ -360,8 +361,13 @@ void RefuseUnchosenType(const QString& fileName, const QString& silence, LoadFor
 {
     const QString text = QStringLiteral("The test file %1 was not loaded: %2 The test loaded before is kept.")
                              .arg(ui::ShownName(fileName), silence);
-    if (loadFor == LoadFor::Client)
-        throw VbError(5, text);
+    if (loadFor == LoadFor::Client) {
+        // The instrument's own error first, as the call answers it.
+        QStringList said;
+        if (const ui::CallWithoutOperator* call = ui::CallWithoutOperator::Innermost())
+            said = call->NotShown();
+        throw VbError(5, (said << text).join(QLatin1Char('\n')));
+    }
     ui::MsgBox(text, ui::vbOKOnly | ui::vbInformation, QStringLiteral("Loading File Error"), ui::FullNames({fileName}));
 }
 
