@@ -3,7 +3,6 @@
 
 #include "vantor/forms/Pulse1.h"
 #include "vantor/links/CCommunications.h"
-#include "vantor/mainwindow/TestFiles.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
 
@@ -11,13 +10,11 @@
 #include <QDBusMessage>
 #include <QFile>
 #include <memory>
-#include <string>
 
-// A load of an AC dips test (a client's, or the operator's File Open),
-// whose type is chosen by asking the AC switch for the mains frequency,
-// while the switch is lost: the load fails and says why, and the DC dips
-// test loaded before stays with its type, its values and the source's
-// set-up of its type.
+// A client's load of an AC dips test, whose type is chosen by asking the AC
+// switch for the mains frequency, while the switch is lost: the load fails
+// and says why, and the DC dips test loaded before stays with its type, its
+// values and the source's set-up of its type.
 namespace {
 
 using namespace sweeptest;
@@ -81,11 +78,7 @@ TEST_F(FailedLoad, ASilenceBeforeTheChoiceIsNotTheChoices)
     EXPECT_EQ(client.Get(QStringLiteral("TestStatus")).toString().toStdString(), "PASS");
 }
 
-enum class Path { Client, Window };
-
-class FailedLoadBy : public FailedLoad, public ::testing::WithParamInterface<Path> {};
-
-TEST_P(FailedLoadBy, LeavesTheTestItsTypeAndTheSourcesSetUpAsTheyWere)
+TEST_F(FailedLoad, LeavesTheTestItsTypeAndTheSourcesSetUpAsTheyWere)
 {
     remotetest::Client client(QStringLiteral("loader"));
     ASSERT_TRUE(client.Connected());
@@ -101,34 +94,16 @@ TEST_P(FailedLoadBy, LeavesTheTestItsTypeAndTheSourcesSetUpAsTheyWere)
 
     freeze_.Now(acSwitch);
     const qsizetype loadFrom = acSource.Received().size();
-    if (GetParam() == Path::Client) {
-        const QDBusMessage reply = client.Call(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")});
-        ASSERT_EQ(reply.type(), QDBusMessage::ErrorMessage) << reply.arguments().value(0).toString().toStdString();
-        // The instrument's own error, then what it meant for the load.
-        EXPECT_TRUE(reply.errorMessage().startsWith(
-            QLatin1String("Error 5: Communications Error: Error No 2 : AC Switch Communications Error\n")))
-            << reply.errorMessage().toStdString();
-        EXPECT_EQ(reply.errorMessage().split(QLatin1Char('\n')).last(),
-                  QStringLiteral("The test file ") + HomeFile(QStringLiteral("ACDIPS_REMOTE.PLS"))
-                      + QStringLiteral(" was not loaded: The AC switch did not answer \":MEASURE:FREQUENCY?\" when "
-                                       "the test type was chosen. The test loaded before is kept."));
-    } else {
-        // The instrument's own box is the operator's to answer too.
-        ui::TestResponder::Instance().Clear();
-        ui::TestResponder::Instance().SetUnexpectedHandler([](const ui::DialogRecord&) {});
-        ui::TestResponder::Instance().QueueFileName(HomeFile(QStringLiteral("ACDIPS_REMOTE.PLS")));
-        mnuOpen_Click();
-        QStringList prompts;
-        for (const ui::DialogRecord& box : ui::TestResponder::Instance().Shown())
-            prompts << box.prompt;
-        EXPECT_EQ(prompts.filter(QStringLiteral(" was not loaded: The AC switch did not answer \":MEASURE:FREQUENCY?\" "
-                                                "when the test type was chosen. The test loaded before is kept."))
-                      .size(),
-                  1)
-            << prompts.join(QLatin1String("\n----\n")).toStdString();
-        ui::TestResponder::Instance().SetUnexpectedHandler({});
-        ui::TestResponder::Instance().Clear();
-    }
+    const QDBusMessage reply = client.Call(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")});
+    ASSERT_EQ(reply.type(), QDBusMessage::ErrorMessage) << reply.arguments().value(0).toString().toStdString();
+    // The instrument's own error, then what it meant for the load.
+    EXPECT_TRUE(reply.errorMessage().startsWith(
+        QLatin1String("Error 5: Communications Error: Error No 2 : AC Switch Communications Error\n")))
+        << reply.errorMessage().toStdString();
+    EXPECT_EQ(reply.errorMessage().split(QLatin1Char('\n')).last(),
+              QStringLiteral("The test file ") + HomeFile(QStringLiteral("ACDIPS_REMOTE.PLS"))
+                  + QStringLiteral(" was not loaded: The AC switch did not answer \":MEASURE:FREQUENCY?\" when "
+                                   "the test type was chosen. The test loaded before is kept."));
     freeze_.Release();
 
     EXPECT_TRUE(CurrentTest == test) << "another test object";
@@ -142,10 +117,5 @@ TEST_P(FailedLoadBy, LeavesTheTestItsTypeAndTheSourcesSetUpAsTheyWere)
     ASSERT_GE(lines.size(), dcSetUp.size());
     EXPECT_EQ(lines.mid(lines.size() - dcSetUp.size()), dcSetUp) << lines.join(" | ").toStdString();
 }
-
-INSTANTIATE_TEST_SUITE_P(Paths, FailedLoadBy, ::testing::Values(Path::Client, Path::Window),
-                         [](const ::testing::TestParamInfo<Path>& info) {
-                             return std::string(info.param == Path::Client ? "Client" : "Window");
-                         });
 
 } // namespace

@@ -355,20 +355,17 @@ void PutBack(const TypeChoice& before)
     TestChanged = before.changed;
 }
 
-// The load's answer when the file's type could not be chosen: the window's
-// operator is told, a client's call answers with the reason.
-void RefuseUnchosenType(const QString& fileName, const QString& silence, LoadFor loadFor)
+// A client's load whose type an instrument did not answer is answered as
+// failed: the instrument's own error first, then what it meant for the load.
+// (The operator's load goes on; the next run is refused with the silence.)
+[[noreturn]] void RefuseUnchosenType(const QString& fileName, const QString& silence)
 {
-    const QString text = QStringLiteral("The test file %1 was not loaded: %2 The test loaded before is kept.")
-                             .arg(ui::ShownName(fileName), silence);
-    if (loadFor == LoadFor::Client) {
-        // The instrument's own error first, as the call answers it.
-        QStringList said;
-        if (const ui::CallWithoutOperator* call = ui::CallWithoutOperator::Innermost())
-            said = call->NotShown();
-        throw VbError(5, (said << text).join(QLatin1Char('\n')));
-    }
-    ui::MsgBox(text, ui::vbOKOnly | ui::vbInformation, QStringLiteral("Loading File Error"), ui::FullNames({fileName}));
+    QStringList said;
+    if (const ui::CallWithoutOperator* call = ui::CallWithoutOperator::Innermost())
+        said = call->NotShown();
+    said << QStringLiteral("The test file %1 was not loaded: %2 The test loaded before is kept.")
+                .arg(ui::ShownName(fileName), silence);
+    throw VbError(5, said.join(QLatin1Char('\n')));
 }
 
 // Whether the last operator's load changed the test from the file's: a coil
@@ -642,11 +639,11 @@ bool LoadFile(QString& fileName, LoadFor loadFor)
     const TypeChoice before = ChoiceNow();
     const int setUps = enginedrivers::SetUpsKept();
     SelectPulseListEntry(*entry);
-    if (enginedrivers::SetUpsKept() != setUps && !enginedrivers::SilenceOfLastSetUp().isEmpty()) {
+    if (loadFor == LoadFor::Client && enginedrivers::SetUpsKept() != setUps
+        && !enginedrivers::SilenceOfLastSetUp().isEmpty()) {
         const QString silence = enginedrivers::SilenceOfLastSetUp();
         PutBack(before);
-        RefuseUnchosenType(fileName, silence, loadFor);
-        return false;
+        RefuseUnchosenType(fileName, silence);
     }
     if (!SavePromptCancelled) {
         // A file without a coil keeps the coil of the test it replaces.
