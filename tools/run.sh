@@ -8,6 +8,11 @@
 #                          user's own settings directory
 # Further arguments go to the program.
 set -euo pipefail
+# A relative VANTOR_HOME names a folder in the one run.sh was started in, not
+# in the source tree it changes to.
+if [ -n "${VANTOR_HOME:-}" ] && [ "${VANTOR_HOME#/}" = "$VANTOR_HOME" ]; then
+  export VANTOR_HOME="$PWD/$VANTOR_HOME"
+fi
 cd "$(dirname "$0")/.."
 build_dir=${VANTOR_BUILD_DIR:-build}
 bin="$build_dir/bin"

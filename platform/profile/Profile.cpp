@@ -804,6 +804,21 @@ QString SettingsDirectory()
     return dir;
 }
 
+void AnchorSettingsDirectory()
+{
+    const QByteArray home = qgetenv("VANTOR_HOME");
+    if (home.isEmpty() || home.startsWith('/'))
+        return;
+    // The bytes as they are: a name the system cannot decode is still
+    // refused by CheckSettingsDirectory, now with the folder it meant.
+    char* const start = ::getcwd(nullptr, 0);
+    if (start == nullptr)
+        return;
+    const QByteArray folder(start);
+    std::free(start);
+    qputenv("VANTOR_HOME", folder + '/' + home);
+}
+
 bool CheckSettingsDirectory(QString* problem)
 {
     const QByteArray home = qgetenv("VANTOR_HOME");

@@ -27,6 +27,10 @@ namespace platform::profile {
 // the system's encoding cannot be reached by name: nothing is created for
 // it, and CheckSettingsDirectory refuses it.
 QString SettingsDirectory();
+// Makes a relative VANTOR_HOME absolute against the current folder, once at
+// the program's start: every later name built from the settings folder then
+// means the same file, whatever folder a reader resolves it against.
+void AnchorSettingsDirectory();
 
 // Whether the program can keep its files in the settings directory: its name
 // can be used, it exists or can be made, and a file can be made and written

@@ -38,6 +38,24 @@ protected:
         ClientsAtTheirWaits::TearDown();
     }
 
+    // The operator opens the Test Description window; `act` runs in it once
+    // it shows. How many times the test had to close it (still open five
+    // seconds after it showed).
+    static int InTheDescriptionWindow(const std::function<void(Comment&)>& act)
+    {
+        int closedByTheTest = 0;
+        const benchtest::OnShown onWindow([&](QObject* shown) {
+            auto* window = qobject_cast<Comment*>(shown);
+            if (!window)
+                return false;
+            QMetaObject::invokeMethod(window, [&act, window] { act(*window); }, Qt::QueuedConnection);
+            benchtest::CloseIfStillOpen(window, closedByTheTest);
+            return true;
+        });
+        P1Comment_Click();
+        return closedByTheTest;
+    }
+
     void WriteFile(const QString& name, const QByteArray& bytes)
     {
         QFile file(HomeFile(name));
@@ -303,26 +321,14 @@ TEST_F(ClientsOwnAnswers, AChangeOfTheTestWhileAWindowEditsItIsRefused)
     };
     QStringList answers;
     QString title;
-    int closedByTheTest = 0;
-    const benchtest::OnShown onWindow([&](QObject* shown) {
-        auto* window = qobject_cast<Comment*>(shown);
-        if (!window)
-            return false;
-        QMetaObject::invokeMethod(
-            window,
-            [&, window] {
-                title = window->PanDialogTitle->text();
-                window->TxtComment->setPlainText(typed);
-                for (const auto& change : cases)
-                    answers << AnswerOf(change.call());
-                window->CmdOk->click();
-            },
-            Qt::QueuedConnection);
-        benchtest::CloseIfStillOpen(window, closedByTheTest);
-        return true;
-    });
-    P1Comment_Click();
-    EXPECT_EQ(closedByTheTest, 0);
+    EXPECT_EQ(InTheDescriptionWindow([&](Comment& window) {
+                  title = window.PanDialogTitle->text();
+                  window.TxtComment->setPlainText(typed);
+                  for (const auto& change : cases)
+                      answers << AnswerOf(change.call());
+                  window.CmdOk->click();
+              }),
+              0);
     ASSERT_EQ(title, "Test Description");
     ASSERT_EQ(answers.size(), int(std::size(cases)));
     for (int i = 0; i < answers.size(); ++i) {
@@ -337,6 +343,40 @@ TEST_F(ClientsOwnAnswers, AChangeOfTheTestWhileAWindowEditsItIsRefused)
     EXPECT_TRUE(b.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("DIPS_REMOTE.PLS")}).toBool());
     EXPECT_NE(CurrentTest->TestName(), openedOn);
     EXPECT_EQ(b.Get(QStringLiteral("TestDescription")).toString(), "Dips driven by automation\r\n");
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().value(0).prompt.toStdString();
+}
+
+// The operator opens the Test Description window and types; client B runs
+// the test meanwhile (a run changes nothing of the test, so the window lets
+// it start), and the operator presses OK during the run. The test takes the
+// typed description, as the operator asked; B's saved record holds the test
+// as its run started, with the file's description.
+TEST_F(ClientsOwnAnswers, AWindowsEditDuringARunReachesTheTestNotTheRunsRecord)
+{
+    Client b(QStringLiteral("b"));
+    ASSERT_TRUE(b.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}).toBool());
+    Set(b, "ReportSaveAfterTest", true);
+    Set(b, "ReportName", QStringLiteral("RB.rpf"));
+    QString answer;
+    bool pressedInTheRun = false;
+    EXPECT_EQ(InTheDescriptionWindow([&](Comment& window) {
+                  window.TxtComment->setPlainText(QStringLiteral("OPERATOR-EDIT"));
+                  InTheRun([&] {
+                      pressedInTheRun = true;
+                      window.CmdOk->click();
+                  });
+                  answer = Run(b);
+                  clock.look = nullptr;
+              }),
+              0);
+    ASSERT_TRUE(pressedInTheRun);
+    EXPECT_EQ(answer, "success");
+    EXPECT_EQ(b.Get(QStringLiteral("TestDescription")).toString(), "OPERATOR-EDIT");
+    const QByteArray record = testsupport::ReadBytes(HomeFile(QStringLiteral("RB.rpf")));
+    EXPECT_TRUE(record.contains("TestCount=1")) << record.toStdString();
+    EXPECT_TRUE(record.contains("Description=Dips through the AC switch driven by automation"))
+        << record.toStdString();
+    EXPECT_FALSE(record.contains("OPERATOR-EDIT")) << record.toStdString();
     EXPECT_TRUE(Shown().isEmpty()) << Shown().value(0).prompt.toStdString();
 }
 

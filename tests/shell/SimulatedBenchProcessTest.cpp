@@ -188,14 +188,19 @@ protected:
         ASSERT_TRUE(home_.isValid());
         ASSERT_TRUE(remotetest::UsePrivateSessionBus());
         environment_ = QProcessEnvironment::systemEnvironment();
-        environment_.insert(QStringLiteral("VANTOR_HOME"), home_.path());
+        environment_.insert(QStringLiteral("VANTOR_HOME"), HomeName());
         environment_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment_.insert(QStringLiteral("VANTOR_GPIB_LIBRARY"), QStringLiteral("none"));
         environment_.remove(QStringLiteral("VANTOR_SERVER_PATH"));
+        ASSERT_TRUE(QDir().mkpath(Settings()));
         ASSERT_TRUE(QFile::copy(QStringLiteral(VANTOR_TEST_FIXTURES "/fixtures/remote/ACDIPS_REMOTE.PLS"),
-                                QDir(home_.path()).filePath(QStringLiteral("ACDIPS_REMOTE.PLS"))));
+                                QDir(Settings()).filePath(QStringLiteral("ACDIPS_REMOTE.PLS"))));
         const QString bin = QCoreApplication::applicationDirPath();
 
+        // Both start in the test's folder, which a relative VANTOR_HOME
+        // names its folder in.
+        simbench_.setWorkingDirectory(home_.path());
+        program_.setWorkingDirectory(home_.path());
         simbench_.setProcessEnvironment(environment_);
         simbench_.start(bin + QStringLiteral("/vantor-simbench"), {});
         ASSERT_TRUE(simbench_.waitForStarted(30000));
@@ -222,6 +227,12 @@ protected:
         if (HasFailure())
             std::cerr << served_.toStdString();
     }
+
+    // What VANTOR_HOME says: the test's folder itself unless a test names
+    // a folder in it.
+    virtual QString HomeName() const { return home_.path(); }
+    // The settings folder that name means.
+    QString Settings() const { return QDir(home_.path()).absoluteFilePath(HomeName()); }
 
     static bool Running(const QProcess& process) { return process.state() != QProcess::NotRunning; }
 
@@ -320,7 +331,7 @@ protected:
         EXPECT_GE(phases, 0);
         EXPECT_GT(lines.indexOf(":OUTPUT:POWER ACSOURCE", phases), phases);
     }
-    bool LockFree() const { return !QFile::exists(QDir(home_.path()).filePath(QStringLiteral(".vantor.lock"))); }
+    bool LockFree() const { return !QFile::exists(QDir(Settings()).filePath(QStringLiteral(".vantor.lock"))); }
 
     QTemporaryDir home_;
     QProcessEnvironment environment_;
@@ -539,6 +550,37 @@ TEST_F(ProgramProcessOnTheBench, ASignalDuringAClientsRunIsToldToTheClientAndRec
     EXPECT_TRUE(entry.contains("ABORTED")) << entry.toStdString();
     EXPECT_TRUE(entry.contains(reason.toUtf8())) << entry.toStdString();
     EXPECT_TRUE(entry.contains(written.toUtf8())) << entry.toStdString();
+    EXPECT_TRUE(LockFree());
+}
+
+// VANTOR_HOME names a folder relative to the one the program started in:
+// the run's unsaved results are kept at a client's Quit in that folder,
+// under the name the program's log gives, and the Quit closes the program.
+class ProgramOnARelativeSettingsFolder : public ProgramProcessOnTheBench {
+protected:
+    QString HomeName() const override { return QStringLiteral("home"); }
+};
+
+TEST_F(ProgramOnARelativeSettingsFolder, KeepsAStoppedRunsResultsThereAtQuit)
+{
+    StartARun();
+    ASSERT_EQ(Gdbus({QStringLiteral("TestStop")}), "()");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Running(*runner_); }, 60000));
+    EXPECT_EQ(Gdbus({QStringLiteral("Quit")}), "()") << log_.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Running(program_); }, 60000));
+    log_ += program_.readAllStandardError();
+
+    const QString folder = home_.path() + QStringLiteral("/home/");
+    const QRegularExpression kept(QStringLiteral("The report with unsaved results was kept in (.*)"));
+    const QRegularExpressionMatch said = kept.match(QString::fromUtf8(log_));
+    ASSERT_TRUE(said.hasMatch()) << log_.toStdString();
+    const QString path = said.captured(1).trimmed();
+    EXPECT_TRUE(path.startsWith(folder + QStringLiteral("Recovered report "))) << path.toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    const QByteArray content = file.readAll();
+    EXPECT_TRUE(content.contains("Dips through the AC switch driven by automation")) << content.toStdString();
+    EXPECT_TRUE(content.contains("ABORTED")) << content.toStdString();
     EXPECT_TRUE(LockFree());
 }
 

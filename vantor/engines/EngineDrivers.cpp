@@ -319,6 +319,8 @@ QVariant CheckedCall(const std::shared_ptr<QObject>& driver, const QString& inst
 // refusal says it; empty when they took them all.
 QString setUpRefusal;
 bool setUpRefusalIsUndefinedHeader = false;
+int setUpsKept = 0;
+QString silenceOfLastSetUp;
 
 QString RefusalOf(const QString& refused, const char* instrument)
 {
@@ -400,6 +402,26 @@ void KeepSetUpRefusals()
         if (setUpRefusal.isEmpty())
             setUpRefusal = next;
     setUpRefusalIsUndefinedHeader = sourceSilent.isEmpty() && source.contains(QLatin1String("\": -113,"));
+    silenceOfLastSetUp = sourceSilent.isEmpty() ? switchSilent : sourceSilent;
+    ++setUpsKept;
+}
+
+void ForgetSilencesBeforeTheChoice()
+{
+    if (!ApplicationLoaded)
+        return;
+    TakeUnanswered(&Source);
+    TakeUnanswered(&Switch);
+}
+
+int SetUpsKept()
+{
+    return setUpsKept;
+}
+
+QString SilenceOfLastSetUp()
+{
+    return silenceOfLastSetUp;
 }
 
 CommandChecks::CommandChecks(bool undefinedHeaderPasses)

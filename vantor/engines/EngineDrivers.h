@@ -91,6 +91,17 @@ QString EndOfLinkLost(const QString& instrument);
 // source that is not set as the type needs (a dips test unsynchronised, no
 // current limit).
 void KeepSetUpRefusals();
+// How many times the type's set-up has been kept so far, and the query an
+// instrument left unanswered in the last one, as a run's refusal says it
+// (empty when each answered): a choice of type that met a silence did not
+// set the instruments up.
+int SetUpsKept();
+QString SilenceOfLastSetUp();
+// A choice of type begins: a query the instruments left unanswered before
+// it (a run's, the question for owed lines) is not its silence. Until the
+// start-up is over, the identity asked as the links opened is the start-up
+// type's.
+void ForgetSilencesBeforeTheChoice();
 
 // A new run begins: the links its error handling closes are opened again
 // for its first stop lines, once.

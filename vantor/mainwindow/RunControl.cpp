@@ -315,6 +315,7 @@ std::optional<KeptStop> PayOwedLinesAtStart()
 bool BeginRun()
 {
     pressBeganRun = true;
+    KeepTestAsTheRunStarts();
     BeginRunOutcome();
     closeOrigin.reset();
     runEntryRecorded = false;

@@ -20,6 +20,10 @@ void PauseTest();
 bool InterlockOpen();
 void FinishTest();
 void EnableTestControls(bool enabled);
+// The run's record is of the test as the run starts: a window open across
+// the start (the test's description) still edits the test, never the record
+// of the run under way.
+void KeepTestAsTheRunStarts();
 void AddResultToReport(QString& status);
 void KillTemporaryFile();
 

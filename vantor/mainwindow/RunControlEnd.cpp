@@ -35,6 +35,7 @@
 #include <QMenu>
 #include <QTime>
 #include <QWidget>
+#include <utility>
 
 using namespace runpanel;
 
@@ -192,6 +193,26 @@ void EnableTestControls(bool enabled)
     SetControlEnabled(Control(QStringLiteral("SSListBar1")), enabled);
 }
 
+namespace {
+
+// What the run's record takes from the test as the run started.
+struct TestAtRunStart {
+    std::weak_ptr<CTestInfo> test;
+    QString description;
+};
+TestAtRunStart testAtRunStart;
+
+} // namespace
+
+void KeepTestAsTheRunStarts()
+{
+    testAtRunStart = TestAtRunStart();
+    if (!CurrentTest)
+        return;
+    testAtRunStart.test = CurrentTest;
+    testAtRunStart.description = CurrentTest->Description();
+}
+
 void AddResultToReport(QString& status)
 {
     CReportInfo& report = TheReport();
@@ -205,6 +226,10 @@ void AddResultToReport(QString& status)
     report.AddTestToReport();
     const std::shared_ptr<CTestInfo> copy = report.TestSeq().Item(report.Count());
     copy->CopyInfo(test);
+    // Taken once: a record made later without a run's start has none.
+    if (const TestAtRunStart atStart = std::exchange(testAtRunStart, TestAtRunStart());
+        atStart.test.lock().get() == &test)
+        copy->SetDescription(atStart.description);
     // The record keeps the coil as it was run: a later edit of the coil
     // must not change a finished test.
     if (test.SpecialObject)

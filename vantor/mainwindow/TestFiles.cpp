@@ -6,12 +6,14 @@
 #include "platform/profile/Profile.h"
 #include "platform/serial/ServedWaits.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/NoOneToAnswer.h"
 #include "platform/ui/ShownName.h"
 #include "vantor/config/MembersByName.h"
 #include "vantor/config/SystemControls.h"
 #include "vantor/editor/NewTestInfo.h"
 #include "vantor/engines/CTavo_ACSource_Dash11_Engine.h"
 #include "vantor/engines/CreateEngineForPulse.h"
+#include "vantor/engines/EngineDrivers.h"
 #include "vantor/links/CCommunications.h"
 #include "vantor/links/InstrumentErrors.h"
 #include "vantor/editor/EditorHooks.h"
@@ -42,6 +44,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QScopeGuard>
+#include <QSignalBlocker>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -312,6 +315,59 @@ bool TestRunning()
     return RunGoingOn();
 }
 
+// What choosing a file's type replaces: the test, its timing and the entry
+// of its type.
+struct TypeChoice {
+    std::shared_ptr<CTestInfo> test;
+    std::shared_ptr<CTime> timing;
+    int entry = -1;
+    int selectedTypeEntry = 0;
+    bool changed = false;
+};
+
+TypeChoice ChoiceNow()
+{
+    return {CurrentTest, TestTiming, Pulse1 ? Pulse1->cmbPulseList->currentIndex() : -1, SelectedTypeEntry,
+            TestChanged};
+}
+
+// A choice of type that an instrument did not answer set nothing up: the
+// test and type before it come back, and their type's set-up lines go out
+// again, as the test's load sent them.
+void PutBack(const TypeChoice& before)
+{
+    if (!Pulse1)
+        return;
+    if (before.entry != Pulse1->cmbPulseList->currentIndex()) {
+        const QSignalBlocker quiet(Pulse1->cmbPulseList);
+        Pulse1->cmbPulseList->setCurrentIndex(before.entry);
+    }
+    if (SelectedTypeEntry >= 1)
+        SkipOnError([] { SetNewPulseCheck(SelectedTypeEntry, false); });
+    SelectedTypeEntry = before.selectedTypeEntry;
+    if (SelectedTypeEntry >= 1)
+        SkipOnError([] { SetNewPulseCheck(SelectedTypeEntry, true); });
+    SkipOnError([] { NewTestInfo(Pulse1->cmbPulseList->currentData().toInt()); });
+    SkipOnError([] { CreateEngineForPulse(); });
+    CurrentTest = before.test;
+    TestTiming = before.timing;
+    SkipOnError([] { RefreshNewFileInformation(); });
+    TestChanged = before.changed;
+}
+
+// A client's load whose type an instrument did not answer is answered as
+// failed: the instrument's own error first, then what it meant for the load.
+// (The operator's load goes on; the next run is refused with the silence.)
+[[noreturn]] void RefuseUnchosenType(const QString& fileName, const QString& silence)
+{
+    QStringList said;
+    if (const ui::CallWithoutOperator* call = ui::CallWithoutOperator::Innermost())
+        said = call->NotShown();
+    said << QStringLiteral("The test file %1 was not loaded: %2 The test loaded before is kept.")
+                .arg(ui::ShownName(fileName), silence);
+    throw VbError(5, said.join(QLatin1Char('\n')));
+}
+
 // Whether the last operator's load changed the test from the file's: a coil
 // or coil factor taken from the coil database, a FIELD value lowered to
 // the coil's reach.
@@ -374,6 +430,7 @@ void mnuNewPulse_Click(int index)
             SkipOnError([] { SelectPulseListEntry(SelectedTypeEntry - 1); });
         return;
     }
+    enginedrivers::ForgetSilencesBeforeTheChoice();
     SkipOnError([] { SetACSwitchExitingConditions(); });
     SavePromptCancelled = false;
     if (SelectedTypeEntry >= 1)
@@ -579,7 +636,15 @@ bool LoadFile(QString& fileName, LoadFor loadFor)
                    ui::vbOKOnly | ui::vbInformation, QStringLiteral("Test Generator"), ui::FullNames({fileName}));
         changedOnLoad = true;
     }
+    const TypeChoice before = ChoiceNow();
+    const int setUps = enginedrivers::SetUpsKept();
     SelectPulseListEntry(*entry);
+    if (loadFor == LoadFor::Client && enginedrivers::SetUpsKept() != setUps
+        && !enginedrivers::SilenceOfLastSetUp().isEmpty()) {
+        const QString silence = enginedrivers::SilenceOfLastSetUp();
+        PutBack(before);
+        RefuseUnchosenType(fileName, silence);
+    }
     if (!SavePromptCancelled) {
         // A file without a coil keeps the coil of the test it replaces.
         if (!test->SpecialObject && CurrentTest)

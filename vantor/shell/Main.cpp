@@ -170,6 +170,7 @@ int Main()
     // A folder the program cannot write would only show later, as lost
     // settings or as another instance that is not there.
     QString problem;
+    platform::profile::AnchorSettingsDirectory();
     if (!platform::profile::CheckSettingsDirectory(&problem)) {
         ui::MsgBox(problem, ui::vbOKOnly | ui::vbCritical, ProductName);
         return 1;
