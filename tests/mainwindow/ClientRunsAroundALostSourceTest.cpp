@@ -94,12 +94,18 @@ struct LossCase {
     // The client's call that starts the third run.
     runstart::Start start = runstart::Start::TestRun;
     Stopper stopper = Stopper::TestStop;
+    // A start not in the payment comes once the operator has opened the
+    // source's link, or right after the source's return, its link still
+    // closed: the start's payment opens it.
+    bool operatorOpensTheLink = true;
 };
 
 void PrintTo(const LossCase& c, std::ostream* out)
 {
     *out << (c.stoppedWhileLost ? "the first run stopped while the source is lost" : "the first run ended by the loss")
-         << ", the third started " << (c.startInThePayment ? "in the payment of the owed lines" : "once the link is opened")
+         << ", the third started " << (c.startInThePayment       ? "in the payment of the owed lines"
+                                      : c.operatorOpensTheLink ? "once the link is opened"
+                                                               : "right after the source's return")
          << " by " << runstart::NameOf(c.start) << ", stopped by " << NameOf(c.stopper) << " "
          << WhereTheStopComes(c.stopAt);
 }
@@ -267,7 +273,8 @@ TEST_P(ClientRunsAroundALostSource, TheStoppedRunAfterItsReturnEndsAsStoppedOnAn
     });
     acSource.LoseMessages(0, 0);
     if (!c.startInThePayment) {
-        OpenClosedLinks();
+        if (c.operatorOpensTheLink)
+            OpenClosedLinks();
         started = true;
         third = Run(client, c.start);
         answered = true;
@@ -393,13 +400,20 @@ std::vector<LossCase> Cases()
             cases.push_back({stoppedWhileLost, false, StopAt::OwedLines, start});
     for (const Stopper stopper : {Stopper::Quit, Stopper::Close, Stopper::Signal})
         cases.push_back({false, false, StopAt::OwedLines, runstart::Start::TestRun, stopper});
+    // Right after the return, the link the loss closed still closed: the
+    // start pays as the program's own retry would, and runs.
+    for (const bool stoppedWhileLost : {false, true})
+        for (const StopAt stopAt : {StopAt::Delay, StopAt::SourceQuestion})
+            cases.push_back({stoppedWhileLost, false, stopAt, runstart::Start::TestRun, Stopper::TestStop, false});
     return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Losses, ClientRunsAroundALostSource, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<LossCase>& info) {
                              return std::string(info.param.stoppedWhileLost ? "StoppedWhileLost" : "EndedByTheLoss")
-                                 + (info.param.startInThePayment ? "_StartInThePayment" : "_StartOnceTheLinkIsOpened")
+                                 + (info.param.startInThePayment     ? "_StartInThePayment"
+                                    : info.param.operatorOpensTheLink ? "_StartOnceTheLinkIsOpened"
+                                                                      : "_StartRightAfterTheReturn")
                                  + (info.param.stopAt == StopAt::Delay            ? "_StopInTheDelay"
                                         : info.param.stopAt == StopAt::SourceQuestion ? "_StopInASourceQuestion"
                                                                                       : "_StopInThePaymentAtTheStart")

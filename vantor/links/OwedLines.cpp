@@ -148,8 +148,13 @@ void RetryNow()
     const std::shared_ptr<CCommunications> holder = Communications;
     if (!holder)
         return;
+    // Beneath a stopped run's questions, the exchange that the stop came in
+    // waits for nothing more: its run's lines are over, and its reply is
+    // dropped whenever it comes. Only a live one is left to end first.
+    const bool stoppedRunBeneath = RunStopped() && CurrentRunPhase() == RunPhase::InItsQuestions;
     for (const auto& driver : {holder->mACSource(), holder->mAcSwitch()})
-        if (LinkLedger* ledger = LedgerOf(driver.get()); ledger && ledger->Owes() && !ExchangeWaitingOn(driver.get()))
+        if (LinkLedger* ledger = LedgerOf(driver.get());
+            ledger && ledger->Owes() && (stoppedRunBeneath || !ExchangeWaitingOn(driver.get())))
             Pay(driver.get(), *ledger, "Owed lines");
     RetryWhileOwed();
 }

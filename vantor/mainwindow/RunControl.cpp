@@ -298,13 +298,15 @@ void AskAboutTheStop()
 }
 
 // What the last run's stop lines could not get confirmed goes out before
-// this run's first line, whether the start is refused or not. The stop
-// pressed meanwhile, if any.
+// this run's first line, whether the start is refused or not: a link that
+// the loss closed is opened again for it, as the idle retry opens it, and
+// the start then finds the link as that left it. The stop pressed
+// meanwhile, if any.
 std::optional<KeptStop> PayOwedLinesAtStart()
 {
     const QScopedValueRollback<bool> paying(payingAtStart, true);
     stopKeptForStart.reset();
-    owedlines::PayAll("Run start", owedlines::ClosedLink::LeaveClosed);
+    owedlines::PayAll("Run start", owedlines::ClosedLink::OpenAgain);
     return std::exchange(stopKeptForStart, std::nullopt);
 }
 

@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -91,16 +92,24 @@ bool ClosedByChoice(QObject* driver, const LinkLedger& ledger)
 
 // One safe line (the driver's `member` sends it) to an instrument that
 // still answers; the answer after it (the driver's error query), read by
-// `until`, confirms it, and the log says so. An instrument that did not answer owes it, and its
-// further safe lines, which are not written into a link that loses them.
+// `until`, confirms it, and the log says so. An instrument that did not
+// answer owes it. One that owes its stop lines (`behindStopLines`) gets it
+// only after them: it joins them, unwritten, and goes out when they do.
 void SendSafeLine(QObject* driver, const char* instrument, const char* line, const QString& member,
-                  const QVariantList& args, qint64 until)
+                  const QVariantList& args, qint64 until, bool behindStopLines)
 {
     LinkLedger* ledger = owedlines::LedgerOf(driver);
     if (!ledger)
         return;
     if (ClosedByChoice(driver, *ledger)) {
         qWarning("Close-down: safe line \"%s\" not sent: the %s's link is closed", line, instrument);
+        return;
+    }
+    // Cut short, the close-down has just written what is owed once more: the
+    // safe lines follow it in order.
+    if (behindStopLines && ledger->Owes() && !NoTimeToWait()) {
+        ledger->Owe(member, args);
+        qWarning("Close-down: safe line \"%s\" owed to the %s after the lines it owes", line, instrument);
         return;
     }
     // An instrument that left its last query unanswered is asked first: a
@@ -185,11 +194,35 @@ void RetryOwedLines(qint64 until)
         if (owedlines::AnyOwed())
             platform::SleepUntil(qMin(until, asked + kOwedLinesRetryEveryMs));
     }
-    if (owedlines::AnyOwed())
-        for (const char* instrument : {"AC source", "AC switch"})
-            if (const LinkLedger* ledger = owedlines::LedgerOf(QString::fromLatin1(instrument)); ledger && ledger->Owes())
-                qWarning("Close-down: not confirmed by the %s, never sent again: %s", instrument,
-                         qPrintable(ledger->OwedText()));
+}
+
+// Whether `line` is the source's return to its front panel.
+bool ReturnToLocal(const LinkLedger::Line& line)
+{
+    return line.member == QLatin1String("Send") && line.args.size() == 1
+        && line.args.first().toString().trimmed() == QLatin1String(":SYST:LOC");
+}
+
+// The close of the source's link returns it to its front panel: the lines
+// it still owes go before that, written once more in their order awaiting
+// no reply (a source that keeps what it is sent carries them out once
+// back), its own owed return aside, which the close says. Whether any went.
+bool WriteOwedBeforeTheSourceCloses(QObject* source, LinkLedger& ledger)
+{
+    const QList<LinkLedger::Line> owed = ledger.TakeOwed();
+    const bool onlyItsReturn = std::all_of(owed.cbegin(), owed.cend(), ReturnToLocal);
+    const runstopgate::StopLinesPass pass;
+    for (const LinkLedger::Line& line : owed) {
+        if (onlyItsReturn || ReturnToLocal(line))
+            ledger.Owe(line.member, line.args);
+        else
+            owedlines::WriteOwed(source, ledger, line.member, line.args);
+    }
+    if (onlyItsReturn)
+        return false;
+    qWarning("Close-down: not confirmed by the AC source, written once more before its link closed: %s",
+             qPrintable(ledger.OwedText()));
+    return true;
 }
 
 // The source's last lines: an output its stop lines switched off and a
@@ -204,7 +237,9 @@ void SourceToLocal(QObject* source, LinkLedger& ledger, qint64 until)
     // put back; no later run puts it back after this.
     if (!NoTimeToWait() && platform::CurrentClock().NowMilliseconds() < until)
         CTavo_PowerMagnetics_Engine::ReadBackProtection("Close-down", until);
-    SendSafeLine(source, "AC source", ":SYST:LOC", QStringLiteral("Send"), {QStringLiteral(":SYST:LOC")}, until);
+    // What it owes before its one safe line is its stop lines.
+    SendSafeLine(source, "AC source", ":SYST:LOC", QStringLiteral("Send"), {QStringLiteral(":SYST:LOC")}, until,
+                 true);
 }
 
 } // namespace
@@ -238,9 +273,9 @@ void PutBenchSafe()
         ConfirmTheStopLines(source.get(), "AC source", retryUntil);
     ConfirmTheStopLines(acSwitch.get(), "AC switch", retryUntil);
     SendSafeLine(acSwitch.get(), "AC switch", ":PHASE:ENABLE ALLPH", QStringLiteral("SelectPhaseToEnable"),
-                 {1, QStringLiteral("ALL")}, retryUntil);
+                 {1, QStringLiteral("ALL")}, retryUntil, false);
     SendSafeLine(acSwitch.get(), "AC switch", ":OUTPUT:POWER ACSOURCE", QStringLiteral("SetOutputConds"),
-                 {1, QStringLiteral("ACSOURCE")}, retryUntil);
+                 {1, QStringLiteral("ACSOURCE")}, retryUntil, false);
     // The source, once it owes nothing, ends its part at once: a switch
     // asked again until the limit does not hold its return to the front
     // panel. One that owes lines gets them first.
@@ -253,6 +288,20 @@ void PutBenchSafe()
         SourceToLocal(source.get(), *sourceLedger, retryUntil);
         RetryOwedLines(retryUntil);
     }
+    // A source whose link is closed is asked once, one read, whether it is
+    // back: one that is gets what it owes before the close's return to the
+    // front panel.
+    if (sourceLedger && sourceLedger->Owes() && !lostlinks::LinkOpen(source.get())) {
+        const owedlines::OneReadPerQuery oneRead(source.get());
+        lostlinks::ReopenLink(source.get());
+    }
+    const bool sourceWrittenOnceMore = sourceLedger && sourceLedger->Owes() && lostlinks::LinkOpen(source.get())
+        && WriteOwedBeforeTheSourceCloses(source.get(), *sourceLedger);
+    for (const char* instrument : {"AC source", "AC switch"})
+        if (const LinkLedger* ledger = owedlines::LedgerOf(QString::fromLatin1(instrument));
+            ledger && ledger->Owes() && !(ledger == sourceLedger && sourceWrittenOnceMore))
+            qWarning("Close-down: not confirmed by the %s, never sent again: %s", instrument,
+                     qPrintable(ledger->OwedText()));
     CTavo_PowerMagnetics_Engine::ForgetProtectionFound();
     // Closing the source's link says ":SYST:LOC" once more.
     if (source)
