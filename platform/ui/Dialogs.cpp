@@ -139,10 +139,16 @@ public:
         : said_(BoxSays(title, text))
     {
         BoxesAskedNow().append(said_);
+        // One answered by a test's responder waits as a shown one does.
+        ++modalDialogsOpen;
     }
     // A box that waits beside the program may have opened or closed
     // meanwhile: this one takes its own text out, not the last.
-    ~AskedNow() { BoxesAskedNow().removeAt(BoxesAskedNow().lastIndexOf(said_)); }
+    ~AskedNow()
+    {
+        --modalDialogsOpen;
+        BoxesAskedNow().removeAt(BoxesAskedNow().lastIndexOf(said_));
+    }
     AskedNow(const AskedNow&) = delete;
     AskedNow& operator=(const AskedNow&) = delete;
 

@@ -1,8 +1,6 @@
 #include "ClientsAtTheirWaits.h"
 
 #include "platform/printer/Printer.h"
-#include "tests/support/LoggedMessages.h"
-#include "vantor/automation/Remotecontrol.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/reports/CReportInfo.h"
 
@@ -188,90 +186,6 @@ TEST_P(HeldLoad, CallsMadeInALoadsQueryStartOnceItReturnedInTheirOrder)
     EXPECT_EQ(lines.mid(0, 3), loadThenRun) << lines.join('|').toStdString();
     ASSERT_TRUE(CurrentTest);
     EXPECT_EQ(CurrentTest->PulseType(), "DC VOLTAGE DIPS/SHORT INTERRUPTIONS");
-}
-
-class OwedLinesQuestion : public WorkWaitsItsTurn {
-protected:
-    void TearDown() override
-    {
-        ResetRemoteControlQuit();
-        WorkWaitsItsTurn::TearDown();
-    }
-
-    // Client A's run, stopped by B while the switch does not answer: the
-    // line that stops it is owed, and the program asks the switch for it
-    // again while no run goes on. The calls are made while that question
-    // waits, then the switch is back and gives `answer` to the question
-    // (none: it was lost). What the switch received from the question on,
-    // once every call has its answer.
-    QList<QByteArray> CallsInTheQuestion(std::vector<CallMade>& calls, const QByteArray& answer)
-    {
-        Client a(QStringLiteral("a"));
-        Client b(QStringLiteral("b"));
-        Client c(QStringLiteral("c"));
-        EXPECT_TRUE(a.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}).toBool());
-        InTheRun([&] {
-            acSwitch.SetSilent(true);
-            b.Call(QStringLiteral("TestStop"));
-        });
-        const QString stopped = Run(a);
-        clock.look = nullptr;
-        EXPECT_TRUE(stopped.startsWith(QLatin1String("Error 5: The test was aborted: Stopped ")))
-            << stopped.toStdString();
-        // The next line the switch gets is the question for what it owes.
-        CallsInAHeldRead held(acSwitch);
-        const qsizetype switchFrom = acSwitch.Received().size();
-        held.At([](const QByteArray&) { return true; }, answer, &calls);
-        [&] {
-            ASSERT_TRUE(Until([&] { return held.Answered(); }, 30000)) << "the question for the owed lines never came";
-            held.Join();
-            ASSERT_TRUE(AllAnswered(calls)) << "a call made in the question was not answered";
-        }();
-        return acSwitch.Received().mid(switchFrom);
-    }
-};
-
-// While the program asks the switch for the lines it owes, client C starts
-// a run; the switch answers the question late. The question is answered
-// and the owed line paid by the program's own payment, as when no call
-// comes; C's run starts once that payment has returned, as a plain run,
-// and passes.
-TEST_F(OwedLinesQuestion, ARunStartedInTheQuestionStartsOnceThePaymentReturned)
-{
-    std::vector<CallMade> inTheQuestion = {{QStringLiteral("c"), QStringLiteral("TestRun"), {}, std::nullopt}};
-    const testsupport::LoggedMessages log;
-    const QList<QByteArray> lines = CallsInTheQuestion(inTheQuestion, "0,\"No error\"\r\n");
-    if (HasFatalFailure())
-        return;
-    EXPECT_EQ(AnswerOf(QDBusPendingReply<>(*inTheQuestion[0].pending).reply()), "success");
-    // The question, the owed line and its error query, then the run.
-    const QList<QByteArray> paidThenRun = {":SYST:ERR?", ":ABORT", ":SYST:ERR?", ":POWER:SOURCE THREE"};
-    EXPECT_EQ(lines.mid(0, 4), paidThenRun) << lines.join('|').toStdString();
-    EXPECT_EQ(log.Messages().filter(QStringLiteral("Owed lines: the lines the AC switch owed sent again, confirmed")).size(), 1)
-        << log.Messages().join('\n').toStdString();
-}
-
-// While the program asks the switch for the lines it owes, client C loads
-// a test and client B asks the program to quit. The Quit ends the
-// question's wait, and the program closes once the question has returned:
-// its close-down asks the switch again and pays the owed line. C's load,
-// which waited for its turn, is answered that it was not started.
-TEST_F(OwedLinesQuestion, AQuitInTheQuestionClosesOnceItReturnedAndAnswersTheCallsWaiting)
-{
-    std::vector<CallMade> inTheQuestion = {
-        {QStringLiteral("c"), QStringLiteral("TestLoadFile"), {QStringLiteral("DIPS_REMOTE.PLS")}, std::nullopt},
-        {QStringLiteral("b"), QStringLiteral("Quit"), {}, std::nullopt},
-    };
-    const QList<QByteArray> lines = CallsInTheQuestion(inTheQuestion, QByteArray());
-    if (HasFatalFailure())
-        return;
-    EXPECT_EQ(AnswerOf(QDBusPendingReply<>(*inTheQuestion[0].pending).reply()),
-              "Error 5: TestLoadFile was not started: the program closes.");
-    EXPECT_EQ(AnswerOf(QDBusPendingReply<>(*inTheQuestion[1].pending).reply()), "success");
-    EXPECT_FALSE(Pulse1 && Pulse1->isVisible());
-    const QList<QByteArray> questionThenCloseDown = {":SYST:ERR?", ":SYST:ERR?", ":ABORT", ":SYST:ERR?",
-        ":PHASE:ENABLE ALLPH", ":SYST:ERR?", ":OUTPUT:POWER ACSOURCE", ":SYST:ERR?"};
-    EXPECT_EQ(lines, questionThenCloseDown);
 }
 
 INSTANTIATE_TEST_SUITE_P(LoadAndPrint, HeldLoad, ::testing::ValuesIn(kHeldLoadCases),

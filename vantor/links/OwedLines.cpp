@@ -10,7 +10,6 @@
 #include "vantor/links/LinksLostInRun.h"
 #include "vantor/links/RunStopGate.h"
 #include "vantor/model/RunOutcome.h"
-#include "vantor/model/WorkTurn.h"
 #include "platform/clock/Clock.h"
 #include "platform/serial/ServedWaits.h"
 
@@ -106,7 +105,7 @@ QPointer<QTimer> retry;
 bool ProgramClosing()
 {
     const LinkLedger* ledger = LedgerOf(QStringLiteral("AC switch"));
-    return ClosingForTheSystem || WorkTurn::CloseWaits() || !ledger || ledger->ClosedDown();
+    return ClosingForTheSystem || !ledger || ledger->ClosedDown();
 }
 
 // Whether an exchange on the driver's link waits for its reply now (below
@@ -138,24 +137,19 @@ void RetryNow()
     // loop runs) holds nothing: only a run's own lines come first.
     if (closeDownsAsking > 0)
         return;
-    // Work under way (a load's query, a printout) is not cut by the
-    // question: it is asked once that work has returned.
-    if (ClosingForTheSystem || RunGoingOn() || paymentsUnderWay > 0 || WorkTurn::MustWait()) {
+    if (ClosingForTheSystem || RunGoingOn() || paymentsUnderWay > 0) {
         RetryWhileOwed();
         return;
     }
     // The questions wait serving the program's events: the window, its
     // operator and the clients are not held while a silent instrument's
-    // read runs out. Work a call or a key starts meanwhile waits for its
-    // turn; the program's close ends the wait, and runs once it returned.
-    const WorkTurn turn;
+    // read runs out. The program's close ends the wait.
     const platform::serial::ServedWaits served(ProgramClosing);
     const std::shared_ptr<CCommunications> holder = Communications;
     if (!holder)
         return;
     for (const auto& driver : {holder->mACSource(), holder->mAcSwitch()})
-        if (LinkLedger* ledger = LedgerOf(driver.get());
-            ledger && ledger->Owes() && !ProgramClosing() && !ExchangeWaitingOn(driver.get()))
+        if (LinkLedger* ledger = LedgerOf(driver.get()); ledger && ledger->Owes() && !ExchangeWaitingOn(driver.get()))
             Pay(driver.get(), *ledger, "Owed lines");
     RetryWhileOwed();
 }
