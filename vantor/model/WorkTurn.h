@@ -6,7 +6,7 @@
 
 // Work that a call or a key starts (a run, a load, a printout, a setting of
 // the test or the record) and the program's own work on the instruments
-// (the question for owed lines, the close-down) take the turn while they
+// (the close-down) take the turn while they
 // go on. Their waits serve the program's events on the one thread, so a
 // call or a key that starts work is served inside them: started there, it
 // would run in another's wait and hold that one's caller until it ended.
