@@ -1,6 +1,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include "platform/ui/NoOneToAnswer.h"
+#include "platform/ui/ModalDialogs.h"
 #include "platform/ui/PrinterChoiceDialog.h"
 #include "platform/ui/RememberedFolder.h"
 #include "platform/ui/ShownName.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QMessageBox>
 #include <QPrinterInfo>
@@ -86,10 +88,15 @@ QList<QPointer<QDialog>>& OpenDialogs()
     return dialogs;
 }
 
+// The dialogs that run modally now, each waiting for the operator.
+int modalDialogsOpen = 0;
+
 // Runs the dialog modally, known as open while it runs.
 int ExecOpen(QDialog& dialog)
 {
     OpenDialogs().append(&dialog);
+    ++modalDialogsOpen;
+    const auto closed = qScopeGuard([] { --modalDialogsOpen; });
     // What the operator does while the dialog waits shows its own boxes.
     const platform::EventsServedWithin ownBoxes;
     const int result = dialog.exec();
@@ -132,10 +139,16 @@ public:
         : said_(BoxSays(title, text))
     {
         BoxesAskedNow().append(said_);
+        // One answered by a test's responder waits as a shown one does.
+        ++modalDialogsOpen;
     }
     // A box that waits beside the program may have opened or closed
     // meanwhile: this one takes its own text out, not the last.
-    ~AskedNow() { BoxesAskedNow().removeAt(BoxesAskedNow().lastIndexOf(said_)); }
+    ~AskedNow()
+    {
+        --modalDialogsOpen;
+        BoxesAskedNow().removeAt(BoxesAskedNow().lastIndexOf(said_));
+    }
     AskedNow(const AskedNow&) = delete;
     AskedNow& operator=(const AskedNow&) = delete;
 
@@ -649,6 +662,11 @@ void SetNoOneToAnswer(bool noOne)
     noOneToAnswer = noOne;
     if (noOne)
         CloseOpenDialogs();
+}
+
+int ModalDialogsOpen()
+{
+    return modalDialogsOpen;
 }
 
 void CloseOpenDialogs()

@@ -6,6 +6,7 @@
 #include "vantor/mainwindow/RemoteControlState.h"
 #include "vantor/mainwindow/RunControl.h"
 #include "vantor/mainwindow/WindowViews.h"
+#include "vantor/model/WorkTurn.h"
 
 #include "common/VbError.h"
 #include "platform/ui/NoOneToAnswer.h"
@@ -398,6 +399,25 @@ bool IsStartCall(const QDBusMessage& message)
     return runMembers.contains(message.member());
 }
 
+// Whether the call starts work: a run, a load, a printout, a setting of the
+// test or of the record.
+bool StartsWork(const QDBusMessage& message)
+{
+    static const QStringList workMembers = {
+        QStringLiteral("TestLoadFile"),       QStringLiteral("TestPrintReport"),
+        QStringLiteral("TestPrintTestSetup"), QStringLiteral("TestLoadReport")};
+    static const QStringList settings = {
+        QStringLiteral("ReportHeaderParameterValue"), QStringLiteral("ReportHeaderParamererName"),
+        QStringLiteral("ReportFooterParameterValue"), QStringLiteral("ReportFooterParamererName")};
+    static const QStringList setProperties = {QStringLiteral("TestComment"), QStringLiteral("TestEquipmentTested")};
+    const QVariantList arguments = message.arguments();
+    if (message.interface() == kProperties)
+        return message.member() == QLatin1String("Set") && arguments.size() == 3
+               && setProperties.contains(Unwrapped(arguments[1]).toString());
+    return IsStartCall(message) || workMembers.contains(message.member())
+           || (settings.contains(message.member()) && arguments.size() == 2);
+}
+
 // What a call the end of the program cut short is told: a run's call how
 // its run ended, any other that the program ended first.
 QDBusMessage CutShortAnswer(const QDBusMessage& message)
@@ -414,9 +434,38 @@ class RemotecontrolServer : public QObject {
     Q_OBJECT
 
 public:
+    // Serves a call. One that starts work while other work waits on an
+    // instrument is served once that work has returned, in the order the
+    // calls came, and answered then; during a run it is served at once,
+    // and refused as the run refuses it.
+    void Serve(const QDBusMessage& message, const QDBusConnection& connection, const std::function<void()>& answered)
+    {
+        if (!StartsWork(message)) {
+            ServeNow(message, connection, answered);
+            return;
+        }
+        if (WorkTurn::CloseWaits()) {
+            NotStarted(message, connection, QStringLiteral("the program closes"));
+            answered();
+            return;
+        }
+        if (RunUnderWay()) {
+            const WorkTurn turn;
+            ServeNow(message, connection, answered);
+            return;
+        }
+        WorkTurn::Take(
+            IsStartCall(message) ? WorkTurn::Kind::Run : WorkTurn::Kind::Other,
+            [this, message, connection, answered] { ServeNow(message, connection, answered); },
+            [message, connection, answered](const QString& why) {
+                NotStarted(message, connection, why);
+                answered();
+            });
+    }
+
     // Answers a call and sends the answer; `answered` runs once the values
     // a client reads without the window are those after the call.
-    void Serve(const QDBusMessage& message, const QDBusConnection& connection, const std::function<void()>& answered)
+    void ServeNow(const QDBusMessage& message, const QDBusConnection& connection, const std::function<void()>& answered)
     {
         const auto call = std::make_shared<CallUnderWay>(CallUnderWay{message, connection});
         CallsUnderWay().push_back(call);
@@ -473,6 +522,13 @@ public slots:
     }
 
 private:
+    // A call whose work will not start, and why.
+    static void NotStarted(const QDBusMessage& message, const QDBusConnection& connection, const QString& why)
+    {
+        QDBusConnection(connection).send(
+            ErrorAnswer(message, VbError(5, QStringLiteral("%1 was not started: %2.").arg(message.member(), why))));
+    }
+
     void Send(const std::shared_ptr<CallUnderWay>& call, const QDBusMessage& reply)
     {
         if (call->answered)
@@ -831,6 +887,8 @@ void AnswerEndedStartCalls()
 
 void DeliverRemoteControlAnswers()
 {
+    // Calls whose work waited for its turn: it never comes.
+    WorkTurn::DropQueued(QStringLiteral("the program was closed first"));
     // Calls whose members the end of the program cuts short, the newest
     // first: each is answered once.
     const auto calls = CallsUnderWay();

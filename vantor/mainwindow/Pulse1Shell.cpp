@@ -16,6 +16,7 @@
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
 #include "vantor/model/MainWindowHooks.h"
+#include "vantor/model/WorkTurn.h"
 #include "vantor/reports/Report.h"
 #include "vantor/base/Globals.h"
 #include "vantor/base/ShellRoutines.h"
@@ -173,6 +174,8 @@ void Pulse1Form::closeEvent(QCloseEvent* event)
         return;
     }
     try {
+        // Work a call or a key starts meanwhile waits for the close-down.
+        const WorkTurn closeDown;
         if (ApplicationHooks().CloseDownSystem)
             ApplicationHooks().CloseDownSystem();
     } catch (const VbError& error) {

@@ -10,6 +10,7 @@
 #include "common/VbError.h"
 #include "platform/clock/Clock.h"
 #include "platform/serial/ServedWaits.h"
+#include "vantor/model/WorkTurn.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/NoOneToAnswer.h"
 #include "vantor/links/OwedLines.h"
@@ -700,6 +701,9 @@ void StopPress(RunStopOrigin origin)
     // still asks the operator its own questions.
     const ui::OwnBoxes stopsOwnQuestions;
     TakeDownTheRunsBoxes(false);
+    // A start that waits for its turn behind other work is a run the stop
+    // came for too.
+    WorkTurn::DropQueuedRuns(QStringLiteral("a stop came while it waited for its turn"));
     if (!RunGoingOn()) {
         if (payingAtStart)
             KeepStopForStart(origin, false);

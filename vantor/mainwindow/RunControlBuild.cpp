@@ -2,6 +2,7 @@
 // the connections of the run buttons and the hooks through which the engines
 // and the test model reach the run panel.
 #include "vantor/mainwindow/RunControl.h"
+#include "vantor/mainwindow/KeyInItsTurn.h"
 
 #include "common/VbError.h"
 #include "platform/clock/Clock.h"
@@ -105,11 +106,17 @@ void BuildRunButtons(Pulse1Form* form)
     runpanel::SetPicture(form->cmdStepPulse, runpanel::kStepIdle);
 
     if (form->cmdGOButton)
-        QObject::connect(form->cmdGOButton, &QPushButton::clicked, form, [] { Served(cmdGOButton_Click); });
+        QObject::connect(form->cmdGOButton, &QPushButton::clicked, form, [] {
+            KeyInItsTurn(QStringLiteral("GO"), KeyStarts::Run, [] { Served(cmdGOButton_Click); });
+        });
     if (form->cmdSinglePulse)
-        QObject::connect(form->cmdSinglePulse, &QPushButton::clicked, form, [] { Served(cmdSinglePulse_Click); });
+        QObject::connect(form->cmdSinglePulse, &QPushButton::clicked, form, [] {
+            KeyInItsTurn(QStringLiteral("Single step"), KeyStarts::Run, [] { Served(cmdSinglePulse_Click); });
+        });
     if (form->cmdStepPulse)
-        QObject::connect(form->cmdStepPulse, &QPushButton::clicked, form, [] { Served(cmdStepPulse_Click); });
+        QObject::connect(form->cmdStepPulse, &QPushButton::clicked, form, [] {
+            KeyInItsTurn(QStringLiteral("Step by step"), KeyStarts::Run, [] { Served(cmdStepPulse_Click); });
+        });
     ui::ButtonEvents* stopEvents = ui::ButtonEvents::On(stop);
     QObject::connect(stopEvents, &ui::ButtonEvents::MouseDown, form,
                      [](int button, int shift, float x, float y) { cmdStopButton_MouseDown(button, shift, x, y); });

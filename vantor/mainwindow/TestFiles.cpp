@@ -5,6 +5,7 @@
 #include "common/VbError.h"
 #include "platform/profile/Profile.h"
 #include "platform/serial/ServedWaits.h"
+#include "vantor/model/WorkTurn.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/NoOneToAnswer.h"
 #include "platform/ui/ShownName.h"
@@ -571,6 +572,9 @@ bool LoadFile(QString& fileName, LoadFor loadFor)
     // Only a save question cancelled during this load keeps the file out.
     SavePromptCancelled = false;
     platform::serial::ServedWaits::EndWaitsUnderWay();
+    // Whoever asked for the load, work a call or a key starts while its
+    // queries wait starts after it.
+    const WorkTurn turn;
 
     platform::profile::ProfileDocument file;
     QString refusal;

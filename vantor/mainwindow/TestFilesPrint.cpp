@@ -7,6 +7,7 @@
 #include "vantor/config/SystemControls.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/mainwindow/RemoteControlState.h"
+#include "vantor/mainwindow/KeyInItsTurn.h"
 #include "vantor/reports/CReportInfo.h"
 #include "vantor/reports/MWord.h"
 #include "vantor/reports/PrintTestDocument.h"
@@ -87,10 +88,10 @@ void BuildFileControls(Pulse1Form* form)
     QAction* print = FileEntry(form, QStringLiteral("mnuPrint_0"), QStringLiteral("Print Test Setup..."), word);
     FileEntry(form, QStringLiteral("h9"), QString(), print, true);
 
-    QObject::connect(open, &QAction::triggered, form, [] { mnuOpen_Click(); });
+    QObject::connect(open, &QAction::triggered, form, [] { KeyInItsTurn(QStringLiteral("File Open"), KeyStarts::OtherWork, [] { mnuOpen_Click(); }); });
     QObject::connect(form->mnuSave, &QAction::triggered, form, [] { mnuSave_Click(); });
     QObject::connect(form->mnuSaveAs, &QAction::triggered, form, [] { mnuSaveAs_Click(); });
-    QObject::connect(print, &QAction::triggered, form, [] { mnuPrint_Click(0); });
+    QObject::connect(print, &QAction::triggered, form, [] { KeyInItsTurn(QStringLiteral("File Print"), KeyStarts::OtherWork, [] { mnuPrint_Click(0); }); });
     QObject::connect(word, &QAction::triggered, form, [] { mnuPrint_Click(1); });
     // The New entries are made and removed with the system's test types.
     if (QMenu* newMenu = NewMenu(form))

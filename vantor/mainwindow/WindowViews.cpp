@@ -13,6 +13,7 @@
 #include "vantor/model/CheckTestState.h"
 #include "vantor/model/CoilDatabase.h"
 #include "vantor/model/TemporaryResultsLog.h"
+#include "vantor/model/WorkTurn.h"
 #include "vantor/engines/frmCoilsManager.h"
 #include "vantor/config/frmSystemDetails.h"
 #include "vantor/links/CCommunications.h"
@@ -102,6 +103,19 @@ void RetryCloseAfterRun()
         return;
     }
     QTimer::singleShot(20, Pulse1.data(), [] { RetryCloseAfterRun(); });
+}
+
+// Closes the window once the work the close came in has returned.
+void CloseOnceTheWorkReturned()
+{
+    if (!CloseAfterRun || !Pulse1) {
+        EndCloseAfterRun();
+        return;
+    }
+    CloseAfterRun = false;
+    Pulse1->close();
+    if (!CloseAfterRun)
+        EndCloseAfterRun();
 }
 
 // A driver held by Communications, kept alive for the call.
@@ -478,6 +492,15 @@ bool QueryUnloadPulse1()
         StopRunForClose();
         CloseAfterRun = true;
         QTimer::singleShot(0, Pulse1.data(), [] { RetryCloseAfterRun(); });
+        return false;
+    }
+    // Work under way on an instrument (a load's query, a printout, the
+    // question for owed lines) returns first: the close-down inside its
+    // wait would release what it goes on with. The close ends the waits
+    // that end for it; the system's signal closes at once.
+    if (!ClosingForTheSystem && WorkTurn::Busy()) {
+        CloseAfterRun = true;
+        WorkTurn::CloseAfterTheWork(QStringLiteral("the program closes"), [] { CloseOnceTheWorkReturned(); });
         return false;
     }
     CloseAfterRun = false;

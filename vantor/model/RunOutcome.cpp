@@ -2,8 +2,12 @@
 
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/EngineHooks.h"
+#include "vantor/model/WorkTurn.h"
 #include "vantor/base/Globals.h"
 #include "vantor/base/Texts.h"
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -200,13 +204,27 @@ void MarkRunFinished()
     RunState = kFinished;
 }
 
+namespace {
+
+// The turns of the presses under way, the innermost last: a run is work,
+// whichever way it was started, and work queued meanwhile starts after it.
+std::vector<std::unique_ptr<WorkTurn>>& PressTurns()
+{
+    static std::vector<std::unique_ptr<WorkTurn>> turns;
+    return turns;
+}
+
+} // namespace
+
 RunPress::RunPress()
 {
     ++pressesUnderWay;
+    PressTurns().push_back(std::make_unique<WorkTurn>());
 }
 
 RunPress::~RunPress()
 {
+    PressTurns().pop_back();
     --pressesUnderWay;
 }
 

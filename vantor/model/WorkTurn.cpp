@@ -1,0 +1,154 @@
+#include "vantor/model/WorkTurn.h"
+
+#include "platform/ui/ModalDialogs.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <deque>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct Queued {
+    WorkTurn::Kind kind;
+    std::function<void()> start;
+    WorkTurn::Dropped dropped;
+};
+
+std::deque<Queued>& Waiting()
+{
+    static std::deque<Queued> queued;
+    return queued;
+}
+
+// The turns held now, the innermost last: the modal windows open when
+// each was taken.
+std::vector<int>& Turns()
+{
+    static std::vector<int> turns;
+    return turns;
+}
+
+// The close that waits for the work under way, and whether one does.
+std::function<void()> closeAfterTheWork;
+bool closeWaits = false;
+bool nextPosted = false;
+
+void StartNext();
+
+// The next work starts from the event loop, not from the destructor of the
+// turn before: what returned first unwinds to its caller.
+void StartNextSoon()
+{
+    if (nextPosted || !QCoreApplication::instance())
+        return;
+    nextPosted = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        nextPosted = false;
+        StartNext();
+    });
+}
+
+void StartNext()
+{
+    if (!Turns().empty())
+        return; // the turn's return starts it
+    if (closeWaits) {
+        closeWaits = false;
+        // The close takes no turn of its own: it is what the work waited
+        // for, and its close-down takes the turn itself.
+        const std::function<void()> close = std::exchange(closeAfterTheWork, nullptr);
+        if (close)
+            close();
+        return;
+    }
+    if (Waiting().empty())
+        return;
+    Queued next = std::move(Waiting().front());
+    Waiting().pop_front();
+    const WorkTurn turn;
+    next.start();
+}
+
+void Drop(const QString& why, bool runsOnly)
+{
+    // A dropped work's caller, told, may queue other work: only what was
+    // queued now is dropped.
+    std::deque<Queued> dropped;
+    std::deque<Queued> kept;
+    for (Queued& queued : std::exchange(Waiting(), {}))
+        (runsOnly && queued.kind != WorkTurn::Kind::Run ? kept : dropped).push_back(std::move(queued));
+    Waiting() = std::move(kept);
+    for (const Queued& queued : dropped)
+        if (queued.dropped)
+            queued.dropped(why);
+}
+
+} // namespace
+
+WorkTurn::WorkTurn()
+{
+    Turns().push_back(ui::ModalDialogsOpen());
+}
+
+WorkTurn::~WorkTurn()
+{
+    Turns().pop_back();
+    if (Turns().empty() && (closeWaits || !Waiting().empty()))
+        StartNextSoon();
+}
+
+bool WorkTurn::Busy()
+{
+    return !Turns().empty() && ui::ModalDialogsOpen() <= Turns().back();
+}
+
+bool WorkTurn::MustWait()
+{
+    // A person's window over the work serves what comes at once.
+    if (!Turns().empty() && ui::ModalDialogsOpen() > Turns().back())
+        return false;
+    return !Turns().empty() || closeWaits || !Waiting().empty();
+}
+
+void WorkTurn::Queue(Kind kind, std::function<void()> start, Dropped dropped)
+{
+    Waiting().push_back(Queued{kind, std::move(start), std::move(dropped)});
+    if (Turns().empty())
+        StartNextSoon();
+}
+
+void WorkTurn::Take(Kind kind, std::function<void()> start, Dropped dropped)
+{
+    if (MustWait()) {
+        Queue(kind, std::move(start), std::move(dropped));
+        return;
+    }
+    const WorkTurn turn;
+    start();
+}
+
+void WorkTurn::DropQueued(const QString& why)
+{
+    Drop(why, false);
+}
+
+void WorkTurn::DropQueuedRuns(const QString& why)
+{
+    Drop(why, true);
+}
+
+void WorkTurn::CloseAfterTheWork(const QString& why, std::function<void()> close)
+{
+    closeWaits = true;
+    closeAfterTheWork = std::move(close);
+    Drop(why, false);
+    if (Turns().empty())
+        StartNextSoon();
+}
+
+bool WorkTurn::CloseWaits()
+{
+    return closeWaits;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Work that a call or a key starts (a run, a load, a printout, a setting of
+// the test or the record) and the program's own work on the instruments
+// (the close-down) take the turn while they
+// go on. Their waits serve the program's events on the one thread, so a
+// call or a key that starts work is served inside them: started there, it
+// would run in another's wait and hold that one's caller until it ended.
+// It waits for its turn instead: it starts once the work before it has
+// returned, in the order it came.
+//
+// A window a person opened over the work (a box of the operator's load)
+// holds nothing: under it work acts at once, as it did before the window.
+class WorkTurn {
+public:
+    WorkTurn();
+    ~WorkTurn();
+    WorkTurn(const WorkTurn&) = delete;
+    WorkTurn& operator=(const WorkTurn&) = delete;
+
+    // What is queued: a run's start (which a stop drops), or other work.
+    enum class Kind { Run, Other };
+    // Told why a queued work will not start.
+    using Dropped = std::function<void(const QString& why)>;
+
+    // Whether work asked to start now waits for its turn: work under way
+    // waits on an instrument, or work queued before it has not started yet.
+    static bool MustWait();
+    // Whether work holds the turn and no window of a person is open over it.
+    static bool Busy();
+
+    // Starts `start` once the work before it has returned, holding the turn
+    // while it runs; `dropped` instead if it never starts.
+    static void Queue(Kind kind, std::function<void()> start, Dropped dropped);
+    // Starts `start` now, holding the turn, when nothing waits; else queues
+    // it as above.
+    static void Take(Kind kind, std::function<void()> start, Dropped dropped);
+    // Tells every queued work of the kind (all, without one) why it will
+    // not start, and forgets it.
+    static void DropQueued(const QString& why);
+    static void DropQueuedRuns(const QString& why);
+
+    // The close asked inside work: what is queued will not start, the waits
+    // that end for a close end, and `close` runs once the work has
+    // returned, before anything queued meanwhile.
+    static void CloseAfterTheWork(const QString& why, std::function<void()> close);
+    // Whether a close waits for the work under way to return.
+    static bool CloseWaits();
+};
