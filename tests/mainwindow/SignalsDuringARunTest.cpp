@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDBusPendingCall>
 #include <QMetaObject>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <atomic>
 #include <csignal>
@@ -260,11 +261,11 @@ TEST_F(SignalDuringAClientsLoad, TheLoadIsAnswered)
 }
 
 // A client's run, paused by another client, in which the operator opened the
-// Comment window: the system's signal takes the window down as its Cancel
-// would, and the close-down ends the program within its limit, not by it
-// (no "Closing down now"); the run's client is told that the run was
-// aborted. A window still open seconds after the signal is closed by the
-// test, and counted.
+// Comment window and typed: the system's signal takes the window down as
+// its Cancel would, and the close-down ends the program within its limit,
+// not by it (no "Closing down now"); the run's client is told that the run
+// was aborted, and the log keeps the typed text. A window still open seconds
+// after the signal is closed by the test, and counted.
 class SignalWhileAWindowWaits : public EndRecordedOnTheBench {};
 
 TEST_F(SignalWhileAWindowWaits, TheWindowGoesDownAndTheCloseDownEndsInItsTime)
@@ -282,7 +283,8 @@ TEST_F(SignalWhileAWindowWaits, TheWindowGoesDownAndTheCloseDownEndsInItsTime)
         windowShown = true;
         QMetaObject::invokeMethod(
             window,
-            [] {
+            [window] {
+                window->TxtComment->setPlainText(QStringLiteral("Typed before the signal"));
                 CloseDownOnSystemSignals();
                 ::kill(::getpid(), SIGTERM);
             },
@@ -330,6 +332,12 @@ TEST_F(SignalWhileAWindowWaits, TheWindowGoesDownAndTheCloseDownEndsInItsTime)
     EXPECT_EQ(closedByTheTest, 0);
     EXPECT_EQ(endedWith, 128 + SIGTERM);
     EXPECT_FALSE(log.Messages().contains(QStringLiteral("Closing down now: the bench is put safe")));
+    EXPECT_EQ(log.Messages().filter(QStringLiteral("The Test Comment window was taken down before its OK: the text "
+                                                   "typed in it was not saved as the comment: \"Typed before the "
+                                                   "signal\""))
+                  .size(),
+              1)
+        << log.Messages().join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(run.isError());
     EXPECT_TRUE(run.error().message().startsWith(QLatin1String("Error 5: The test was aborted: Stopped after step")))
         << run.error().message().toStdString();

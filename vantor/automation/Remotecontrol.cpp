@@ -484,7 +484,8 @@ void tmrOleServer_Timer()
 QVariant Remotecontrol::TestPause()
 {
     Window();
-    cmdPauseButton_Click();
+    if (const QString refusal = PausePress(); !refusal.isEmpty())
+        throw VbError(kStartRefused, refusal);
     return QVariant();
 }
 

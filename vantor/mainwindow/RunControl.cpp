@@ -20,6 +20,7 @@
 #include "vantor/model/CRunTime.h"
 #include "vantor/model/RunOutcome.h"
 #include "vantor/model/RunRefusal.h"
+#include "vantor/model/TestHeldByAWindow.h"
 #include "vantor/links/InstrumentLinks.h"
 #include "vantor/links/LinkHooks.h"
 #include "vantor/links/RunStoppedError.h"
@@ -473,6 +474,17 @@ const QString kNotStarted = QStringLiteral("The test was not started: ");
 // waiting after a step).
 enum class Press { Go, Single, StepByStep, Resume, NextStep };
 
+// The operator's window opened in the pause edits the paused run's test:
+// the run going on under it would leave the window's OK to write into a run
+// that has moved on, so the run waits for the window to close. Whoever asks
+// is told so at once; a stop takes the window down instead.
+QString PausedRunHeldRefusal()
+{
+    if (!TestHeldByAWindow::PausedRunHeld())
+        return QString();
+    return QStringLiteral("A window of the program holds the paused run: it can go on when the window has closed.");
+}
+
 // What every press that starts a run, or lets one go on, must pass before
 // it touches the run: no other run under way (a start only), the rights,
 // the validation and an engine (not for the next step of a run under way),
@@ -493,6 +505,9 @@ QString PressRefusal(Press press, RunClaim& claim)
     }
     if (!CheckRunRights())
         return kNotStarted + QStringLiteral("the user logged on has no right to run tests.");
+    if (!starts)
+        if (const QString held = PausedRunHeldRefusal(); !held.isEmpty())
+            return held;
     if (press != Press::NextStep) {
         if (!ValidateAllInformation())
             return kNotStarted + QStringLiteral("its settings did not pass the validation.");
@@ -661,14 +676,22 @@ void cmdStepPulse_Click()
     StepPress();
 }
 
-void cmdPauseButton_MouseDown(int, int, float, float)
+QString PausePress()
 {
     if (!ActiveEngine)
-        return;
-    if (CurrentRunPhase() == RunPhase::Paused)
+        return QString();
+    if (CurrentRunPhase() == RunPhase::Paused) {
+        if (const QString held = PausedRunHeldRefusal(); !held.isEmpty())
+            return held;
         SkipOnError([] { ActiveEngine->ResumeTest(); });
-    else if (CurrentRunPhase() == RunPhase::UnderWay)
+    } else if (CurrentRunPhase() == RunPhase::UnderWay)
         SkipOnError([] { ActiveEngine->Pause(); });
+    return QString();
+}
+
+void cmdPauseButton_MouseDown(int, int, float, float)
+{
+    PausePress();
 }
 
 void cmdPauseButton_Click()

@@ -65,6 +65,10 @@ QString GoPress();
 // ran nor continued anything (empty when it did).
 QString SinglePress();
 QString StepPress();
+// The Pause press as whoever makes it (the operator's button, the
+// automation client): pauses the run under way or lets a paused one go on.
+// Why it did neither (empty when it did or there was nothing to do).
+QString PausePress();
 // The Stop press as whoever makes it: the operator's button and key, or the
 // automation client.
 void StopPress(RunStopOrigin origin);

@@ -2,6 +2,7 @@
 
 #include "platform/ui/CloseAsCancel.h"
 #include "vantor/model/CTestInfo.h"
+#include "vantor/model/RunOutcome.h"
 #include "vantor/base/Globals.h"
 
 #include <QFont>
@@ -35,8 +36,8 @@ Comment::Comment(QWidget* parent)
     CmdCancel->setObjectName(QStringLiteral("CmdCancel"));
 
     connect(CmdOk, &QPushButton::clicked, this, &Comment::CmdOk_Click);
-    connect(CmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    ui::CloseAsCancel(this, [this] { reject(); });
+    connect(CmdCancel, &QPushButton::clicked, this, &Comment::CmdCancel_Click);
+    ui::CloseAsCancel(this, [this] { CmdCancel_Click(); });
     connect(TxtComment, &QPlainTextEdit::textChanged, this, &Comment::LimitTypedText);
 
     auto* buttons = new QHBoxLayout;
@@ -64,11 +65,16 @@ void Comment::LimitTypedText()
     lastText_ = text;
 }
 
+bool Comment::EditsTheDescription() const
+{
+    return PanDialogTitle->text().toUpper().contains(QLatin1String("DESCRIPTION"));
+}
+
 void Comment::CmdOk_Click()
 {
     if (CurrentTest) {
         const QString text = TxtComment->toPlainText();
-        if (PanDialogTitle->text().toUpper().contains(QLatin1String("DESCRIPTION"))) {
+        if (EditsTheDescription()) {
             // The description is saved with the test: a new one is a change
             // the close and the other commands offer to save.
             if (text != CurrentTest->Description())
@@ -78,4 +84,33 @@ void Comment::CmdOk_Click()
             CurrentTest->SetCOMMENTS(text);
     }
     accept();
+}
+
+void Comment::CmdCancel_Click()
+{
+    cancelledByTheOperator_ = true;
+    reject();
+}
+
+void Comment::reject()
+{
+    if (!cancelledByTheOperator_ && isVisible())
+        KeepTheTypedText();
+    QDialog::reject();
+}
+
+void Comment::KeepTheTypedText() const
+{
+    const bool description = EditsTheDescription();
+    const QString text = TxtComment->toPlainText();
+    const QString saved = !CurrentTest ? QString() : description ? CurrentTest->Description() : CurrentTest->COMMENTS();
+    if (text == saved)
+        return;
+    const QString note = QStringLiteral("The %1 window was taken down before its OK: the text typed in it was not "
+                                        "saved as the %2: \"%3\"")
+                             .arg(PanDialogTitle->text(),
+                                  description ? QStringLiteral("description") : QStringLiteral("comment"), text);
+    qWarning("%s", qPrintable(note));
+    if (RunInItsPress())
+        AddToRunRecord(note);
 }
