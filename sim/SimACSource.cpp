@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace sim {
 
@@ -188,6 +189,7 @@ void SimACSource::Reset()
     syncSource_ = QStringLiteral("IMM");
     syncPhase_ = 0;
     armedAt_ = -1;
+    instantListUnseen_ = false;
 }
 
 double SimACSource::LargestCurrent() const
@@ -296,6 +298,7 @@ void SimACSource::StartList()
     armedAt_ = ClockNow();
     busyFrom_ = armedAt_ + static_cast<qint64>(std::ceil(armDelay_ * timeScale_));
     busyUntil_ = busyFrom_ + static_cast<qint64>(std::ceil(dwell * listCount_ * timeScale_ * 1000));
+    instantListUnseen_ = timeScale_ == 0;
 }
 
 std::optional<QByteArray> SimACSource::Respond(const QByteArray& message)
@@ -502,12 +505,15 @@ std::optional<QByteArray> SimACSource::Handle(const QByteArray& header, const QB
         if (value.toUpper() != "ALL")
             PushError(-224, QStringLiteral("Illegal parameter value"));
     } else if (header == "TRIG:STAT?") {
+        if (std::exchange(instantListUnseen_, false))
+            return QByteArray("BUSY");
         return TriggerState().toLatin1();
     } else if (header == "INIT:IMM" || header == "INIT") {
         StartList();
     } else if (header == "ABORT") {
         ++aborts_;
         armedAt_ = -1;
+        instantListUnseen_ = false;
     } else {
         known = false;
     }

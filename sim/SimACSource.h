@@ -53,7 +53,9 @@ public:
     // A field coil as the load of phase 1 (nullptr: the resistive load
     // again). The source then drives and measures through the coil.
     void SetCoil(std::shared_ptr<SimCoil> coil);
-    // List durations are multiplied by this (default 1).
+    // List durations are multiplied by this (default 1). A list of scale 0
+    // ends as it starts, but shows itself running to the first TRIG:STAT?
+    // after its start, as one the source was seen running.
     void SetTimeScale(double scale);
     // How long one measurement takes (default 0: answered at once).
     void SetMeasurementTime(int milliseconds);
@@ -156,6 +158,7 @@ private:
     qint64 armedAt_ = -1;
     qint64 busyFrom_ = 0;
     qint64 busyUntil_ = 0;
+    bool instantListUnseen_ = false; // a list of scale 0 not yet asked after
 };
 
 } // namespace sim

@@ -4,6 +4,7 @@
 #include "platform/clock/Clock.h"
 
 #include <cmath>
+#include <utility>
 
 namespace sim {
 
@@ -101,6 +102,7 @@ void SimACSwitch::StartEvents(bool continuous)
     continuous_ = continuous;
     const double seconds = std::max(0.0, count_ * interval_) * MainsPeriodSeconds() * timeScale_;
     busyUntil_ = platform::CurrentClock().NowMilliseconds() + static_cast<qint64>(std::ceil(seconds * 1000));
+    instantEventsUnseen_ = timeScale_ == 0;
 }
 
 std::optional<QByteArray> SimACSwitch::Respond(const QByteArray& message)
@@ -135,7 +137,8 @@ std::optional<QByteArray> SimACSwitch::Handle(const QByteArray& header, const QB
         return std::nullopt;
     }
     if (header == "*OPC?")
-        return Busy() ? QByteArray("NOT FINISHED") : QByteArray("FINISHED");
+        return std::exchange(instantEventsUnseen_, false) || Busy() ? QByteArray("NOT FINISHED")
+                                                                    : QByteArray("FINISHED");
     if (header == ":MEASURE:FREQUENCY?")
         return WithFlowCharacters(frequency_);
     if (header == ":OUTPUT:POWER") {
@@ -182,6 +185,7 @@ std::optional<QByteArray> SimACSwitch::Handle(const QByteArray& header, const QB
     } else if (header == ":ABORT") {
         continuous_ = false;
         busyUntil_ = 0;
+        instantEventsUnseen_ = false;
     } else {
         known = false;
     }

@@ -18,7 +18,9 @@ namespace sim {
 // as the engines send it: events run for count x interval periods,
 // multiplied by the time scale (1 by default; a test on the real clock makes
 // it small). While they run "*OPC?" answers "NOT FINISHED", afterwards
-// "FINISHED".
+// "FINISHED". Events of time scale 0 end as they start, but show
+// themselves running to the first "*OPC?" after their start, as events the
+// switch was seen running.
 class SimACSwitch : public SimInstrument {
 public:
     SimACSwitch();
@@ -82,6 +84,7 @@ private:
     bool continuous_ = false;
     qint64 busyUntil_ = 0;
     int starts_ = 0;
+    bool instantEventsUnseen_ = false; // events of scale 0 not yet asked after
 };
 
 } // namespace sim

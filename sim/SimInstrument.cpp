@@ -349,6 +349,19 @@ void SimInstrument::LoseMessages(int first, int count)
     lossStruck_ = false;
 }
 
+void SimInstrument::LoseMessagesStartingWith(const QByteArray& start, int count)
+{
+    Lock lock(mutex_);
+    loseStart_ = start;
+    loseStartLeft_ = count;
+}
+
+int SimInstrument::MessagesLost() const
+{
+    Lock lock(mutex_);
+    return lost_;
+}
+
 bool SimInstrument::LostAndSilent() const
 {
     Lock lock(mutex_);
@@ -360,6 +373,12 @@ void SimInstrument::HandleMessage(const QByteArray& message)
     if (loseLeft_ > 0 && ++loseSeen_ >= loseAt_) {
         lossStruck_ = true;
         --loseLeft_;
+        ++lost_;
+        return;
+    }
+    if (loseStartLeft_ > 0 && message.startsWith(loseStart_)) {
+        --loseStartLeft_;
+        ++lost_;
         return;
     }
     if (StrikeFault(message))

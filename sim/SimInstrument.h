@@ -136,6 +136,13 @@ public:
     // received from now on (1 = the next) and the `count` - 1 after it are
     // neither carried out nor answered, nor recorded as received.
     void LoseMessages(int first, int count);
+    // As a front end that swallows some writes while it answers the rest:
+    // the next `count` messages that begin with `start` are lost as
+    // LoseMessages loses them; every other message is carried out.
+    void LoseMessagesStartingWith(const QByteArray& start, int count);
+    // How many messages were lost so, by either member, since the
+    // instrument was made.
+    int MessagesLost() const;
     // Whether a message was lost so since LoseMessages, while nothing waits
     // to be sent: a wait for a reply then waits in vain until more is sent.
     bool LostAndSilent() const;
@@ -237,6 +244,9 @@ private:
     int loseAt_ = 0;
     int loseLeft_ = 0;
     int loseSeen_ = 0;
+    QByteArray loseStart_;
+    int loseStartLeft_ = 0;
+    int lost_ = 0;
     bool lossStruck_ = false;
     qint64 replyNotBefore_ = 0;
     QByteArray garbage_;

@@ -2,6 +2,7 @@
 
 #include "driverlib/acsource/DriverFrame.h"
 
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
@@ -106,6 +107,12 @@ public:
 
     // ---- list-mode transients
     Q_INVOKABLE QString TransientProgress();
+    // TransientProgress right after a list's start: the list counts as
+    // started only once the source shows it running (BUSY, ARM), or idle no
+    // sooner than the list's own length after its INIT:IMM. Until then the
+    // start goes again, once; a source still not seen running it keeps
+    // INIT:IMM as the command it did not carry out (TakeUnseenCommand).
+    Q_INVOKABLE QString ListStartProgress();
     Q_INVOKABLE QVariant VoltageDips(const QString& Unom, const QString& sVoltage, const QString& sTInterval,
                                      const QString& sTEvent, const QString& sNumEvents,
                                      const QString& sFrequency, const QString& sPhaseAngle);
@@ -141,6 +148,16 @@ private:
     // check.
     using ListLines = QList<std::pair<QString, int>>;
     void SendListLines(const ListLines& lines);
+    // A setting followed by the query that reads it back: a value read that
+    // `matches` does not take sends the setting again and asks again; still
+    // another value, the setting is kept as not carried out.
+    void SendReadBack(const QString& setting, int settling, const QString& query,
+                      const std::function<bool(const QString&)>& matches);
+    // INIT:IMM, its settling and its error check, for a list of `lengthMs`.
+    void StartList(qint64 lengthMs);
+    bool ListSeenRunning(const QString& state) const;
+    // INST:NSEL with `text` for `phase`, read back.
+    void SelectOnePhase(int phase, const QString& text);
 
     QString lineTerminator_;
     int CommsError_ = 0;
@@ -150,4 +167,8 @@ private:
     QString SourceType_;
     QString CommunicationType_;
     QString reportedRating_; // the bad SOURCES.INI entry already reported
+    // The last list started: when its INIT:IMM went out (the program's
+    // clock) and how long the list runs.
+    qint64 listStartedAt_ = 0;
+    qint64 listLengthMs_ = 0;
 };

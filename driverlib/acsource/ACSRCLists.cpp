@@ -4,6 +4,7 @@
 #include "common/NumberText.h"
 #include "common/VbError.h"
 #include "driverlib/acsource/ACSRCTexts.h"
+#include "platform/clock/Clock.h"
 
 #include <cmath>
 #include <utility>
@@ -12,6 +13,49 @@ namespace {
 
 constexpr int kListSettling = 500;
 constexpr int kStartSettling = 2000;
+// A list start the source was not seen running goes out this often in all;
+// so does a setting that reads back another value.
+constexpr int kListStarts = 2;
+constexpr int kSettingSends = 2;
+
+qint64 Now() { return platform::CurrentClock().NowMilliseconds(); }
+
+// The list's own length (ms): its dwell times, run `count` times.
+qint64 ListLength(const QStringList& dwells, const QString& count)
+{
+    double seconds = 0;
+    for (const QString& dwell : dwells)
+        seconds += numtext::ToDouble(dwell);
+    const double total = seconds * numtext::ToDouble(count) * 1000;
+    return std::isfinite(total) && total > 0 ? static_cast<qint64>(std::llround(total)) : 0;
+}
+
+// Whether the slew list the source read back holds the rates sent, item by
+// item: numbers as numbers, MAX as the word or as the number the source
+// keeps for it.
+bool SameSlewList(const QString& sent, const QString& read)
+{
+    const QStringList set = sent.split(QLatin1Char(','));
+    const QStringList got = read.split(QLatin1Char(','));
+    if (set.size() != got.size())
+        return false;
+    for (qsizetype i = 0; i < set.size(); ++i) {
+        const QString want = set.at(i).trimmed();
+        const QString have = got.at(i).trimmed();
+        if (want.compare(QLatin1String("MAX"), Qt::CaseInsensitive) == 0) {
+            if (have.compare(QLatin1String("MAX"), Qt::CaseInsensitive) != 0 && !numtext::IsNumeric(have))
+                return false;
+            continue;
+        }
+        if (!numtext::IsNumeric(have))
+            return false;
+        const double a = numtext::ToDouble(want);
+        const double b = numtext::ToDouble(have);
+        if (std::abs(a - b) > 1e-6 * std::max({1.0, std::abs(a), std::abs(b)}))
+            return false;
+    }
+    return true;
+}
 
 void CheckNumbers(std::initializer_list<std::pair<const QString*, const char*>> values)
 {
@@ -51,11 +95,67 @@ void ACSRC::SendListLines(const ListLines& lines)
     }
 }
 
+void ACSRC::SendReadBack(const QString& setting, int settling, const QString& query,
+                         const std::function<bool(const QString&)>& matches)
+{
+    for (int sends = 1;; ++sends) {
+        SendListLines({{setting, settling}});
+        const QString read = SendLine(query);
+        Check();
+        // What the source refused is told as such.
+        if (matches(read) || !RefusedCommand().isEmpty())
+            return;
+        if (sends == kSettingSends) {
+            NoteUnseen(setting, QStringLiteral("sent twice; \"%1\" read back \"%2\" after it").arg(query, read));
+            return;
+        }
+    }
+}
+
+void ACSRC::StartList(qint64 lengthMs)
+{
+    listLengthMs_ = lengthMs;
+    listStartedAt_ = Now();
+    SendListLines({{QStringLiteral("INIT:IMM"), kStartSettling}});
+}
+
+bool ACSRC::ListSeenRunning(const QString& state) const
+{
+    const QString upper = state.toUpper();
+    if (upper.contains(QLatin1String("BUSY")) || upper.contains(QLatin1String("ARM")))
+        return true;
+    // Ended, it must have had the time to run.
+    return upper.contains(QLatin1String("IDLE")) && Now() - listStartedAt_ >= listLengthMs_;
+}
+
 QString ACSRC::TransientProgress()
 {
     const QString reply = SendLine(QStringLiteral("TRIG:STAT?"));
     Check();
     LinkCheck();
+    return reply;
+}
+
+QString ACSRC::ListStartProgress()
+{
+    QString reply = TransientProgress();
+    // A write the source lost leaves it idle while it answers what follows:
+    // only the state it shows tells that it runs the list. What it refused,
+    // or a question it left unanswered, ends the run by itself.
+    for (int starts = 1; !ListSeenRunning(reply); ++starts) {
+        if (!InstrumentFound() || !RefusedCommand().isEmpty() || VisaErrorCode() != 0)
+            break;
+        if (starts == kListStarts) {
+            NoteUnseen(QStringLiteral("INIT:IMM"),
+                       QStringLiteral("sent twice; \"TRIG:STAT?\" read \"%1\" %2 s after it, before the list's "
+                                      "%3 s could have run")
+                           .arg(reply.trimmed(), numtext::PlainText((Now() - listStartedAt_) / 1000.0),
+                                numtext::PlainText(listLengthMs_ / 1000.0)));
+            break;
+        }
+        StartList(listLengthMs_);
+        reply = TransientProgress();
+    }
     return reply;
 }
 
@@ -90,10 +190,10 @@ QVariant ACSRC::VoltageDips(const QString& Unom, const QString& sVoltage, const 
         {QStringLiteral("TRIG:SYNC:PHASE") + sPhaseAngle, 0},
         {QStringLiteral("LIST:COUNT ") + sNumEvents, kStartSettling},
         {QStringLiteral("LIST:STEP AUTO"), 0},
-        {QStringLiteral("INIT:IMM"), kStartSettling},
     };
     SendLine(QStringLiteral("*CLS"));
     SendListLines(lines);
+    StartList(ListLength({sTEvent, sTInterval}, sNumEvents));
     LinkCheck();
     return QVariant();
 }
@@ -129,16 +229,20 @@ QVariant ACSRC::VoltageVariations(const QString& V1, const QString& V2, const QS
     };
     if (!dc)
         lines << std::pair{QStringLiteral("LIST:FREQ ") + sFrequency, kListSettling};
-    lines << ListLines{
-        {QStringLiteral("LIST:DWELL ") + QStringList{T1, T2, T3, T4, T5, T6}.join(comma), kListSettling},
-        {QStringLiteral("LIST:VOLT:SLEW MAX,MAX,") + s1 + QStringLiteral(",MAX,") + s2 + QStringLiteral(",MAX"),
-         kListSettling},
-        {QStringLiteral("LIST:VOLT:SLEW?"), 0},
-        {QStringLiteral("LIST:COUNT ") + sNumCounts, kStartSettling},
-        {QStringLiteral("INIT:IMM"), kStartSettling},
-    };
+    const QStringList dwells{T1, T2, T3, T4, T5, T6};
+    lines << std::pair{QStringLiteral("LIST:DWELL ") + dwells.join(comma), kListSettling};
+    const QString slews = QStringLiteral("MAX,MAX,") + s1 + QStringLiteral(",MAX,") + s2 + QStringLiteral(",MAX");
     SendLine(QStringLiteral("*CLS"));
     SendListLines(lines);
+    SendReadBack(QStringLiteral("LIST:VOLT:SLEW ") + slews, kListSettling, QStringLiteral("LIST:VOLT:SLEW?"),
+                 [&](const QString& read) { return SameSlewList(slews, read); });
+    // A list the source does not hold as sent is not started.
+    if (UnseenKept()) {
+        LinkCheck();
+        return QVariant();
+    }
+    SendListLines({{QStringLiteral("LIST:COUNT ") + sNumCounts, kStartSettling}});
+    StartList(ListLength(dwells, sNumCounts));
     LinkCheck();
     return QVariant();
 }

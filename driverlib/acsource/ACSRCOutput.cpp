@@ -268,18 +268,23 @@ QVariant ACSRC::SelectPhase(int nValue)
     if (nValue == 4) {
         SendLine(QStringLiteral("INST:COUP ALL"));
         Wait(kPhaseSettling);
+        Check();
     } else {
         SendLine(QStringLiteral("INST:COUP?"));
         SendLine(QStringLiteral("INST:COUP NONE"));
         Wait(kPhaseSettling);
         Check();
-        SendLine(QStringLiteral("INST:NSEL ") + numtext::SignedText(nValue));
-        Check();
-        SendLine(QStringLiteral("INST:SEL?"));
+        SelectOnePhase(nValue, numtext::SignedText(nValue));
     }
-    Check();
     LinkCheck();
     return QVariant();
+}
+
+void ACSRC::SelectOnePhase(int phase, const QString& text)
+{
+    SendReadBack(QStringLiteral("INST:NSEL ") + text, 0, QStringLiteral("INST:SEL?"), [phase](const QString& read) {
+        return numtext::IsNumeric(read.trimmed()) && numtext::Val(read) == phase;
+    });
 }
 
 QVariant ACSRC::oldSelectPhase(const QString& sValue)
@@ -290,6 +295,7 @@ QVariant ACSRC::oldSelectPhase(const QString& sValue)
     if (upper.contains(QLatin1String("ALL"))) {
         SendLine(QStringLiteral("INST:COUP ALL"));
         Wait(kPhaseSettling);
+        Check();
     } else {
         SendLine(QStringLiteral("INST:COUP NONE"));
         Wait(kPhaseSettling);
@@ -301,11 +307,8 @@ QVariant ACSRC::oldSelectPhase(const QString& sValue)
             phase = QStringLiteral("2");
         else if (upper.contains(QLatin1Char('C')))
             phase = QStringLiteral("3");
-        SendLine(QStringLiteral("INST:NSEL ") + phase);
-        Check();
-        SendLine(QStringLiteral("INST:SEL?"));
+        SelectOnePhase(phase.toInt(), phase);
     }
-    Check();
     LinkCheck();
     return QVariant();
 }
@@ -334,6 +337,8 @@ QVariant ACSRC::Reset()
 
 void ACSRC::StopTest(int)
 {
+    // A list stopped is no list the source must be seen running.
+    listLengthMs_ = 0;
     SendChecked(QStringLiteral("ABORT"));
 }
 

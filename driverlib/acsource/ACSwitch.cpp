@@ -5,6 +5,7 @@
 #include "common/VbError.h"
 #include "driverlib/transport/VisaTxRX.h"
 #include "driverlib/transport/TransportErrors.h"
+#include "platform/clock/Clock.h"
 #include "platform/ui/Dialogs.h"
 
 #include <cmath>
@@ -12,6 +13,18 @@
 namespace {
 
 const QString kLabel = QStringLiteral("AC Switch");
+
+// A start the switch was not seen running goes out this often in all.
+constexpr int kStarts = 2;
+// The first question after a start comes this long after it, as the
+// engines ask it.
+constexpr int kFirstQuestionMs = 200;
+// Mains periods are counted at this frequency until the switch has reported
+// its own: the higher of the two mains, so that a switch that ran its events
+// is never taken for one that did not.
+constexpr double kHighestMainsHertz = 60;
+
+qint64 Now() { return platform::CurrentClock().NowMilliseconds(); }
 
 // The first keyword (in order) that the upper-cased text contains selects
 // its line; no keyword, no line.
@@ -216,9 +229,15 @@ void ACSwitch::SetTrigger(int, const QString& sTriggerType)
 
 void ACSwitch::Start(int, const QString& sConditions)
 {
-    const QString line = ChooseLine(sConditions, {{"IMMEDIATE", ":INIT"},
-                                                  {"DEFAULT", ":INIT DEFAULT"},
-                                                  {"CONTINUOUS", ":INIT:CONT 1"}});
+    SendStart(ChooseLine(sConditions, {{"IMMEDIATE", ":INIT"},
+                                       {"DEFAULT", ":INIT DEFAULT"},
+                                       {"CONTINUOUS", ":INIT:CONT 1"}}));
+}
+
+void ACSwitch::SendStart(const QString& line)
+{
+    startLine_ = line;
+    startedAt_ = Now();
     if (!line.isEmpty())
         SendLine(line);
     CheckTheVisaError(false, false, QString());
@@ -227,18 +246,53 @@ void ACSwitch::Start(int, const QString& sConditions)
     CheckTheVisaError(false, false, QString());
 }
 
+bool ACSwitch::EventsSeenRunning(const QString& reply) const
+{
+    if (reply.toUpper().contains(QLatin1String("NOT FINISHED")))
+        return true;
+    const double hertz = mainsHertz_ > 0 ? mainsHertz_ : kHighestMainsHertz;
+    const double lengthMs = std::floor(count_ * intervalPeriods_ / hertz * 1000);
+    // Finished, the events must have had the time to run.
+    return !reply.trimmed().isEmpty() && !(static_cast<double>(Now() - startedAt_) < lengthMs);
+}
+
+QVariant ACSwitch::StartProgress(int nValue)
+{
+    QVariant reply = IsSwitchComplete(nValue);
+    // A write the switch lost leaves it idle while it answers what follows:
+    // only what it shows tells that it runs the events. What it refused, or
+    // a question it left unanswered, ends the run by itself.
+    for (int starts = 1; !startLine_.isEmpty() && !EventsSeenRunning(reply.toString()); ++starts) {
+        if (!InstrumentFound() || !RefusedCommand().isEmpty() || VisaErrorCode() != 0)
+            break;
+        if (starts == kStarts) {
+            NoteUnseen(startLine_, QStringLiteral("sent twice; \"*OPC?\" read \"%1\" %2 s after it, before its "
+                                                  "events could have run")
+                                       .arg(reply.toString().trimmed(),
+                                            numtext::PlainText((Now() - startedAt_) / 1000.0)));
+            break;
+        }
+        SendStart(startLine_);
+        Wait(kFirstQuestionMs);
+        reply = IsSwitchComplete(nValue);
+    }
+    return reply;
+}
+
 // ---------------------------------------------------------------- value setters
 
 void ACSwitch::SetInterval(int, const QVariant& dInterval)
 {
     const double interval = NumberArgument(dInterval);
     SendChecked(QStringLiteral(":TREP ") + numtext::PlainText(interval));
+    intervalPeriods_ = interval;
 }
 
 void ACSwitch::SetNumofCounts(int, const QVariant& nNumberofCounts)
 {
     const qint16 count = IntegerArgument(nNumberofCounts);
     SendChoice(QStringLiteral(":TEST:COUNT ") + QString::number(count), 2);
+    count_ = count;
 }
 
 void ACSwitch::SetPhaseAngle(int, const QVariant& nPhaseAngle)
@@ -272,6 +326,8 @@ QVariant ACSwitch::GetFrequency()
     const QString reply = SendLine(QStringLiteral(":MEASURE:FREQUENCY?"));
     SetReadTimeout(3000);
     const QString frequency = ExtractTheString(reply);
+    if (const double hertz = numtext::Val(frequency); hertz > 0 && std::isfinite(hertz))
+        mainsHertz_ = hertz;
     CheckForInstrumentError(true);
     CheckTheVisaError(false, false, QString());
     return frequency;
@@ -279,6 +335,8 @@ QVariant ACSwitch::GetFrequency()
 
 void ACSwitch::StopTest(int)
 {
+    // Events stopped are no events the switch must be seen running.
+    startLine_.clear();
     SendChecked(QStringLiteral(":ABORT"));
 }
 

@@ -37,6 +37,13 @@ public:
     Q_INVOKABLE void SetDuration(int nValue, const QVariant& dEvent);
 
     Q_INVOKABLE QVariant IsSwitchComplete(int nValue);
+    // IsSwitchComplete right after Start: the events count as started only
+    // once the switch shows them running (NOT FINISHED), or finished no
+    // sooner than their own length (count x interval mains periods) after
+    // the start line. Until then the start goes again, once; a switch still
+    // not seen running them keeps the start line as the command it did not
+    // carry out (TakeUnseenCommand).
+    Q_INVOKABLE QVariant StartProgress(int nValue);
     Q_INVOKABLE QVariant GetFrequency();
     Q_INVOKABLE void StopTest(int nValue);
     Q_INVOKABLE void Clear();
@@ -61,4 +68,16 @@ private:
     // A line followed by the error query and the link check.
     QString SendChecked(const QString& line);
     void Extractinfo(const QString& reply);
+    // The start line and its checks; the start noted on the program's clock.
+    void SendStart(const QString& line);
+    bool EventsSeenRunning(const QString& reply) const;
+
+    // What the events run for, as last sent: their count and interval (mains
+    // periods), and the mains frequency the switch last reported.
+    double count_ = 1;
+    double intervalPeriods_ = 1;
+    double mainsHertz_ = 0;
+    // The last start: its line and when it went out.
+    QString startLine_;
+    qint64 startedAt_ = 0;
 };

@@ -269,6 +269,17 @@ QString DriverFrame::TakeUnconfirmedCommand()
     return std::exchange(unconfirmedCommand_, QString());
 }
 
+QString DriverFrame::TakeUnseenCommand()
+{
+    return std::exchange(unseenCommand_, QString());
+}
+
+void DriverFrame::NoteUnseen(const QString& command, const QString& shown)
+{
+    if (unseenCommand_.isEmpty())
+        unseenCommand_ = QLatin1Char('"') + command + QStringLiteral("\" (") + shown + QLatin1Char(')');
+}
+
 QString DriverFrame::AskErrorAfterLastLine(const QString& errorQuery)
 {
     const QString checked = LastLineSent();

@@ -125,6 +125,13 @@ public:
     // starts or ends something); quoted, or an empty text. The call
     // forgets it.
     Q_INVOKABLE QString TakeUnconfirmedCommand();
+    // The first command since the last call that the instrument, asked
+    // after it, did not show it had carried out, though its error queries
+    // were answered: a start it was not seen running, a setting that read
+    // back another value; sent again, it still did not. The command quoted,
+    // with what the instrument showed, or an empty text. The call forgets
+    // it.
+    Q_INVOKABLE QString TakeUnseenCommand();
 
 signals:
     void ReflectCommsState(int nState);
@@ -178,6 +185,11 @@ protected:
     // whether it got its answer) shows of the lines before it: which of
     // them the answer proves, and which the instrument may have lost.
     void JudgeExchange(int result, bool answered);
+    // Keeps `command`, which the instrument did not show it carried out, with
+    // what it showed instead, unless one is kept already.
+    void NoteUnseen(const QString& command, const QString& shown);
+    // Whether a command not carried out is kept for TakeUnseenCommand.
+    bool UnseenKept() const { return !unseenCommand_.isEmpty(); }
     // The transport's busy wait; none while lines are refused.
     void Wait(int milliseconds);
     // Why the client refuses the line (or, with no text, the wait) due now;
@@ -225,6 +237,7 @@ private:
     bool silent_ = false;
     QString refusedCommand_;
     QString unconfirmedCommand_;
+    QString unseenCommand_;
     bool lastAnswerOnFirstSend_ = false;
     bool InstrumentFound_ = false;
     bool AutoCheckForErrors_ = false;

@@ -167,3 +167,86 @@ TEST_F(SourceBench, RefusedTextsSendNothingAndFailTheCall)
     EXPECT_EQ(source.ListStarts(), 0);
     EXPECT_FALSE(source.OutputOn());
 }
+
+// A source that swallows a write while it answers what follows: the list
+// counts as started only once the source shows it running, or idle no sooner
+// than the list's own length after its start; a start it did not show goes
+// again, once, and is then kept as the command the source did not carry out.
+TEST_F(SourceBench, AListStartCountsOnlyOnceTheSourceShowsIt)
+{
+    struct Case {
+        const char* what;
+        const char* count; // of the dips' events: 3 x 10.02 s, or 1 x 0.52 s
+        const char* tinterval;
+        int lost;          // sends of INIT:IMM the source loses
+        QStringList traffic;
+        const char* state; // in the reply ListStartProgress returns
+        int starts;
+        const char* unseen; // the start of what TakeUnseenCommand says
+    };
+    const QList<Case> cases = {
+        {"running at the first question", "3", "10", 0, {"TRIG:STAT?", kErr}, "BUSY", 1, ""},
+        {"ended in its time before the first question", "1", "0.5", 0, {"TRIG:STAT?", kErr}, "IDLE", 1, ""},
+        {"one start lost", "3", "10", 1,
+         {"TRIG:STAT?", kErr, "INIT:IMM", "~2000", kErr, "TRIG:STAT?", kErr}, "BUSY", 1, ""},
+        {"both starts lost", "3", "10", 2,
+         {"TRIG:STAT?", kErr, "~2000", kErr, "TRIG:STAT?", kErr}, "IDLE", 0,
+         "\"INIT:IMM\" (sent twice; \"TRIG:STAT?\" read \"IDLE\" 2 s after it, before the list's 30.06 s could have "
+         "run)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ACSRC driver;
+        Open(driver);
+        source.SetArmDelay(0);
+        const int startsBefore = source.ListStarts();
+        source.LoseMessagesStartingWith("INIT:IMM", c.lost);
+        driver.VoltageDips("230", "92", c.tinterval, "0.02", c.count, "50", " 90");
+        Mark();
+        EXPECT_TRUE(driver.ListStartProgress().contains(QString::fromLatin1(c.state)));
+        EXPECT_EQ(Traffic(), c.traffic);
+        EXPECT_EQ(source.ListStarts() - startsBefore, c.starts);
+        EXPECT_EQ(driver.TakeUnseenCommand(), QString::fromLatin1(c.unseen));
+        driver.StopTest(1);
+    }
+}
+
+// The slew list is read back after it is set: a value read other than the
+// one set sends it again; read otherwise again, the list is not started and
+// the setting is kept as the command the source did not carry out.
+TEST_F(SourceBench, TheSlewListCountsOnlyOnceItReadsBackAsSet)
+{
+    const QString slew = QStringLiteral("LIST:VOLT:SLEW MAX,MAX,6900,MAX,2760,MAX");
+    const QStringList upToTheSlew{"*CLS", "VOLT:MODE LIST", kErr, "FREQ:MODE LIST", "~500", kErr,
+                                  "VOLT:SLEW:MODE LIST", "~500", kErr, "LIST:VOLT 230,230,92,92,230,230", kErr,
+                                  "LIST:FREQ 50", "~500", kErr, "LIST:DWELL 0.005,0.005,0.02,1,0.05,10", "~500", kErr};
+    const QStringList start{"LIST:COUNT 2", "~2000", kErr, "INIT:IMM", "~2000", kErr};
+    // The empty line the source reads back is no answer to the transport,
+    // which asks twice more.
+    const QStringList readEmpty{"LIST:VOLT:SLEW?", "LIST:VOLT:SLEW?", "LIST:VOLT:SLEW?", kErr};
+    struct Case {
+        int lost;
+        QStringList fromTheSlew;
+        int starts;
+        QString unseen;
+    };
+    const QList<Case> cases = {
+        {0, QStringList{slew, "~500", kErr, "LIST:VOLT:SLEW?", kErr} + start, 1, QString()},
+        {1, QStringList{"~500", kErr} + readEmpty + QStringList{slew, "~500", kErr, "LIST:VOLT:SLEW?", kErr} + start,
+         1, QString()},
+        {2, QStringList{"~500", kErr} + readEmpty + QStringList{"~500", kErr} + readEmpty, 0,
+         QLatin1Char('"') + slew + QStringLiteral("\" (sent twice; \"LIST:VOLT:SLEW?\" read back \"\" after it)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lost);
+        source.SetModel(source.CurrentModel());
+        ACSRC driver;
+        Open(driver);
+        const int startsBefore = source.ListStarts();
+        source.LoseMessagesStartingWith("LIST:VOLT:SLEW ", c.lost);
+        driver.VoltageVariations("230", "92", "230", "0.005", "0.005", "0.02", "1", "0.05", "10", "2", "50");
+        EXPECT_EQ(Traffic(), upToTheSlew + c.fromTheSlew);
+        EXPECT_EQ(source.ListStarts() - startsBefore, c.starts);
+        EXPECT_EQ(driver.TakeUnseenCommand(), c.unseen);
+    }
+}

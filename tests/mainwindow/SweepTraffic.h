@@ -256,9 +256,10 @@ inline std::string TypeTestName(const char* type)
 
 // The program on the simulated bench as both sweeps run it: on the sweeps'
 // clock, the source's lists and measurements taking no time (the engine's
-// readiness poll sees a list's end at its first query, the same on every
-// run; a reply due later on the bench's clock would be waited for in real
-// time), and the lines of both instruments in one transcript.
+// readiness poll sees a list running at its first query and ended at the
+// next, the same on every run; a reply due later on the bench's clock would
+// be waited for in real time), and the lines of both instruments in one
+// transcript.
 class SweepBench : public benchtest::ProgramOnTheBench {
 protected:
     SweepBench()

@@ -20,6 +20,7 @@
 #include "vantor/base/Texts.h"
 
 #include <cmath>
+#include <utility>
 
 using enginedrivers::CallSource;
 using enginedrivers::CallSwitch;
@@ -114,6 +115,8 @@ QVariant AcSwitchEngine::ExecuteSingleStep(qint32 lFirstPulse, qint32& lPulseCou
     // as they come and the exchange with the switch ends in a pass of its
     // own, so a stop made meanwhile is seen before the next question. A
     // further pass with nothing done since would only find the loop empty.
+    // The first question tells whether the switch runs the events.
+    QString question = QStringLiteral("StartProgress");
     reply = kNotFinished;
     while (NotFinished(reply)) {
         if (AbortCheck())
@@ -123,7 +126,7 @@ QVariant AcSwitchEngine::ExecuteSingleStep(qint32 lFirstPulse, qint32& lPulseCou
         if (AbortCheck())
             return {};
         WaitMilliseconds(200);
-        reply = SwitchReply();
+        reply = CallSwitch(std::exchange(question, QStringLiteral("IsSwitchComplete")), {1}).toString();
         if (!CommunicationsOpen)
             break;
         CheckSourceErrorsAtTheEnd(reply);

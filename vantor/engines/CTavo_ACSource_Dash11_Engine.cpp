@@ -18,6 +18,8 @@
 #include "vantor/base/Globals.h"
 #include "vantor/base/ShellRoutines.h"
 
+#include <utility>
+
 using enginedrivers::CallSource;
 using numtext::PlainText;
 
@@ -158,7 +160,7 @@ QVariant CTavo_ACSource_Dash11_Engine::ExecuteSingleStep(qint32 lFirstPulse, qin
     Yield();
     if (AbortCheck())
         return {};
-    CheckifSourceIsReady();
+    WaitForTheSource(QStringLiteral("ListStartProgress"));
     Yield();
     if (AbortCheck())
         return {};
@@ -185,21 +187,27 @@ QVariant CTavo_ACSource_Dash11_Engine::ExecuteSingleStep(qint32 lFirstPulse, qin
 
 QVariant CTavo_ACSource_Dash11_Engine::CheckifSourceIsReady()
 {
+    WaitForTheSource(QStringLiteral("TransientProgress"));
+    return {};
+}
+
+void CTavo_ACSource_Dash11_Engine::WaitForTheSource(const QString& firstQuestion)
+{
+    QString question = firstQuestion;
     QString reply = QStringLiteral("BUSY");
     while (ContainsAny(reply.toUpper(), {"BUSY", "ARM"})) {
         Yield();
         if (AbortCheck())
-            return {};
-        reply = CallSource(QStringLiteral("TransientProgress")).toString();
+            return;
+        reply = CallSource(std::exchange(question, QStringLiteral("TransientProgress"))).toString();
         if (!CommunicationsOpen)
-            return {};
+            return;
         if (reply.toUpper().contains(QLatin1String("IDLE")))
-            return {};
+            return;
         CheckSourceErrors();
         if (TestFailed)
-            return {};
+            return;
     }
-    return {};
 }
 
 // ---------------------------------------------------------------- lists

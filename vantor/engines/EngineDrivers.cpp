@@ -154,6 +154,18 @@ void FindRunEnd(const QString& closedLink)
                                           "query after it only when that was sent again.")
                                .arg(QLatin1String(instrument.name), lost));
     }
+    // A command whose error query was answered, but whose effect the
+    // instrument did not show when asked after it, sent again: the line was
+    // lost on its way, while the instrument answered what followed.
+    for (const auto& instrument : instruments) {
+        if (!EndFound().isEmpty())
+            break;
+        const QString unseen = Take(instrument.driver, QStringLiteral("TakeUnseenCommand"));
+        if (!unseen.isEmpty())
+            RecordEndFound(QStringLiteral("Communications error: the %1 did not show that it carried out the "
+                                          "command %2.")
+                               .arg(QLatin1String(instrument.name), unseen));
+    }
     if (!closedLink.isEmpty())
         RecordEndFound(closedLink);
 }
@@ -439,6 +451,8 @@ CommandChecks::CommandChecks(bool undefinedHeaderPasses)
         TakeUnanswered(&Switch);
         Take(&Source, QStringLiteral("TakeUnconfirmedCommand"));
         Take(&Switch, QStringLiteral("TakeUnconfirmedCommand"));
+        Take(&Source, QStringLiteral("TakeUnseenCommand"));
+        Take(&Switch, QStringLiteral("TakeUnseenCommand"));
     }
     undefinedHeaderOfSourcePasses = undefinedHeaderOfSourcePasses || undefinedHeaderPasses;
 }
