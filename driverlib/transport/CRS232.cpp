@@ -244,7 +244,7 @@ int CRS232::Exchange(int index, const QString& sString, const QString& sInstrume
         // Not a silence of the instrument: the wait was ended for it. Its
         // replies may still come, and are no later query's.
         if (!waiting.overtaken)
-            CountDue(waiting.form, sends, waiting.lastSent);
+            CountDue(waiting.form, sends, waiting.lastSent, Answer::GivenUp);
         lastCut_ = true;
         return 2;
     }
@@ -252,7 +252,7 @@ int CRS232::Exchange(int index, const QString& sString, const QString& sInstrume
     // answers the query. Only a query the resends left unanswered counts.
     if (taken.Count() == 0) {
         unanswered_.Note(sString);
-        CountDue(waiting.form, sends, waiting.lastSent);
+        CountDue(waiting.form, sends, waiting.lastSent, Answer::GivenUp);
         return result; // partial text is no reply
     }
     if (sends == 1) {
@@ -268,7 +268,7 @@ int CRS232::Exchange(int index, const QString& sString, const QString& sInstrume
         ++answered;
         taken.DropFirst();
     }
-    CountDue(waiting.form, sends - answered, waiting.lastSent);
+    CountDue(waiting.form, sends - answered, waiting.lastSent, Answer::Taken);
     return result;
 }
 
@@ -284,17 +284,17 @@ void CRS232::Overtake(int index)
     if (!waiting_ || waiting_->index != index || waiting_->overtaken)
         return;
     waiting_->overtaken = true;
-    CountDue(waiting_->form, waiting_->sends, waiting_->lastSent);
+    CountDue(waiting_->form, waiting_->sends, waiting_->lastSent, Answer::GivenUp);
 }
 
-void CRS232::CountDue(replyform::Form form, int sends, qint64 lastSent)
+void CRS232::CountDue(replyform::Form form, int sends, qint64 lastSent, Answer answer)
 {
     // Waited for no longer than one read timeout after the last send: an
     // instrument that hung lost them, and a query of another form tells
     // them from its answer whenever they come.
     const qint64 waitedUntil = lastSent + static_cast<qint64>(timeout_);
     for (int send = 0; send < sends; ++send)
-        due_.append(DueReply{form, waitedUntil});
+        due_.append(DueReply{form, waitedUntil, answer == Answer::GivenUp});
 }
 
 bool CRS232::BringInStep(Waiting& waiting, const platform::serial::ExchangeWait& wait)
@@ -385,9 +385,12 @@ bool CRS232::TakeOwn(ReplyLines& lines, replyform::Form form)
         if (replyform::Fits(form, line) && !earlier) {
             // Replies come in the order of their sends: what was due
             // before this answer is not coming any more, lost with its
-            // send or its reply.
-            if (!due_.isEmpty())
-                lost_ = true;
+            // send or its reply. Only a send given up on may have taken
+            // later lines with it: the answered exchange that left the
+            // rest due was heard after their loss.
+            for (const DueReply& due : std::as_const(due_))
+                if (due.givenUp)
+                    lost_ = true;
             due_.clear();
             return true;
         }

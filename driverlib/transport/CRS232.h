@@ -127,6 +127,12 @@ private:
     struct DueReply {
         replyform::Form form = replyform::Form::Any;
         qint64 waitedUntil = 0;
+        // Its exchange got no answer (left unanswered, cut or overtaken):
+        // an instrument that never gives this reply may have lost what
+        // was written after it too. One due to an exchange that was
+        // answered was lost before that answer, which vouches for what
+        // followed.
+        bool givenUp = false;
     };
     // Reads into `taken` until it holds the query's reply: 0, 2 (timeout,
     // or the wait was cut: `waiting.cut`), or the error number of a failed
@@ -147,9 +153,11 @@ private:
     // replies due to that exchange's sends are dropped when they come,
     // and the exchange waits no further.
     void Overtake(int index);
+    // Whether an exchange that counts replies due got its answer.
+    enum class Answer { Taken, GivenUp };
     // Counts a reply of `form` due to each of `sends` sends, the last
     // of them at `lastSent`.
-    void CountDue(replyform::Form form, int sends, qint64 lastSent);
+    void CountDue(replyform::Form form, int sends, qint64 lastSent, Answer answer);
     // Drops from the front of `lines` what cannot be the answer of form
     // `form` (earlier sends' replies); true when the first line left is
     // the answer.

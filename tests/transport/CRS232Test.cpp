@@ -1047,8 +1047,10 @@ TEST_F(CRS232Test, RepliesOfLostAndLateSendsNeverAnswerAnotherQuery)
 
 // Whether the link lost something in each exchange: a send that got no
 // reply, a resend, or a reply due to an earlier send that never came and
-// that the answer taken ends the wait for. A reply that came late, and was
-// dropped when it did, lost nothing.
+// that the answer taken ends the wait for, when that send's exchange was
+// given up on. A reply that came late, and was dropped when it did, lost
+// nothing; nor did the reply of a send lost before a query's answer, which
+// was heard after that loss.
 TEST_F(CRS232Test, EachExchangeTellsWhetherTheLinkLostSomethingInIt)
 {
     constexpr int kTimeout = 1000;
@@ -1066,7 +1068,15 @@ TEST_F(CRS232Test, EachExchangeTellsWhetherTheLinkLostSomethingInIt)
     } cases[] = {
         {"nothing lost", 0, 0, {}, {{"*OPC?", 0, false}, {":ABORT", 0, false}, {":SYST:ERR?", 0, false}}},
         {"the first send lost", 1, 1, {},
-         {{"*OPC?", 0, true}, {":SYST:ERR?", 0, true}, {"*OPC?", 0, false}}},
+         {{"*OPC?", 0, true}, {":SYST:ERR?", 0, false}, {"*OPC?", 0, false}}},
+        {"the first send lost, then a stop line", 1, 1, {},
+         {{"*OPC?", 0, true}, {":ABORT", 0, false}, {":SYST:ERR?", 0, false}}},
+        {"two sends lost, then the same query and a stop line", 1, 2, {},
+         {{"*OPC?", 0, true}, {"*OPC?", 0, false}, {":ABORT", 0, false}, {":SYST:ERR?", 0, false}}},
+        // Given up on, then answered on its resend: that answer comes after
+        // the loss, and vouches for the lines after it.
+        {"a query given up on, then one answered on its resend", 1, 4, {},
+         {{"*OPC?", 2, true}, {"*OPC?", 0, true}, {":ABORT", 0, false}, {":SYST:ERR?", 0, false}}},
         {"the first reply late past its read", 0, 0, {kTimeout + kTimeout / 2},
          {{"*OPC?", 0, true}, {":SYST:ERR?", 0, false}, {"*OPC?", 0, false}}},
         // The stop line is written as any line; the answer after the
