@@ -260,16 +260,15 @@ TEST_F(PtyBench, ACommandWhoseErrorQueryWasAnsweredOnlyWhenSentAgainMayHaveBeenL
         QList<QByteArray> received; // by the switch, once back
         QString unconfirmed;
     } cases[] = {
-        // The error query's first send was lost, so one of its replies is
-        // still due when the setting goes again: the answer after that
-        // resend ends the wait for it, and may be that late reply, not the
-        // answer to a query sent after the line. The setting goes a third
-        // time, and an answer with nothing lost before it accepts it.
+        // The setting goes again once. The reply still due for the error
+        // query's lost first send is that send's own: the switch answered
+        // the resend, so the answer to the query after the setting's second
+        // send accepts it, and the setting is not sent a third time.
         {"a setting", [&driver] { driver.SelectPhaseToEnable(1, QStringLiteral("ALL")); },
-         {":SYST:ERR?", ":PHASE:ENABLE ALLPH", ":SYST:ERR?", ":PHASE:ENABLE ALLPH", ":SYST:ERR?"}, QString()},
+         {":SYST:ERR?", ":PHASE:ENABLE ALLPH", ":SYST:ERR?"}, QString()},
         // The trigger line with its type chooses how events start: a setting.
         {"the trigger type", [&driver] { driver.SetTrigger(1, QStringLiteral("SYNC")); },
-         {":SYST:ERR?", ":TRIG SYNC", ":SYST:ERR?", ":TRIG SYNC", ":SYST:ERR?"}, QString()},
+         {":SYST:ERR?", ":TRIG SYNC", ":SYST:ERR?"}, QString()},
         {"a start", [&driver] { driver.Start(1, QStringLiteral("IMMEDIATE")); }, {":SYST:ERR?"},
          QStringLiteral("\":INIT\"")},
     };
