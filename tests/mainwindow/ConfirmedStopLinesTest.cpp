@@ -276,7 +276,9 @@ TEST_P(LostInTheStopLines, TheyAreOwedUntilItAnswersAndThenGoOutAgain)
             << where << ": the close-down asked the lost instrument past its limit";
         const QStringList logged = log.Messages();
         EXPECT_TRUE(std::any_of(logged.cbegin(), logged.cend(), [&](const QString& line) {
-            return line.startsWith(QStringLiteral("Close-down: not confirmed by the %1, never sent again: ").arg(instrument_));
+            // A source whose link is open gets them written once more, unconfirmed,
+            // before its link closes; the log says which.
+            return line.startsWith(QStringLiteral("Close-down: not confirmed by the %1, ").arg(instrument_));
         })) << where << "\n" << logged.join('\n').toStdString();
         EXPECT_TRUE(boxes.isEmpty()) << where << ": " << boxes.join('|').toStdString();
         return;
