@@ -122,13 +122,7 @@ void ForgetTheSignals()
     unsigned char numbers[64];
     while (::read(signalPipe[0], numbers, sizeof numbers) > 0) {
     }
-    closing = false;
-    ++closeDownNumber;
-    closeDownEnded = false;
-    firstSignal = 0;
-    platform::serial::MarkSystemClose(false);
-    delete closeDownLimit.data();
-    closeDownCutAt = 0;
+    ForgetTheSignalCloseDown();
 }
 
 // A later signal, or the time limit: the waits and questions left are cut,
@@ -227,6 +221,18 @@ void CloseDownOnSystemSignals()
     action.sa_flags = SA_RESTART;
     for (const int signal : kClosingSignals)
         ::sigaction(signal, &action, nullptr);
+}
+
+void ForgetTheSignalCloseDown()
+{
+    closing = false;
+    ClosingForTheSystem = false;
+    ++closeDownNumber;
+    closeDownEnded = false;
+    firstSignal = 0;
+    platform::serial::MarkSystemClose(false);
+    delete closeDownLimit.data();
+    closeDownCutAt = 0;
 }
 
 void (*LastResortEnd)(int exitCode) = [](int exitCode) { ::_exit(exitCode); };

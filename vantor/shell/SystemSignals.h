@@ -25,6 +25,11 @@
 // and ends the program with the signal's status.
 void CloseDownOnSystemSignals();
 
+// A close-down on a signal that a program run earlier in this process went
+// through is over: the program starting now is not closing, and nothing of
+// that close-down's limit cuts its waits. Signals not yet read are kept.
+void ForgetTheSignalCloseDown();
+
 // How the last resort ends the program (_exit with the status), and after
 // how many milliseconds of real time from the first signal. Tests put a
 // recorder and a shorter time in their place; the recorder runs on the last
