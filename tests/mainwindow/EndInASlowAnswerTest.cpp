@@ -162,6 +162,15 @@ TEST_P(EndInASlowAnswer, IsServedInTheWaitAndTheHungQueryIsNotSentAgain)
             << where << ": TestStop was answered " << stopAnsweredAfter << " ms after it was asked";
         EXPECT_FALSE(endCall->isError()) << where << ": " << endCall->error().message().toStdString();
     }
+    // Quit is answered once the close is made, within one read of the
+    // request: the close-down's questions to the hung instrument come
+    // after, and the log says what came of them.
+    if (c.end == End::Quit) {
+        const qint64 quitAnsweredAfter = endAnswer->AnsweredAt() - endAskedAt;
+        EXPECT_LT(quitAnsweredAfter, c.readTimeoutMs)
+            << where << ": Quit was answered " << quitAnsweredAfter << " ms after it was asked";
+        EXPECT_FALSE(endCall->isError()) << where << ": " << endCall->error().message().toStdString();
+    }
 
     // The query that hung went once: the stop's lines follow it at once.
     const QList<QByteArray> got = frozen.Received().mid(receivedBefore);

@@ -478,9 +478,12 @@ public:
         const QDBusMessage reply = Answer(message, served);
         RemotecontrolSnapshot::Instance().Refresh();
         answered();
-        // The end of the program answered it already.
-        if (call->answered)
+        // The end of the program, or the close-down Quit made, answered it
+        // already.
+        if (call->answered) {
+            LeaveTheBusAfterQuit();
             return;
+        }
         if (reply.type() != QDBusMessage::ErrorMessage && QuitWaitsForTheRun()) {
             AnswerOnceClosed(call);
             return;
@@ -555,8 +558,10 @@ private:
         QuitsWaiting().push_back(call);
         WhenTheCloseAfterTheRunEnds([this, call] {
             std::erase(QuitsWaiting(), call);
-            if (call->answered)
+            if (call->answered) {
+                LeaveTheBusAfterQuit();
                 return;
+            }
             call->answered = true;
             const std::optional<VbError> failure = QuitFailure();
             if (!failure && !call->message.isReplyRequired())
@@ -883,6 +888,22 @@ void AnswerEndedStartCalls()
         else if (call->message.isReplyRequired())
             call->connection.send(call->message.createReply());
     }
+}
+
+void AnswerQuitCalls()
+{
+    std::vector<std::shared_ptr<CallUnderWay>> quits = std::exchange(QuitsWaiting(), {});
+    for (const auto& call : CallsUnderWay())
+        if (call->message.member() == QLatin1String("Quit"))
+            quits.push_back(call);
+    for (const auto& call : quits) {
+        if (call->answered)
+            continue;
+        call->answered = true;
+        if (call->message.isReplyRequired())
+            call->connection.send(call->message.createReply());
+    }
+    RemotecontrolSnapshot::Instance().Refresh();
 }
 
 void DeliverRemoteControlAnswers()

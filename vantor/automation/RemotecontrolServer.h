@@ -37,5 +37,11 @@ void DeliverRemoteControlAnswers();
 // answer. The call is answered once.
 void AnswerEndedStartCalls();
 
+// Answers now every Quit under way, or waiting for the close after the run
+// it stopped: the close-down calls it once the close is made, before it
+// sends the bench a line, so that an instrument that does not answer holds
+// no client. The program ends as Quit asked.
+void AnswerQuitCalls();
+
 extern const QString RemoteControlServiceName; // "Vantor.Remotecontrol"
 extern const QString RemoteControlObjectPath;  // "/Remotecontrol"

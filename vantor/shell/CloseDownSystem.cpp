@@ -323,6 +323,7 @@ void CloseDownSystem()
         // The run has ended and been recorded: its client hears how before
         // an instrument that does not answer can hold the close-down.
         AnswerEndedStartCalls();
+        AnswerQuitCalls();
         PutBenchSafe();
         automation::CallByName(AcSwitch().get(), QStringLiteral("CloseTXRXLOG"), CallType::Method);
     }
