@@ -48,6 +48,10 @@ QList<QByteArray> OwedStopLinesOf(const QString& type)
     return lines;
 }
 
+// How long after a question the program asks an instrument that owes lines
+// again: its own figure, written down.
+constexpr qint64 kOwedLinesAskedAgainMs = 2000;
+
 // Where the stop meets the run.
 enum class StopIn { TheDelay, AQuestionToTheLostInstrument };
 
@@ -123,6 +127,9 @@ TEST_P(OwedLinesUnderABox, TheInstrumentBackWhileTheStopsQuestionWaitsGetsItsOwe
         EXPECT_TRUE(lostLink.WaitForInputTaken(10000)) << where << ": the lines written never arrived";
         linesAtReturn = lost.Received().size();
         freeze.Release();
+        // The program's next question whether the instrument is back comes
+        // on its clock.
+        clock.Skip(kOwedLinesAskedAgainMs);
         owedWhileOpen = QTest::qWaitFor([&] { return StopAt(lost.Received().mid(linesAtReturn), stopLines) >= 0; },
                                         10000);
     });

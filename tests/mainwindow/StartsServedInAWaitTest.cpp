@@ -4,9 +4,11 @@
 #include "tests/support/LoggedMessages.h"
 #include "vantor/links/CCommunications.h"
 #include "vantor/links/LinksLostInRun.h"
+#include "vantor/links/OwedLines.h"
 #include "vantor/reports/CReportInfo.h"
 
 #include <QDBusPendingReply>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <atomic>
 #include <memory>
@@ -40,10 +42,13 @@ void PrintTo(const ServedCase& c, std::ostream* out)
 // Client A's run is stopped by client B while the switch does not answer:
 // the line that stops it is owed, and the program asks the switch again for
 // it while no run goes on. Client C starts a run or loads a test while that
-// question waits for its answer, and the switch answers again: C gets its
-// own answer, the links stay open, no communications error is logged, and
-// A's next run passes. A query the switch loses in C's run for less than a
-// read timeout goes again, as in any run.
+// question waits for its answer, and the switch answers again, the
+// question itself lost. C's work starts once the question has returned: C
+// gets its own answer, the lost question is the one communications error
+// logged, the links are open once the owed line went out (at C's run
+// start, else at the program's next question), and A's next run passes. A
+// query the switch loses in C's run for less than a read timeout goes
+// again, as in any run.
 class StartsServedInAWait : public remotetest::ClientsAtTheirWaits, public ::testing::WithParamInterface<ServedCase> {
 protected:
     void TearDown() override
@@ -55,6 +60,10 @@ protected:
         ClientsAtTheirWaits::TearDown();
     }
 };
+
+// How long after a question the program asks an instrument that owes lines
+// again: its own figure, written down.
+constexpr qint64 kOwedLinesAskedAgainMs = 2000;
 
 // Where the switch is from the moment the question for its owed lines
 // reaches it: the question is lost, the switch answers again, then loses
@@ -128,16 +137,27 @@ TEST_P(StartsServedInAWait, WorkServedInTheQuestionForOwedLinesHasItsOwnResendsA
         EXPECT_EQ(watch->afterTheLoss, lost) << "the lost query was not sent again\n"
                                              << theSwitch.Received().mid(receivedBefore).join('|').toStdString();
     }
+    // What is still owed goes out at the program's next question, on its
+    // clock.
+    clock.Skip(kOwedLinesAskedAgainMs);
+    EXPECT_TRUE(Until([] { return !owedlines::AnyOwed(); })) << log.Messages().join('\n').toStdString();
     const std::shared_ptr<CCommunications> links = Communications;
     ASSERT_TRUE(links);
     EXPECT_TRUE(lostlinks::LinkOpen(links->mAcSwitch().get()));
     EXPECT_TRUE(lostlinks::LinkOpen(links->mACSource().get()));
-    EXPECT_TRUE(log.Messages().filter(QStringLiteral("Communications Error")).isEmpty())
+    const QStringList lostQuestion = {
+        QStringLiteral("Not shown (Communications Error): Error No 2 : AC Switch Communications Error")};
+    EXPECT_EQ(log.Messages().filter(QStringLiteral("Communications Error")).mid(0, 1).replaceInStrings(
+                  QRegularExpression(QStringLiteral("\\n.*"), QRegularExpression::DotMatchesEverythingOption),
+                  QString()),
+              lostQuestion)
+        << log.Messages().join('\n').toStdString();
+    EXPECT_EQ(log.Messages().filter(QStringLiteral("Communications Error")).size(), 1)
         << log.Messages().join('\n').toStdString();
 
     // A runs again on the same links, and is answered its own run's end.
     EXPECT_EQ(Run(a), "success");
-    EXPECT_TRUE(log.Messages().filter(QStringLiteral("Communications Error")).isEmpty())
+    EXPECT_EQ(log.Messages().filter(QStringLiteral("Communications Error")).size(), 1)
         << log.Messages().join('\n').toStdString();
     EXPECT_TRUE(Shown().isEmpty()) << Shown().value(0).prompt.toStdString();
 }

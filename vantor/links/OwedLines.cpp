@@ -10,14 +10,15 @@
 #include "vantor/links/LinksLostInRun.h"
 #include "vantor/links/RunStopGate.h"
 #include "vantor/model/RunOutcome.h"
+#include "vantor/model/WorkTurn.h"
 #include "platform/clock/Clock.h"
 #include "platform/serial/ServedWaits.h"
+#include "platform/ui/WindowTimer.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
-#include <QTimer>
 #include <optional>
 
 namespace owedlines {
@@ -66,6 +67,19 @@ QObject* TransportOf(QObject* driver)
     return transport;
 }
 
+// How many times the transport sends a run's unanswered query again; 0
+// when it cannot tell.
+int ResendsOf(QObject* driver)
+{
+    int resends = 0;
+    if (QObject* transport = TransportOf(driver))
+        SkipOnError([&] {
+            resends = qMax(0, CallByName(transport, QStringLiteral("SetResends"), CallType::Method, {0}).toInt());
+            CallByName(transport, QStringLiteral("SetResends"), CallType::Method, {resends});
+        });
+    return resends;
+}
+
 // Whether a close of the transport's link leaves its port open from now
 // on (`held`); the setting before, none when the transport has no ports to
 // keep.
@@ -98,14 +112,15 @@ QString FirstLine(const QString& text)
     return line;
 }
 
-QPointer<QTimer> retry;
+// On the program's clock, as the window's other timers.
+QPointer<ui::WindowTimer> retry;
 
 // Whether the program is closing: the system's signal came, or the
 // close-down has put the bench safe and closed its links.
 bool ProgramClosing()
 {
     const LinkLedger* ledger = LedgerOf(QStringLiteral("AC switch"));
-    return ClosingForTheSystem || !ledger || ledger->ClosedDown();
+    return ClosingForTheSystem || WorkTurn::CloseWaits() || !ledger || ledger->ClosedDown();
 }
 
 // Whether an exchange on the driver's link waits for its reply now (below
@@ -137,13 +152,19 @@ void RetryNow()
     // loop runs) holds nothing: only a run's own lines come first.
     if (closeDownsAsking > 0)
         return;
-    if (ClosingForTheSystem || RunGoingOn() || paymentsUnderWay > 0) {
+    // Work under way (a load's query, a printout) is not cut by the
+    // question: it is asked once that work has returned.
+    if (ClosingForTheSystem || RunGoingOn() || paymentsUnderWay > 0 || WorkTurn::MustWait()) {
         RetryWhileOwed();
         return;
     }
     // The questions wait serving the program's events: the window, its
     // operator and the clients are not held while a silent instrument's
-    // read runs out. The program's close ends the wait.
+    // read runs out. The questions are work like any other: a run, a load
+    // or a printout a call or a key starts meanwhile waits for its turn, and
+    // a run then pays what is still owed itself. The program's close ends
+    // the wait, and runs once the questions have returned.
+    const WorkTurn turn;
     const platform::serial::ServedWaits served(ProgramClosing);
     const std::shared_ptr<CCommunications> holder = Communications;
     if (!holder)
@@ -154,7 +175,7 @@ void RetryNow()
     const bool stoppedRunBeneath = RunStopped() && CurrentRunPhase() == RunPhase::InItsQuestions;
     for (const auto& driver : {holder->mACSource(), holder->mAcSwitch()})
         if (LinkLedger* ledger = LedgerOf(driver.get());
-            ledger && ledger->Owes() && (stoppedRunBeneath || !ExchangeWaitingOn(driver.get())))
+            ledger && ledger->Owes() && !ProgramClosing() && (stoppedRunBeneath || !ExchangeWaitingOn(driver.get())))
             Pay(driver.get(), *ledger, "Owed lines");
     RetryWhileOwed();
 }
@@ -258,12 +279,19 @@ void WriteAllOwed(QObject* driver, LinkLedger& ledger)
         WriteOwed(driver, ledger, line.member, line.args);
 }
 
-bool AnswersNow(QObject* driver, qint64 until)
+bool AnswersNow(QObject* driver, qint64 until, BackAsked asked)
 {
-    return TimeToAsk(until) && AskOnce(driver, until, until > 0 ? kBackYetReadMs : 0);
+    // Asked as a run asks, the question goes again as often as a run's
+    // query would; each send is read on its own, so that the answer proves
+    // the instrument back on the send it answers.
+    const int sends = 1 + (asked == BackAsked::AsARunAsks ? ResendsOf(driver) : 0);
+    for (int send = 0; send < sends && TimeToAsk(until); ++send)
+        if (AskOnce(driver, until, until > 0 ? kBackYetReadMs : 0))
+            return true;
+    return false;
 }
 
-bool Pay(QObject* driver, LinkLedger& ledger, const char* who, ClosedLink closed, qint64 until)
+bool Pay(QObject* driver, LinkLedger& ledger, const char* who, ClosedLink closed, qint64 until, BackAsked asked)
 {
     if (!ledger.Owes() || !driver)
         return !ledger.Owes();
@@ -286,7 +314,7 @@ bool Pay(QObject* driver, LinkLedger& ledger, const char* who, ClosedLink closed
         return false;
     // Lines written to an instrument that does not answer would be lost
     // again: it is asked first.
-    if (!AnswersNow(driver, until))
+    if (!AnswersNow(driver, until, asked))
         return false;
     if (!lostlinks::LinkOpen(driver) && !lostlinks::ReopenLink(driver))
         return false;
@@ -312,7 +340,7 @@ bool Pay(QObject* driver, LinkLedger& ledger, const char* who, ClosedLink closed
     return !ledger.Owes();
 }
 
-bool PayAll(const char* who, ClosedLink closed, qint64 until)
+bool PayAll(const char* who, ClosedLink closed, qint64 until, BackAsked asked)
 {
     const std::shared_ptr<CCommunications> holder = Communications;
     if (!holder)
@@ -320,7 +348,7 @@ bool PayAll(const char* who, ClosedLink closed, qint64 until)
     bool paid = true;
     for (const auto& driver : {holder->mACSource(), holder->mAcSwitch()})
         if (LinkLedger* ledger = LedgerOf(driver.get()); ledger && ledger->Owes())
-            paid = Pay(driver.get(), *ledger, who, closed, until) && paid;
+            paid = Pay(driver.get(), *ledger, who, closed, until, asked) && paid;
     return paid;
 }
 
@@ -351,12 +379,17 @@ void RetryWhileOwed()
     if (!AnyOwed() || !QCoreApplication::instance())
         return;
     if (!retry) {
-        retry = new QTimer(QCoreApplication::instance());
-        retry->setSingleShot(true);
-        QObject::connect(retry.data(), &QTimer::timeout, [] { RetryNow(); });
+        retry = new ui::WindowTimer(QCoreApplication::instance(), kRetryMs, false);
+        QObject::connect(retry.data(), &ui::WindowTimer::Timer, [] {
+            retry->SetEnabled(false);
+            RetryNow();
+        });
     }
-    if (!retry->isActive())
-        retry->start(kRetryMs);
+    // The interval counts from the last word with the instruments (a
+    // question, a stop, a link opened): a tick that fell due while the
+    // program waited on them comes no sooner than an interval after.
+    retry->SetEnabled(false);
+    retry->SetEnabled(true);
 }
 
 InstrumentBoxesLogged::InstrumentBoxesLogged(BoxesInto into, BoxesTaken taken)

@@ -75,10 +75,14 @@ void WriteOwed(QObject* driver, LinkLedger& ledger, const QString& member, const
 // it is back. They stay owed.
 void WriteAllOwed(QObject* driver, LinkLedger& ledger);
 
+// How the question whether an instrument is back is asked: once, or as a
+// run asks its queries (sent again when unanswered).
+enum class BackAsked { Once, AsARunAsks };
+
 // Whether the instrument answers one query now (its error query), asked
 // as whether it is back: with `until` (a time on the program's clock),
 // nothing is asked from then on and the read is short.
-bool AnswersNow(QObject* driver, qint64 until = 0);
+bool AnswersNow(QObject* driver, qint64 until = 0, BackAsked asked = BackAsked::Once);
 
 // Whether a closed link is opened again to pay what it owes.
 enum class ClosedLink { OpenAgain, LeaveClosed };
@@ -90,11 +94,13 @@ enum class ClosedLink { OpenAgain, LeaveClosed };
 // log. With `until` (a time on the program's clock), nothing is asked from
 // then on, every read ends by then, and the first query, which only asks
 // whether the instrument is back, waits a short read: one still lost is
-// asked again soon. Whether nothing is owed after.
+// asked again soon. `asked` says how that first query is asked. Whether
+// nothing is owed after.
 bool Pay(QObject* driver, LinkLedger& ledger, const char* who, ClosedLink closed = ClosedLink::OpenAgain,
-         qint64 until = 0);
+         qint64 until = 0, BackAsked asked = BackAsked::Once);
 // The same for both links of the bench now.
-bool PayAll(const char* who, ClosedLink closed = ClosedLink::OpenAgain, qint64 until = 0);
+bool PayAll(const char* who, ClosedLink closed = ClosedLink::OpenAgain, qint64 until = 0,
+            BackAsked asked = BackAsked::Once);
 // Whether a link of the bench now owes lines.
 bool AnyOwed();
 

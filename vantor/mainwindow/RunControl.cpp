@@ -302,13 +302,15 @@ void AskAboutTheStop()
 // What the last run's stop lines could not get confirmed goes out before
 // this run's first line, whether the start is refused or not: a link that
 // the loss closed is opened again for it, as the idle retry opens it, and
-// the start then finds the link as that left it. The stop pressed
-// meanwhile, if any.
+// the start then finds the link as that left it. Whether the instrument is
+// back is asked as the run asks its own queries: an instrument back while
+// the question waits answers it sent again, as it would the run's first
+// query. The stop pressed meanwhile, if any.
 std::optional<KeptStop> PayOwedLinesAtStart()
 {
     const QScopedValueRollback<bool> paying(payingAtStart, true);
     stopKeptForStart.reset();
-    owedlines::PayAll("Run start", owedlines::ClosedLink::OpenAgain);
+    owedlines::PayAll("Run start", owedlines::ClosedLink::OpenAgain, 0, owedlines::BackAsked::AsARunAsks);
     return std::exchange(stopKeptForStart, std::nullopt);
 }
 
