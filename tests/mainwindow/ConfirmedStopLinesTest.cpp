@@ -13,15 +13,18 @@
 #include "vantor/mainwindow/RunControl.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/RunOutcome.h"
+#include "vantor/shell/SystemSignals.h"
 
 #include <QApplication>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <ostream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 // A hung serial instrument loses what it is sent while it hangs. The stop
 // lines written to it then count only once it has answered after them; until
@@ -46,8 +49,8 @@ const char* OriginName(Origin origin)
 
 // When the lost instrument answers again: as soon as the log says how its
 // stop lines went out (0), at the first read on it from that many
-// milliseconds of the program's clock after the close-down first asked it,
-// or never (-1).
+// milliseconds of the program's clock after the stop or close was asked
+// for, or never (-1).
 constexpr int kBackOnceLogged = 0;
 constexpr int kLostForGood = -1;
 
@@ -57,6 +60,9 @@ struct LostCase {
     int backAfterMs = kBackOnceLogged;
     // The lost instrument's read timeout as the stop comes (0: the run's).
     int readTimeoutMs = 0;
+    // Lost at the run's next query after the delay, the stop served while
+    // that query waits for its answer, rather than in the delay.
+    bool inItsQuery = false;
 };
 
 void PrintTo(const LostCase& c, std::ostream* out)
@@ -68,10 +74,12 @@ void PrintTo(const LostCase& c, std::ostream* out)
         *out << ", lost for good";
     if (c.readTimeoutMs > 0)
         *out << ", its reads timing out after " << c.readTimeoutMs << " ms";
+    if (c.inItsQuery)
+        *out << ", lost in the run's query";
 }
 
 // How long the close-down of a close or a Quit may ask a lost instrument
-// for what it owes, from its first question on; past it, nothing is asked.
+// for what it owes, from the request on; past it, nothing is asked.
 constexpr qint64 kCloseDownLimitMs = 8000;
 // The close-down's own work after its questions (the source's last line,
 // the links closed), on the sweep's clock.
@@ -125,6 +133,27 @@ protected:
         linesAtRegain_ = LinesOf(TrafficOf(*transcript), instrument_).size();
     }
 
+    // The small test of `type`, its steps short and 600 ms apart, and the
+    // stop lines of its driving instrument as a sound bench gets them, the
+    // protection aside (a power-magnetics run puts back what it found:
+    // judged by the state).
+    QList<QByteArray> ChooseTheRun(const QString& type)
+    {
+        instrument_ = DrivingInstrument(type);
+        ChooseSmallTest(type);
+        if (HasFatalFailure())
+            return {};
+        TestTiming->SetTestDuration(2);
+        TestTiming->SetStepDelayMode(0);
+        TestTiming->SetStepDelay(600);
+        TestChanged = false;
+        QList<QByteArray> stopLines;
+        for (const Sent& one : StopLinesOnASoundBench(false))
+            if (one.instrument == instrument_ && !PutsProtectionBack(one.line))
+                stopLines << one.line;
+        return stopLines;
+    }
+
     QString instrument_ = QStringLiteral("AC source");
     bool lost_ = false;
     qsizetype linesAtRegain_ = -1;
@@ -137,21 +166,9 @@ TEST_P(LostInTheStopLines, TheyAreOwedUntilItAnswersAndThenGoOutAgain)
     const LostCase c = GetParam();
     const QString type = QString::fromLatin1(c.type);
     const std::string where = testing::PrintToString(c);
-    instrument_ = DrivingInstrument(type);
-    ChooseSmallTest(type);
+    const QList<QByteArray> stopLines = ChooseTheRun(type);
     if (HasFatalFailure())
         return;
-    TestTiming->SetTestDuration(2);
-    TestTiming->SetStepDelayMode(0);
-    TestTiming->SetStepDelay(600);
-    TestChanged = false;
-
-    // The stop lines as a sound bench gets them, the protection aside (a
-    // power-magnetics run puts back what it found: judged by the state).
-    QList<QByteArray> stopLines;
-    for (const Sent& one : StopLinesOnASoundBench(false))
-        if (one.instrument == instrument_ && !PutsProtectionBack(one.line))
-            stopLines << one.line;
     ASSERT_FALSE(stopLines.isEmpty()) << where;
     acSource.SetModel(acSource.CurrentModel());
     acSource.Feed("CURR:PROT:STAT OFF\n");
@@ -194,8 +211,8 @@ TEST_P(LostInTheStopLines, TheyAreOwedUntilItAnswersAndThenGoOutAgain)
     // as they went out, is back for the close-down once the first query
     // after them has gone unanswered: it answers the close-down's next one.
     // A close's stop lines await no reply: the first question to the lost
-    // instrument after the stop is the close-down's, and its time limit
-    // runs from there.
+    // instrument after the stop is the close-down's; its time limit runs
+    // from the request.
     qint64 closeDownAskedAt = -1;
     if (c.backAfterMs != kBackOnceLogged)
         atRead_ = [&] {
@@ -205,7 +222,7 @@ TEST_P(LostInTheStopLines, TheyAreOwedUntilItAnswersAndThenGoOutAgain)
             if (closeDownAskedAt < 0)
                 closeDownAskedAt = now;
             // The query this read waits for went out while it was lost.
-            else if (c.backAfterMs > 0 && now >= closeDownAskedAt + c.backAfterMs)
+            else if (c.backAfterMs > 0 && now >= stoppedAt + c.backAfterMs)
                 Regain();
         };
     else if (closes && c.backAfterMs == kBackOnceLogged)
@@ -272,7 +289,7 @@ TEST_P(LostInTheStopLines, TheyAreOwedUntilItAnswersAndThenGoOutAgain)
         ASSERT_TRUE(QTest::qWaitFor([] { return !Pulse1 || !Pulse1->isVisible(); }, 20000)) << where;
         const qint64 closedDownAt = programClock.NowMilliseconds();
         ASSERT_GE(closeDownAskedAt, 0) << where << ": the close-down never asked the lost instrument";
-        EXPECT_LE(closedDownAt - closeDownAskedAt, kCloseDownLimitMs + kCloseDownWorkMs)
+        EXPECT_LE(closedDownAt - stoppedAt, kCloseDownLimitMs + kCloseDownWorkMs)
             << where << ": the close-down asked the lost instrument past its limit";
         const QStringList logged = log.Messages();
         EXPECT_TRUE(std::any_of(logged.cbegin(), logged.cend(), [&](const QString& line) {
@@ -302,7 +319,7 @@ TEST_P(LostInTheStopLines, TheyAreOwedUntilItAnswersAndThenGoOutAgain)
         EXPECT_TRUE(QTest::qWaitFor([] { return !Pulse1 || !Pulse1->isVisible(); }, 5000)) << where;
     }
     if (c.backAfterMs > 0) {
-        EXPECT_LE(programClock.NowMilliseconds() - closeDownAskedAt, kCloseDownLimitMs + kCloseDownWorkMs)
+        EXPECT_LE(programClock.NowMilliseconds() - stoppedAt, kCloseDownLimitMs + kCloseDownWorkMs)
             << where << ": the close-down went on past its limit";
         for (const QString& line : log.Messages())
             EXPECT_FALSE(line.contains(QLatin1String("never sent again"))) << where << ": " << line.toStdString();
@@ -375,6 +392,175 @@ std::string BackLateCaseName(const ::testing::TestParamInfo<LostCase>& info)
 
 INSTANTIATE_TEST_SUITE_P(BackLateInTheCloseDown, LostInTheStopLines, ::testing::ValuesIn(kBackLateCases),
                          BackLateCaseName);
+
+// The lost instrument answers again at its first read that many
+// milliseconds of the program's clock after the close was asked for (the
+// window's close, Quit, the system's signal), or never. Whenever it is back,
+// it gets its owed stop lines before any safe line and before the source's
+// return to its front panel, or none of them; and the program has closed
+// down within the close-down's limit, counted from the request, and one
+// read of the lost instrument.
+class BackAroundTheCloseDown : public LostInTheStopLines {
+protected:
+    void TearDown() override
+    {
+        // The signal taken is dropped: a later close is no longer its.
+        CloseDownOnSystemSignals();
+        LostInTheStopLines::TearDown();
+    }
+};
+
+// The lines that leave an instrument safe after its stop lines.
+bool IsSafeLine(const QByteArray& line)
+{
+    return line == ":PHASE:ENABLE ALLPH" || line == ":OUTPUT:POWER ACSOURCE" || line == ":SYST:LOC";
+}
+
+TEST_P(BackAroundTheCloseDown, ItsOwedStopLinesComeFirstAndTheCloseKeepsItsLimit)
+{
+    const LostCase c = GetParam();
+    const QString type = QString::fromLatin1(c.type);
+    const std::string where = testing::PrintToString(c);
+    const QList<QByteArray> stopLines = WithoutReadBack(ChooseTheRun(type));
+    if (HasFatalFailure())
+        return;
+    ASSERT_FALSE(stopLines.isEmpty()) << where;
+    const auto driver = instrument_ == QLatin1String("AC switch") ? Communications->mAcSwitch()
+                                                                  : Communications->mACSource();
+    QObject* transport = automation::CallByName(driver.get(), QStringLiteral("mVisa"), automation::CallType::Get)
+                             .value<QObject*>();
+    ASSERT_TRUE(transport) << where;
+    const qint64 oneReadMs =
+        qint64(automation::CallByName(transport, QStringLiteral("Timeout"), automation::CallType::Get).toDouble());
+    ASSERT_GT(oneReadMs, 0) << where;
+    transcript->Clear();
+
+    Remotecontrol client;
+    const testsupport::LoggedMessages log;
+    ui::TestResponder::Instance().Clear();
+    ui::TestResponder::Instance().SetUnexpectedHandler([](const ui::DialogRecord&) {});
+    platform::Clock& programClock = platform::CurrentClock();
+    qint64 requestedAt = -1;
+    qsizetype linesBefore = 0;
+    const auto end = [&] {
+        requestedAt = programClock.NowMilliseconds();
+        linesBefore = LinesOf(TrafficOf(*transcript), instrument_).size();
+        switch (c.origin) {
+        case Origin::Quit:
+            client.Quit();
+            break;
+        case Origin::Signal:
+            CloseDownOnSystemSignals();
+            ::kill(::getpid(), SIGTERM);
+            break;
+        default:
+            Pulse1->close();
+            break;
+        }
+    };
+    atRead_ = [&] {
+        if (requestedAt >= 0 && c.backAfterMs >= 0 && programClock.NowMilliseconds() >= requestedAt + c.backAfterMs)
+            Regain();
+    };
+    // Lost in the run's query: the instrument takes it and drops its link;
+    // the request is served while the query waits for its answer.
+    const auto armed = std::make_shared<std::atomic<bool>>(false);
+    Instrument(instrument_).SetLineLog([this, armed](bool sent, const QByteArray& line) {
+        if (sent || !IsQuery(line) || !armed->exchange(false))
+            return;
+        Instrument(instrument_).SetLinkDropped(true);
+        QTimer::singleShot(0, qApp, [this] { lost_ = true; });
+    });
+    const benchtest::OnShown inTheDelay([&](QObject* shown) {
+        if (!RunGoingOn() || !qobject_cast<frmProgress*>(shown))
+            return false;
+        if (c.inItsQuery) {
+            *armed = true;
+            return true;
+        }
+        Lose();
+        QTimer::singleShot(0, end);
+        return true;
+    });
+    // The request follows the loss at once, in the query's wait.
+    QTimer watch;
+    if (c.inItsQuery) {
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (lost_ && requestedAt < 0)
+                end();
+        });
+        watch.start(0);
+    }
+    try {
+        client.TestRun();
+    } catch (const VbError&) {
+    }
+    watch.stop();
+    Instrument(instrument_).SetLineLog({});
+    ASSERT_GE(requestedAt, 0) << where << ": the run never came to its delay";
+    ASSERT_TRUE(QTest::qWaitFor([] { return !Communications; }, 20000)) << where;
+    const qint64 closedDownAt = programClock.NowMilliseconds();
+    if (c.origin == Origin::Signal) {
+        EXPECT_EQ(endedWith, 128 + SIGTERM) << where;
+    }
+    EXPECT_TRUE(switchLink.WaitForInputTaken(5000));
+    EXPECT_TRUE(sourceLink.WaitForInputTaken(5000));
+    const std::string traffic =
+        TrafficText(TrafficOf(*transcript)) + "\n" + log.Messages().join('\n').toStdString();
+    // What the instrument got once it was back: its stop lines in order
+    // before the first safe line, if it got a safe line at all.
+    const QList<QByteArray> got = LinesOf(TrafficOf(*transcript), instrument_).mid(linesBefore);
+    const qsizetype firstSafe =
+        std::find_if(got.cbegin(), got.cend(), IsSafeLine) - got.cbegin();
+    if (firstSafe < got.size()) {
+        EXPECT_EQ(StopAt(got.mid(0, firstSafe), stopLines), 0)
+            << where << ": the " << instrument_.toStdString() << " got a safe line before its stop lines\n"
+            << traffic;
+    }
+    if (c.backAfterMs >= 0 && c.backAfterMs < kCloseDownLimitMs - oneReadMs) {
+        EXPECT_LT(firstSafe, got.size()) << where << ": back inside the limit, it got no safe line\n" << traffic;
+    }
+    // The close-down's limit counts from the request: the stop's own waits
+    // are inside it, and every question of the close-down ends by it.
+    EXPECT_LE(closedDownAt - requestedAt, kCloseDownLimitMs + kCloseDownWorkMs)
+        << where << ": closed down " << closedDownAt - requestedAt << " ms after the request\n"
+        << traffic;
+}
+
+const LostCase kAroundTheCloseDownCases[] = {
+    // Back at the close-down's first question after the stop lines: the
+    // safe lines wait for the owed ones.
+    {"AC VOLTAGE DIPS", Origin::Close, 1},
+    {"AC VOLTAGE DIPS", Origin::Quit, 1},
+    {"AC VOLTAGE VARIATIONS", Origin::Close, 1},
+    // Back only once the close-down has given it up.
+    {"AC VOLTAGE VARIATIONS", Origin::Quit, 8000},
+    {"AC VOLTAGE VARIATIONS", Origin::Close, 8000},
+    {"AC VOLTAGE DIPS", Origin::Quit, 8000},
+    {"AC VOLTAGE VARIATIONS", Origin::Signal, 6600},
+    {"AC VOLTAGE VARIATIONS", Origin::Signal, 7000},
+    // Gone for good.
+    {"AC VOLTAGE DIPS", Origin::Close, kLostForGood},
+    {"AC VOLTAGE DIPS", Origin::Quit, kLostForGood},
+    {"AC VOLTAGE VARIATIONS", Origin::Close, kLostForGood},
+    {"AC VOLTAGE VARIATIONS", Origin::Quit, kLostForGood},
+    // Gone for good in the run's query: the stop's own waits count in the
+    // limit.
+    {"AC VOLTAGE DIPS", Origin::Close, kLostForGood, 0, true},
+    {"AC VOLTAGE DIPS", Origin::Quit, kLostForGood, 0, true},
+    {"AC VOLTAGE VARIATIONS", Origin::Close, kLostForGood, 0, true},
+    {"AC VOLTAGE VARIATIONS", Origin::Quit, kLostForGood, 0, true},
+};
+
+std::string AroundTheCloseDownCaseName(const ::testing::TestParamInfo<LostCase>& info)
+{
+    return CaseName(info) + (info.param.backAfterMs > 0 ? "_BackAt" + std::to_string(info.param.backAfterMs) + "ms"
+                                                        : std::string("_LostForGood"))
+        + (info.param.inItsQuery ? "_InItsQuery" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Closing, BackAroundTheCloseDown, ::testing::ValuesIn(kAroundTheCloseDownCases),
+                         AroundTheCloseDownCaseName);
 
 
 // Where an instrument's error meets a stop: in the exchange the stop

@@ -4,6 +4,7 @@
 
 #include "common/VbError.h"
 #include "platform/automation/Automation.h"
+#include "platform/clock/Clock.h"
 #include "platform/ui/NoOneToAnswer.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Panel3D.h"
@@ -48,6 +49,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QTimer>
 #include <functional>
@@ -58,6 +60,18 @@ namespace {
 
 // The close request that waits for a stopped run to return.
 bool CloseAfterRun = false;
+// When the close under way was asked for, on the program's clock: its
+// close-down keeps its limit from then, whatever the stop before it waited
+// for. A close that waited for the run or for work goes on as that request.
+qint64 closeAskedAt = -1;
+bool closeGoesOn = false;
+
+// The close is asked for now: an operator's answer to one of its questions
+// asks for it again, so that the time taken to answer is not the limit's.
+void CloseAskedNow()
+{
+    closeAskedAt = platform::CurrentClock().NowMilliseconds();
+}
 
 // A close that follows a client's Quit is the client's, also once the
 // client has let go of its object.
@@ -90,6 +104,7 @@ void RetryCloseAfterRun()
     // The end of the test has been handled once the run words read finished.
     if (CurrentRunPhase() == RunPhase::Ended || RunMode == 3) {
         CloseAfterRun = false;
+        const QScopedValueRollback<bool> goesOn(closeGoesOn, true);
         Pulse1->close();
         // A close that finds the run's press still handling its end waits
         // for it again: who waits for the close hears of it once it is made.
@@ -113,7 +128,10 @@ void CloseOnceTheWorkReturned()
         return;
     }
     CloseAfterRun = false;
-    Pulse1->close();
+    {
+        const QScopedValueRollback<bool> goesOn(closeGoesOn, true);
+        Pulse1->close();
+    }
     if (!CloseAfterRun)
         EndCloseAfterRun();
 }
@@ -424,6 +442,7 @@ bool ChangedTestMayGo()
     }
     const int answer = ui::MsgBox(QStringLiteral("Test has changed. Do you wish to save the changes?"),
                                   ui::vbYesNoCancel + ui::vbQuestion, QStringLiteral("Save Dialog"));
+    CloseAskedNow();
     if (answer == ui::vbYes && !SystemTookTheCloseOver()) {
         // The question is about the test: save it even from the report view.
         if (Pulse1 && !Pulse1->Report->isHidden())
@@ -465,6 +484,7 @@ bool UnsavedResultsMayGoOnClose()
         return KeptOrClosingAnyway();
     }
     const SaveAnswer answer = AskToSave(ReportSaveQuestion(), true);
+    CloseAskedNow();
     if (SystemTookTheCloseOver()) {
         KeepUnsavedReport();
         return true;
@@ -476,17 +496,23 @@ bool UnsavedResultsMayGoOnClose()
 
 bool QueryUnloadPulse1()
 {
+    if (closeRequests == 0 && !closeGoesOn)
+        CloseAskedNow();
     ++closeRequests;
     const auto leave = qScopeGuard([] { --closeRequests; });
     // A run in the questions of its end (the stop's, an instrument's error
     // box) has not yet recorded its end: the close waits for it as for a
     // running one.
     if (RunGoingOn() || RunInItsPress()) {
-        if (RunGoingOn() && !CalledByAnotherProgram() &&
-            ui::MsgBox(QStringLiteral("A test is running. Stop it and exit?"), ui::vbYesNo + ui::vbQuestion) !=
-                ui::vbYes &&
-            !SystemTookTheCloseOver())
-            return false;
+        if (RunGoingOn() && !CalledByAnotherProgram()) {
+            const bool stop =
+                ui::MsgBox(QStringLiteral("A test is running. Stop it and exit?"), ui::vbYesNo + ui::vbQuestion) ==
+                    ui::vbYes
+                || SystemTookTheCloseOver();
+            CloseAskedNow();
+            if (!stop)
+                return false;
+        }
         // The run returns to its press first; the window closes once the
         // end of the test has been handled.
         StopRunForClose();
@@ -505,6 +531,11 @@ bool QueryUnloadPulse1()
     }
     CloseAfterRun = false;
     return ChangedTestMayGo() && UnsavedResultsMayGoOnClose();
+}
+
+qint64 CloseAskedAt()
+{
+    return closeAskedAt;
 }
 
 bool CloseUnderWay()

@@ -34,6 +34,10 @@ void mnuExit_Click();
 // is to stay open (Cancel, a save that wrote nothing, or a stopped test that
 // has not returned yet: the window then closes by itself once it has).
 bool QueryUnloadPulse1();
+// When, on the program's clock, the last close was asked for (a close that
+// waited for the run it stopped, or for work under way, counts from its
+// first ask); -1 before any.
+qint64 CloseAskedAt();
 // True while a close request is under way: asking one of its questions, or
 // waiting for the run it stopped to return.
 bool CloseUnderWay();

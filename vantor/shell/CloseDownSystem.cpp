@@ -20,6 +20,7 @@
 #include "vantor/links/RunStopGate.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/mainwindow/RemoteControlState.h"
+#include "vantor/mainwindow/WindowViews.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
 #include "vantor/model/CTimeModes.h"
@@ -167,11 +168,14 @@ void ConfirmTheStopLines(QObject* driver, const char* instrument, qint64 until)
     if (ledger->HasPending()) {
         judgedlines::Confirm(driver, *ledger, until);
         qWarning("Close-down: stop lines %s the %s", ledger->Owes() ? "not confirmed by" : "confirmed by", instrument);
-        // Just silent: it is asked again after the safe lines. One that
-        // answered, its lines written before a loss the answer cannot
-        // vouch for, gets them again now.
-        if (ledger->Owes() && !LinkLedger::LastLineAnswered(driver))
+        // Just silent: it is asked again after the safe lines, which follow
+        // its stop lines written once more (one back by then gets them in
+        // their order). One that answered, its lines written before a loss
+        // the answer cannot vouch for, gets them again now.
+        if (ledger->Owes() && !LinkLedger::LastLineAnswered(driver)) {
+            owedlines::WriteAllOwed(driver, *ledger);
             return;
+        }
     }
     if (!ledger->Owes())
         return;
@@ -244,14 +248,19 @@ void SourceToLocal(QObject* source, LinkLedger& ledger, qint64 until)
 
 } // namespace
 
-void PutBenchSafe()
+void PutBenchSafe(qint64 askedAt)
 {
     // The links' ledgers live as long as the bench: a close-down cut short
     // inside this one releases the bench while this one still reads them.
     const std::shared_ptr<CCommunications> bench = Communications;
     ++benchPutSafe;
     const auto leave = qScopeGuard([] { --benchPutSafe; });
-    qint64 retryUntil = NoTimeToWait() ? 0 : platform::CurrentClock().NowMilliseconds() + kOwedLinesRetryMs;
+    // The limit runs from the request: what the stop before this waited
+    // for is part of it. One already past leaves no question to ask (0 would
+    // be no limit).
+    const qint64 now = platform::CurrentClock().NowMilliseconds();
+    qint64 retryUntil =
+        NoTimeToWait() ? 0 : qMax<qint64>(1, (askedAt >= 0 ? qMin(askedAt, now) : now) + kOwedLinesRetryMs);
     if (const qint64 cut = SignalCloseDownCutAt(); cut > 0 && retryUntil > 0)
         retryUntil = qMax<qint64>(1, qMin(retryUntil, cut - kQuestionsEndBeforeTheCutMs));
     // The interval's questions for owed lines, served inside this one's
@@ -324,7 +333,7 @@ void CloseDownSystem()
         // an instrument that does not answer can hold the close-down.
         AnswerEndedStartCalls();
         AnswerQuitCalls();
-        PutBenchSafe();
+        PutBenchSafe(CloseAskedAt());
         automation::CallByName(AcSwitch().get(), QStringLiteral("CloseTXRXLOG"), CallType::Method);
     }
     if (Pulse1)
