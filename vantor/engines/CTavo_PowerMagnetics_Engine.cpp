@@ -399,10 +399,10 @@ bool CTavo_PowerMagnetics_Engine::ReadBackProtection(const char* who, qint64 unt
     const QList<LinkLedger::Line> lines = PutBackLines(found.state, found.delay);
     QStringList reads;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const QString state = judgedlines::ReadOnce(source.get(), QStringLiteral("GetCurrentProtectionState"), until);
+        const QString state = judgedlines::ReadBack(source.get(), QStringLiteral("GetCurrentProtectionState"), until);
         const QString delay = state.isEmpty()
             ? QString()
-            : judgedlines::ReadOnce(source.get(), QStringLiteral("GetCurrentProtectionDelay"), until);
+            : judgedlines::ReadBack(source.get(), QStringLiteral("GetCurrentProtectionDelay"), until);
         // A stop served inside the read puts the protection back with its
         // own lines, and reads it back after them.
         if (!runstopgate::LineRefusal().isEmpty())

@@ -43,10 +43,10 @@ bool TimeToAsk(qint64 until)
 }
 
 // One query: the error query, as the driver sends it after a line.
-bool AskOnce(QObject* driver, qint64 until = 0, int longestReadMs = 0)
+bool AskOnce(QObject* driver, Reads reads, qint64 until = 0, int longestReadMs = 0)
 {
     const ErrorQueriesOfDriver query(driver, ErrorQueries::On);
-    const OneReadPerQuery oneRead(driver, until, longestReadMs);
+    const QueryReads read(driver, reads, until, longestReadMs);
     SkipOnError([&] { CallByName(driver, QStringLiteral("CheckForInstrumentError"), CallType::Method, {false}); });
     // A question whose wait an event's work cut (a run that took the link)
     // is not answered yet, whatever that work's own lines got.
@@ -176,51 +176,65 @@ ErrorQueriesOfDriver::~ErrorQueriesOfDriver()
     SkipOnError([&] { CallByName(driver_, QStringLiteral("AutoCheckForErrors"), CallType::Let, {before_}); });
 }
 
-OneReadPerQuery::OneReadPerQuery(QObject* driver, qint64 until, int longestReadMs)
+Reads ReadsNow()
 {
-    // A transport that resends nothing has nothing to set.
+    return CloseDownAsking() ? Reads::AsARunsQueries : Reads::Once;
+}
+
+QueryReads::QueryReads(QObject* driver, Reads reads, qint64 until, int longestReadMs)
+{
+    SkipOnError([&] { transport_ = CallByName(driver, QStringLiteral("mVisa"), CallType::Get).value<QObject*>(); });
+    if (!transport_)
+        return;
+    const qint64 left = until > 0 ? qMax<qint64>(0, until - platform::CurrentClock().NowMilliseconds()) : 0;
+    // A transport whose read timeout is not a property of its own keeps it.
+    double read = -1;
     SkipOnError([&] {
-        transport_ = CallByName(driver, QStringLiteral("mVisa"), CallType::Get).value<QObject*>();
-        if (transport_)
-            before_ = CallByName(transport_, QStringLiteral("SetResends"), CallType::Method, {0}).toInt();
-    });
-    if (transport_ && (until > 0 || longestReadMs > 0)) {
-        // Nor one whose read timeout is not a property of its own.
-        SkipOnError([&] {
-            const QVariant timeout = CallByName(transport_, QStringLiteral("Timeout"), CallType::Get);
-            if (!timeout.canConvert<double>())
-                return;
-            double read = timeout.toDouble();
-            if (longestReadMs > 0)
-                read = qMin(read, double(longestReadMs));
-            if (until > 0)
-                read = qMin(read, double(qMax<qint64>(0, until - platform::CurrentClock().NowMilliseconds())));
-            if (read >= timeout.toDouble())
-                return;
+        const QVariant timeout = CallByName(transport_, QStringLiteral("Timeout"), CallType::Get);
+        if (!timeout.canConvert<double>())
+            return;
+        read = timeout.toDouble();
+        if (longestReadMs > 0)
+            read = qMin(read, double(longestReadMs));
+        if (until > 0)
+            read = qMin(read, double(left));
+        if (read < timeout.toDouble()) {
             CallByName(transport_, QStringLiteral("Timeout"), CallType::Let, {read});
             timeoutBefore_ = timeout.toDouble();
             timeoutSet_ = read;
-        });
-    }
-    if (transport_)
-        ownWork_.emplace([this] { TakeOff(); }, [this] { PutOn(); });
+        }
+    });
+    // A transport that resends nothing has nothing to set.
+    SkipOnError([&] {
+        before_ = CallByName(transport_, QStringLiteral("SetResends"), CallType::Method, {0}).toInt();
+        resendsSet_ = 0;
+        if (reads == Reads::Once)
+            return;
+        resendsSet_ = before_;
+        // The limit leaves time for so many reads; a send whose read would
+        // end past it is not sent.
+        if (until > 0 && read > 0)
+            resendsSet_ = qBound(0, int(left / qint64(read)) - 1, before_);
+        CallByName(transport_, QStringLiteral("SetResends"), CallType::Method, {resendsSet_});
+    });
+    ownWork_.emplace([this] { TakeOff(); }, [this] { PutOn(); });
 }
 
-OneReadPerQuery::~OneReadPerQuery()
+QueryReads::~QueryReads()
 {
     ownWork_.reset();
     TakeOff();
 }
 
-void OneReadPerQuery::PutOn() const
+void QueryReads::PutOn() const
 {
     if (transport_ && timeoutBefore_ >= 0)
         SkipOnError([&] { CallByName(transport_, QStringLiteral("Timeout"), CallType::Let, {timeoutSet_}); });
     if (transport_ && before_ >= 0)
-        SkipOnError([&] { CallByName(transport_, QStringLiteral("SetResends"), CallType::Method, {0}); });
+        SkipOnError([&] { CallByName(transport_, QStringLiteral("SetResends"), CallType::Method, {resendsSet_}); });
 }
 
-void OneReadPerQuery::TakeOff() const
+void QueryReads::TakeOff() const
 {
     if (transport_ && timeoutBefore_ >= 0)
         SkipOnError([&] { CallByName(transport_, QStringLiteral("Timeout"), CallType::Let, {timeoutBefore_}); });
@@ -260,7 +274,12 @@ void WriteAllOwed(QObject* driver, LinkLedger& ledger)
 
 bool AnswersNow(QObject* driver, qint64 until)
 {
-    return TimeToAsk(until) && AskOnce(driver, until, until > 0 ? kBackYetReadMs : 0);
+    return TimeToAsk(until) && AskOnce(driver, Reads::Once, until, until > 0 ? kBackYetReadMs : 0);
+}
+
+bool ConfirmsNow(QObject* driver, qint64 until)
+{
+    return TimeToAsk(until) && AskOnce(driver, ReadsNow(), until);
 }
 
 bool Pay(QObject* driver, LinkLedger& ledger, const char* who, ClosedLink closed, qint64 until)

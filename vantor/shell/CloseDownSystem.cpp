@@ -116,7 +116,7 @@ void SendSafeLine(QObject* driver, const char* instrument, const char* line, con
     // line written into its silence would not be confirmed by its answer.
     if (!lostlinks::LinkOpen(driver) || ledger->Owes() || NoTimeToWait()
         || platform::CurrentClock().NowMilliseconds() >= until
-        || (!LinkLedger::LastLineAnswered(driver) && !owedlines::AnswersNow(driver, until))) {
+        || (!LinkLedger::LastLineAnswered(driver) && !owedlines::ConfirmsNow(driver, until))) {
         owedlines::WriteOwed(driver, *ledger, member, args);
         qWarning("Close-down: safe line \"%s\" written to the %s, not confirmed; owed", line, instrument);
         return;
@@ -292,7 +292,7 @@ void PutBenchSafe()
     // back: one that is gets what it owes before the close's return to the
     // front panel.
     if (sourceLedger && sourceLedger->Owes() && !lostlinks::LinkOpen(source.get())) {
-        const owedlines::OneReadPerQuery oneRead(source.get());
+        const owedlines::QueryReads oneRead(source.get(), owedlines::Reads::Once);
         lostlinks::ReopenLink(source.get());
     }
     const bool sourceWrittenOnceMore = sourceLedger && sourceLedger->Owes() && lostlinks::LinkOpen(source.get())
