@@ -224,6 +224,39 @@ INSTANTIATE_TEST_SUITE_P(DrivingInstruments, AfterAResend,
                          ::testing::Values("AC VOLTAGE DIPS", "AC VOLTAGE VARIATIONS"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return TypeTestName(info.param); });
 
+// The source took its stop lines and answered the error query after each
+// on its first send; the read-back of its output that follows loses its
+// first send, and its resend is answered.
+using OutputReadLostOnce = HealthyInstrument;
+
+TEST_F(OutputReadLostOnce, TheStopLinesAreConfirmedAndOnlyTheReadGoesAgain)
+{
+    Choose(QStringLiteral("AC VOLTAGE VARIATIONS"));
+    if (HasFatalFailure())
+        return;
+    bool armed = false;
+    const Ended seen = RunEndedBy(End::TestStop, [&] {
+        acSource.SetLineLog([&](bool sent, const QByteArray& line) {
+            // The error query after ":OUTP 0" comes through; the read of
+            // the output after it is lost.
+            if (!sent && !armed && line == ":OUTP 0") {
+                armed = true;
+                acSource.LoseMessages(2, 1);
+            }
+        });
+    });
+    acSource.SetLineLog({});
+    ASSERT_TRUE(armed) << "the stop did not switch the source's output off\n" << seen.seen;
+    EXPECT_TRUE(acSource.LostAndSilent()) << "no send of the read was lost\n" << seen.seen;
+    const QList<QByteArray> afterOff = seen.sourceAfter.mid(seen.sourceAfter.indexOf(":OUTP 0"));
+    EXPECT_EQ(afterOff.mid(0, 4), QList<QByteArray>({":OUTP 0", ":SYST:ERR?", ":OUTP?", ":SYST:ERR?"}))
+        << "the read was not sent again\n" << seen.seen;
+    EXPECT_TRUE(seen.answer.startsWith(QLatin1String("Error 5: The test was aborted: Stopped after step 1 of 2")))
+        << seen.seen;
+    ExpectNeverDoubted(seen, "AC VOLTAGE VARIATIONS");
+    EXPECT_FALSE(acSource.OutputOn()) << seen.seen;
+}
+
 // Every reply late, within the instruments' read timeouts.
 struct LateCase {
     const char* type;

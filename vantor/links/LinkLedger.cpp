@@ -22,6 +22,20 @@ int DriverCount(QObject* driver, const char* name)
     return count;
 }
 
+// Whether an answer proved lines `first` to `last` of `driver` when it
+// came: a later loss on the link takes nothing back of them.
+bool ProvenOnceAnswered(QObject* driver, int first, int last)
+{
+    bool proven = false;
+    if (driver && first >= 0)
+        SkipOnError([&] {
+            proven = automation::CallByName(driver, QStringLiteral("LinesProven"), automation::CallType::Method,
+                                            {first, last})
+                         .toBool();
+        });
+    return proven;
+}
+
 QString LineText(const LinkLedger::Line& line)
 {
     QStringList args;
@@ -67,7 +81,9 @@ void LinkLedger::Judge(QObject* driver, bool answerDue)
     // every line before it.
     const int provesFrom = driver ? qMax(0, DriverCount(driver, "LastAnswerConfirmsFrom")) : 0;
     const auto proven = [&](const Line& line) {
-        return line.sentAs >= 0 && line.sentAs <= answered && line.firstSentAs >= provesFrom;
+        return line.sentAs >= 0
+            && ((line.sentAs <= answered && line.firstSentAs >= provesFrom)
+                || ProvenOnceAnswered(driver, line.firstSentAs, line.sentAs));
     };
     QList<Line> left;
     for (const Line& line : std::as_const(pending_))

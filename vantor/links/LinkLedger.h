@@ -45,8 +45,9 @@ public:
     // `sentBefore` (LinesSent before the call): they wait for the
     // instrument's answer after them.
     void Sent(QObject* driver, int sentBefore, const QString& member, const QVariantList& args);
-    // Confirms the pending lines that the instrument's last answer proves:
-    // it came after them with nothing lost on the link in between. With
+    // Confirms the pending lines that an answer of the instrument proved:
+    // it came after them with nothing lost on the link in between (a loss
+    // after that answer takes nothing back). With
     // `answerDue`, an answer was due after the rest (an error query or a
     // confirming query went out) and did not come: they become owed.
     void Judge(QObject* driver, bool answerDue);

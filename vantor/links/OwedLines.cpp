@@ -14,6 +14,7 @@
 #include "platform/serial/ServedWaits.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
@@ -176,6 +177,25 @@ ErrorQueriesOfDriver::~ErrorQueriesOfDriver()
     SkipOnError([&] { CallByName(driver_, QStringLiteral("AutoCheckForErrors"), CallType::Let, {before_}); });
 }
 
+namespace {
+
+// What the outermost QueryReads of a transport found and was bounded by,
+// while it lives: one inside it reads as its own kind says, with the
+// transport's own resends rather than those the outer one set, and within
+// the outer one's limit.
+struct Outermost {
+    int resends = 0;
+    qint64 until = 0;
+};
+
+QHash<const QObject*, Outermost>& Outermosts()
+{
+    static QHash<const QObject*, Outermost> outermost;
+    return outermost;
+}
+
+} // namespace
+
 Reads ReadsNow()
 {
     return CloseDownAsking() ? Reads::AsARunsQueries : Reads::Once;
@@ -186,6 +206,8 @@ QueryReads::QueryReads(QObject* driver, Reads reads, qint64 until, int longestRe
     SkipOnError([&] { transport_ = CallByName(driver, QStringLiteral("mVisa"), CallType::Get).value<QObject*>(); });
     if (!transport_)
         return;
+    if (until == 0 && Outermosts().contains(transport_))
+        until = Outermosts().value(transport_).until;
     const qint64 left = until > 0 ? qMax<qint64>(0, until - platform::CurrentClock().NowMilliseconds()) : 0;
     // A transport whose read timeout is not a property of its own keeps it.
     double read = -1;
@@ -207,14 +229,19 @@ QueryReads::QueryReads(QObject* driver, Reads reads, qint64 until, int longestRe
     // A transport that resends nothing has nothing to set.
     SkipOnError([&] {
         before_ = CallByName(transport_, QStringLiteral("SetResends"), CallType::Method, {0}).toInt();
+        if (!Outermosts().contains(transport_)) {
+            Outermosts().insert(transport_, Outermost{before_, until});
+            outermostOf_ = transport_;
+        }
+        const int own = Outermosts().value(transport_).resends;
         resendsSet_ = 0;
         if (reads == Reads::Once)
             return;
-        resendsSet_ = before_;
+        resendsSet_ = own;
         // The limit leaves time for so many reads; a send whose read would
         // end past it is not sent.
         if (until > 0 && read > 0)
-            resendsSet_ = qBound(0, int(left / qint64(read)) - 1, before_);
+            resendsSet_ = qBound(0, int(left / qint64(read)) - 1, own);
         CallByName(transport_, QStringLiteral("SetResends"), CallType::Method, {resendsSet_});
     });
     ownWork_.emplace([this] { TakeOff(); }, [this] { PutOn(); });
@@ -224,6 +251,8 @@ QueryReads::~QueryReads()
 {
     ownWork_.reset();
     TakeOff();
+    if (outermostOf_)
+        Outermosts().remove(outermostOf_);
 }
 
 void QueryReads::PutOn() const

@@ -56,8 +56,9 @@ Reads ReadsNow();
 // `until` (a time on the program's clock), every read ends by then, and
 // only the sends whose reads fit before it go out; with `longestReadMs`, a
 // read is no longer than that (a serial link's read; other links keep their
-// own). The events its queries' waits serve (a run, a load a client
-// starts) run on the transport's own settings.
+// own). One made while another of the same transport lives reads as its own
+// `reads` says, within the other's `until`. The events its queries' waits
+// serve (a run, a load a client starts) run on the transport's own settings.
 class QueryReads {
 public:
     QueryReads(QObject* driver, Reads reads, qint64 until = 0, int longestReadMs = 0);
@@ -72,6 +73,8 @@ private:
     QPointer<QObject> transport_;
     int before_ = -1;
     int resendsSet_ = -1;
+    // The transport whose own settings this one keeps for those inside it.
+    const QObject* outermostOf_ = nullptr;
     double timeoutBefore_ = -1;
     double timeoutSet_ = -1;
     std::optional<platform::SetForOwnWork> ownWork_;
