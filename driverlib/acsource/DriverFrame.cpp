@@ -172,12 +172,10 @@ void DriverFrame::JudgeExchange(int result, bool answered)
     // A transport without resends answers on its one read.
     const auto firstRead = CallTransport(QStringLiteral("LastReplyOnFirstRead"));
     lastAnswerOnFirstSend_ = !firstRead || firstRead->toBool();
-    if (!lastAnswerOnFirstSend_) {
-        // The query reached the instrument, if only on a resend; what went
-        // before it is not proven by that.
-        NoteProven(linesSent_, linesSent_);
+    // A reply read after a resend may be an earlier send's, late: it proves
+    // nothing, not even that this query arrived.
+    if (!lastAnswerOnFirstSend_)
         return;
-    }
     // Answered on its first send, the query proves itself whatever was
     // given up on before it went out.
     cleanFrom_ = qMin(cleanFrom_, linesSent_);

@@ -91,8 +91,8 @@ public:
         return line >= answerConfirmsFrom_ && line <= lastLineAnswered_;
     }
     // Whether lines `first` to `last` (counts of LinesSent) all reached the
-    // instrument: an answer proved each of them when it came, whatever the
-    // link lost after it, or the line is a query the instrument answered.
+    // instrument: an answer on its first send proved each of them when it
+    // came, whatever the link lost after it.
     Q_INVOKABLE bool LinesProven(int first, int last) const;
     // The session the transport calls get (serial index or GPIB handle).
     QVariant LinkIndex() const { return linkIndex_; }

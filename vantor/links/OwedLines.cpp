@@ -308,7 +308,13 @@ bool AnswersNow(QObject* driver, qint64 until)
 
 bool ConfirmsNow(QObject* driver, qint64 until)
 {
-    return TimeToAsk(until) && AskOnce(driver, ReadsNow(), until);
+    if (!TimeToAsk(until))
+        return false;
+    // Its reads and resends take half the time left at most: an instrument
+    // lost since its last answer, unanswered, is asked again in the rest
+    // with short questions, which see its return within one of them.
+    const qint64 now = platform::CurrentClock().NowMilliseconds();
+    return AskOnce(driver, ReadsNow(), until > 0 ? qMax<qint64>(now + 1, now + (until - now) / 2) : 0);
 }
 
 bool Pay(QObject* driver, LinkLedger& ledger, const char* who, ClosedLink closed, qint64 until)

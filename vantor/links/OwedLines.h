@@ -97,8 +97,9 @@ bool AnswersNow(QObject* driver, qint64 until = 0);
 
 // Whether the instrument answers, on its first send, one query (its error
 // query) asked after lines it has been sent, read as ReadsNow says: with
-// `until` (a time on the program's clock), nothing is asked from then on
-// and every read ends by then.
+// `until` (a time on the program's clock), nothing is asked from then on,
+// and its reads end halfway there, leaving the rest to AnswersNow's short
+// questions.
 bool ConfirmsNow(QObject* driver, qint64 until = 0);
 
 // Whether a closed link is opened again to pay what it owes.
