@@ -187,6 +187,10 @@ protected:
                         << where << ": \"" << line.toStdString() << "\" went " << lines->count(line) << " times\n"
                         << seen.seen;
                 }
+        // Each stop line is said to be confirmed on its first send.
+        for (const QString& line : seen.log.filter(QStringLiteral("Stop lines to the ")))
+            EXPECT_FALSE(line.contains(QLatin1String("not confirmed")) || line.contains(QLatin1String("sent again")))
+                << where << ": " << line.toStdString() << "\n" << seen.seen;
         EXPECT_TRUE(boxes.isEmpty()) << where << ": " << boxes.join('|').toStdString();
     }
 
@@ -218,42 +222,36 @@ TEST_P(AfterAResend, TheStopLinesAreConfirmedOnceSent)
     EXPECT_TRUE(seen.answer.startsWith(QLatin1String("Error 5: The test was aborted: Stopped after step 1 of 2")))
         << seen.seen;
     ExpectNeverDoubted(seen, type.toStdString());
+    const QString fates = instrument == QLatin1String("AC switch")
+        ? QStringLiteral("Stop lines to the AC switch: StopTest(1) confirmed")
+        : QStringLiteral("Stop lines to the AC source: StopTest(1) confirmed, Off(1, 1) confirmed");
+    EXPECT_TRUE(seen.log.contains(fates)) << seen.seen;
 }
 
 INSTANTIATE_TEST_SUITE_P(DrivingInstruments, AfterAResend,
                          ::testing::Values("AC VOLTAGE DIPS", "AC VOLTAGE VARIATIONS"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return TypeTestName(info.param); });
 
-// The source took its stop lines and answered the error query after each
-// on its first send; the read-back of its output that follows loses its
-// first send, and its resend is answered.
-using OutputReadLostOnce = HealthyInstrument;
+// The source swallows the stop's ":OUTP 0" while it answers the error
+// query after it; the read of its output shows it on, and the line goes
+// again. The log, the run's record and the start call's answer say so.
+using OffLineSwallowedOnce = HealthyInstrument;
 
-TEST_F(OutputReadLostOnce, TheStopLinesAreConfirmedAndOnlyTheReadGoesAgain)
+TEST_F(OffLineSwallowedOnce, WhatCameOfEachStopLineIsSaid)
 {
     Choose(QStringLiteral("AC VOLTAGE VARIATIONS"));
     if (HasFatalFailure())
         return;
-    bool armed = false;
+    int lostBefore = -1;
     const Ended seen = RunEndedBy(End::TestStop, [&] {
-        acSource.SetLineLog([&](bool sent, const QByteArray& line) {
-            // The error query after ":OUTP 0" comes through; the read of
-            // the output after it is lost.
-            if (!sent && !armed && line == ":OUTP 0") {
-                armed = true;
-                acSource.LoseMessages(2, 1);
-            }
-        });
+        lostBefore = acSource.MessagesLost();
+        acSource.LoseMessagesStartingWith(":OUTP 0", 1);
     });
-    acSource.SetLineLog({});
-    ASSERT_TRUE(armed) << "the stop did not switch the source's output off\n" << seen.seen;
-    EXPECT_TRUE(acSource.LostAndSilent()) << "no send of the read was lost\n" << seen.seen;
-    const QList<QByteArray> afterOff = seen.sourceAfter.mid(seen.sourceAfter.indexOf(":OUTP 0"));
-    EXPECT_EQ(afterOff.mid(0, 4), QList<QByteArray>({":OUTP 0", ":SYST:ERR?", ":OUTP?", ":SYST:ERR?"}))
-        << "the read was not sent again\n" << seen.seen;
-    EXPECT_TRUE(seen.answer.startsWith(QLatin1String("Error 5: The test was aborted: Stopped after step 1 of 2")))
-        << seen.seen;
-    ExpectNeverDoubted(seen, "AC VOLTAGE VARIATIONS");
+    EXPECT_EQ(acSource.MessagesLost() - lostBefore, 1) << seen.seen;
+    const QString fates = QStringLiteral("Stop lines to the AC source: StopTest(1) confirmed, Off(1, 1) confirmed once sent again");
+    EXPECT_TRUE(seen.log.contains(fates)) << seen.seen;
+    EXPECT_TRUE(seen.answer.contains(fates + QLatin1Char('.'))) << seen.seen;
+    EXPECT_FALSE(seen.answer.contains(QLatin1String("did not get all its stop lines"))) << seen.seen;
     EXPECT_FALSE(acSource.OutputOn()) << seen.seen;
 }
 
@@ -294,7 +292,7 @@ TEST_P(EveryReplyLate, NoLineGoesTwiceAndNoneIsDoubted)
 std::vector<LateCase> LateCases()
 {
     std::vector<LateCase> cases;
-    for (const char* type : {"AC VOLTAGE DIPS", "AC VOLTAGE VARIATIONS"})
+    for (const char* type : {"AC VOLTAGE DIPS", "AC VOLTAGE VARIATIONS", "POWER MAGNETICS CONTINUOUS"})
         for (const End end : {End::OwnEnd, End::TestStop, End::Quit})
             for (const int late : {600, 0})
                 cases.push_back({type, end, late});

@@ -266,6 +266,13 @@ void PutBenchSafe()
     // (SendSafeLine): the source's output is not read back.
     const NoReplyAwaited noReplyAwaited;
     const std::shared_ptr<QObject> source = Communications ? Communications->mACSource() : nullptr;
+    // The stop lines each instrument had not confirmed yet: the log says
+    // what came of each once the close-down is through with them.
+    QList<const LinkLedger*> unsettled;
+    for (const char* instrument : {"AC source", "AC switch"})
+        if (const LinkLedger* ledger = owedlines::LedgerOf(QString::fromLatin1(instrument));
+            ledger && (ledger->HasPending() || ledger->Owes()))
+            unsettled << ledger;
     ReopenForSafeLines(acSwitch.get(), "AC switch");
     if (source)
         ReopenForSafeLines(source.get(), "AC source");
@@ -302,6 +309,10 @@ void PutBenchSafe()
             ledger && ledger->Owes() && !(ledger == sourceLedger && sourceWrittenOnceMore))
             qWarning("Close-down: not confirmed by the %s, never sent again: %s", instrument,
                      qPrintable(ledger->OwedText()));
+    for (const LinkLedger* ledger : std::as_const(unsettled))
+        if (!ledger->StopLinesFates().isEmpty())
+            qWarning("Close-down: the %s's stop lines: %s", qPrintable(ledger->Instrument()),
+                     qPrintable(ledger->StopLinesFates()));
     CTavo_PowerMagnetics_Engine::ForgetProtectionFound();
     // Closing the source's link says ":SYST:LOC" once more.
     if (source)
