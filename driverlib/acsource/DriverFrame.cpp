@@ -172,6 +172,8 @@ void DriverFrame::JudgeExchange(int result, bool answered)
     // A transport without resends answers on its one read.
     const auto firstRead = CallTransport(QStringLiteral("LastReplyOnFirstRead"));
     lastAnswerOnFirstSend_ = !firstRead || firstRead->toBool();
+    // A reply read after a resend may be an earlier send's, late: it proves
+    // nothing, not even that this query arrived.
     if (!lastAnswerOnFirstSend_)
         return;
     // Answered on its first send, the query proves itself whatever was
@@ -179,6 +181,30 @@ void DriverFrame::JudgeExchange(int result, bool answered)
     cleanFrom_ = qMin(cleanFrom_, linesSent_);
     lastLineAnswered_ = linesSent_;
     answerConfirmsFrom_ = cleanFrom_;
+    NoteProven(answerConfirmsFrom_, lastLineAnswered_);
+}
+
+void DriverFrame::NoteProven(int first, int last)
+{
+    // An answer proves the lines from the first one sent since the link
+    // last lost something, which never moves back: a new range never starts
+    // before the last one, and either joins it or follows it.
+    if (!proven_.isEmpty() && first <= proven_.last().second + 1) {
+        proven_.last().first = qMin(proven_.last().first, first);
+        proven_.last().second = qMax(proven_.last().second, last);
+        return;
+    }
+    proven_.append({first, last});
+}
+
+bool DriverFrame::LinesProven(int first, int last) const
+{
+    if (first < 1 || last < first)
+        return false;
+    for (const QPair<int, int>& range : proven_)
+        if (first >= range.first && last <= range.second)
+            return true;
+    return false;
 }
 
 void DriverFrame::Wait(int milliseconds)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -88,6 +90,10 @@ public:
     {
         return line >= answerConfirmsFrom_ && line <= lastLineAnswered_;
     }
+    // Whether lines `first` to `last` (counts of LinesSent) all reached the
+    // instrument: an answer on its first send proved each of them when it
+    // came, whatever the link lost after it.
+    Q_INVOKABLE bool LinesProven(int first, int last) const;
     // The session the transport calls get (serial index or GPIB handle).
     QVariant LinkIndex() const { return linkIndex_; }
 
@@ -232,6 +238,10 @@ private:
     // line the last answer proves.
     int cleanFrom_ = 1;
     int answerConfirmsFrom_ = 1;
+    // The ranges of lines proven so far (LinesProven), oldest first, each
+    // [first, last]; adjoining ones are one.
+    QList<QPair<int, int>> proven_;
+    void NoteProven(int first, int last);
     // The instrument left the last query unanswered (or a line failed) and
     // has answered nothing since.
     bool silent_ = false;

@@ -281,6 +281,11 @@ TEST_P(LostInTheStopLines, TheyAreOwedUntilItAnswersAndThenGoOutAgain)
             << where << ": " << answer.toStdString();
         EXPECT_TRUE(log.Messages().contains(QStringLiteral("Stop lines: not all sent to the ") + instrument_))
             << where << "\n" << log.Messages().join('\n').toStdString();
+        // The answer names each stop line and what came of it.
+        const qsizetype fates = answer.indexOf(QStringLiteral("Stop lines to the %1: ").arg(instrument_));
+        EXPECT_GE(fates, 0) << where << ": " << answer.toStdString();
+        EXPECT_TRUE(fates >= 0 && answer.mid(fates).contains(QLatin1String(" not confirmed")))
+            << where << ": " << answer.toStdString();
         Regain();
     }
     if (c.backAfterMs == kLostForGood) {
@@ -323,6 +328,16 @@ TEST_P(LostInTheStopLines, TheyAreOwedUntilItAnswersAndThenGoOutAgain)
             << where << ": the close-down went on past its limit";
         for (const QString& line : log.Messages())
             EXPECT_FALSE(line.contains(QLatin1String("never sent again"))) << where << ": " << line.toStdString();
+        // The close-down says what came of each stop line: written into the
+        // loss, each went again once the instrument answered.
+        if (closes) {
+            const QStringList fates = log.Messages().filter(QStringLiteral("Close-down: the %1's stop lines: ").arg(instrument_));
+            EXPECT_EQ(fates.size(), 1) << where << "\n" << log.Messages().join('\n').toStdString();
+            for (const QString& fate : fates) {
+                EXPECT_TRUE(fate.contains(QLatin1String("confirmed once sent again"))) << where << ": " << fate.toStdString();
+                EXPECT_FALSE(fate.contains(QLatin1String("not confirmed"))) << where << ": " << fate.toStdString();
+            }
+        }
     }
     if (instrument_ == QLatin1String("AC source")) {
         EXPECT_FALSE(acSource.OutputOn()) << where << ": the source's output is on\n" << traffic;

@@ -348,7 +348,7 @@ CTavo_PowerMagnetics_Engine::ProtectionPutBack::~ProtectionPutBack()
     // Left early without an error, the run has ended (stopped, or an end it
     // recorded of itself): the protection goes back as the stop lines go out,
     // past the ended run's gate.
-    if (!done_ && std::uncaught_exceptions() == 0) {
+    if (!done_ && std::uncaught_exceptions() == 0 && !engine_.protectionReadBack_) {
         const enginedrivers::StopLines putBack;
         SkipOnError([this] { engine_.RestoreProtection("Stop lines"); });
     }
@@ -371,7 +371,7 @@ void CTavo_PowerMagnetics_Engine::RestoreProtection(const char* who)
     for (const LinkLedger::Line& line : PutBackLines(found->state, found->delay))
         CallSource(line.member, line.args);
     if (!enginedrivers::StopLinesLost(QStringLiteral("AC source"))) {
-        ReadBackProtection(who);
+        protectionReadBack_ = ReadBackProtection(who);
         return;
     }
     AddToRunRecord(QStringLiteral("The AC source's current protection was not put back as found (state %1, delay %2 s): "
@@ -399,10 +399,10 @@ bool CTavo_PowerMagnetics_Engine::ReadBackProtection(const char* who, qint64 unt
     const QList<LinkLedger::Line> lines = PutBackLines(found.state, found.delay);
     QStringList reads;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const QString state = judgedlines::ReadOnce(source.get(), QStringLiteral("GetCurrentProtectionState"), until);
+        const QString state = judgedlines::ReadBack(source.get(), QStringLiteral("GetCurrentProtectionState"), until);
         const QString delay = state.isEmpty()
             ? QString()
-            : judgedlines::ReadOnce(source.get(), QStringLiteral("GetCurrentProtectionDelay"), until);
+            : judgedlines::ReadBack(source.get(), QStringLiteral("GetCurrentProtectionDelay"), until);
         // A stop served inside the read puts the protection back with its
         // own lines, and reads it back after them.
         if (!runstopgate::LineRefusal().isEmpty())
@@ -458,6 +458,7 @@ QVariant CTavo_PowerMagnetics_Engine::InitializeSequence()
     // What the source holds now is an earlier run's own when that run could
     // not put the protection back.
     foundProtection_ = owedProtection_.value_or(read);
+    protectionReadBack_ = false;
     CallSource(QStringLiteral("SetCurrentProtectionDelay"), {0.2f});
     CallSource(QStringLiteral("SetCurrentProtectionState"), {QStringLiteral("ON")});
     CallSource(QStringLiteral("SelectPhase"), {1});

@@ -471,11 +471,35 @@ void CommandChecks::Finish() const
 
 namespace {
 
+// The driver of `instrument` ("AC source", "AC switch"), none without a
+// bench.
+std::shared_ptr<QObject> DriverOf(const QString& instrument)
+{
+    const std::shared_ptr<CCommunications> bench = Communications;
+    if (!bench)
+        return nullptr;
+    return instrument == QLatin1String("AC source") ? bench->mACSource() : bench->mAcSwitch();
+}
+
 void RecordStopLinesOwed(const QString& instrument)
 {
-    AddToRunRecord(QStringLiteral("The %1 did not get all its stop lines. Not confirmed: it did not "
-                                  "answer after them; they go out again once it answers.")
-                       .arg(instrument));
+    // An instrument that answered after them is not said to be silent: the
+    // loss on its link before that answer is what leaves them unproven.
+    const std::shared_ptr<QObject> driver = DriverOf(instrument);
+    const bool answered = driver && LinkLedger::LastQueryAnswered(driver.get());
+    AddToRunRecord(QStringLiteral("The %1 did not get all its stop lines. Not confirmed: %2")
+                       .arg(instrument, answered ? QStringLiteral("it answered after them, but its link lost "
+                                                                  "a send before that answer; they go out again.")
+                                                 : QStringLiteral("it did not answer after them; they go out "
+                                                                  "again once it answers.")));
+}
+
+// A run's record and its start call's answer say what came of each stop
+// line once one was not confirmed on its first send.
+void RecordStopLineFates(const LinkLedger& ledger)
+{
+    if (ledger.StopLinesDoubted())
+        AddToRunRecord(QStringLiteral("Stop lines to the %1: %2.").arg(ledger.Instrument(), ledger.StopLinesFates()));
 }
 
 // A stop served inside other stop lines (the operator's Stop, while the
@@ -486,8 +510,10 @@ void RecordOwedSoFar()
 {
     for (const QString& instrument : {QStringLiteral("AC source"), QStringLiteral("AC switch")})
         if (const LinkLedger* ledger = owedlines::LedgerOf(instrument);
-            ledger && ledger->StopLinesSent() && ledger->Owes())
+            ledger && ledger->StopLinesSent() && ledger->Owes()) {
             RecordStopLinesOwed(instrument);
+            RecordStopLineFates(*ledger);
+        }
 }
 
 // Stop lines that switched the source's output off, confirmed while
@@ -520,13 +546,17 @@ void LogStopLines()
             // whether the instrument confirmed them.
             qWarning("Stop lines: written to the %s, not yet confirmed", qPrintable(instrument));
             AddToRunRecord(QStringLiteral("Stop lines: written to the %1, not yet confirmed.").arg(instrument));
-        } else if (!ledger->Owes()) {
-            qWarning("Stop lines: sent to the %s", qPrintable(instrument));
         } else {
-            qWarning("Stop lines: not all sent to the %s", qPrintable(instrument));
-            qWarning("Stop lines: not confirmed by the %s, owed: %s", qPrintable(instrument),
-                     qPrintable(ledger->OwedText()));
-            RecordStopLinesOwed(instrument);
+            if (!ledger->Owes()) {
+                qWarning("Stop lines: sent to the %s", qPrintable(instrument));
+            } else {
+                qWarning("Stop lines: not all sent to the %s", qPrintable(instrument));
+                qWarning("Stop lines: not confirmed by the %s, owed: %s", qPrintable(instrument),
+                         qPrintable(ledger->OwedText()));
+                RecordStopLinesOwed(instrument);
+            }
+            qWarning("Stop lines to the %s: %s", qPrintable(instrument), qPrintable(ledger->StopLinesFates()));
+            RecordStopLineFates(*ledger);
         }
         ledger->StopEnds();
     }

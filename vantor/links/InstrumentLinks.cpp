@@ -6,12 +6,15 @@
 #include "platform/automation/Automation.h"
 #include "vantor/base/CSetupParameters.h"
 #include "vantor/links/CCommunications.h"
+#include "vantor/links/LinkLedger.h"
+#include "vantor/links/OwedLines.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/base/Globals.h"
 #include "vantor/base/Texts.h"
 #include "vantor/base/OptionRules.h"
 
 #include <QLabel>
+#include <optional>
 
 using namespace numtext;
 
@@ -145,7 +148,16 @@ void RefreshEUTPowerState(int state)
         return;
     }
     const std::shared_ptr<QObject> source = Driver(false);
-    const QVariant answer = CallByName(source.get(), QStringLiteral("IsOutputOn"), CallType::Method);
+    QVariant answer;
+    {
+        // A source that answered what it was sent last is asked again if
+        // it drops the question, as in a run, whatever reads the lines
+        // around it (a stop's, once each): one lost send makes no doubt.
+        std::optional<owedlines::QueryReads> reads;
+        if (LinkLedger::LastLineAnswered(source.get()))
+            reads.emplace(source.get(), owedlines::Reads::AsARunsQueries);
+        answer = CallByName(source.get(), QStringLiteral("IsOutputOn"), CallType::Method);
+    }
     // The read proves itself only when the source answered it: the error
     // query after it was answered, and the link did not fail.
     int failure = 0;

@@ -70,7 +70,7 @@ Judged SendJudged(QObject* driver, LinkLedger& ledger, const QString& member, co
     bool failed = false;
     const int sentBefore = LinkLedger::LinesSent(driver);
     try {
-        const owedlines::OneReadPerQuery oneRead(driver, until);
+        const owedlines::QueryReads reads(driver, owedlines::ReadsNow(), until);
         judged.answer = CallByName(driver, member, CallType::Method, args);
     } catch (const VbError&) {
         failed = true;
@@ -99,7 +99,7 @@ void Confirm(QObject* driver, LinkLedger& ledger, qint64 until)
     const runstopgate::StopLinesPass pass;
     const owedlines::InstrumentBoxesLogged boxes(owedlines::BoxesInto::Log);
     if (lostlinks::LinkOpen(driver))
-        owedlines::AnswersNow(driver, until);
+        owedlines::ConfirmsNow(driver, until);
     ledger.Judge(driver, true);
 }
 
@@ -108,11 +108,11 @@ void OweUnproven(QObject* driver, LinkLedger& ledger)
     ledger.Judge(driver, true);
 }
 
-QString ReadOnce(QObject* driver, const QString& query, qint64 until)
+QString ReadBack(QObject* driver, const QString& query, qint64 until)
 {
     QString state;
     const owedlines::ErrorQueriesOfDriver checked(driver, owedlines::ErrorQueries::On);
-    const owedlines::OneReadPerQuery oneRead(driver, until);
+    const owedlines::QueryReads reads(driver, owedlines::Reads::AsARunsQueries, until);
     SkipOnError([&] { state = CallByName(driver, query, CallType::Method).toString(); });
     if (LinkFailure(driver) != 0 || !lostlinks::LinkOpen(driver) || !LinkLedger::LastLineAnswered(driver))
         return QString();
@@ -123,7 +123,7 @@ namespace {
 
 // The source's output as it answers `:OUTP?` ("0", "1"); empty when it did
 // not answer.
-QString ReadOutput(QObject* source, qint64 until) { return ReadOnce(source, QStringLiteral("IsOutputOn"), until); }
+QString ReadOutput(QObject* source, qint64 until) { return ReadBack(source, QStringLiteral("IsOutputOn"), until); }
 
 } // namespace
 

@@ -28,9 +28,10 @@ bool ErrorQueriesOn(QObject* driver);
 // an instrument that did not answer the lines before it.
 enum class Reply { Awaited, NotAwaited };
 
-// Sends `member`(`args`) of `driver`, once (a query unanswered within one
-// read timeout is not sent again), and judges it in `ledger`: confirmed by
-// an answer after it, owed when the call failed, the link failed or closed,
+// Sends `member`(`args`) of `driver`, its queries read as
+// owedlines::ReadsNow says (in a stop, a query unanswered within one read
+// timeout is not sent again), and judges it in `ledger`: confirmed by an
+// answer after it, owed when the call failed, the link failed or closed,
 // or the one query asked after it went unanswered too. Sent while no reply
 // is awaited, it stays pending until someone asks. With `until` (a time on
 // the program's clock), every read ends by then. The call's error is the
@@ -42,10 +43,9 @@ enum class Reply { Awaited, NotAwaited };
 Judged SendJudged(QObject* driver, LinkLedger& ledger, const QString& member, const QVariantList& args,
                   qint64 until = 0, Reply reply = Reply::Awaited);
 
-// One query after the pending lines: those it confirms are done, the rest
-// are owed. With `until` (a time on the program's clock), its read ends by
-// then and lasts no longer than a question whether the instrument is back;
-// from then on nothing is asked.
+// One query after the pending lines (owedlines::ConfirmsNow): those it
+// confirms are done, the rest are owed. With `until` (a time on the
+// program's clock), its reads end by then; from then on nothing is asked.
 void Confirm(QObject* driver, LinkLedger& ledger, qint64 until = 0);
 
 // The pending lines the last answer does not prove are owed, nothing
@@ -53,12 +53,13 @@ void Confirm(QObject* driver, LinkLedger& ledger, qint64 until = 0);
 void OweUnproven(QObject* driver, LinkLedger& ledger);
 
 // The answer of `query`, a member of `driver` that asks the instrument for a
-// state, asked once with its error query (bounded by `until` as SendJudged
-// is); empty when it did not answer, or the link lost something on the way.
-QString ReadOnce(QObject* driver, const QString& query, qint64 until = 0);
+// state, asked with its error query as a run's queries are (bounded by
+// `until` as SendJudged is); empty when it did not answer, or its error
+// query did not answer on its first send.
+QString ReadBack(QObject* driver, const QString& query, qint64 until = 0);
 
 // After lines that switched the AC source's output off (`ledger` says so),
-// asks the source for its output, once: read on, the off line goes again,
+// asks the source for its output (ReadBack): read on, the off line goes again,
 // judged, and the output is read once more; still on, or not read, the off
 // line is owed. The log names `who` and says what was read; a read other
 // than off is also the run's record's. With `until` (a time on the

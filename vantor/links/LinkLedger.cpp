@@ -4,6 +4,8 @@
 #include "platform/automation/Automation.h"
 
 #include <QStringList>
+
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -20,6 +22,20 @@ int DriverCount(QObject* driver, const char* name)
             count = value.toInt();
     });
     return count;
+}
+
+// Whether an answer proved lines `first` to `last` of `driver` when it
+// came: a later loss on the link takes nothing back of them.
+bool ProvenOnceAnswered(QObject* driver, int first, int last)
+{
+    bool proven = false;
+    if (driver && first >= 0)
+        SkipOnError([&] {
+            proven = automation::CallByName(driver, QStringLiteral("LinesProven"), automation::CallType::Method,
+                                            {first, last})
+                         .toBool();
+        });
+    return proven;
 }
 
 QString LineText(const LinkLedger::Line& line)
@@ -49,6 +65,64 @@ int LinkLedger::LinesSent(QObject* driver)
     return driver ? DriverCount(driver, "LinesSent") : -1;
 }
 
+bool LinkLedger::LastQueryAnswered(QObject* driver)
+{
+    const int sent = LinesSent(driver);
+    return sent < 0 || DriverCount(driver, "LastLineAnswered") < 0 || ProvenOnceAnswered(driver, sent, sent);
+}
+
+void LinkLedger::NoteStopLineSent()
+{
+    if (!stopLinesSent_)
+        stopFates_.clear();
+    stopLinesSent_ = true;
+}
+
+void LinkLedger::NoteFate(const Line& line, Fate fate)
+{
+    const QString text = LineText(line);
+    // A line sent once more (it was owed, or a read-back found it not
+    // carried out) is the same line, sent again.
+    const auto found = std::find_if(stopFates_.rbegin(), stopFates_.rend(), [&](const StopLineFate& known) {
+        return known.text == text && (fate != Fate::Confirmed || !known.confirmed);
+    });
+    if (found == stopFates_.rend()) {
+        // Only the stop's own lines are followed.
+        if (stopLinesSent_ && fate != Fate::Confirmed)
+            stopFates_.append(StopLineFate{text});
+        return;
+    }
+    switch (fate) {
+    case Fate::Sent:
+        found->sentAgain = true;
+        found->confirmed = false;
+        break;
+    case Fate::Owed:
+        found->confirmed = false;
+        break;
+    case Fate::Confirmed:
+        found->confirmed = true;
+        break;
+    }
+}
+
+QString LinkLedger::StopLinesFates() const
+{
+    QStringList fates;
+    for (const StopLineFate& fate : stopFates_)
+        fates << fate.text + QLatin1Char(' ')
+                + (!fate.confirmed ? QStringLiteral("not confirmed")
+                                   : fate.sentAgain ? QStringLiteral("confirmed once sent again")
+                                                    : QStringLiteral("confirmed"));
+    return fates.join(QStringLiteral(", "));
+}
+
+bool LinkLedger::StopLinesDoubted() const
+{
+    return std::any_of(stopFates_.cbegin(), stopFates_.cend(),
+                       [](const StopLineFate& fate) { return fate.sentAgain || !fate.confirmed; });
+}
+
 void LinkLedger::Sent(QObject* driver, int sentBefore, const QString& member, const QVariantList& args)
 {
     const int sent = LinesSent(driver);
@@ -57,6 +131,7 @@ void LinkLedger::Sent(QObject* driver, int sentBefore, const QString& member, co
         outputSetOffAs_ = sent;
     }
     pending_.append(Line{member, args, sent, sent < 0 || sentBefore < 0 ? -1 : sentBefore + 1});
+    NoteFate(pending_.last(), Fate::Sent);
 }
 
 void LinkLedger::Judge(QObject* driver, bool answerDue)
@@ -67,12 +142,17 @@ void LinkLedger::Judge(QObject* driver, bool answerDue)
     // every line before it.
     const int provesFrom = driver ? qMax(0, DriverCount(driver, "LastAnswerConfirmsFrom")) : 0;
     const auto proven = [&](const Line& line) {
-        return line.sentAs >= 0 && line.sentAs <= answered && line.firstSentAs >= provesFrom;
+        return line.sentAs >= 0
+            && ((line.sentAs <= answered && line.firstSentAs >= provesFrom)
+                || ProvenOnceAnswered(driver, line.firstSentAs, line.sentAs));
     };
     QList<Line> left;
-    for (const Line& line : std::as_const(pending_))
+    for (const Line& line : std::as_const(pending_)) {
         if (!(sent < 0 || answered < 0 || proven(line)))
             left.append(line);
+        else
+            NoteFate(line, Fate::Confirmed);
+    }
     pending_ = left;
     if (answerDue) {
         owed_.append(pending_);
@@ -83,6 +163,7 @@ void LinkLedger::Judge(QObject* driver, bool answerDue)
 void LinkLedger::Owe(const QString& member, const QVariantList& args)
 {
     owed_.append(Line{member, args, -1});
+    NoteFate(owed_.last(), Fate::Owed);
 }
 
 QString LinkLedger::OwedText() const

@@ -37,6 +37,9 @@ public:
     static bool LastLineAnswered(QObject* driver);
     // The driver's count of lines sent; -1 when it keeps none.
     static int LinesSent(QObject* driver);
+    // Whether the instrument answered the last line its driver sent, on its
+    // first send or a resend (a driver that cannot tell counts as answered).
+    static bool LastQueryAnswered(QObject* driver);
 
     // "AC source", "AC switch".
     const QString& Instrument() const { return instrument_; }
@@ -45,8 +48,9 @@ public:
     // `sentBefore` (LinesSent before the call): they wait for the
     // instrument's answer after them.
     void Sent(QObject* driver, int sentBefore, const QString& member, const QVariantList& args);
-    // Confirms the pending lines that the instrument's last answer proves:
-    // it came after them with nothing lost on the link in between. With
+    // Confirms the pending lines that an answer of the instrument proved:
+    // it came after them with nothing lost on the link in between (a loss
+    // after that answer takes nothing back). With
     // `answerDue`, an answer was due after the rest (an error query or a
     // confirming query went out) and did not come: they become owed.
     void Judge(QObject* driver, bool answerDue);
@@ -112,12 +116,29 @@ public:
     // them.
     bool StopLinesSent() const { return stopLinesSent_; }
     bool SilentInTheStop() const { return stopLinesSent_ && Owes(); }
-    void NoteStopLineSent() { stopLinesSent_ = true; }
+    void NoteStopLineSent();
     // The stop under way is over and logged.
     void StopEnds() { stopLinesSent_ = false; }
+    // What came of each line of the last stop, in its order: "confirmed"
+    // (by the answer after its first send), "confirmed once sent again" or
+    // "not confirmed"; it follows the lines until the next stop begins, the
+    // close-down's payments among them.
+    QString StopLinesFates() const;
+    // Whether a line of the last stop was not confirmed on its first send.
+    bool StopLinesDoubted() const;
 
 private:
+    // One line of the last stop and what came of it.
+    struct StopLineFate {
+        QString text;
+        bool sentAgain = false;
+        bool confirmed = false;
+    };
+    enum class Fate { Sent, Owed, Confirmed };
+    void NoteFate(const Line& line, Fate fate);
+
     QString instrument_;
+    QList<StopLineFate> stopFates_;
     QList<Line> pending_;
     QList<Line> owed_;
     // The payment's lines not yet sent; they come after what it owes again.

@@ -16,6 +16,7 @@
 #include "platform/ui/WindowTimer.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
@@ -44,10 +45,10 @@ bool TimeToAsk(qint64 until)
 }
 
 // One query: the error query, as the driver sends it after a line.
-bool AskOnce(QObject* driver, qint64 until = 0, int longestReadMs = 0)
+bool AskOnce(QObject* driver, Reads reads, qint64 until = 0, int longestReadMs = 0)
 {
     const ErrorQueriesOfDriver query(driver, ErrorQueries::On);
-    const OneReadPerQuery oneRead(driver, until, longestReadMs);
+    const QueryReads read(driver, reads, until, longestReadMs);
     SkipOnError([&] { CallByName(driver, QStringLiteral("CheckForInstrumentError"), CallType::Method, {false}); });
     // A question whose wait an event's work cut (a run that took the link)
     // is not answered yet, whatever that work's own lines got.
@@ -197,51 +198,93 @@ ErrorQueriesOfDriver::~ErrorQueriesOfDriver()
     SkipOnError([&] { CallByName(driver_, QStringLiteral("AutoCheckForErrors"), CallType::Let, {before_}); });
 }
 
-OneReadPerQuery::OneReadPerQuery(QObject* driver, qint64 until, int longestReadMs)
+namespace {
+
+// What the outermost QueryReads of a transport found and was bounded by,
+// while it lives: one inside it reads as its own kind says, with the
+// transport's own resends rather than those the outer one set, and within
+// the outer one's limit.
+struct Outermost {
+    int resends = 0;
+    qint64 until = 0;
+};
+
+QHash<const QObject*, Outermost>& Outermosts()
 {
-    // A transport that resends nothing has nothing to set.
+    static QHash<const QObject*, Outermost> outermost;
+    return outermost;
+}
+
+} // namespace
+
+Reads ReadsNow()
+{
+    return CloseDownAsking() ? Reads::AsARunsQueries : Reads::Once;
+}
+
+QueryReads::QueryReads(QObject* driver, Reads reads, qint64 until, int longestReadMs)
+{
+    SkipOnError([&] { transport_ = CallByName(driver, QStringLiteral("mVisa"), CallType::Get).value<QObject*>(); });
+    if (!transport_)
+        return;
+    if (until == 0 && Outermosts().contains(transport_))
+        until = Outermosts().value(transport_).until;
+    const qint64 left = until > 0 ? qMax<qint64>(0, until - platform::CurrentClock().NowMilliseconds()) : 0;
+    // A transport whose read timeout is not a property of its own keeps it.
+    double read = -1;
     SkipOnError([&] {
-        transport_ = CallByName(driver, QStringLiteral("mVisa"), CallType::Get).value<QObject*>();
-        if (transport_)
-            before_ = CallByName(transport_, QStringLiteral("SetResends"), CallType::Method, {0}).toInt();
-    });
-    if (transport_ && (until > 0 || longestReadMs > 0)) {
-        // Nor one whose read timeout is not a property of its own.
-        SkipOnError([&] {
-            const QVariant timeout = CallByName(transport_, QStringLiteral("Timeout"), CallType::Get);
-            if (!timeout.canConvert<double>())
-                return;
-            double read = timeout.toDouble();
-            if (longestReadMs > 0)
-                read = qMin(read, double(longestReadMs));
-            if (until > 0)
-                read = qMin(read, double(qMax<qint64>(0, until - platform::CurrentClock().NowMilliseconds())));
-            if (read >= timeout.toDouble())
-                return;
+        const QVariant timeout = CallByName(transport_, QStringLiteral("Timeout"), CallType::Get);
+        if (!timeout.canConvert<double>())
+            return;
+        read = timeout.toDouble();
+        if (longestReadMs > 0)
+            read = qMin(read, double(longestReadMs));
+        if (until > 0)
+            read = qMin(read, double(left));
+        if (read < timeout.toDouble()) {
             CallByName(transport_, QStringLiteral("Timeout"), CallType::Let, {read});
             timeoutBefore_ = timeout.toDouble();
             timeoutSet_ = read;
-        });
-    }
-    if (transport_)
-        ownWork_.emplace([this] { TakeOff(); }, [this] { PutOn(); });
+        }
+    });
+    // A transport that resends nothing has nothing to set.
+    SkipOnError([&] {
+        before_ = CallByName(transport_, QStringLiteral("SetResends"), CallType::Method, {0}).toInt();
+        if (!Outermosts().contains(transport_)) {
+            Outermosts().insert(transport_, Outermost{before_, until});
+            outermostOf_ = transport_;
+        }
+        const int own = Outermosts().value(transport_).resends;
+        resendsSet_ = 0;
+        if (reads == Reads::Once)
+            return;
+        resendsSet_ = own;
+        // The limit leaves time for so many reads; a send whose read would
+        // end past it is not sent.
+        if (until > 0 && read > 0)
+            resendsSet_ = qBound(0, int(left / qint64(read)) - 1, own);
+        CallByName(transport_, QStringLiteral("SetResends"), CallType::Method, {resendsSet_});
+    });
+    ownWork_.emplace([this] { TakeOff(); }, [this] { PutOn(); });
 }
 
-OneReadPerQuery::~OneReadPerQuery()
+QueryReads::~QueryReads()
 {
     ownWork_.reset();
     TakeOff();
+    if (outermostOf_)
+        Outermosts().remove(outermostOf_);
 }
 
-void OneReadPerQuery::PutOn() const
+void QueryReads::PutOn() const
 {
     if (transport_ && timeoutBefore_ >= 0)
         SkipOnError([&] { CallByName(transport_, QStringLiteral("Timeout"), CallType::Let, {timeoutSet_}); });
     if (transport_ && before_ >= 0)
-        SkipOnError([&] { CallByName(transport_, QStringLiteral("SetResends"), CallType::Method, {0}); });
+        SkipOnError([&] { CallByName(transport_, QStringLiteral("SetResends"), CallType::Method, {resendsSet_}); });
 }
 
-void OneReadPerQuery::TakeOff() const
+void QueryReads::TakeOff() const
 {
     if (transport_ && timeoutBefore_ >= 0)
         SkipOnError([&] { CallByName(transport_, QStringLiteral("Timeout"), CallType::Let, {timeoutBefore_}); });
@@ -286,9 +329,20 @@ bool AnswersNow(QObject* driver, qint64 until, BackAsked asked)
     // the instrument back on the send it answers.
     const int sends = 1 + (asked == BackAsked::AsARunAsks ? ResendsOf(driver) : 0);
     for (int send = 0; send < sends && TimeToAsk(until); ++send)
-        if (AskOnce(driver, until, until > 0 ? kBackYetReadMs : 0))
+        if (AskOnce(driver, Reads::Once, until, until > 0 ? kBackYetReadMs : 0))
             return true;
     return false;
+}
+
+bool ConfirmsNow(QObject* driver, qint64 until)
+{
+    if (!TimeToAsk(until))
+        return false;
+    // Its reads and resends take half the time left at most: an instrument
+    // lost since its last answer, unanswered, is asked again in the rest
+    // with short questions, which see its return within one of them.
+    const qint64 now = platform::CurrentClock().NowMilliseconds();
+    return AskOnce(driver, ReadsNow(), until > 0 ? qMax<qint64>(now + 1, now + (until - now) / 2) : 0);
 }
 
 bool Pay(QObject* driver, LinkLedger& ledger, const char* who, ClosedLink closed, qint64 until, BackAsked asked)

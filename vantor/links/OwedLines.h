@@ -41,18 +41,30 @@ private:
     bool before_ = true;
 };
 
-// While one lives, a query of the driver that gets no reply within one read
-// timeout is not sent again: a line is confirmed within one read timeout,
-// or not at all. With `until` (a time on the program's clock), that read
-// ends by then; with `longestReadMs`, it is no longer than that (a serial
-// link's read; other links keep their own). The events its queries' waits
+// How a query of the lines that leave the bench safe is read: once, no
+// longer than one read timeout (a stop's own questions hold their caller no
+// longer), or as a run's queries are, its instrument's own read timeout,
+// sent again while no reply comes (the close-down's questions and the
+// read-backs: a slow or once lossy instrument is not a lost one).
+enum class Reads { Once, AsARunsQueries };
+
+// How the queries of the lines that leave the bench safe are read now: as
+// a run's while the close-down asks, once otherwise.
+Reads ReadsNow();
+
+// While one lives, the driver's queries are read as `reads` says. With
+// `until` (a time on the program's clock), every read ends by then, and
+// only the sends whose reads fit before it go out; with `longestReadMs`, a
+// read is no longer than that (a serial link's read; other links keep their
+// own). One made while another of the same transport lives reads as its own
+// `reads` says, within the other's `until`. The events its queries' waits
 // serve (a run, a load a client starts) run on the transport's own settings.
-class OneReadPerQuery {
+class QueryReads {
 public:
-    explicit OneReadPerQuery(QObject* driver, qint64 until = 0, int longestReadMs = 0);
-    ~OneReadPerQuery();
-    OneReadPerQuery(const OneReadPerQuery&) = delete;
-    OneReadPerQuery& operator=(const OneReadPerQuery&) = delete;
+    QueryReads(QObject* driver, Reads reads, qint64 until = 0, int longestReadMs = 0);
+    ~QueryReads();
+    QueryReads(const QueryReads&) = delete;
+    QueryReads& operator=(const QueryReads&) = delete;
 
 private:
     void PutOn() const;
@@ -60,6 +72,9 @@ private:
 
     QPointer<QObject> transport_;
     int before_ = -1;
+    int resendsSet_ = -1;
+    // The transport whose own settings this one keeps for those inside it.
+    const QObject* outermostOf_ = nullptr;
     double timeoutBefore_ = -1;
     double timeoutSet_ = -1;
     std::optional<platform::SetForOwnWork> ownWork_;
@@ -83,6 +98,13 @@ enum class BackAsked { Once, AsARunAsks };
 // as whether it is back: with `until` (a time on the program's clock),
 // nothing is asked from then on and the read is short.
 bool AnswersNow(QObject* driver, qint64 until = 0, BackAsked asked = BackAsked::Once);
+
+// Whether the instrument answers, on its first send, one query (its error
+// query) asked after lines it has been sent, read as ReadsNow says: with
+// `until` (a time on the program's clock), nothing is asked from then on,
+// and its reads end halfway there, leaving the rest to AnswersNow's short
+// questions.
+bool ConfirmsNow(QObject* driver, qint64 until = 0);
 
 // Whether a closed link is opened again to pay what it owes.
 enum class ClosedLink { OpenAgain, LeaveClosed };

@@ -117,7 +117,7 @@ void SendSafeLine(QObject* driver, const char* instrument, const char* line, con
     // line written into its silence would not be confirmed by its answer.
     if (!lostlinks::LinkOpen(driver) || ledger->Owes() || NoTimeToWait()
         || platform::CurrentClock().NowMilliseconds() >= until
-        || (!LinkLedger::LastLineAnswered(driver) && !owedlines::AnswersNow(driver, until))) {
+        || (!LinkLedger::LastLineAnswered(driver) && !owedlines::ConfirmsNow(driver, until))) {
         owedlines::WriteOwed(driver, *ledger, member, args);
         qWarning("Close-down: safe line \"%s\" written to the %s, not confirmed; owed", line, instrument);
         return;
@@ -275,6 +275,13 @@ void PutBenchSafe(qint64 askedAt)
     // (SendSafeLine): the source's output is not read back.
     const NoReplyAwaited noReplyAwaited;
     const std::shared_ptr<QObject> source = Communications ? Communications->mACSource() : nullptr;
+    // The stop lines each instrument had not confirmed yet: the log says
+    // what came of each once the close-down is through with them.
+    QList<const LinkLedger*> unsettled;
+    for (const char* instrument : {"AC source", "AC switch"})
+        if (const LinkLedger* ledger = owedlines::LedgerOf(QString::fromLatin1(instrument));
+            ledger && (ledger->HasPending() || ledger->Owes()))
+            unsettled << ledger;
     ReopenForSafeLines(acSwitch.get(), "AC switch");
     if (source)
         ReopenForSafeLines(source.get(), "AC source");
@@ -301,7 +308,7 @@ void PutBenchSafe(qint64 askedAt)
     // back: one that is gets what it owes before the close's return to the
     // front panel.
     if (sourceLedger && sourceLedger->Owes() && !lostlinks::LinkOpen(source.get())) {
-        const owedlines::OneReadPerQuery oneRead(source.get());
+        const owedlines::QueryReads oneRead(source.get(), owedlines::Reads::Once);
         lostlinks::ReopenLink(source.get());
     }
     const bool sourceWrittenOnceMore = sourceLedger && sourceLedger->Owes() && lostlinks::LinkOpen(source.get())
@@ -311,6 +318,10 @@ void PutBenchSafe(qint64 askedAt)
             ledger && ledger->Owes() && !(ledger == sourceLedger && sourceWrittenOnceMore))
             qWarning("Close-down: not confirmed by the %s, never sent again: %s", instrument,
                      qPrintable(ledger->OwedText()));
+    for (const LinkLedger* ledger : std::as_const(unsettled))
+        if (!ledger->StopLinesFates().isEmpty())
+            qWarning("Close-down: the %s's stop lines: %s", qPrintable(ledger->Instrument()),
+                     qPrintable(ledger->StopLinesFates()));
     CTavo_PowerMagnetics_Engine::ForgetProtectionFound();
     // Closing the source's link says ":SYST:LOC" once more.
     if (source)
