@@ -156,12 +156,12 @@ void DriverFrame::JudgeExchange(int result, bool answered)
 {
     // A transport that cannot tell loses nothing unseen.
     const auto lost = CallTransport(QStringLiteral("LastExchangeLost"));
-    const auto cut = CallTransport(QStringLiteral("LastExchangeCut"));
     if (lost && lost->toBool())
         cleanFrom_ = linesSent_ + 1;
-    // The instrument left a query unanswered, or the line could not go out:
-    // until it answers again, what is written to it may be lost unseen.
-    if (result != 0 && !(cut && cut->toBool()))
+    // The instrument left a query unanswered, or the line could not go out
+    // (a wait the run's end cut never comes here): until it answers again,
+    // what is written to it may be lost unseen.
+    if (result != 0)
         silent_ = true;
     if (!answered) {
         if (silent_)

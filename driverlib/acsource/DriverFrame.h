@@ -188,8 +188,9 @@ protected:
     // and checked again; any other command is kept as unconfirmed.
     QString AskErrorAfterLastLine(const QString& errorQuery);
     // What the exchange of the line just sent (its transport result, and
-    // whether it got its answer) shows of the lines before it: which of
-    // them the answer proves, and which the instrument may have lost.
+    // whether it got its answer; never one whose wait was cut) shows of the
+    // lines before it: which of them the answer proves, and which the
+    // instrument may have lost.
     void JudgeExchange(int result, bool answered);
     // Keeps `command`, which the instrument did not show it carried out, with
     // what it showed instead, unless one is kept already.
