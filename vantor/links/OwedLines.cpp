@@ -81,14 +81,23 @@ int ResendsOf(QObject* driver)
     return resends;
 }
 
-// Whether a close of the transport's link leaves its port open from now
-// on (`held`); the setting before, none when the transport has no ports to
-// keep.
-std::optional<bool> HoldCloses(QObject* transport, bool held)
+// Whether a close of the transport's link leaves its port open or closes
+// it.
+enum class Closes { Held, ClosePort };
+
+// How a close of the transport's link treats its port from now on; the
+// setting before, none when the transport has no ports to keep.
+std::optional<Closes> HoldCloses(QObject* transport, Closes closes)
 {
-    std::optional<bool> before;
+    std::optional<Closes> before;
     if (transport)
-        SkipOnError([&] { before = CallByName(transport, QStringLiteral("SetClosesHeld"), CallType::Method, {held}).toBool(); });
+        SkipOnError([&] {
+            before = CallByName(transport, QStringLiteral("SetClosesHeld"), CallType::Method,
+                                {closes == Closes::Held})
+                    .toBool()
+                ? Closes::Held
+                : Closes::ClosePort;
+        });
     return before;
 }
 
@@ -358,7 +367,7 @@ bool Pay(QObject* driver, LinkLedger& ledger, const char* who, ClosedLink closed
     // An instrument that does not answer yet is asked again soon: its port
     // stays open for that, and its link is opened once it answers.
     QObject* const transport = TransportOf(driver);
-    const std::optional<bool> heldBefore = HoldCloses(transport, true);
+    const std::optional<Closes> heldBefore = HoldCloses(transport, Closes::Held);
     const auto restore = qScopeGuard([&] {
         if (heldBefore)
             HoldCloses(transport, *heldBefore);

@@ -104,9 +104,12 @@ int runBoxesTakenDown = 0;
 // under way, in waits that serve events: a stop pressed there is kept, by
 // who pressed it, and stops the run as soon as it is under way.
 // A close met there stops the run as a close does, whoever stopped first.
+// What a stop met while the start pays came for: a stop of the run, or the
+// program's close.
+enum class KeptFor { Stop, Close };
 struct KeptStop {
     RunStopOrigin origin;
-    bool forClose;
+    KeptFor keptFor;
 };
 bool payingAtStart = false;
 std::optional<KeptStop> stopKeptForStart;
@@ -116,12 +119,12 @@ void StopRunForCloseAs(RunStopOrigin origin);
 
 // Keeps a stop (or a close) served while the start pays: the first origin
 // stays the run's, a close met at any point makes it a close's stop.
-void KeepStopForStart(RunStopOrigin origin, bool forClose)
+void KeepStopForStart(RunStopOrigin origin, KeptFor keptFor)
 {
     if (!stopKeptForStart)
-        stopKeptForStart = KeptStop{origin, forClose};
-    else
-        stopKeptForStart->forClose = stopKeptForStart->forClose || forClose;
+        stopKeptForStart = KeptStop{origin, keptFor};
+    else if (keptFor == KeptFor::Close)
+        stopKeptForStart->keptFor = KeptFor::Close;
 }
 
 constexpr int kFailRed = 0xFF;
@@ -330,7 +333,7 @@ bool BeginRun()
     if (TestRunTime)
         TestRunTime->ClearRunCount();
     if (stoppedAtStart) {
-        if (!stoppedAtStart->forClose) {
+        if (stoppedAtStart->keptFor == KeptFor::Stop) {
             MarkRunUnderWay();
             StopPress(stoppedAtStart->origin);
             return false;
@@ -731,7 +734,7 @@ void StopPress(RunStopOrigin origin)
     WorkTurn::DropQueuedRuns(QStringLiteral("a stop came while it waited for its turn"));
     if (!RunGoingOn()) {
         if (payingAtStart)
-            KeepStopForStart(origin, false);
+            KeepStopForStart(origin, KeptFor::Stop);
         return;
     }
     // An error ends the press at once, without a message; what ran before
@@ -780,7 +783,7 @@ void StopRunForClose()
     // the close stops it once it has one.
     if (!RunGoingOn()) {
         if (payingAtStart)
-            KeepStopForStart(origin, true);
+            KeepStopForStart(origin, KeptFor::Close);
         return;
     }
     StopRunForCloseAs(origin);
