@@ -36,43 +36,58 @@ struct RunStateCase {
 TEST(LinkLedgerTest, ARunBeginningClearsWhatTheLastRunDidButNotTheLostLinkNorTheOwedLines)
 {
     const RunStateCase cases[] = {
-        {"a close-down", [](LinkLedger& ledger) { ledger.NoteClosedDown(); }, {"reopened", "closed down"}},
+        {"a close-down",
+         [](LinkLedger& ledger) { ledger.Note(LinkLedger::Event::ClosedDown); },
+         {"reopened", "closed down"}},
         {"a close-down, then the stop lines of a stop after it",
          [](LinkLedger& ledger) {
-             ledger.NoteClosedDown();
-             ledger.NoteSilentInTheRun();
+             ledger.Note(LinkLedger::Event::ClosedDown);
+             ledger.Note(LinkLedger::Event::SilentInTheRun);
+         },
+         {"reopened", "closed down", "silent"}},
+        {"a close-down, then the link opened again for the stop lines of a stop after it",
+         [](LinkLedger& ledger) {
+             ledger.Note(LinkLedger::Event::ClosedDown);
+             ledger.Note(LinkLedger::Event::ReopenedForTheRun);
+         },
+         {"reopened", "closed down"}},
+        {"a run the instrument went silent in, its link then opened again, then a close-down",
+         [](LinkLedger& ledger) {
+             ledger.Note(LinkLedger::Event::SilentInTheRun);
+             ledger.Note(LinkLedger::Event::ReopenedForTheRun);
+             ledger.Note(LinkLedger::Event::ClosedDown);
          },
          {"reopened", "closed down", "silent"}},
         {"a close-down, then a new run",
          [](LinkLedger& ledger) {
-             ledger.NoteClosedDown();
-             ledger.RunBegins();
+             ledger.Note(LinkLedger::Event::ClosedDown);
+             ledger.Note(LinkLedger::Event::RunBegins);
          },
          {}},
         {"a run the instrument went silent in, its link reopened, then a new run",
          [](LinkLedger& ledger) {
-             ledger.NoteReopenedForTheRun();
-             ledger.NoteSilentInTheRun();
-             ledger.RunBegins();
+             ledger.Note(LinkLedger::Event::ReopenedForTheRun);
+             ledger.Note(LinkLedger::Event::SilentInTheRun);
+             ledger.Note(LinkLedger::Event::RunBegins);
          },
          {}},
         {"a link lost in a run, then a new run",
          [](LinkLedger& ledger) {
-             ledger.NoteLostInTheRun();
-             ledger.RunBegins();
+             ledger.Note(LinkLedger::Event::LostInTheRun);
+             ledger.Note(LinkLedger::Event::RunBegins);
          },
          {"lost"}},
         {"a link lost in a run, then opened again",
          [](LinkLedger& ledger) {
-             ledger.NoteLostInTheRun();
-             ledger.NoteLinkOpened();
+             ledger.Note(LinkLedger::Event::LostInTheRun);
+             ledger.Note(LinkLedger::Event::LinkOpened);
          },
          {}},
         {"a stop line owed, then a new run",
          [](LinkLedger& ledger) {
              ledger.Owe(QStringLiteral("Off"), {1, 0});
-             ledger.NoteSilentInTheRun();
-             ledger.RunBegins();
+             ledger.Note(LinkLedger::Event::SilentInTheRun);
+             ledger.Note(LinkLedger::Event::RunBegins);
          },
          {"owes Off(1, 0)"}},
     };
@@ -91,16 +106,16 @@ TEST(LinkLedgerTest, TheStopIsSilentOnlyOnceItSentALineAndTheLinkOwes)
     LinkLedger ledger(QStringLiteral("AC switch"));
     ledger.Owe(QStringLiteral("SetOutputConds"), {1, QStringLiteral("ACSOURCE")});
     EXPECT_FALSE(ledger.SilentInTheStop());
-    ledger.NoteStopLineSent();
+    ledger.Note(LinkLedger::Event::StopLineSent);
     EXPECT_TRUE(ledger.StopLinesSent());
     EXPECT_TRUE(ledger.SilentInTheStop());
-    ledger.StopEnds();
+    ledger.Note(LinkLedger::Event::StopEnds);
     EXPECT_FALSE(ledger.StopLinesSent());
     EXPECT_FALSE(ledger.SilentInTheStop());
     EXPECT_TRUE(ledger.Owes());
 
     ledger.TakeOwed();
-    ledger.NoteStopLineSent();
+    ledger.Note(LinkLedger::Event::StopLineSent);
     EXPECT_FALSE(ledger.SilentInTheStop());
 }
 
@@ -134,7 +149,7 @@ TEST(LinkLedgerTest, OnlyAnAnswerWithNothingLostSinceTheLineConfirmsIt)
         driver.linesSent = qMax(c.sentAfter, c.answered);
         driver.lastLineAnswered = c.answered;
         driver.answerConfirmsFrom = c.provesFrom;
-        ledger.Judge(&driver, true);
+        ledger.Judge(&driver, LinkLedger::Unproven::Owed);
         EXPECT_FALSE(ledger.HasPending()) << c.what;
         EXPECT_EQ(ledger.Owes(), !c.confirmed) << c.what;
         EXPECT_EQ(ledger.OwedText(), c.confirmed ? QString() : QStringLiteral("StopTest(1)")) << c.what;

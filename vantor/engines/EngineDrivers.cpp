@@ -211,7 +211,7 @@ void ReopenForStopLines(QObject* driver, LinkLedger& ledger)
         return;
     if (!ledger.LostInTheRun() && !ledger.Owes())
         return;
-    ledger.NoteReopenedForTheRun();
+    ledger.Note(LinkLedger::Event::ReopenedForTheRun);
     qWarning("Stop lines: the %s's link was closed; opened again for the stop lines: %s",
              qPrintable(ledger.Instrument()), lostlinks::ReopenLink(driver) ? "open" : "it did not open");
 }
@@ -259,7 +259,7 @@ QVariant StopLineCall(const std::shared_ptr<QObject>& driver, const QString& mem
     if (!ledger)
         return CallByName(driver.get(), member, CallType::Method, args);
     bool silent = ledger->SilentInTheStop();
-    ledger->NoteStopLineSent();
+    ledger->Note(LinkLedger::Event::StopLineSent);
     QObject* const link = driver.get();
     const int inStepBefore = SetTransportLimit(link, "SetLongestInStepWait", kStopInStepWaitMs);
     const int readBefore = SetTransportLimit(link, "SetLongestRead", kStopReadMs);
@@ -289,7 +289,7 @@ QVariant StopLineCall(const std::shared_ptr<QObject>& driver, const QString& mem
     }
     const QVariant result = judgedlines::SendJudged(driver.get(), *ledger, member, args).answer;
     if (ledger->Owes())
-        ledger->NoteSilentInTheRun();
+        ledger->Note(LinkLedger::Event::SilentInTheRun);
     EndIfStopped();
     return result;
 }
@@ -558,7 +558,7 @@ void LogStopLines()
             qWarning("Stop lines to the %s: %s", qPrintable(instrument), qPrintable(ledger->StopLinesFates()));
             RecordStopLineFates(*ledger);
         }
-        ledger->StopEnds();
+        ledger->Note(LinkLedger::Event::StopEnds);
     }
     owedlines::RetryWhileOwed();
 }
@@ -569,7 +569,7 @@ void ForgetStopLinesOfLastRun()
 {
     for (const char* instrument : {"AC source", "AC switch"})
         if (LinkLedger* ledger = owedlines::LedgerOf(QString::fromLatin1(instrument)))
-            ledger->RunBegins();
+            ledger->Note(LinkLedger::Event::RunBegins);
 }
 
 bool StopLinesOwed()

@@ -69,9 +69,9 @@ void AbortRunningTest(const QString& sComment)
 void NoteLinkLoss(int nState, LinkLedger& ledger)
 {
     if (nState == 1)
-        ledger.NoteLinkOpened();
+        ledger.Note(LinkLedger::Event::LinkOpened);
     else if (nState == 2 && (RunGoingOn() || RunInItsPress()))
-        ledger.NoteLostInTheRun();
+        ledger.Note(LinkLedger::Event::LostInTheRun);
 }
 
 // The run the lost link ends has its end before the driver's box shows.

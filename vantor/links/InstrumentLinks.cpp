@@ -127,13 +127,6 @@ namespace {
 
 SourceOutputRead lastOutputRead;
 
-int DriverCount(QObject* driver, const char* name)
-{
-    int count = -1;
-    SkipOnError([&] { count = CallByName(driver, QString::fromLatin1(name), CallType::Get).toInt(); });
-    return count;
-}
-
 } // namespace
 
 SourceOutputRead LastSourceOutputRead()
@@ -160,11 +153,8 @@ void RefreshEUTPowerState(int state)
     }
     // The read proves itself only when the source answered it: the error
     // query after it was answered, and the link did not fail.
-    int failure = 0;
-    SkipOnError([&] { failure = CallByName(source.get(), QStringLiteral("VisaError"), CallType::Get).toInt(); });
-    const int sent = DriverCount(source.get(), "LinesSent");
-    const bool answered = failure == 0 && DriverCount(source.get(), "LastLineAnswered") >= sent;
-    lastOutputRead = {sent, answered ? ValueText(answer) : QString()};
+    const bool answered = LinkLedger::LastReadAnswered(source.get());
+    lastOutputRead = {LinkLedger::LinesSent(source.get()), answered ? ValueText(answer) : QString()};
     ShowEUTPowerState(ToInteger(Val(ValueText(answer))));
 }
 

@@ -19,6 +19,12 @@ using automation::CallType;
 
 namespace {
 
+// Lines no answer proved are owed when `answerMissed`, else they wait.
+LinkLedger::Unproven Unproven(bool answerMissed)
+{
+    return answerMissed ? LinkLedger::Unproven::Owed : LinkLedger::Unproven::Pending;
+}
+
 int LinkFailure(QObject* driver)
 {
     int failure = 0;
@@ -54,7 +60,7 @@ void WriteNotAwaited(QObject* driver, LinkLedger& ledger, const QString& member,
         SkipOnError([&] { CallByName(driver, member, CallType::Method, args); });
     }
     ledger.Sent(driver, sentBefore, member, args);
-    ledger.Judge(driver, true);
+    ledger.Judge(driver, LinkLedger::Unproven::Owed);
 }
 
 } // namespace
@@ -79,11 +85,11 @@ Judged SendJudged(QObject* driver, LinkLedger& ledger, const QString& member, co
     if (!ErrorQueriesOn(driver)) {
         // Nothing was asked after it: it waits for the question that
         // confirms it (the close-down's), unless its link already failed it.
-        ledger.Judge(driver, failed || !lostlinks::LinkOpen(driver));
+        ledger.Judge(driver, Unproven(failed || !lostlinks::LinkOpen(driver)));
         return judged;
     }
     judged.linkFailure = LinkFailure(driver);
-    ledger.Judge(driver, failed || judged.linkFailure != 0 || !lostlinks::LinkOpen(driver));
+    ledger.Judge(driver, Unproven(failed || judged.linkFailure != 0 || !lostlinks::LinkOpen(driver)));
     // The program ends (its answer's wait was cut for it): the close-down
     // asks, once the run's record is written. In the close-down, a line
     // whose member asks nothing after it gets a question of its own.
@@ -100,12 +106,12 @@ void Confirm(QObject* driver, LinkLedger& ledger, qint64 until)
     const owedlines::InstrumentBoxesLogged boxes(owedlines::BoxesInto::Log);
     if (lostlinks::LinkOpen(driver))
         owedlines::ConfirmsNow(driver, until);
-    ledger.Judge(driver, true);
+    ledger.Judge(driver, LinkLedger::Unproven::Owed);
 }
 
 void OweUnproven(QObject* driver, LinkLedger& ledger)
 {
-    ledger.Judge(driver, true);
+    ledger.Judge(driver, LinkLedger::Unproven::Owed);
 }
 
 QString ReadBack(QObject* driver, const QString& query, qint64 until)
@@ -114,7 +120,7 @@ QString ReadBack(QObject* driver, const QString& query, qint64 until)
     const owedlines::ErrorQueriesOfDriver checked(driver, owedlines::ErrorQueries::On);
     const owedlines::QueryReads reads(driver, owedlines::Reads::AsARunsQueries, until);
     SkipOnError([&] { state = CallByName(driver, query, CallType::Method).toString(); });
-    if (LinkFailure(driver) != 0 || !lostlinks::LinkOpen(driver) || !LinkLedger::LastLineAnswered(driver))
+    if (!LinkLedger::LastReadAnswered(driver) || !lostlinks::LinkOpen(driver))
         return QString();
     return state;
 }

@@ -60,6 +60,15 @@ bool LinkLedger::LastLineAnswered(QObject* driver)
     return sent < 0 || answered < 0 || answered >= sent;
 }
 
+bool LinkLedger::LastReadAnswered(QObject* driver)
+{
+    int failure = 0;
+    SkipOnError([&] {
+        failure = automation::CallByName(driver, QStringLiteral("VisaError"), automation::CallType::Get).toInt();
+    });
+    return failure == 0 && LastLineAnswered(driver);
+}
+
 int LinkLedger::LinesSent(QObject* driver)
 {
     return driver ? DriverCount(driver, "LinesSent") : -1;
@@ -69,13 +78,6 @@ bool LinkLedger::LastQueryAnswered(QObject* driver)
 {
     const int sent = LinesSent(driver);
     return sent < 0 || DriverCount(driver, "LastLineAnswered") < 0 || ProvenOnceAnswered(driver, sent, sent);
-}
-
-void LinkLedger::NoteStopLineSent()
-{
-    if (!stopLinesSent_)
-        stopFates_.clear();
-    stopLinesSent_ = true;
 }
 
 void LinkLedger::NoteFate(const Line& line, Fate fate)
@@ -88,7 +90,7 @@ void LinkLedger::NoteFate(const Line& line, Fate fate)
     });
     if (found == stopFates_.rend()) {
         // Only the stop's own lines are followed.
-        if (stopLinesSent_ && fate != Fate::Confirmed)
+        if (StopLinesSent() && fate != Fate::Confirmed)
             stopFates_.append(StopLineFate{text});
         return;
     }
@@ -126,15 +128,13 @@ bool LinkLedger::StopLinesDoubted() const
 void LinkLedger::Sent(QObject* driver, int sentBefore, const QString& member, const QVariantList& args)
 {
     const int sent = LinesSent(driver);
-    if (member == QLatin1String("Off")) {
-        outputSetOff_ = true;
+    if (member == QLatin1String("Off"))
         outputSetOffAs_ = sent;
-    }
     pending_.append(Line{member, args, sent, sent < 0 || sentBefore < 0 ? -1 : sentBefore + 1});
     NoteFate(pending_.last(), Fate::Sent);
 }
 
-void LinkLedger::Judge(QObject* driver, bool answerDue)
+void LinkLedger::Judge(QObject* driver, Unproven unproven)
 {
     const int answered = driver ? DriverCount(driver, "LastLineAnswered") : -1;
     const int sent = LinesSent(driver);
@@ -154,7 +154,7 @@ void LinkLedger::Judge(QObject* driver, bool answerDue)
             NoteFate(line, Fate::Confirmed);
     }
     pending_ = left;
-    if (answerDue) {
+    if (unproven == Unproven::Owed) {
         owed_.append(pending_);
         pending_.clear();
     }
@@ -193,18 +193,46 @@ std::optional<LinkLedger::Line> LinkLedger::NextToPay(int ticket)
     return paying_.takeFirst();
 }
 
-void LinkLedger::RunBegins()
+void LinkLedger::Note(Event event)
 {
-    reopenedForTheRun_ = false;
-    closedDown_ = false;
-    silentInTheRun_ = false;
-    outputSetOff_ = false;
+    switch (event) {
+    case Event::RunBegins:
+        run_ = RunState::AsFound;
+        outputSetOffAs_.reset();
+        break;
+    case Event::ReopenedForTheRun:
+        // A link closed down counts as opened once already.
+        if (run_ == RunState::AsFound)
+            run_ = RunState::Reopened;
+        else if (run_ == RunState::Silent)
+            run_ = RunState::ReopenedAndSilent;
+        break;
+    case Event::ClosedDown:
+        // Nor is it opened again once for the stop lines of a stop after it.
+        run_ = SilentInTheRun() ? RunState::ClosedDownAndSilent : RunState::ClosedDown;
+        break;
+    case Event::SilentInTheRun:
+        if (run_ == RunState::AsFound)
+            run_ = RunState::Silent;
+        else if (run_ == RunState::Reopened)
+            run_ = RunState::ReopenedAndSilent;
+        else if (run_ == RunState::ClosedDown)
+            run_ = RunState::ClosedDownAndSilent;
+        break;
+    case Event::LostInTheRun:
+        loss_ = LinkLoss::LostInTheRun;
+        break;
+    case Event::LinkOpened:
+        loss_ = LinkLoss::None;
+        break;
+    case Event::StopLineSent:
+        // The first line of a stop begins its lines' fates anew.
+        if (stop_ == StopState::NoLineSent)
+            stopFates_.clear();
+        stop_ = StopState::LinesSent;
+        break;
+    case Event::StopEnds:
+        stop_ = StopState::NoLineSent;
+        break;
+    }
 }
-
-void LinkLedger::NoteClosedDown()
-{
-    // Nor is it opened again once for the stop lines of a stop after it.
-    closedDown_ = true;
-    reopenedForTheRun_ = true;
-}
-

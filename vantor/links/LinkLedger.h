@@ -35,6 +35,10 @@ public:
     // Whether the instrument answered, within a read's timeout, the last
     // line its driver sent (a driver that cannot tell counts as answered).
     static bool LastLineAnswered(QObject* driver);
+    // Whether the reply to the last line its driver sent is the
+    // instrument's: it answered that line (LastLineAnswered) and the link
+    // reported no failure on it.
+    static bool LastReadAnswered(QObject* driver);
     // The driver's count of lines sent; -1 when it keeps none.
     static int LinesSent(QObject* driver);
     // Whether the instrument answered the last line its driver sent, on its
@@ -48,21 +52,26 @@ public:
     // `sentBefore` (LinesSent before the call): they wait for the
     // instrument's answer after them.
     void Sent(QObject* driver, int sentBefore, const QString& member, const QVariantList& args);
+    // What becomes of the pending lines no answer proved: they wait for the
+    // question that confirms them, or an answer was due after them (an
+    // error query or a confirming query went out) and did not come, and
+    // they are owed.
+    enum class Unproven { Pending, Owed };
     // Confirms the pending lines that an answer of the instrument proved:
     // it came after them with nothing lost on the link in between (a loss
-    // after that answer takes nothing back). With
-    // `answerDue`, an answer was due after the rest (an error query or a
-    // confirming query went out) and did not come: they become owed.
-    void Judge(QObject* driver, bool answerDue);
+    // after that answer takes nothing back). The rest are as `unproven`
+    // says.
+    void Judge(QObject* driver, Unproven unproven);
     // A line not sent at all (its link gave up): owed as it stands.
     void Owe(const QString& member, const QVariantList& args);
 
     bool HasPending() const { return !pending_.isEmpty(); }
     // Whether the lines sent since the run began switched the instrument's
     // output off (the source's Off): a state it can be asked for.
-    bool OutputSetOff() const { return outputSetOff_; }
-    // The driver's count of lines sent after the last such line.
-    int OutputSetOffAs() const { return outputSetOffAs_; }
+    bool OutputSetOff() const { return outputSetOffAs_.has_value(); }
+    // The driver's count of lines sent after the last such line (-1 when
+    // it keeps none).
+    int OutputSetOffAs() const { return outputSetOffAs_.value_or(-1); }
     // Lines a payment has taken and not yet sent are still owed.
     bool Owes() const { return !owed_.isEmpty() || !paying_.isEmpty(); }
     // Lines were written awaiting no reply (the program ends) and nothing
@@ -88,37 +97,63 @@ public:
     // Whether a line the payment sent was not confirmed: it is owed again.
     bool OwedAgainInPayment() const { return !owed_.isEmpty(); }
 
-    // A run begins: the last run's stop lines and close-down no longer
-    // hold the link back.
-    void RunBegins();
+    // What befell the link, as the run, its stops, the close-down and the
+    // link's own opening and closing tell the ledger.
+    enum class Event {
+        // A run begins: the last run's stop lines and close-down no longer
+        // hold the link back.
+        RunBegins,
+        // The link was opened again for the run's stop lines.
+        ReopenedForTheRun,
+        // The close-down closed the link.
+        ClosedDown,
+        // The instrument left the run's stop lines unanswered.
+        SilentInTheRun,
+        // The link was closed while a run was under way (the run's error
+        // handling gave it up).
+        LostInTheRun,
+        // The link was opened.
+        LinkOpened,
+        // A line of the stop under way went to the link.
+        StopLineSent,
+        // The stop under way is over and logged.
+        StopEnds,
+    };
+    // The one place that moves the link's state.
+    void Note(Event event);
+
+    // What the run did to the link; a new run begins it anew. Reopened
+    // once, the link is not opened again for the run's stop lines; closed
+    // down, nothing opens it again until a new run begins (nor once for the
+    // stop lines of a stop after it). Silent, its instrument left the run's
+    // stop lines unanswered: the run's further stop lines do not wait for it
+    // again, whatever was opened or closed.
+    enum class RunState { AsFound, Reopened, Silent, ReopenedAndSilent, ClosedDown, ClosedDownAndSilent };
     // Whether the link was opened again for the stop lines since the run
     // began: once a run.
-    bool ReopenedForTheRun() const { return reopenedForTheRun_; }
-    void NoteReopenedForTheRun() { reopenedForTheRun_ = true; }
+    bool ReopenedForTheRun() const { return run_ != RunState::AsFound && run_ != RunState::Silent; }
     // Whether the close-down has closed the link: nothing opens it again
     // until a new run begins.
-    bool ClosedDown() const { return closedDown_; }
-    void NoteClosedDown();
+    bool ClosedDown() const { return run_ == RunState::ClosedDown || run_ == RunState::ClosedDownAndSilent; }
     // Whether the instrument left this run's stop lines unanswered: the
     // run's further stop lines do not wait for it again.
-    bool SilentInTheRun() const { return silentInTheRun_; }
-    void NoteSilentInTheRun() { silentInTheRun_ = true; }
+    bool SilentInTheRun() const
+    {
+        return run_ == RunState::Silent || run_ == RunState::ReopenedAndSilent
+            || run_ == RunState::ClosedDownAndSilent;
+    }
     // Whether the link was closed while a run was under way (the run's
     // error handling gave it up) and has not been opened since; a new run
-    // does not change that.
-    bool LostInTheRun() const { return lostInTheRun_; }
-    void NoteLostInTheRun() { lostInTheRun_ = true; }
-    void NoteLinkOpened() { lostInTheRun_ = false; }
+    // does not change that, for it outlives the run.
+    bool LostInTheRun() const { return loss_ == LinkLoss::LostInTheRun; }
 
     // Whether a line of the stop under way went to the link. Once one has,
     // whatever the link owes was left unanswered in this stop: the stop's
     // further lines are owed without being written into a link that loses
-    // them.
-    bool StopLinesSent() const { return stopLinesSent_; }
-    bool SilentInTheStop() const { return stopLinesSent_ && Owes(); }
-    void NoteStopLineSent();
-    // The stop under way is over and logged.
-    void StopEnds() { stopLinesSent_ = false; }
+    // them. Its own course: a stop comes in a run, after it, or after the
+    // close-down.
+    bool StopLinesSent() const { return stop_ == StopState::LinesSent; }
+    bool SilentInTheStop() const { return StopLinesSent() && Owes(); }
     // What came of each line of the last stop, in its order: "confirmed"
     // (by the answer after its first send), "confirmed once sent again" or
     // "not confirmed"; it follows the lines until the next stop begins, the
@@ -144,11 +179,15 @@ private:
     // The payment's lines not yet sent; they come after what it owes again.
     QList<Line> paying_;
     int payment_ = 0;
-    bool reopenedForTheRun_ = false;
-    bool closedDown_ = false;
-    bool silentInTheRun_ = false;
-    bool lostInTheRun_ = false;
-    bool stopLinesSent_ = false;
-    bool outputSetOff_ = false;
-    int outputSetOffAs_ = -1;
+    // The facts of the link that do not live as long as a run: whether the
+    // run's error handling gave it up (until it is opened), and whether the
+    // stop under way sent it a line (until that stop ends).
+    enum class LinkLoss { None, LostInTheRun };
+    enum class StopState { NoLineSent, LinesSent };
+    RunState run_ = RunState::AsFound;
+    LinkLoss loss_ = LinkLoss::None;
+    StopState stop_ = StopState::NoLineSent;
+    // The driver's count after the last line that switched the output off
+    // in this run.
+    std::optional<int> outputSetOffAs_;
 };

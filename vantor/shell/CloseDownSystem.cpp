@@ -332,7 +332,7 @@ void PutBenchSafe(qint64 askedAt)
     // A stop after the close-down leaves the links it closed closed.
     for (const char* instrument : {"AC source", "AC switch"})
         if (LinkLedger* ledger = owedlines::LedgerOf(QString::fromLatin1(instrument)))
-            ledger->NoteClosedDown();
+            ledger->Note(LinkLedger::Event::ClosedDown);
 }
 
 void CloseDownSystem()
