@@ -1,12 +1,16 @@
 #include "ClientsAtTheirWaits.h"
 
 #include "platform/printer/Printer.h"
+#include "platform/ui/Dialogs.h"
+#include "vantor/forms/Pulse1.h"
 #include "tests/support/LoggedMessages.h"
 #include "vantor/automation/Remotecontrol.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/reports/CReportInfo.h"
 
 #include <QDBusConnection>
+#include <QAction>
+#include <QMenu>
 #include <QPushButton>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
@@ -76,8 +80,13 @@ public:
     // the `nth` line counted from the held one (the held one is the first):
     // what it takes before is lost, that line and those after answered.
     void BackAtLine(int nth) { backAt_ = nth; }
-    // A key of the window pressed too, after the calls.
-    void AlsoPress(std::function<void()> key) { key_ = std::move(key); }
+    // A key of the window pressed too, after the calls (before them with
+    // `first`).
+    void AlsoPress(std::function<void()> key, bool first = false)
+    {
+        key_ = std::move(key);
+        keyFirst_ = first;
+    }
 
     bool Held() const { return held_; }
     bool Answered() const { return answered_; }
@@ -94,6 +103,8 @@ public:
 private:
     void CallThenAnswer()
     {
+        if (key_ && keyFirst_)
+            QMetaObject::invokeMethod(qApp, key_, Qt::BlockingQueuedConnection);
         for (CallMade& call : *calls_) {
             QDBusConnection connection(call.client);
             QDBusMessage message = QDBusMessage::createMethodCall(RemoteControlServiceName, RemoteControlObjectPath,
@@ -105,9 +116,8 @@ private:
                 QStringLiteral("Ping"));
             connection.call(ping, QDBus::Block, 10000);
         }
-        if (key_) {
+        if (key_ && !keyFirst_)
             QMetaObject::invokeMethod(qApp, key_, Qt::BlockingQueuedConnection);
-        }
         if (backAt_ <= 1) {
             instrument_.SetSilent(false);
             if (!answer_.isEmpty())
@@ -125,6 +135,7 @@ private:
     std::atomic<bool> back_{false};
     int backAt_ = 1;
     std::function<void()> key_;
+    bool keyFirst_ = false;
     int linesAfterHold_ = 0;
     std::thread worker_;
 };
@@ -235,7 +246,7 @@ protected:
     // the switch received from the question on, once every call has its
     // answer.
     QList<QByteArray> CallsInTheQuestion(std::vector<CallMade>& calls, int backAt, std::function<void()> key = {},
-                                         const std::function<bool()>& workDone = {})
+                                         const std::function<bool()>& workDone = {}, bool keyFirst = false)
     {
         Client a(QStringLiteral("a"));
         Client b(QStringLiteral("b"));
@@ -252,7 +263,7 @@ protected:
         // The next line the switch gets is the question for what it owes.
         CallsInAHeldRead held(acSwitch);
         held.BackAtLine(backAt);
-        held.AlsoPress(std::move(key));
+        held.AlsoPress(std::move(key), keyFirst);
         const qsizetype switchFrom = acSwitch.Received().size();
         held.At([](const QByteArray&) { return true; }, QByteArray(), &calls);
         clock.Skip(kOwedLinesAskedAgainMs);
@@ -335,6 +346,122 @@ TEST_F(OwedLinesQuestion, AQuitInTheQuestionClosesOnceItReturnedAndAnswersTheCal
         ":PHASE:ENABLE ALLPH", ":SYST:ERR?", ":OUTPUT:POWER ACSOURCE", ":SYST:ERR?"};
     EXPECT_EQ(lines, questionThenCloseDown) << lines.join('|').toStdString();
 }
+
+
+// What a client asks, or the operator opens, while the question for the
+// owed lines waits, and what comes of it.
+struct InTheQuestionCase {
+    const char* name;
+    // Up to three clients' calls, in the order they are made: client,
+    // member, file.
+    const char* calls[3][3];
+    // The file the operator opens with File, Open before the calls; none:
+    // no key.
+    const char* opened;
+    // The box the operator's open shows, if any.
+    const char* openBox;
+    const char* answers[3];
+    // The test type once all is done, and how many AC runs reached the
+    // switch (their mains set-up, ":POWER:SOURCE THREE").
+    const char* typeAfter;
+    int acRuns;
+};
+
+void PrintTo(const InTheQuestionCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const char* const kAc = "AC VOLTAGE DIPS";
+const char* const kDc = "DC VOLTAGE DIPS/SHORT INTERRUPTIONS";
+
+const InTheQuestionCase kInTheQuestionCases[] = {
+    {"LoadThenRun", {{"c", "TestLoadFile", "DIPS_REMOTE.PLS"}, {"b", "TestRun", nullptr}}, nullptr, nullptr,
+     {"true", "success"}, kDc, 0},
+    {"RunThenLoad", {{"b", "TestRun", nullptr}, {"c", "TestLoadFile", "DIPS_REMOTE.PLS"}}, nullptr, nullptr,
+     {"success", "true"}, kDc, 1},
+    {"LoadRunPrint",
+     {{"c", "TestLoadFile", "DIPS_REMOTE.PLS"}, {"b", "TestRun", nullptr}, {"d", "TestPrintTestSetup", "ACDIPS_REMOTE.PLS"}},
+     nullptr, nullptr, {"true", "success", "true"}, kAc, 0},
+    {"PrintRunLoad",
+     {{"d", "TestPrintTestSetup", "DIPS_REMOTE.PLS"}, {"b", "TestSingle", nullptr}, {"c", "TestLoadFile", "ACDIPS_REMOTE.PLS"}},
+     nullptr, nullptr, {"true", "success", "true"}, kAc, 0},
+    {"OperatorsOpenThenRun", {{"b", "TestRun", nullptr}}, "DIPS_REMOTE.PLS", nullptr, {"success"}, kDc, 0},
+    {"OperatorsRefusedOpenThenRun", {{"b", "TestRun", nullptr}}, "FOREIGN.PLS",
+     "The file %1 is not a valid Vantor file", {"success"}, kAc, 1},
+};
+
+class WorkInTheQuestion : public OwedLinesQuestion, public ::testing::WithParamInterface<InTheQuestionCase> {};
+
+// Clients' calls that start work, and the operator's File, Open, made
+// while the program asks the switch, still lost, for the line a stopped
+// run left it owing; the switch is back only after that question's read
+// ran out. Each work starts once the work before it returned, in the
+// order it came, and its caller is answered then as a plain call is: a
+// run pays the owed line first and passes, a load made after a run is not
+// refused as during one, and the operator's open shows its dialog only
+// once the question returned; a refused open changes nothing.
+TEST_P(WorkInTheQuestion, StartsOnceTheWorkBeforeReturnedInTheOrderItCame)
+{
+    const InTheQuestionCase& c = GetParam();
+    auto printer = std::make_shared<platform::printer::CapturePrinter>();
+    platform::printer::SetSystemPrinter(printer);
+    Client d(QStringLiteral("d"));
+    std::vector<CallMade> calls;
+    for (const auto& call : c.calls)
+        if (call[0])
+            calls.push_back({QString::fromLatin1(call[0]), QString::fromLatin1(call[1]),
+                             call[2] ? QVariantList{QString::fromLatin1(call[2])} : QVariantList{}, std::nullopt});
+    std::optional<bool> openedInThePress;
+    std::function<void()> key;
+    std::shared_ptr<CTestInfo> testBefore;
+    if (c.opened) {
+        ui::TestResponder::Instance().QueueFileName(HomeFile(QString::fromLatin1(c.opened)));
+        if (c.openBox)
+            ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
+        key = [&] {
+            // The operator goes back to the test editor from the stopped
+            // run's report.
+            Pulse1->ShowTestEditorView();
+            testBefore = CurrentTest;
+            const qsizetype shownBefore = Shown().size();
+            Pulse1->mnuFile->findChild<QAction*>(QStringLiteral("mnuOpen"))->trigger();
+            openedInThePress = Shown().size() != shownBefore;
+        };
+    }
+    const qsizetype shownFrom = Shown().size();
+    const testsupport::LoggedMessages log;
+    // Lost: the question and the first send after it; back at the second.
+    const QList<QByteArray> lines = CallsInTheQuestion(
+        calls, 3, key, [&] { return !c.opened || Shown().size() - shownFrom >= (c.openBox ? 2 : 1); }, true);
+    if (HasFatalFailure())
+        return;
+    for (size_t i = 0; i < calls.size(); ++i)
+        EXPECT_EQ(AnswerOf(QDBusPendingReply<>(*calls[i].pending).reply()), c.answers[i])
+            << calls[i].member.toStdString() << "\n" << log.Messages().join('\n').toStdString();
+    // The first run pays what the switch still owes, asking as a run asks.
+    const QList<QByteArray> paid = {":SYST:ERR?", ":SYST:ERR?", ":SYST:ERR?", ":ABORT", ":SYST:ERR?"};
+    EXPECT_EQ(lines.mid(0, 5), paid) << lines.join('|').toStdString();
+    EXPECT_EQ(lines.count(":POWER:SOURCE THREE"), c.acRuns) << lines.join('|').toStdString();
+    ASSERT_TRUE(CurrentTest);
+    EXPECT_EQ(CurrentTest->PulseType().toStdString(), c.typeAfter);
+    if (c.opened) {
+        ASSERT_TRUE(openedInThePress.has_value()) << "the operator's key was not pressed";
+        EXPECT_FALSE(*openedInThePress) << "the open ran inside the question's wait";
+        QStringList shown;
+        for (const auto& record : Shown().mid(shownFrom))
+            shown << (record.kind == QLatin1String("MsgBox") ? record.prompt : record.title);
+        QStringList expected = {QStringLiteral("Load Test")};
+        if (c.openBox)
+            expected << QString::fromLatin1(c.openBox).arg(HomeFile(QString::fromLatin1(c.opened)));
+        EXPECT_EQ(shown, expected);
+        if (c.openBox)
+            EXPECT_TRUE(CurrentTest == testBefore) << "the refused open replaced the test";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CallsAndKeys, WorkInTheQuestion, ::testing::ValuesIn(kInTheQuestionCases),
+    [](const ::testing::TestParamInfo<InTheQuestionCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(LoadAndPrint, HeldLoad, ::testing::ValuesIn(kHeldLoadCases),
     [](const ::testing::TestParamInfo<HeldLoadCase>& info) { return std::string(info.param.name); });
