@@ -15,6 +15,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -165,6 +166,67 @@ protected:
             ms);
     }
 };
+
+// While client A's run waits in its first step, clients B, C and D start
+// work (a load, a printout, a run or a single step), two or three at once,
+// with the operator's GO among them: each is refused at once, answered
+// while the run still waits there, with the reason; the run goes on and A
+// is answered that it passed, with the test it started.
+TEST_F(WorkWaitsItsTurn, WorkStartedInARunsStepIsRefusedAtOnce)
+{
+    const QString running = QStringLiteral("Error 5: The test was not started: a test is running.");
+    // A printout loads the file it prints.
+    const QString loadRefused =
+        QStringLiteral("Error 5: A test is running: the file DIPS_REMOTE.PLS can be loaded when the test has ended.");
+    const struct {
+        const char* member;
+        const char* file;
+        QString answer;
+    } kinds[] = {
+        {"TestLoadFile", "DIPS_REMOTE.PLS", loadRefused},
+        {"TestPrintTestSetup", "DIPS_REMOTE.PLS", loadRefused},
+        {"TestRun", nullptr, running},
+        {"TestSingle", nullptr, running},
+    };
+    Client a(QStringLiteral("a"));
+    Client b(QStringLiteral("b"));
+    Client cc(QStringLiteral("c"));
+    Client d(QStringLiteral("d"));
+    Client* const others[] = {&b, &cc, &d};
+    ASSERT_TRUE(a.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}).toBool());
+    const std::shared_ptr<CTestInfo> test = CurrentTest;
+    for (int together : {2, 3}) {
+        for (int first = 0; first < 4; ++first) {
+            SCOPED_TRACE(std::to_string(together) + " at once, from " + kinds[first].member);
+            std::vector<QDBusPendingCall> calls;
+            std::vector<QString> expected;
+            bool allAnsweredInTheStep = false;
+            int goStarted = 0;
+            InTheRun([&] {
+                for (int i = 0; i < together; ++i) {
+                    const auto& kind = kinds[(first + i) % 4];
+                    calls.push_back(others[i]->AsyncCall(QString::fromLatin1(kind.member),
+                        kind.file ? QVariantList{QString::fromLatin1(kind.file)} : QVariantList{}));
+                    expected.push_back(kind.answer);
+                }
+                const int startsBefore = acSwitch.Starts();
+                Pulse1->cmdGOButton->click();
+                goStarted = acSwitch.Starts() - startsBefore;
+                allAnsweredInTheStep = Until([&] {
+                    return std::all_of(calls.begin(), calls.end(), [](const QDBusPendingCall& call) { return call.isFinished(); });
+                }) && RunUnderWay();
+            });
+            EXPECT_EQ(Run(a), "success");
+            clock.look = nullptr;
+            EXPECT_TRUE(allAnsweredInTheStep) << "a call waited for the run's end";
+            EXPECT_EQ(goStarted, 0) << "the operator's GO started a run inside the run";
+            for (size_t i = 0; i < calls.size(); ++i)
+                EXPECT_EQ(AnswerOf(QDBusPendingReply<>(calls[i]).reply()), expected[i]);
+            EXPECT_TRUE(CurrentTest == test) << "a load replaced the test during the run";
+            EXPECT_EQ(a.Get(QStringLiteral("TestStatus")).toString().toStdString(), "PASS");
+        }
+    }
+}
 
 struct HeldLoadCase {
     const char* name;
