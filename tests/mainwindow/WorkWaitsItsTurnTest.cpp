@@ -67,6 +67,10 @@ public:
                     instrument_.SetSilent(false);
                     back_ = true;
                 }
+                if (back_ && !loseAgainAt_.isEmpty() && line == loseAgainAt_) {
+                    loseAgainAt_.clear();
+                    instrument_.SetSilent(true);
+                }
                 return;
             }
             if (!holds(line))
@@ -88,6 +92,9 @@ public:
         key_ = std::move(key);
         keyFirst_ = first;
     }
+
+    // Once back, the instrument is lost again from the first `line` on.
+    void LoseAgainAt(QByteArray line) { loseAgainAt_ = std::move(line); }
 
     bool Held() const { return held_; }
     bool Answered() const { return answered_; }
@@ -137,6 +144,7 @@ private:
     int backAt_ = 1;
     std::function<void()> key_;
     bool keyFirst_ = false;
+    QByteArray loseAgainAt_;
     int linesAfterHold_ = 0;
     std::thread worker_;
 };
@@ -308,7 +316,8 @@ protected:
     // the switch received from the question on, once every call has its
     // answer.
     QList<QByteArray> CallsInTheQuestion(std::vector<CallMade>& calls, int backAt, std::function<void()> key = {},
-                                         const std::function<bool()>& workDone = {}, bool keyFirst = false)
+                                         const std::function<bool()>& workDone = {}, bool keyFirst = false,
+                                         const QByteArray& loseAgainAt = {})
     {
         Client a(QStringLiteral("a"));
         Client b(QStringLiteral("b"));
@@ -326,6 +335,7 @@ protected:
         CallsInAHeldRead held(acSwitch);
         held.BackAtLine(backAt);
         held.AlsoPress(std::move(key), keyFirst);
+        held.LoseAgainAt(loseAgainAt);
         const qsizetype switchFrom = acSwitch.Received().size();
         held.At([](const QByteArray&) { return true; }, QByteArray(), &calls);
         clock.Skip(kOwedLinesAskedAgainMs);
@@ -520,6 +530,51 @@ TEST_P(WorkInTheQuestion, StartsOnceTheWorkBeforeReturnedInTheOrderItCame)
         if (c.openBox)
             EXPECT_TRUE(CurrentTest == testBefore) << "the refused open replaced the test";
     }
+}
+
+// While the program asks the switch, still lost, for the line a stopped
+// run left it owing, client C loads the DC dips test and client D the AC
+// dips test, whose type asks the switch for the mains frequency; the switch
+// stays lost through that query. C's load is answered that it loaded; D's
+// that it did not, naming the query the switch left unanswered in D's own
+// load, not the question for the owed line before it, and the DC test
+// stays with its type and description. With the switch back, B's run is
+// refused for nothing of that question or load: it pays the owed line,
+// runs the DC test and passes.
+TEST_F(OwedLinesQuestion, ALoadRefusedAfterTheQuestionNamesItsOwnSilenceAndChangesNothing)
+{
+    std::vector<CallMade> inTheQuestion = {
+        {QStringLiteral("c"), QStringLiteral("TestLoadFile"), {QStringLiteral("DIPS_REMOTE.PLS")}, std::nullopt},
+        {QStringLiteral("d"), QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}, std::nullopt},
+    };
+    Client d(QStringLiteral("d"));
+    const testsupport::LoggedMessages log;
+    // Back at the line after the question, D's query, only to be lost again
+    // at once.
+    const QList<QByteArray> lines = CallsInTheQuestion(inTheQuestion, 2, {}, {}, false, ":MEASURE:FREQUENCY?");
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(AnswerOf(QDBusPendingReply<>(*inTheQuestion[0].pending).reply()), "true");
+    const QString refused = AnswerOf(QDBusPendingReply<>(*inTheQuestion[1].pending).reply());
+    EXPECT_TRUE(refused.startsWith(QLatin1String("Error 5: "))) << refused.toStdString();
+    EXPECT_TRUE(refused.endsWith(QStringLiteral("The test file ") + HomeFile(QStringLiteral("ACDIPS_REMOTE.PLS"))
+                                 + QStringLiteral(" was not loaded: The AC switch did not answer \":MEASURE:FREQUENCY?\" "
+                                                  "when the test type was chosen. The test loaded before is kept.")))
+        << refused.toStdString();
+    EXPECT_FALSE(refused.contains(QLatin1String(":SYST:ERR?"))) << refused.toStdString();
+    // The question, then D's query: nothing of either load inside the
+    // question.
+    EXPECT_EQ(lines.mid(0, 2), (QList<QByteArray>{":SYST:ERR?", ":MEASURE:FREQUENCY?"})) << lines.join('|').toStdString();
+    ASSERT_TRUE(CurrentTest);
+    EXPECT_EQ(CurrentTest->PulseType().toStdString(), kDc);
+    EXPECT_EQ(d.Get(QStringLiteral("TestDescription")).toString().toStdString(), "Dips driven by automation\r\n");
+
+    acSwitch.SetSilent(false);
+    Client b(QStringLiteral("b"));
+    const qsizetype switchFrom = acSwitch.Received().size();
+    EXPECT_EQ(Run(b), "success") << log.Messages().join('\n').toStdString();
+    EXPECT_EQ(CurrentTest->PulseType().toStdString(), kDc);
+    EXPECT_EQ(acSwitch.Received().mid(switchFrom).count(":POWER:SOURCE THREE"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(CallsAndKeys, WorkInTheQuestion, ::testing::ValuesIn(kInTheQuestionCases),
