@@ -1,16 +1,21 @@
 #include "ClientsAtTheirWaits.h"
 
 #include "platform/printer/Printer.h"
+#include "platform/ui/Dialogs.h"
+#include "vantor/forms/Pulse1.h"
 #include "tests/support/LoggedMessages.h"
 #include "vantor/automation/Remotecontrol.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/reports/CReportInfo.h"
 
 #include <QDBusConnection>
+#include <QAction>
+#include <QMenu>
 #include <QPushButton>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -62,6 +67,10 @@ public:
                     instrument_.SetSilent(false);
                     back_ = true;
                 }
+                if (back_ && !loseAgainAt_.isEmpty() && line == loseAgainAt_) {
+                    loseAgainAt_.clear();
+                    instrument_.SetSilent(true);
+                }
                 return;
             }
             if (!holds(line))
@@ -76,8 +85,16 @@ public:
     // the `nth` line counted from the held one (the held one is the first):
     // what it takes before is lost, that line and those after answered.
     void BackAtLine(int nth) { backAt_ = nth; }
-    // A key of the window pressed too, after the calls.
-    void AlsoPress(std::function<void()> key) { key_ = std::move(key); }
+    // A key of the window pressed too, after the calls (before them with
+    // `first`).
+    void AlsoPress(std::function<void()> key, bool first = false)
+    {
+        key_ = std::move(key);
+        keyFirst_ = first;
+    }
+
+    // Once back, the instrument is lost again from the first `line` on.
+    void LoseAgainAt(QByteArray line) { loseAgainAt_ = std::move(line); }
 
     bool Held() const { return held_; }
     bool Answered() const { return answered_; }
@@ -94,6 +111,8 @@ public:
 private:
     void CallThenAnswer()
     {
+        if (key_ && keyFirst_)
+            QMetaObject::invokeMethod(qApp, key_, Qt::BlockingQueuedConnection);
         for (CallMade& call : *calls_) {
             QDBusConnection connection(call.client);
             QDBusMessage message = QDBusMessage::createMethodCall(RemoteControlServiceName, RemoteControlObjectPath,
@@ -105,9 +124,8 @@ private:
                 QStringLiteral("Ping"));
             connection.call(ping, QDBus::Block, 10000);
         }
-        if (key_) {
+        if (key_ && !keyFirst_)
             QMetaObject::invokeMethod(qApp, key_, Qt::BlockingQueuedConnection);
-        }
         if (backAt_ <= 1) {
             instrument_.SetSilent(false);
             if (!answer_.isEmpty())
@@ -125,6 +143,8 @@ private:
     std::atomic<bool> back_{false};
     int backAt_ = 1;
     std::function<void()> key_;
+    bool keyFirst_ = false;
+    QByteArray loseAgainAt_;
     int linesAfterHold_ = 0;
     std::thread worker_;
 };
@@ -154,6 +174,67 @@ protected:
             ms);
     }
 };
+
+// While client A's run waits in its first step, clients B, C and D start
+// work (a load, a printout, a run or a single step), two or three at once,
+// with the operator's GO among them: each is refused at once, answered
+// while the run still waits there, with the reason; the run goes on and A
+// is answered that it passed, with the test it started.
+TEST_F(WorkWaitsItsTurn, WorkStartedInARunsStepIsRefusedAtOnce)
+{
+    const QString running = QStringLiteral("Error 5: The test was not started: a test is running.");
+    // A printout loads the file it prints.
+    const QString loadRefused =
+        QStringLiteral("Error 5: A test is running: the file DIPS_REMOTE.PLS can be loaded when the test has ended.");
+    const struct {
+        const char* member;
+        const char* file;
+        QString answer;
+    } kinds[] = {
+        {"TestLoadFile", "DIPS_REMOTE.PLS", loadRefused},
+        {"TestPrintTestSetup", "DIPS_REMOTE.PLS", loadRefused},
+        {"TestRun", nullptr, running},
+        {"TestSingle", nullptr, running},
+    };
+    Client a(QStringLiteral("a"));
+    Client b(QStringLiteral("b"));
+    Client cc(QStringLiteral("c"));
+    Client d(QStringLiteral("d"));
+    Client* const others[] = {&b, &cc, &d};
+    ASSERT_TRUE(a.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}).toBool());
+    const std::shared_ptr<CTestInfo> test = CurrentTest;
+    for (int together : {2, 3}) {
+        for (int first = 0; first < 4; ++first) {
+            SCOPED_TRACE(std::to_string(together) + " at once, from " + kinds[first].member);
+            std::vector<QDBusPendingCall> calls;
+            std::vector<QString> expected;
+            bool allAnsweredInTheStep = false;
+            int goStarted = 0;
+            InTheRun([&] {
+                for (int i = 0; i < together; ++i) {
+                    const auto& kind = kinds[(first + i) % 4];
+                    calls.push_back(others[i]->AsyncCall(QString::fromLatin1(kind.member),
+                        kind.file ? QVariantList{QString::fromLatin1(kind.file)} : QVariantList{}));
+                    expected.push_back(kind.answer);
+                }
+                const int startsBefore = acSwitch.Starts();
+                Pulse1->cmdGOButton->click();
+                goStarted = acSwitch.Starts() - startsBefore;
+                allAnsweredInTheStep = Until([&] {
+                    return std::all_of(calls.begin(), calls.end(), [](const QDBusPendingCall& call) { return call.isFinished(); });
+                }) && RunUnderWay();
+            });
+            EXPECT_EQ(Run(a), "success");
+            clock.look = nullptr;
+            EXPECT_TRUE(allAnsweredInTheStep) << "a call waited for the run's end";
+            EXPECT_EQ(goStarted, 0) << "the operator's GO started a run inside the run";
+            for (size_t i = 0; i < calls.size(); ++i)
+                EXPECT_EQ(AnswerOf(QDBusPendingReply<>(calls[i]).reply()), expected[i]);
+            EXPECT_TRUE(CurrentTest == test) << "a load replaced the test during the run";
+            EXPECT_EQ(a.Get(QStringLiteral("TestStatus")).toString().toStdString(), "PASS");
+        }
+    }
+}
 
 struct HeldLoadCase {
     const char* name;
@@ -235,7 +316,8 @@ protected:
     // the switch received from the question on, once every call has its
     // answer.
     QList<QByteArray> CallsInTheQuestion(std::vector<CallMade>& calls, int backAt, std::function<void()> key = {},
-                                         const std::function<bool()>& workDone = {})
+                                         const std::function<bool()>& workDone = {}, bool keyFirst = false,
+                                         const QByteArray& loseAgainAt = {})
     {
         Client a(QStringLiteral("a"));
         Client b(QStringLiteral("b"));
@@ -252,7 +334,8 @@ protected:
         // The next line the switch gets is the question for what it owes.
         CallsInAHeldRead held(acSwitch);
         held.BackAtLine(backAt);
-        held.AlsoPress(std::move(key));
+        held.AlsoPress(std::move(key), keyFirst);
+        held.LoseAgainAt(loseAgainAt);
         const qsizetype switchFrom = acSwitch.Received().size();
         held.At([](const QByteArray&) { return true; }, QByteArray(), &calls);
         clock.Skip(kOwedLinesAskedAgainMs);
@@ -335,6 +418,167 @@ TEST_F(OwedLinesQuestion, AQuitInTheQuestionClosesOnceItReturnedAndAnswersTheCal
         ":PHASE:ENABLE ALLPH", ":SYST:ERR?", ":OUTPUT:POWER ACSOURCE", ":SYST:ERR?"};
     EXPECT_EQ(lines, questionThenCloseDown) << lines.join('|').toStdString();
 }
+
+
+// What a client asks, or the operator opens, while the question for the
+// owed lines waits, and what comes of it.
+struct InTheQuestionCase {
+    const char* name;
+    // Up to three clients' calls, in the order they are made: client,
+    // member, file.
+    const char* calls[3][3];
+    // The file the operator opens with File, Open before the calls; none:
+    // no key.
+    const char* opened;
+    // The box the operator's open shows, if any.
+    const char* openBox;
+    const char* answers[3];
+    // The test type once all is done, and how many AC runs reached the
+    // switch (their mains set-up, ":POWER:SOURCE THREE").
+    const char* typeAfter;
+    int acRuns;
+};
+
+void PrintTo(const InTheQuestionCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const char* const kAc = "AC VOLTAGE DIPS";
+const char* const kDc = "DC VOLTAGE DIPS/SHORT INTERRUPTIONS";
+
+const InTheQuestionCase kInTheQuestionCases[] = {
+    {"LoadThenRun", {{"c", "TestLoadFile", "DIPS_REMOTE.PLS"}, {"b", "TestRun", nullptr}}, nullptr, nullptr,
+     {"true", "success"}, kDc, 0},
+    {"RunThenLoad", {{"b", "TestRun", nullptr}, {"c", "TestLoadFile", "DIPS_REMOTE.PLS"}}, nullptr, nullptr,
+     {"success", "true"}, kDc, 1},
+    {"LoadRunPrint",
+     {{"c", "TestLoadFile", "DIPS_REMOTE.PLS"}, {"b", "TestRun", nullptr}, {"d", "TestPrintTestSetup", "ACDIPS_REMOTE.PLS"}},
+     nullptr, nullptr, {"true", "success", "true"}, kAc, 0},
+    {"PrintRunLoad",
+     {{"d", "TestPrintTestSetup", "DIPS_REMOTE.PLS"}, {"b", "TestSingle", nullptr}, {"c", "TestLoadFile", "ACDIPS_REMOTE.PLS"}},
+     nullptr, nullptr, {"true", "success", "true"}, kAc, 0},
+    {"OperatorsOpenThenRun", {{"b", "TestRun", nullptr}}, "DIPS_REMOTE.PLS", nullptr, {"success"}, kDc, 0},
+    {"OperatorsRefusedOpenThenRun", {{"b", "TestRun", nullptr}}, "FOREIGN.PLS",
+     "The file %1 is not a valid Vantor file", {"success"}, kAc, 1},
+};
+
+class WorkInTheQuestion : public OwedLinesQuestion, public ::testing::WithParamInterface<InTheQuestionCase> {};
+
+// Clients' calls that start work, and the operator's File, Open, made
+// while the program asks the switch, still lost, for the line a stopped
+// run left it owing; the switch is back only after that question's read
+// ran out. Each work starts once the work before it returned, in the
+// order it came, and its caller is answered then as a plain call is: a
+// run pays the owed line first and passes, a load made after a run is not
+// refused as during one, and the operator's open shows its dialog only
+// once the question returned; a refused open changes nothing.
+TEST_P(WorkInTheQuestion, StartsOnceTheWorkBeforeReturnedInTheOrderItCame)
+{
+    const InTheQuestionCase& c = GetParam();
+    auto printer = std::make_shared<platform::printer::CapturePrinter>();
+    platform::printer::SetSystemPrinter(printer);
+    Client d(QStringLiteral("d"));
+    std::vector<CallMade> calls;
+    for (const auto& call : c.calls)
+        if (call[0])
+            calls.push_back({QString::fromLatin1(call[0]), QString::fromLatin1(call[1]),
+                             call[2] ? QVariantList{QString::fromLatin1(call[2])} : QVariantList{}, std::nullopt});
+    std::optional<bool> openedInThePress;
+    std::function<void()> key;
+    std::shared_ptr<CTestInfo> testBefore;
+    if (c.opened) {
+        ui::TestResponder::Instance().QueueFileName(HomeFile(QString::fromLatin1(c.opened)));
+        if (c.openBox)
+            ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
+        key = [&] {
+            // The operator goes back to the test editor from the stopped
+            // run's report.
+            Pulse1->ShowTestEditorView();
+            testBefore = CurrentTest;
+            const qsizetype shownBefore = Shown().size();
+            Pulse1->mnuFile->findChild<QAction*>(QStringLiteral("mnuOpen"))->trigger();
+            openedInThePress = Shown().size() != shownBefore;
+        };
+    }
+    const qsizetype shownFrom = Shown().size();
+    const testsupport::LoggedMessages log;
+    // Lost: the question and the first send after it; back at the second.
+    const QList<QByteArray> lines = CallsInTheQuestion(
+        calls, 3, key, [&] { return !c.opened || Shown().size() - shownFrom >= (c.openBox ? 2 : 1); }, true);
+    if (HasFatalFailure())
+        return;
+    for (size_t i = 0; i < calls.size(); ++i)
+        EXPECT_EQ(AnswerOf(QDBusPendingReply<>(*calls[i].pending).reply()), c.answers[i])
+            << calls[i].member.toStdString() << "\n" << log.Messages().join('\n').toStdString();
+    // The first run pays what the switch still owes, asking as a run asks.
+    const QList<QByteArray> paid = {":SYST:ERR?", ":SYST:ERR?", ":SYST:ERR?", ":ABORT", ":SYST:ERR?"};
+    EXPECT_EQ(lines.mid(0, 5), paid) << lines.join('|').toStdString();
+    EXPECT_EQ(lines.count(":POWER:SOURCE THREE"), c.acRuns) << lines.join('|').toStdString();
+    ASSERT_TRUE(CurrentTest);
+    EXPECT_EQ(CurrentTest->PulseType().toStdString(), c.typeAfter);
+    if (c.opened) {
+        ASSERT_TRUE(openedInThePress.has_value()) << "the operator's key was not pressed";
+        EXPECT_FALSE(*openedInThePress) << "the open ran inside the question's wait";
+        QStringList shown;
+        for (const auto& record : Shown().mid(shownFrom))
+            shown << (record.kind == QLatin1String("MsgBox") ? record.prompt : record.title);
+        QStringList expected = {QStringLiteral("Load Test")};
+        if (c.openBox)
+            expected << QString::fromLatin1(c.openBox).arg(HomeFile(QString::fromLatin1(c.opened)));
+        EXPECT_EQ(shown, expected);
+        if (c.openBox)
+            EXPECT_TRUE(CurrentTest == testBefore) << "the refused open replaced the test";
+    }
+}
+
+// While the program asks the switch, still lost, for the line a stopped
+// run left it owing, client C loads the DC dips test and client D the AC
+// dips test, whose type asks the switch for the mains frequency; the switch
+// stays lost through that query. C's load is answered that it loaded; D's
+// that it did not, naming the query the switch left unanswered in D's own
+// load, not the question for the owed line before it, and the DC test
+// stays with its type and description. With the switch back, B's run is
+// refused for nothing of that question or load: it pays the owed line,
+// runs the DC test and passes.
+TEST_F(OwedLinesQuestion, ALoadRefusedAfterTheQuestionNamesItsOwnSilenceAndChangesNothing)
+{
+    std::vector<CallMade> inTheQuestion = {
+        {QStringLiteral("c"), QStringLiteral("TestLoadFile"), {QStringLiteral("DIPS_REMOTE.PLS")}, std::nullopt},
+        {QStringLiteral("d"), QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}, std::nullopt},
+    };
+    Client d(QStringLiteral("d"));
+    const testsupport::LoggedMessages log;
+    // Back at the line after the question, D's query, only to be lost again
+    // at once.
+    const QList<QByteArray> lines = CallsInTheQuestion(inTheQuestion, 2, {}, {}, false, ":MEASURE:FREQUENCY?");
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(AnswerOf(QDBusPendingReply<>(*inTheQuestion[0].pending).reply()), "true");
+    const QString refused = AnswerOf(QDBusPendingReply<>(*inTheQuestion[1].pending).reply());
+    EXPECT_TRUE(refused.startsWith(QLatin1String("Error 5: "))) << refused.toStdString();
+    EXPECT_TRUE(refused.endsWith(QStringLiteral("The test file ") + HomeFile(QStringLiteral("ACDIPS_REMOTE.PLS"))
+                                 + QStringLiteral(" was not loaded: The AC switch did not answer \":MEASURE:FREQUENCY?\" "
+                                                  "when the test type was chosen. The test loaded before is kept.")))
+        << refused.toStdString();
+    EXPECT_FALSE(refused.contains(QLatin1String(":SYST:ERR?"))) << refused.toStdString();
+    // The question, then D's query: nothing of either load inside the
+    // question.
+    EXPECT_EQ(lines.mid(0, 2), (QList<QByteArray>{":SYST:ERR?", ":MEASURE:FREQUENCY?"})) << lines.join('|').toStdString();
+    ASSERT_TRUE(CurrentTest);
+    EXPECT_EQ(CurrentTest->PulseType().toStdString(), kDc);
+    EXPECT_EQ(d.Get(QStringLiteral("TestDescription")).toString().toStdString(), "Dips driven by automation\r\n");
+
+    acSwitch.SetSilent(false);
+    Client b(QStringLiteral("b"));
+    const qsizetype switchFrom = acSwitch.Received().size();
+    EXPECT_EQ(Run(b), "success") << log.Messages().join('\n').toStdString();
+    EXPECT_EQ(CurrentTest->PulseType().toStdString(), kDc);
+    EXPECT_EQ(acSwitch.Received().mid(switchFrom).count(":POWER:SOURCE THREE"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(CallsAndKeys, WorkInTheQuestion, ::testing::ValuesIn(kInTheQuestionCases),
+    [](const ::testing::TestParamInfo<InTheQuestionCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(LoadAndPrint, HeldLoad, ::testing::ValuesIn(kHeldLoadCases),
     [](const ::testing::TestParamInfo<HeldLoadCase>& info) { return std::string(info.param.name); });
