@@ -1,5 +1,7 @@
 #include "platform/clock/Clock.h"
 
+#include "platform/clock/DueInWaits.h"
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -8,6 +10,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <thread>
@@ -200,7 +203,10 @@ void SetClock(Clock* clock)
 
 void SleepUntil(qint64 deadline, const WakeOn& wake)
 {
-    CurrentClock().SleepUntil(deadline, wake);
+    // What is owed by a time is done by then, whatever the sleep waits for.
+    DueInWaits::DoWhatIsDue();
+    CurrentClock().SleepUntil(std::min(deadline, DueInWaits::NextDue()), wake);
+    DueInWaits::DoWhatIsDue();
 }
 
 bool WaitUntil(qint64 deadline, const std::function<bool()>& ready, WakeOn wake)
@@ -214,7 +220,7 @@ bool WaitUntil(qint64 deadline, const std::function<bool()>& ready, WakeOn wake)
         Clock& clock = CurrentClock();
         if (clock.NowMilliseconds() >= deadline)
             return false;
-        clock.SleepUntil(deadline, wake);
+        SleepUntil(deadline, wake);
     }
 }
 

@@ -44,6 +44,9 @@
 //                             clock that ends fixed waits at once may end
 //                             it so.
 //
+// A sleep of the thread that owes something by a time (DueInWaits) ends by
+// that time and does it, whatever it waits for.
+//
 // On the real clock a sleep blocks in the kernel (poll, a condition
 // variable, the event loop with a precise timer at the deadline). A clock
 // that counts time itself (VirtualClock, test clocks) sleeps by Idle(1):

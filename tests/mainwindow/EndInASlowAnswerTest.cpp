@@ -156,9 +156,11 @@ TEST_P(EndInASlowAnswer, IsServedInTheWaitAndTheHungQueryIsNotSentAgain)
     const qint64 runAnsweredAfter = runAnswer.AnsweredAt() - endAskedAt;
     EXPECT_LT(runAnsweredAfter, 2 * c.readTimeoutMs)
         << where << ": the start call was answered " << runAnsweredAfter << " ms after the end was asked";
+    // TestStop is answered within one read of the request: the stop lines'
+    // questions to the hung instrument go on after.
     if (c.end == End::TestStop) {
         const qint64 stopAnsweredAfter = endAnswer->AnsweredAt() - endAskedAt;
-        EXPECT_LT(stopAnsweredAfter, 2 * c.readTimeoutMs)
+        EXPECT_LT(stopAnsweredAfter, c.readTimeoutMs)
             << where << ": TestStop was answered " << stopAnsweredAfter << " ms after it was asked";
         EXPECT_FALSE(endCall->isError()) << where << ": " << endCall->error().message().toStdString();
     }

@@ -577,6 +577,13 @@ bool StopLinesOwed()
     return owedlines::AnyOwed();
 }
 
+int StopAnsweredWithinMs()
+{
+    // What is left of the read is the bus's and the window's turn.
+    constexpr int kAnswersTurnMs = 500;
+    return kStopReadMs - kAnswersTurnMs;
+}
+
 bool StopLinesLost(const QString& instrument)
 {
     const LinkLedger* ledger = owedlines::LedgerOf(instrument);

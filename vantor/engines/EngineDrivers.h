@@ -115,6 +115,12 @@ bool StopLinesLost(const QString& instrument);
 // none sent since did.
 bool StopLinesOwed();
 
+// How long from its request a stop's caller waits at most for the stop
+// lines' confirmations, read-backs and resends: short of the one read a
+// stop line's question reads, so that the caller hears within it that the
+// run is stopped, whatever the instruments answer.
+int StopAnsweredWithinMs();
+
 // While one lives, the calls send the stop lines whatever the instruments
 // answer: a refused line must not keep the next one from going out. They
 // pass a stopped run's gate. The first stop lines of a run open again the

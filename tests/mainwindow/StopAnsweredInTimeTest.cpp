@@ -1,0 +1,198 @@
+#include "ClientOnTheSweepBench.h"
+#include "OnShown.h"
+#include "tests/support/LoggedMessages.h"
+
+#include "platform/ui/Dialogs.h"
+#include "vantor/base/frmProgress.h"
+#include "vantor/model/CTime.h"
+#include "vantor/model/RunOutcome.h"
+
+#include <QDBusPendingCall>
+#include <QtTest/QTest>
+#include <optional>
+#include <ostream>
+#include <random>
+
+// A client's TestStop is answered within one read of its request, at real
+// latency, whatever the stop lines' confirmations, the source's read-backs
+// and the resends wait for: they go on after the answer, and the log says
+// what came of them.
+namespace {
+
+using namespace sweeptest;
+
+// What the source does from the stop's request on.
+enum class Source {
+    // It loses everything it is sent for longer than the stop line's
+    // question, then answers again.
+    LostThenBack,
+    // It answers every query, each reply 300-900 ms late.
+    EveryReplyLate,
+};
+
+struct StopCase {
+    const char* type;
+    Source source;
+};
+
+void PrintTo(const StopCase& c, std::ostream* out)
+{
+    *out << c.type << ", TestStop in the delay, the AC source "
+         << (c.source == Source::LostThenBack ? "lost for 4 s from the request" : "answering every reply 300-900 ms late");
+}
+
+// A stop line's question reads at most this long: the stop's caller is
+// answered within it.
+constexpr qint64 kOneReadMs = 3000;
+// When the lost source answers again, from the request on.
+constexpr qint64 kBackAfterMs = 4000;
+
+class StopAnsweredInTime : public ClientOnTheSweepBench, public ::testing::WithParamInterface<StopCase> {
+protected:
+    void SetUp() override
+    {
+        ClientOnTheSweepBench::SetUp();
+        if (HasFatalFailure())
+            return;
+        ui::TestResponder::Instance().SetUnexpectedHandler([this](const ui::DialogRecord& box) {
+            if (!box.prompt.contains(QLatin1String("Switch Position")))
+                boxes << box.title + QStringLiteral(": ") + box.prompt.left(80);
+        });
+    }
+    void TearDown() override
+    {
+        looking.look = nullptr;
+        acSource.SetLinkDropped(false);
+        acSource.SetNextReplyDelays({});
+        acSource.SetReplyDelay(0);
+        ClientOnTheSweepBench::TearDown();
+    }
+
+    QStringList boxes;
+};
+
+TEST_P(StopAnsweredInTime, WhateverItsConfirmationsWaitFor)
+{
+    const StopCase c = GetParam();
+    const std::string where = testing::PrintToString(c);
+    ChooseSmallTest(QString::fromLatin1(c.type));
+    if (HasFatalFailure())
+        return;
+    TestTiming->SetTestDuration(2);
+    TestTiming->SetStepDelayMode(0);
+    TestTiming->SetStepDelay(600);
+    TestChanged = false;
+    // The protection as the run finds it, and as its stop leaves it.
+    acSource.Feed("CURR:PROT:STAT OFF\n");
+    acSource.Feed("CURR:PROT:DELAY 1.5\n");
+
+    remotetest::Client client(QStringLiteral("client"));
+    remotetest::Client stopper(QStringLiteral("stopper"));
+    const testsupport::ClockInstead<SweepClock, LookingClock> onTheLookingClock(clock, looking);
+    // Every read runs its time: no read is waited out at once.
+    looking.unanswered = nullptr;
+    const testsupport::LoggedMessages log;
+    platform::Clock& programClock = platform::CurrentClock();
+
+    std::optional<QDBusPendingCall> stopCall;
+    std::optional<remotetest::AnswerOnItsThread> stopAnswer;
+    qint64 askedAt = -1;
+    qsizetype sourceFrom = 0;
+    bool lost = false;
+    const benchtest::OnShown inTheDelay([&](QObject* shown) {
+        if (askedAt >= 0 || CurrentRunPhase() != RunPhase::UnderWay || !qobject_cast<frmProgress*>(shown))
+            return false;
+        sourceFrom = acSource.Received().size();
+        if (c.source == Source::LostThenBack) {
+            acSource.SetLinkDropped(true);
+            lost = true;
+        } else {
+            std::mt19937 random(20240611);
+            std::uniform_int_distribution<int> late(300, 900);
+            QList<int> delays;
+            for (int i = 0; i < 200; ++i)
+                delays << late(random);
+            acSource.SetReplyDelay(600);
+            acSource.SetNextReplyDelays(delays);
+        }
+        askedAt = programClock.NowMilliseconds();
+        stopCall = stopper.AsyncCall(QStringLiteral("TestStop"));
+        stopAnswer.emplace(*stopCall);
+        return true;
+    });
+    looking.look = [&](bool) {
+        if (lost && programClock.NowMilliseconds() >= askedAt + kBackAfterMs) {
+            acSource.SetLinkDropped(false);
+            lost = false;
+        }
+    };
+    transcript->Clear();
+    const QDBusPendingCall run = client.AsyncCall(QStringLiteral("TestRun"));
+    remotetest::AnswerOnItsThread runAnswer(run);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runAnswer.WaitFor(0); }, 120000)) << where;
+    ASSERT_GE(askedAt, 0) << where << ": the run never came to its delay";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stopCall->isFinished() && stopAnswer->WaitFor(0); }, 60000)) << where;
+
+    const QString answer = run.isError() ? run.error().message() : QStringLiteral("success");
+    EXPECT_TRUE(answer.startsWith(QLatin1String("Error 5: The test was aborted: Stopped after step 1 of 2")))
+        << where << ": " << answer.toStdString();
+    EXPECT_FALSE(stopCall->isError()) << where << ": " << stopCall->error().message().toStdString();
+    const qint64 stopAnsweredAfter = stopAnswer->AnsweredAt() - askedAt;
+    EXPECT_LT(stopAnsweredAfter, kOneReadMs) << where << ": TestStop was answered " << stopAnsweredAfter
+                                             << " ms after it was asked";
+
+    if (c.source == Source::LostThenBack) {
+        // Back, the source gets what it owes: its output ends off and its
+        // protection as the run found it; the log says the owed lines went
+        // again and were confirmed.
+        const bool safe = QTest::qWaitFor(
+            [&] {
+                return !lost && !acSource.OutputOn() && !acSource.ProtectionOn()
+                    && !log.Messages().filter(QStringLiteral(" owed sent again, confirmed")).isEmpty();
+            },
+            60000);
+        EXPECT_TRUE(sourceLink.WaitForInputTaken(10000)) << where;
+        const std::string seen = TrafficText(TrafficOf(*transcript)) + "\n" + log.Messages().join('\n').toStdString();
+        EXPECT_TRUE(safe) << where << ": the source did not end safe once back\n" << seen;
+        EXPECT_DOUBLE_EQ(acSource.ProtectionDelay(), 1.5) << where << "\n" << seen;
+        EXPECT_FALSE(log.Messages().filter(QStringLiteral("Stop lines to the AC source: ")).isEmpty())
+            << where << ": the log does not say what came of the stop lines\n" << seen;
+    } else {
+        EXPECT_TRUE(sourceLink.WaitForInputTaken(10000)) << where;
+        const std::string seen = "answer: " + answer.toStdString() + "\n" + TrafficText(TrafficOf(*transcript)) + "\n"
+            + log.Messages().join('\n').toStdString();
+        // Nothing was lost: no line is doubted, none goes twice.
+        for (const QString& line : log.Messages())
+            for (const char* doubt : {"not confirmed", "owed", "not all sent", "Communications Error"})
+                EXPECT_FALSE(line.contains(QLatin1String(doubt))) << where << ": " << line.toStdString() << "\n"
+                                                                  << seen;
+        EXPECT_FALSE(answer.contains(QLatin1String("not confirmed"))) << where << "\n" << seen;
+        const QList<QByteArray> got = acSource.Received().mid(sourceFrom);
+        EXPECT_TRUE(got.contains(":OUTP 0")) << where << "\n" << seen;
+        for (const QByteArray& line : got)
+            if (!line.contains('?')) {
+                EXPECT_EQ(got.count(line), 1) << where << ": \"" << line.toStdString() << "\" went "
+                                              << got.count(line) << " times\n"
+                                              << seen;
+            }
+        EXPECT_FALSE(acSource.OutputOn()) << where << "\n" << seen;
+        EXPECT_FALSE(acSource.ProtectionOn()) << where << "\n" << seen;
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << where << ": " << boxes.join('|').toStdString();
+}
+
+const StopCase kStopCases[] = {
+    {"POWER MAGNETICS CONTINUOUS", Source::LostThenBack},
+    {"POWER MAGNETICS CONTINUOUS", Source::EveryReplyLate},
+    {"AC VOLTAGE VARIATIONS", Source::LostThenBack},
+};
+
+std::string StopCaseName(const ::testing::TestParamInfo<StopCase>& info)
+{
+    return TypeTestName(info.param.type) + "_"
+        + (info.param.source == Source::LostThenBack ? "SourceLostThenBack" : "EveryReplyLate");
+}
+
+INSTANTIATE_TEST_SUITE_P(StopsOfAClient, StopAnsweredInTime, ::testing::ValuesIn(kStopCases), StopCaseName);
+
+} // namespace
