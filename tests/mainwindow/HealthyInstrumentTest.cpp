@@ -305,6 +305,50 @@ TEST_F(OffLineSwallowedOnce, WhatCameOfEachStopLineIsSaid)
     EXPECT_FALSE(acSource.OutputOn()) << seen.seen;
 }
 
+// The stop's read of the source's output loses its first send, whichever
+// read of the output that is; its resend is answered. The stop lines,
+// confirmed on their first sends, are not doubted, and only the read goes
+// again.
+struct ReadLostCase {
+    const char* type;
+    End end;
+};
+
+void PrintTo(const ReadLostCase& c, std::ostream* out)
+{
+    *out << c.type << ", ended by " << EndName(c.end) << ", the first read of the output after the stop lost";
+}
+
+class StopsOutputReadLost : public HealthyInstrument, public ::testing::WithParamInterface<ReadLostCase> {};
+
+TEST_P(StopsOutputReadLost, ItIsSentAgainAndNothingIsDoubted)
+{
+    const ReadLostCase c = GetParam();
+    const std::string where = testing::PrintToString(c);
+    Choose(QString::fromLatin1(c.type));
+    if (HasFatalFailure())
+        return;
+    int lostBefore = -1;
+    const Ended seen = RunEndedBy(c.end, [&] {
+        lostBefore = acSource.MessagesLost();
+        acSource.LoseMessagesStartingWith(":OUTP?", 1);
+    });
+    EXPECT_EQ(acSource.MessagesLost() - lostBefore, 1) << where << ": no read of the output was lost\n" << seen.seen;
+    ExpectNeverDoubted(seen, where);
+    EXPECT_TRUE(seen.log.contains(QStringLiteral("Stop lines: the AC source's output read back off (0)")))
+        << where << "\n" << seen.seen;
+    EXPECT_FALSE(acSource.OutputOn()) << where << "\n" << seen.seen;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, StopsOutputReadLost,
+                         ::testing::Values(ReadLostCase{"AC VOLTAGE VARIATIONS", End::TestStop},
+                                           ReadLostCase{"AC VOLTAGE VARIATIONS", End::Operator},
+                                           ReadLostCase{"POWER MAGNETICS CONTINUOUS", End::TestStop},
+                                           ReadLostCase{"POWER MAGNETICS CONTINUOUS", End::Operator}),
+                         [](const ::testing::TestParamInfo<ReadLostCase>& info) {
+                             return TypeTestName(info.param.type) + "_" + EndName(info.param.end);
+                         });
+
 // Every reply late, within the instruments' read timeouts.
 struct LateCase {
     const char* type;

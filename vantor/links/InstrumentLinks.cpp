@@ -148,6 +148,7 @@ void RefreshEUTPowerState(int state)
         return;
     }
     const std::shared_ptr<QObject> source = Driver(false);
+    const int sentBefore = DriverCount(source.get(), "LinesSent");
     QVariant answer;
     {
         // A source that answered what it was sent last is asked again if
@@ -164,7 +165,7 @@ void RefreshEUTPowerState(int state)
     SkipOnError([&] { failure = CallByName(source.get(), QStringLiteral("VisaError"), CallType::Get).toInt(); });
     const int sent = DriverCount(source.get(), "LinesSent");
     const bool answered = failure == 0 && DriverCount(source.get(), "LastLineAnswered") >= sent;
-    lastOutputRead = {sent, answered ? ValueText(answer) : QString()};
+    lastOutputRead = {sent, answered ? ValueText(answer) : QString(), sentBefore < 0 ? -1 : sentBefore + 1};
     ShowEUTPowerState(ToInteger(Val(ValueText(answer))));
 }
 

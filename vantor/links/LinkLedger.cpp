@@ -2,6 +2,7 @@
 
 #include "common/VbError.h"
 #include "platform/automation/Automation.h"
+#include "vantor/links/InstrumentLinks.h"
 
 #include <QStringList>
 
@@ -126,11 +127,19 @@ bool LinkLedger::StopLinesDoubted() const
 void LinkLedger::Sent(QObject* driver, int sentBefore, const QString& member, const QVariantList& args)
 {
     const int sent = LinesSent(driver);
+    const int first = sent < 0 || sentBefore < 0 ? -1 : sentBefore + 1;
+    // The line's own lines: the read of the output that the display takes
+    // as the off line's member ends is no line of it, and a resend that
+    // read needed leaves the off line as its own error query proved it.
+    int last = sent;
     if (member == QLatin1String("Off")) {
         outputSetOff_ = true;
         outputSetOffAs_ = sent;
+        if (const SourceOutputRead read = LastSourceOutputRead();
+            first >= 0 && read.sentAs == sent && read.firstSentAs > first)
+            last = read.firstSentAs - 1;
     }
-    pending_.append(Line{member, args, sent, sent < 0 || sentBefore < 0 ? -1 : sentBefore + 1});
+    pending_.append(Line{member, args, last, first});
     NoteFate(pending_.last(), Fate::Sent);
 }
 
