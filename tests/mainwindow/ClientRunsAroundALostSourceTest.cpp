@@ -313,9 +313,8 @@ TEST_P(ClientRunsAroundALostSource, TheStoppedRunAfterItsReturnEndsAsStoppedOnAn
         for (const QByteArray& line : toSource.mid(0, runBegins))
             if (!IsQuery(line) && !IsErrorQuery(line))
                 paidBefore << line;
-        QList<QByteArray> owed = {":SOUR:VOLT 0.0", ":OUTP 0", "CURR:PROT:DELAY  .1", "CURR:PROT:STAT OFF"};
-        if (c.stoppedWhileLost)
-            owed << "CURR:PROT:DELAY  .1" << "CURR:PROT:STAT OFF";
+        // The protection is owed once, however the first run ended.
+        const QList<QByteArray> owed = {":SOUR:VOLT 0.0", ":OUTP 0", "CURR:PROT:DELAY  .1", "CURR:PROT:STAT OFF"};
         EXPECT_EQ(paidBefore, owed) << traffic;
         // Nothing but questions after the read-back of the protection that
         // ends the run's stop lines.
@@ -361,12 +360,10 @@ TEST_P(ClientRunsAroundALostSource, TheStoppedRunAfterItsReturnEndsAsStoppedOnAn
         // The operator opens the source's link.
         QList<QByteArray> expected = {"*IDN?",      ":SYST:REM",  "*IDN?",      "VOLT:RANG?", ":SYST:ERR?", ":MODE AC",
                                       ":SYST:ERR?", "VOLT:RANG?", ":SYST:ERR?", ":OUTP?",     ":SYST:ERR?"};
-        // The start pays what the source owes; the stop comes here. A first
-        // run stopped while the source was lost owes its protection twice.
+        // The start pays what the source owes, its protection once however
+        // the first run ended; the stop comes here.
         expected << ":SYST:ERR?" << ":SOUR:VOLT 0.0" << ":SYST:ERR?" << ":OUTP 0" << ":SYST:ERR?" << ":OUTP?"
                  << ":SYST:ERR?" << "CURR:PROT:DELAY  .1" << ":SYST:ERR?" << "CURR:PROT:STAT OFF" << ":SYST:ERR?";
-        if (c.stoppedWhileLost)
-            expected << "CURR:PROT:DELAY  .1" << ":SYST:ERR?" << "CURR:PROT:STAT OFF" << ":SYST:ERR?";
         // The stop lines, and nothing of the run.
         expected << ":SOUR:VOLT 0.0" << ":SYST:ERR?" << ":OUTP 0" << ":SYST:ERR?" << ":OUTP?" << ":SYST:ERR?"
                  << "CURR:PROT:DELAY  .1" << ":SYST:ERR?" << "CURR:PROT:STAT OFF" << ":SYST:ERR?" << "CURR:PROT:STAT?"

@@ -6,14 +6,19 @@
 #include "common/VbError.h"
 #include "vantor/automation/Remotecontrol.h"
 #include "vantor/base/frmProgress.h"
+#include "vantor/forms/Pulse1.h"
 #include "vantor/mainwindow/RemoteControlState.h"
+#include "vantor/mainwindow/RunControl.h"
 #include "vantor/model/CTime.h"
 #include "vantor/model/RunOutcome.h"
+#include "vantor/shell/SystemSignals.h"
 
 #include <QTimer>
 #include <QtTest/QTest>
+#include <csignal>
 #include <ostream>
 #include <random>
+#include <unistd.h>
 
 // An instrument that answers every query, late or after a lost send that
 // its resend makes good, is never doubted: its stop and safe lines go out
@@ -22,7 +27,9 @@ namespace {
 
 using namespace sweeptest;
 
-enum class End { OwnEnd, TestStop, Quit };
+// How the run ends: by itself, a client's TestStop or Quit, the operator's
+// Stop (its questions answered), the window's close, or the system's signal.
+enum class End { OwnEnd, TestStop, Quit, Operator, Close, Signal };
 
 const char* EndName(End end)
 {
@@ -30,8 +37,17 @@ const char* EndName(End end)
     case End::OwnEnd: return "OwnEnd";
     case End::TestStop: return "TestStop";
     case End::Quit: return "Quit";
+    case End::Operator: return "OperatorsStop";
+    case End::Close: return "Close";
+    case End::Signal: return "Signal";
     }
     return "";
+}
+
+// Whether the end closes the program itself.
+bool Closes(End end)
+{
+    return end == End::Quit || end == End::Close || end == End::Signal;
 }
 
 // What a client's run showed: the start call's answer ("success" or the
@@ -71,6 +87,10 @@ protected:
     {
         acSwitch.LoseMessages(0, 0);
         acSource.LoseMessages(0, 0);
+        // A signal taken is dropped: a later close is no longer its.
+        if (signalled_)
+            CloseDownOnSystemSignals();
+        ui::TestResponder::Instance().Clear();
         ResetRemoteControlQuit();
         RemoteControlActive = false;
         FaultedSweepBench::TearDown();
@@ -99,6 +119,7 @@ protected:
     // The type's small test in two steps, 600 ms apart.
     void Choose(const QString& type)
     {
+        type_ = type;
         ChooseSmallTest(type);
         if (HasFatalFailure())
             return;
@@ -133,29 +154,56 @@ protected:
                     beforeTheEnd();
                 mark();
                 ended = true;
-                if (end == End::TestStop)
-                    client.TestStop();
-                else
-                    client.Quit();
+                switch (end) {
+                case End::TestStop: client.TestStop(); break;
+                case End::Quit: client.Quit(); break;
+                case End::Operator: cmdStopButton_Click(); break;
+                case End::Close: Pulse1->close(); break;
+                case End::Signal:
+                    signalled_ = true;
+                    CloseDownOnSystemSignals();
+                    ::kill(::getpid(), SIGTERM);
+                    break;
+                case End::OwnEnd: break;
+                }
             });
             return true;
         });
         transcript->Clear();
         Ended seen;
         seen.answer = QStringLiteral("success");
-        try {
-            client.TestRun();
-        } catch (const VbError& error) {
-            seen.answer = QStringLiteral("Error %1: %2").arg(error.Number()).arg(error.Description());
+        if (end == End::Operator) {
+            // The operator's own run, from GO: the coil's switch position,
+            // then the stop's questions, then the report's.
+            auto& responder = ui::TestResponder::Instance();
+            responder.Clear();
+            if (IsPowerMagnetics(type_))
+                responder.QueueMsgBoxResult(ui::vbOK);
+            responder.QueueMsgBoxResult(ui::vbOK); // "Test stopped by User"
+            responder.QueueMsgBoxResult(ui::vbNo); // "Has the EUT Failed?"
+            cmdGOButton_Click();
+            QStringList asked;
+            for (const ui::DialogRecord& box : responder.Shown())
+                asked << box.prompt;
+            EXPECT_TRUE(asked.contains(QStringLiteral("Test stopped by User"))
+                        && asked.contains(QStringLiteral("Has the EUT Failed?")))
+                << "the stop's questions were not asked: " << asked.join('|').toStdString();
+            responder.Clear();
+        } else {
+            try {
+                client.TestRun();
+            } catch (const VbError& error) {
+                seen.answer = QStringLiteral("Error %1: %2").arg(error.Number()).arg(error.Description());
+            }
         }
         if (end == End::OwnEnd) {
             mark();
             ended = true;
         }
         EXPECT_TRUE(ended) << "the run never came to its delay";
-        if (end != End::Quit && then == Then::Quit)
+        if (!Closes(end) && then == Then::Quit)
             client.Quit();
-        if (end == End::Quit || then == Then::Quit) {
+        if (Closes(end) || then == Then::Quit) {
             EXPECT_TRUE(QTest::qWaitFor([] { return !Communications; }, 60000)) << "the program never closed down";
         }
         EXPECT_TRUE(switchLink.WaitForInputTaken(5000));
@@ -195,6 +243,8 @@ protected:
     }
 
     QStringList boxes;
+    bool signalled_ = false;
+    QString type_;
 };
 
 // A query of the run needs its resend and is answered; the stop comes
@@ -255,6 +305,50 @@ TEST_F(OffLineSwallowedOnce, WhatCameOfEachStopLineIsSaid)
     EXPECT_FALSE(acSource.OutputOn()) << seen.seen;
 }
 
+// The stop's read of the source's output loses its first send, whichever
+// read of the output that is; its resend is answered. The stop lines,
+// confirmed on their first sends, are not doubted, and only the read goes
+// again.
+struct ReadLostCase {
+    const char* type;
+    End end;
+};
+
+void PrintTo(const ReadLostCase& c, std::ostream* out)
+{
+    *out << c.type << ", ended by " << EndName(c.end) << ", the first read of the output after the stop lost";
+}
+
+class StopsOutputReadLost : public HealthyInstrument, public ::testing::WithParamInterface<ReadLostCase> {};
+
+TEST_P(StopsOutputReadLost, ItIsSentAgainAndNothingIsDoubted)
+{
+    const ReadLostCase c = GetParam();
+    const std::string where = testing::PrintToString(c);
+    Choose(QString::fromLatin1(c.type));
+    if (HasFatalFailure())
+        return;
+    int lostBefore = -1;
+    const Ended seen = RunEndedBy(c.end, [&] {
+        lostBefore = acSource.MessagesLost();
+        acSource.LoseMessagesStartingWith(":OUTP?", 1);
+    });
+    EXPECT_EQ(acSource.MessagesLost() - lostBefore, 1) << where << ": no read of the output was lost\n" << seen.seen;
+    ExpectNeverDoubted(seen, where);
+    EXPECT_TRUE(seen.log.contains(QStringLiteral("Stop lines: the AC source's output read back off (0)")))
+        << where << "\n" << seen.seen;
+    EXPECT_FALSE(acSource.OutputOn()) << where << "\n" << seen.seen;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, StopsOutputReadLost,
+                         ::testing::Values(ReadLostCase{"AC VOLTAGE VARIATIONS", End::TestStop},
+                                           ReadLostCase{"AC VOLTAGE VARIATIONS", End::Operator},
+                                           ReadLostCase{"POWER MAGNETICS CONTINUOUS", End::TestStop},
+                                           ReadLostCase{"POWER MAGNETICS CONTINUOUS", End::Operator}),
+                         [](const ::testing::TestParamInfo<ReadLostCase>& info) {
+                             return TypeTestName(info.param.type) + "_" + EndName(info.param.end);
+                         });
+
 // Every reply late, within the instruments' read timeouts.
 struct LateCase {
     const char* type;
@@ -293,12 +387,14 @@ std::vector<LateCase> LateCases()
 {
     std::vector<LateCase> cases;
     for (const char* type : {"AC VOLTAGE DIPS", "AC VOLTAGE VARIATIONS", "POWER MAGNETICS CONTINUOUS"})
-        for (const End end : {End::OwnEnd, End::TestStop, End::Quit})
+        for (const End end : {End::OwnEnd, End::TestStop, End::Quit, End::Operator, End::Close, End::Signal})
             for (const int late : {600, 0})
-                // A power-magnetics run that Quit ends puts the protection
-                // back twice still: its stop's lines await no reply, and the
-                // run, left after them, cannot tell they were taken.
-                if (!(IsPowerMagnetics(QString::fromLatin1(type)) && end == End::Quit))
+                // A power-magnetics close-down asks the source ten questions
+                // (its stop lines' confirmation, its output and protection
+                // read back with their error queries, its return to the
+                // front panel): at up to 900 ms a reply, or within a
+                // signal's shorter limit, they outlast the limit still.
+                if (!(IsPowerMagnetics(QString::fromLatin1(type)) && Closes(end) && (late == 0 || end == End::Signal)))
                     cases.push_back({type, end, late});
     return cases;
 }

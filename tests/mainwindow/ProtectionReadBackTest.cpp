@@ -172,9 +172,11 @@ const ReadBackCase kCases[] = {
      "OFF, 1.5 s; the lines that put it back go out again once it answers.",
      "The AC source's current protection read back ON, 1.5 s; then ON, 1.5 s after it was put back to OFF, 1.5 s; "
      "the lines that put it back go out again once it answers."},
-    {End::Close, Lost::StateLine, 2,
+    // A close puts the protection back once, with its stop lines; the
+    // close-down reads it back.
+    {End::Close, Lost::StateLine, 1,
      "Close-down: the AC source's current protection read back as found (ON, 1.5 s; then OFF, 1.5 s)", ""},
-    {End::Close, Lost::BothLines, 2,
+    {End::Close, Lost::BothLines, 1,
      "Close-down: the AC source's current protection read back as found (ON, 0.2 s; then OFF, 1.5 s)", ""},
 };
 

@@ -348,7 +348,7 @@ CTavo_PowerMagnetics_Engine::ProtectionPutBack::~ProtectionPutBack()
     // Left early without an error, the run has ended (stopped, or an end it
     // recorded of itself): the protection goes back as the stop lines go out,
     // past the ended run's gate.
-    if (!done_ && std::uncaught_exceptions() == 0 && !engine_.protectionReadBack_) {
+    if (!done_ && std::uncaught_exceptions() == 0 && !engine_.protectionPutBack_) {
         const enginedrivers::StopLines putBack;
         SkipOnError([this] { engine_.RestoreProtection("Stop lines"); });
     }
@@ -370,8 +370,11 @@ void CTavo_PowerMagnetics_Engine::RestoreProtection(const char* who)
     owedProtection_ = found;
     for (const LinkLedger::Line& line : PutBackLines(found->state, found->delay))
         CallSource(line.member, line.args);
+    // From here the source's ledger has them: confirmed, awaiting their
+    // confirmation (the program ends) or owed.
+    protectionPutBack_ = true;
     if (!enginedrivers::StopLinesLost(QStringLiteral("AC source"))) {
-        protectionReadBack_ = ReadBackProtection(who);
+        ReadBackProtection(who);
         return;
     }
     AddToRunRecord(QStringLiteral("The AC source's current protection was not put back as found (state %1, delay %2 s): "
@@ -458,7 +461,7 @@ QVariant CTavo_PowerMagnetics_Engine::InitializeSequence()
     // What the source holds now is an earlier run's own when that run could
     // not put the protection back.
     foundProtection_ = owedProtection_.value_or(read);
-    protectionReadBack_ = false;
+    protectionPutBack_ = false;
     CallSource(QStringLiteral("SetCurrentProtectionDelay"), {0.2f});
     CallSource(QStringLiteral("SetCurrentProtectionState"), {QStringLiteral("ON")});
     CallSource(QStringLiteral("SelectPhase"), {1});

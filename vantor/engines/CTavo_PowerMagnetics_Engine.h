@@ -77,10 +77,11 @@ private:
         QString delay;
     };
     std::optional<Protection> foundProtection_;
-    // The source read back the protection as found since the run turned it
-    // on (after a stop's lines): the run's scope, left after them, sends
-    // them no more.
-    bool protectionReadBack_ = false;
+    // The lines that put the protection back went out since the run turned
+    // it on (a stop's): whatever came of them, the source's ledger judges
+    // them, reads the protection back and owes them again where needed; the
+    // run's scope, left after them, sends them no more.
+    bool protectionPutBack_ = false;
     // The protection a run found and has not yet read back on the source
     // (the source's link was closed, the lines that put it back were lost or
     // await their confirmation): the source may still hold the run's, so the

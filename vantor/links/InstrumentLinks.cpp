@@ -141,6 +141,7 @@ void RefreshEUTPowerState(int state)
         return;
     }
     const std::shared_ptr<QObject> source = Driver(false);
+    const int sentBefore = LinkLedger::LinesSent(source.get());
     QVariant answer;
     {
         // A source that answered what it was sent last is asked again if
@@ -154,7 +155,8 @@ void RefreshEUTPowerState(int state)
     // The read proves itself only when the source answered it: the error
     // query after it was answered, and the link did not fail.
     const bool answered = LinkLedger::LastReadAnswered(source.get());
-    lastOutputRead = {LinkLedger::LinesSent(source.get()), answered ? ValueText(answer) : QString()};
+    lastOutputRead = {LinkLedger::LinesSent(source.get()), answered ? ValueText(answer) : QString(),
+                      sentBefore < 0 ? -1 : sentBefore + 1};
     ShowEUTPowerState(ToInteger(Val(ValueText(answer))));
 }
 

@@ -26,10 +26,12 @@ void SetSourceDefaultMode();
 void RefreshEUTPowerState(int state = 0);
 // The source's output as RefreshEUTPowerState last read it: the source
 // driver's count of lines sent after the read, and the state ("0", "1"),
-// empty when the source did not answer. No read yet: a count of -1.
+// empty when the source did not answer, and the same count of the read's
+// first line. No read yet: counts of -1.
 struct SourceOutputRead {
     int sentAs = -1;
     QString state;
+    int firstSentAs = -1;
 };
 SourceOutputRead LastSourceOutputRead();
 // 0 shows the supply off, 1 on; any other value changes nothing.

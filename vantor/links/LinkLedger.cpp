@@ -2,6 +2,7 @@
 
 #include "common/VbError.h"
 #include "platform/automation/Automation.h"
+#include "vantor/links/InstrumentLinks.h"
 
 #include <QStringList>
 
@@ -128,9 +129,18 @@ bool LinkLedger::StopLinesDoubted() const
 void LinkLedger::Sent(QObject* driver, int sentBefore, const QString& member, const QVariantList& args)
 {
     const int sent = LinesSent(driver);
-    if (member == QLatin1String("Off"))
+    const int first = sent < 0 || sentBefore < 0 ? -1 : sentBefore + 1;
+    // The line's own lines: the read of the output that the display takes
+    // as the off line's member ends is no line of it, and a resend that
+    // read needed leaves the off line as its own error query proved it.
+    int last = sent;
+    if (member == QLatin1String("Off")) {
         outputSetOffAs_ = sent;
-    pending_.append(Line{member, args, sent, sent < 0 || sentBefore < 0 ? -1 : sentBefore + 1});
+        if (const SourceOutputRead read = LastSourceOutputRead();
+            first >= 0 && read.sentAs == sent && read.firstSentAs > first)
+            last = read.firstSentAs - 1;
+    }
+    pending_.append(Line{member, args, last, first});
     NoteFate(pending_.last(), Fate::Sent);
 }
 
