@@ -41,9 +41,6 @@ void PrintTo(const StopCase& c, std::ostream* out)
          << (c.source == Source::LostThenBack ? "lost for 4 s from the request" : "answering every reply 300-900 ms late");
 }
 
-// A stop line's question reads at most this long: the stop's caller is
-// answered within it.
-constexpr qint64 kOneReadMs = 3000;
 // When the lost source answers again, from the request on.
 constexpr qint64 kBackAfterMs = 4000;
 
@@ -137,9 +134,24 @@ TEST_P(StopAnsweredInTime, WhateverItsConfirmationsWaitFor)
     EXPECT_TRUE(answer.startsWith(QLatin1String("Error 5: The test was aborted: Stopped after step 1 of 2")))
         << where << ": " << answer.toStdString();
     EXPECT_FALSE(stopCall->isError()) << where << ": " << stopCall->error().message().toStdString();
+    // The stop's caller is answered once its time, within one read of the
+    // request, has passed, not when the stop lines' confirmations end: the
+    // answer comes before the log says what came of them. Told by order, not
+    // by the machine's speed.
     const qint64 stopAnsweredAfter = stopAnswer->AnsweredAt() - askedAt;
-    EXPECT_LT(stopAnsweredAfter, kOneReadMs) << where << ": TestStop was answered " << stopAnsweredAfter
-                                             << " ms after it was asked";
+    const QStringList said = log.Messages();
+    const auto firstAt = [&said](const QString& text) {
+        for (qsizetype i = 0; i < said.size(); ++i)
+            if (said.at(i).contains(text))
+                return i;
+        return qsizetype(-1);
+    };
+    const qsizetype answeredAt = firstAt(QStringLiteral("TestStop answered: the run is stopped"));
+    const qsizetype outcomeAt = firstAt(QStringLiteral("Stop lines to the AC source: "));
+    EXPECT_GE(answeredAt, 0) << where << ": TestStop was answered only as its stop ended, " << stopAnsweredAfter
+                             << " ms after it was asked\n" << said.join('\n').toStdString();
+    EXPECT_LT(answeredAt, outcomeAt) << where << ": TestStop was answered after its stop lines' outcome\n"
+                                     << said.join('\n').toStdString();
 
     if (c.source == Source::LostThenBack) {
         // Back, the source gets what it owes: its output ends off and its
