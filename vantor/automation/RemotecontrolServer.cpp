@@ -562,7 +562,7 @@ private:
         platform::DueInWaits due;
         ui::WindowTimer timer;
     };
-    static std::unique_ptr<StopAnswerDue> AnswerTheStopInTime(const std::shared_ptr<CallUnderWay>& call)
+    std::unique_ptr<StopAnswerDue> AnswerTheStopInTime(const std::shared_ptr<CallUnderWay>& call)
     {
         if (call->message.member() != QLatin1String("TestStop")
             || (!call->message.interface().isEmpty() && call->message.interface() != kInterface))
@@ -570,16 +570,14 @@ private:
         const int within = enginedrivers::StopAnsweredWithinMs();
         std::unique_ptr<StopAnswerDue> answer(new StopAnswerDue{
             platform::DueInWaits(platform::CurrentClock().NowMilliseconds() + within,
-                                 [call] {
+                                 [this, call] {
                                      if (call->answered)
                                          return;
-                                     call->answered = true;
                                      qWarning("%s", qUtf8Printable(QStringLiteral("%1 answered: the run is stopped; its "
                                                                                   "stop lines still wait for the instruments")
                                                                        .arg(call->message.member())));
                                      RemotecontrolSnapshot::Instance().Refresh();
-                                     if (call->message.isReplyRequired())
-                                         QDBusConnection(call->connection).send(call->message.createReply());
+                                     Send(call, call->message.createReply());
                                  }),
             ui::WindowTimer(nullptr, within, true)});
         QObject::connect(&answer->timer, &ui::WindowTimer::Timer, &answer->timer, [timer = &answer->timer] {
