@@ -3,6 +3,7 @@
 #include "SweepTraffic.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QThread>
 #include <functional>
 
@@ -16,6 +17,11 @@ namespace sweeptest {
 class LookingClock : public SweepClock {
 public:
     std::function<void(bool events)> look;
+    // While it holds, a wait that serves the window's events serves them in
+    // real time instead of ending at its deadline: a call the test sent over
+    // the bus reaches the program only once the bus has passed it on, which
+    // on a busy machine takes longer than serving the events already there.
+    std::function<bool()> holdEvents;
 
     void Idle(int ms) override
     {
@@ -25,6 +31,12 @@ public:
     void SleepUntil(qint64 deadline, const platform::WakeOn& wake) override
     {
         Look(wake.kind() == platform::WakeOn::Kind::Events);
+        if (wake.kind() == platform::WakeOn::Kind::Events && holdEvents) {
+            QElapsedTimer held;
+            held.start();
+            while (holdEvents() && held.elapsed() < kLongestHoldMs)
+                testsupport::SkipWaitsClock::SleepUntil(NowMilliseconds(), wake);
+        }
         SweepClock::SleepUntil(deadline, wake);
     }
 
@@ -39,6 +51,7 @@ private:
         looking_ = false;
     }
 
+    static constexpr qint64 kLongestHoldMs = 30000;
     bool looking_ = false;
 };
 

@@ -59,6 +59,7 @@ protected:
     void TearDown() override
     {
         looking.look = nullptr;
+        looking.holdEvents = nullptr;
         acSource.SetLinkDropped(false);
         acSource.SetNextReplyDelays({});
         acSource.SetReplyDelay(0);
@@ -117,6 +118,8 @@ TEST_P(StopAnsweredInTime, WhateverItsConfirmationsWaitFor)
         stopAnswer.emplace(*stopCall);
         return true;
     });
+    // The delay lasts until the stop the test sent in it has reached the run.
+    looking.holdEvents = [&] { return askedAt >= 0 && !CurrentRunOutcome().stoppedBy; };
     looking.look = [&](bool) {
         if (lost && programClock.NowMilliseconds() >= askedAt + kBackAfterMs) {
             acSource.SetLinkDropped(false);
