@@ -389,13 +389,7 @@ std::vector<LateCase> LateCases()
     for (const char* type : {"AC VOLTAGE DIPS", "AC VOLTAGE VARIATIONS", "POWER MAGNETICS CONTINUOUS"})
         for (const End end : {End::OwnEnd, End::TestStop, End::Quit, End::Operator, End::Close, End::Signal})
             for (const int late : {600, 0})
-                // A power-magnetics close-down asks the source ten questions
-                // (its stop lines' confirmation, its output and protection
-                // read back with their error queries, its return to the
-                // front panel): at up to 900 ms a reply, or within a
-                // signal's shorter limit, they outlast the limit still.
-                if (!(IsPowerMagnetics(QString::fromLatin1(type)) && Closes(end) && (late == 0 || end == End::Signal)))
-                    cases.push_back({type, end, late});
+                cases.push_back({type, end, late});
     return cases;
 }
 

@@ -75,6 +75,11 @@ Judged SendJudged(QObject* driver, LinkLedger& ledger, const QString& member, co
     }
     bool failed = false;
     const int sentBefore = LinkLedger::LinesSent(driver);
+    // An instrument that answered all it was sent before this line is not
+    // taken for lost while the answer after it is late.
+    const owedlines::SinceLastAnswer since = LinkLedger::LastLineAnswered(driver)
+        ? owedlines::SinceLastAnswer::AllAnswered
+        : owedlines::SinceLastAnswer::MaybeLost;
     try {
         const owedlines::QueryReads reads(driver, owedlines::ReadsNow(), until);
         judged.answer = CallByName(driver, member, CallType::Method, args);
@@ -94,18 +99,18 @@ Judged SendJudged(QObject* driver, LinkLedger& ledger, const QString& member, co
     // asks, once the run's record is written. In the close-down, a line
     // whose member asks nothing after it gets a question of its own.
     if (ledger.HasPending() && (!ClosingForTheSystem || owedlines::CloseDownAsking()))
-        Confirm(driver, ledger, until);
+        Confirm(driver, ledger, until, since);
     return judged;
 }
 
-void Confirm(QObject* driver, LinkLedger& ledger, qint64 until)
+void Confirm(QObject* driver, LinkLedger& ledger, qint64 until, owedlines::SinceLastAnswer since)
 {
     if (!ledger.HasPending())
         return;
     const runstopgate::StopLinesPass pass;
     const owedlines::InstrumentBoxesLogged boxes(owedlines::BoxesInto::Log);
     if (lostlinks::LinkOpen(driver))
-        owedlines::ConfirmsNow(driver, until);
+        owedlines::ConfirmsNow(driver, until, since);
     ledger.Judge(driver, LinkLedger::Unproven::Owed);
 }
 
@@ -117,9 +122,23 @@ void OweUnproven(QObject* driver, LinkLedger& ledger)
 QString ReadBack(QObject* driver, const QString& query, qint64 until)
 {
     QString state;
-    const owedlines::ErrorQueriesOfDriver checked(driver, owedlines::ErrorQueries::On);
-    const owedlines::QueryReads reads(driver, owedlines::Reads::AsARunsQueries, until);
-    SkipOnError([&] { state = CallByName(driver, query, CallType::Method).toString(); });
+    // The close-down's reads are answered against its limit: one answered
+    // on its first send proves itself and every line before it, and the
+    // error query after the last line it sends reads the instrument's errors
+    // of them all. Only a read whose answer came after a resend, which proves
+    // nothing, is followed by an error query of its own.
+    const bool ownAnswerProves = owedlines::CloseDownAsking();
+    {
+        const owedlines::ErrorQueriesOfDriver checked(
+            driver, ownAnswerProves ? owedlines::ErrorQueries::Off : owedlines::ErrorQueries::On);
+        const owedlines::QueryReads reads(driver, owedlines::Reads::AsARunsQueries, until);
+        SkipOnError([&] { state = CallByName(driver, query, CallType::Method).toString(); });
+    }
+    if (ownAnswerProves && !state.isEmpty() && !LinkLedger::LastReadAnswered(driver) && lostlinks::LinkOpen(driver)) {
+        const owedlines::ErrorQueriesOfDriver checked(driver, owedlines::ErrorQueries::On);
+        const owedlines::QueryReads reads(driver, owedlines::Reads::AsARunsQueries, until);
+        SkipOnError([&] { CallByName(driver, QStringLiteral("CheckForInstrumentError"), CallType::Method, {false}); });
+    }
     if (!LinkLedger::LastReadAnswered(driver) || !lostlinks::LinkOpen(driver))
         return QString();
     return state;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vantor/links/OwedLines.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -46,7 +48,8 @@ Judged SendJudged(QObject* driver, LinkLedger& ledger, const QString& member, co
 // One query after the pending lines (owedlines::ConfirmsNow): those it
 // confirms are done, the rest are owed. With `until` (a time on the
 // program's clock), its reads end by then; from then on nothing is asked.
-void Confirm(QObject* driver, LinkLedger& ledger, qint64 until = 0);
+void Confirm(QObject* driver, LinkLedger& ledger, qint64 until = 0,
+             owedlines::SinceLastAnswer since = owedlines::SinceLastAnswer::MaybeLost);
 
 // The pending lines the last answer does not prove are owed, nothing
 // asked: the close-down cut short has no time to.
@@ -55,7 +58,9 @@ void OweUnproven(QObject* driver, LinkLedger& ledger);
 // The answer of `query`, a member of `driver` that asks the instrument for a
 // state, asked with its error query as a run's queries are (bounded by
 // `until` as SendJudged is); empty when it did not answer, or its error
-// query did not answer on its first send.
+// query did not answer on its first send. In the close-down the read's own
+// answer on its first send is enough, and its error query is asked only when
+// the answer came after a resend.
 QString ReadBack(QObject* driver, const QString& query, qint64 until = 0);
 
 // After lines that switched the AC source's output off (`ledger` says so),

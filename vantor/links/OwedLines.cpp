@@ -343,10 +343,12 @@ bool AnswersNow(QObject* driver, qint64 until, BackAsked asked)
     return false;
 }
 
-bool ConfirmsNow(QObject* driver, qint64 until)
+bool ConfirmsNow(QObject* driver, qint64 until, SinceLastAnswer since)
 {
     if (!TimeToAsk(until))
         return false;
+    if (since == SinceLastAnswer::AllAnswered)
+        return AskOnce(driver, ReadsNow(), until);
     // Its reads and resends take half the time left at most: an instrument
     // lost since its last answer, unanswered, is asked again in the rest
     // with short questions, which see its return within one of them.

@@ -103,8 +103,11 @@ bool AnswersNow(QObject* driver, qint64 until = 0, BackAsked asked = BackAsked::
 // query) asked after lines it has been sent, read as ReadsNow says: with
 // `until` (a time on the program's clock), nothing is asked from then on,
 // and its reads end halfway there, leaving the rest to AnswersNow's short
-// questions.
-bool ConfirmsNow(QObject* driver, qint64 until = 0);
+// questions; an instrument that answered every line before those it
+// confirms (`since`) is not taken for lost, and its reads may last until
+// then.
+enum class SinceLastAnswer { MaybeLost, AllAnswered };
+bool ConfirmsNow(QObject* driver, qint64 until = 0, SinceLastAnswer since = SinceLastAnswer::MaybeLost);
 
 // Whether a closed link is opened again to pay what it owes.
 enum class ClosedLink { OpenAgain, LeaveClosed };
