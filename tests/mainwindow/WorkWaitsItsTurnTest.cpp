@@ -589,10 +589,12 @@ TEST_F(OwedLinesQuestion, ALoadRefusedAfterTheQuestionNamesItsOwnSilenceAndChang
 }
 
 // How the switch that owes the line stopping a run is found when a client's
-// load chooses a type that asks it for the mains frequency.
+// load, or the operator's File, Open, chooses a type that asks it for the
+// mains frequency.
 struct OwedAtTheLoadCase {
     const char* name;
     bool back;
+    bool byTheOperator;
 };
 
 void PrintTo(const OwedAtTheLoadCase& c, std::ostream* out)
@@ -600,7 +602,11 @@ void PrintTo(const OwedAtTheLoadCase& c, std::ostream* out)
     *out << c.name;
 }
 
-const OwedAtTheLoadCase kOwedAtTheLoadCases[] = {{"SwitchBack", true}, {"SwitchStillLost", false}};
+const OwedAtTheLoadCase kOwedAtTheLoadCases[] = {
+    {"SwitchBack", true, false},
+    {"SwitchStillLost", false, false},
+    {"OperatorsOpenSwitchStillLost", false, true},
+};
 
 class OwedAtTheLoad : public OwedLinesQuestion, public ::testing::WithParamInterface<OwedAtTheLoadCase> {};
 
@@ -612,7 +618,8 @@ class OwedAtTheLoad : public OwedLinesQuestion, public ::testing::WithParamInter
 // line first, as a run's start does, and loads the AC test. With the switch
 // still lost, the switch gets nothing but the question whether it is back,
 // and the load is answered as a plain failed load is, the instrument's own
-// error first: the DC test stays, with its type and description.
+// error first (the operator is told in a box why the file was not loaded):
+// the DC test stays, with its type and description.
 TEST_P(OwedAtTheLoad, TheTypesQueryWaitsForTheOwedLines)
 {
     const OwedAtTheLoadCase& c = GetParam();
@@ -630,8 +637,24 @@ TEST_P(OwedAtTheLoad, TheTypesQueryWaitsForTheOwedLines)
     const testsupport::LoggedMessages log;
     const qsizetype switchFrom = acSwitch.Received().size();
     const qsizetype sourceFrom = acSource.Received().size();
-    const QString answer =
-        AnswerOf(cc.Call(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}));
+    const QString notLoaded = QStringLiteral("The test file ") + HomeFile(QStringLiteral("ACDIPS_REMOTE.PLS"))
+        + QStringLiteral(" was not loaded: The AC switch did not answer when the lines that stop its last run "
+                         "(StopTest(1)) were sent again before the test type was chosen. The test loaded before is "
+                         "kept.");
+    QString answer;
+    if (c.byTheOperator) {
+        ui::TestResponder::Instance().QueueFileName(HomeFile(QStringLiteral("ACDIPS_REMOTE.PLS")));
+        ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
+        Pulse1->ShowTestEditorView();
+        const qsizetype shownFrom = Shown().size();
+        Pulse1->mnuFile->findChild<QAction*>(QStringLiteral("mnuOpen"))->trigger();
+        QStringList shown;
+        for (const auto& record : Shown().mid(shownFrom))
+            shown << (record.kind == QLatin1String("MsgBox") ? record.prompt : record.title);
+        EXPECT_EQ(shown, (QStringList{QStringLiteral("Load Test"), notLoaded}));
+    } else {
+        answer = AnswerOf(cc.Call(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}));
+    }
     const QList<QByteArray> lines = acSwitch.Received().mid(switchFrom);
     if (c.back) {
         EXPECT_EQ(answer, "true") << log.Messages().join('\n').toStdString();
@@ -642,14 +665,12 @@ TEST_P(OwedAtTheLoad, TheTypesQueryWaitsForTheOwedLines)
         EXPECT_EQ(CurrentTest->PulseType().toStdString(), kAc);
         return;
     }
-    EXPECT_TRUE(answer.startsWith(
-        QLatin1String("Error 5: Communications Error: Error No 2 : AC Switch Communications Error\n")))
-        << answer.toStdString();
-    EXPECT_EQ(answer.split(QLatin1Char('\n')).last(),
-              QStringLiteral("The test file ") + HomeFile(QStringLiteral("ACDIPS_REMOTE.PLS"))
-                  + QStringLiteral(" was not loaded: The AC switch did not answer when the lines that stop its last "
-                                   "run (StopTest(1)) were sent again before the test type was chosen. The test "
-                                   "loaded before is kept."));
+    if (!c.byTheOperator) {
+        EXPECT_TRUE(answer.startsWith(
+            QLatin1String("Error 5: Communications Error: Error No 2 : AC Switch Communications Error\n")))
+            << answer.toStdString();
+        EXPECT_EQ(answer.split(QLatin1Char('\n')).last(), notLoaded);
+    }
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.count(":SYST:ERR?"), lines.size()) << lines.join('|').toStdString();
     // Nothing of the AC type was set up, so nothing needs putting back.
