@@ -10,6 +10,7 @@
 
 #include <QDBusConnection>
 #include <QAction>
+#include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
 #include <QDBusMessage>
@@ -309,19 +310,9 @@ protected:
     }
 
     // Client A's run of the AC dips test, stopped by B while the switch
-    // does not answer: the line that stops it is owed, and the program asks
-    // the switch for it again while no run goes on (its next question on
-    // the program's clock). The calls are made while that question waits;
-    // the switch is back at the `backAt`th line from the question on. What
-    // the switch received from the question on, once every call has its
-    // answer.
-    QList<QByteArray> CallsInTheQuestion(std::vector<CallMade>& calls, int backAt, std::function<void()> key = {},
-                                         const std::function<bool()>& workDone = {}, bool keyFirst = false,
-                                         const QByteArray& loseAgainAt = {})
+    // does not answer: the line that stops it is owed.
+    void StopWithTheSwitchLost(Client& a, Client& b)
     {
-        Client a(QStringLiteral("a"));
-        Client b(QStringLiteral("b"));
-        Client c(QStringLiteral("c"));
         EXPECT_TRUE(a.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}).toBool());
         InTheRun([&] {
             acSwitch.SetSilent(true);
@@ -331,6 +322,21 @@ protected:
         clock.look = nullptr;
         EXPECT_TRUE(stopped.startsWith(QLatin1String("Error 5: The test was aborted: Stopped ")))
             << stopped.toStdString();
+    }
+
+    // The stop above; the program asks the switch for the owed line again
+    // while no run goes on (its next question on the program's clock). The
+    // calls are made while that question waits; the switch is back at the
+    // `backAt`th line from the question on. What the switch received from
+    // the question on, once every call has its answer.
+    QList<QByteArray> CallsInTheQuestion(std::vector<CallMade>& calls, int backAt, std::function<void()> key = {},
+                                         const std::function<bool()>& workDone = {}, bool keyFirst = false,
+                                         const QByteArray& loseAgainAt = {})
+    {
+        Client a(QStringLiteral("a"));
+        Client b(QStringLiteral("b"));
+        Client c(QStringLiteral("c"));
+        StopWithTheSwitchLost(a, b);
         // The next line the switch gets is the question for what it owes.
         CallsInAHeldRead held(acSwitch);
         held.BackAtLine(backAt);
@@ -534,13 +540,14 @@ TEST_P(WorkInTheQuestion, StartsOnceTheWorkBeforeReturnedInTheOrderItCame)
 
 // While the program asks the switch, still lost, for the line a stopped
 // run left it owing, client C loads the DC dips test and client D the AC
-// dips test, whose type asks the switch for the mains frequency; the switch
-// stays lost through that query. C's load is answered that it loaded; D's
-// that it did not, naming the query the switch left unanswered in D's own
-// load, not the question for the owed line before it, and the DC test
-// stays with its type and description. With the switch back, B's run is
-// refused for nothing of that question or load: it pays the owed line,
-// runs the DC test and passes.
+// dips test, whose type asks the switch for the mains frequency. The switch
+// is back for D's load, which sends it the owed line before that query, and
+// is lost again at the query. C's load is answered that it loaded; D's that
+// it did not, as a plain failed load is: the switch's own error first, then
+// the query the switch left unanswered in D's own load, not the question
+// for the owed line before it; the DC test stays with its type and
+// description. With the switch back, B's run is refused for nothing of that
+// question or load: it runs the DC test and passes.
 TEST_F(OwedLinesQuestion, ALoadRefusedAfterTheQuestionNamesItsOwnSilenceAndChangesNothing)
 {
     std::vector<CallMade> inTheQuestion = {
@@ -556,15 +563,19 @@ TEST_F(OwedLinesQuestion, ALoadRefusedAfterTheQuestionNamesItsOwnSilenceAndChang
         return;
     EXPECT_EQ(AnswerOf(QDBusPendingReply<>(*inTheQuestion[0].pending).reply()), "true");
     const QString refused = AnswerOf(QDBusPendingReply<>(*inTheQuestion[1].pending).reply());
-    EXPECT_TRUE(refused.startsWith(QLatin1String("Error 5: "))) << refused.toStdString();
+    EXPECT_TRUE(refused.startsWith(
+        QLatin1String("Error 5: Communications Error: Error No 2 : AC Switch Communications Error\n")))
+        << refused.toStdString();
     EXPECT_TRUE(refused.endsWith(QStringLiteral("The test file ") + HomeFile(QStringLiteral("ACDIPS_REMOTE.PLS"))
                                  + QStringLiteral(" was not loaded: The AC switch did not answer \":MEASURE:FREQUENCY?\" "
                                                   "when the test type was chosen. The test loaded before is kept.")))
         << refused.toStdString();
     EXPECT_FALSE(refused.contains(QLatin1String(":SYST:ERR?"))) << refused.toStdString();
-    // The question, then D's query: nothing of either load inside the
-    // question.
-    EXPECT_EQ(lines.mid(0, 2), (QList<QByteArray>{":SYST:ERR?", ":MEASURE:FREQUENCY?"})) << lines.join('|').toStdString();
+    // The question, then D's load: the owed line with its error query before
+    // the type's query, nothing of either load inside the question.
+    const QList<QByteArray> questionPaidThenQuery = {":SYST:ERR?", ":SYST:ERR?", ":ABORT", ":SYST:ERR?",
+                                                     ":MEASURE:FREQUENCY?"};
+    EXPECT_EQ(lines.mid(0, 5), questionPaidThenQuery) << lines.join('|').toStdString();
     ASSERT_TRUE(CurrentTest);
     EXPECT_EQ(CurrentTest->PulseType().toStdString(), kDc);
     EXPECT_EQ(d.Get(QStringLiteral("TestDescription")).toString().toStdString(), "Dips driven by automation\r\n");
@@ -576,6 +587,102 @@ TEST_F(OwedLinesQuestion, ALoadRefusedAfterTheQuestionNamesItsOwnSilenceAndChang
     EXPECT_EQ(CurrentTest->PulseType().toStdString(), kDc);
     EXPECT_EQ(acSwitch.Received().mid(switchFrom).count(":POWER:SOURCE THREE"), 0);
 }
+
+// How the switch that owes the line stopping a run is found when a client's
+// load, or the operator's File, Open, chooses a type that asks it for the
+// mains frequency.
+struct OwedAtTheLoadCase {
+    const char* name;
+    bool back;
+    bool byTheOperator;
+};
+
+void PrintTo(const OwedAtTheLoadCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const OwedAtTheLoadCase kOwedAtTheLoadCases[] = {
+    {"SwitchBack", true, false},
+    {"SwitchStillLost", false, false},
+    {"OperatorsOpenSwitchStillLost", false, true},
+};
+
+class OwedAtTheLoad : public OwedLinesQuestion, public ::testing::WithParamInterface<OwedAtTheLoadCase> {};
+
+// Client A's run of the AC dips test is stopped while the switch does not
+// answer: the line that stops it is owed. Client C loads the DC dips test,
+// which sets up the source alone, and then the AC dips test, whose type
+// asks the switch for the mains frequency, before the program asks the
+// switch again on its own. With the switch back, the load sends the owed
+// line first, as a run's start does, and loads the AC test. With the switch
+// still lost, the switch gets nothing but the question whether it is back,
+// and the load is answered as a plain failed load is, the instrument's own
+// error first (the operator is told in a box why the file was not loaded):
+// the DC test stays, with its type and description.
+TEST_P(OwedAtTheLoad, TheTypesQueryWaitsForTheOwedLines)
+{
+    const OwedAtTheLoadCase& c = GetParam();
+    Client a(QStringLiteral("a"));
+    Client b(QStringLiteral("b"));
+    Client cc(QStringLiteral("c"));
+    StopWithTheSwitchLost(a, b);
+    if (HasFailure())
+        return;
+    ASSERT_TRUE(cc.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("DIPS_REMOTE.PLS")}).toBool());
+    ASSERT_EQ(CurrentTest->PulseType().toStdString(), kDc);
+    const std::shared_ptr<CTestInfo> dcTest = CurrentTest;
+
+    acSwitch.SetSilent(!c.back);
+    const testsupport::LoggedMessages log;
+    const qsizetype switchFrom = acSwitch.Received().size();
+    const qsizetype sourceFrom = acSource.Received().size();
+    const QString notLoaded = QStringLiteral("The test file ") + HomeFile(QStringLiteral("ACDIPS_REMOTE.PLS"))
+        + QStringLiteral(" was not loaded: The AC switch did not answer when the lines that stop its last run "
+                         "(StopTest(1)) were sent again before the test type was chosen. The test loaded before is "
+                         "kept.");
+    QString answer;
+    if (c.byTheOperator) {
+        ui::TestResponder::Instance().QueueFileName(HomeFile(QStringLiteral("ACDIPS_REMOTE.PLS")));
+        ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
+        Pulse1->ShowTestEditorView();
+        const qsizetype shownFrom = Shown().size();
+        Pulse1->mnuFile->findChild<QAction*>(QStringLiteral("mnuOpen"))->trigger();
+        QStringList shown;
+        for (const auto& record : Shown().mid(shownFrom))
+            shown << (record.kind == QLatin1String("MsgBox") ? record.prompt : record.title);
+        EXPECT_EQ(shown, (QStringList{QStringLiteral("Load Test"), notLoaded}));
+    } else {
+        answer = AnswerOf(cc.Call(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}));
+    }
+    const QList<QByteArray> lines = acSwitch.Received().mid(switchFrom);
+    if (c.back) {
+        EXPECT_EQ(answer, "true") << log.Messages().join('\n').toStdString();
+        const QList<QByteArray> paidThenMeasured = {":SYST:ERR?", ":ABORT", ":SYST:ERR?", ":MEASURE:FREQUENCY?",
+                                                    ":SYST:ERR?"};
+        EXPECT_EQ(lines.mid(0, 5), paidThenMeasured) << lines.join('|').toStdString();
+        ASSERT_TRUE(CurrentTest);
+        EXPECT_EQ(CurrentTest->PulseType().toStdString(), kAc);
+        return;
+    }
+    if (!c.byTheOperator) {
+        EXPECT_TRUE(answer.startsWith(
+            QLatin1String("Error 5: Communications Error: Error No 2 : AC Switch Communications Error\n")))
+            << answer.toStdString();
+        EXPECT_EQ(answer.split(QLatin1Char('\n')).last(), notLoaded);
+    }
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.count(":SYST:ERR?"), lines.size()) << lines.join('|').toStdString();
+    // Nothing of the AC type was set up, so nothing needs putting back.
+    EXPECT_EQ(acSource.Received().mid(sourceFrom), QList<QByteArray>{}) << "the source was set up for the AC type";
+    EXPECT_TRUE(CurrentTest == dcTest) << "another test object";
+    EXPECT_EQ(CurrentTest->PulseType().toStdString(), kDc);
+    EXPECT_EQ(Pulse1->cmbPulseList->currentText().toStdString(), kDc);
+    EXPECT_EQ(cc.Get(QStringLiteral("TestDescription")).toString().toStdString(), "Dips driven by automation\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(SwitchAtTheLoad, OwedAtTheLoad, ::testing::ValuesIn(kOwedAtTheLoadCases),
+    [](const ::testing::TestParamInfo<OwedAtTheLoadCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(CallsAndKeys, WorkInTheQuestion, ::testing::ValuesIn(kInTheQuestionCases),
     [](const ::testing::TestParamInfo<InTheQuestionCase>& info) { return std::string(info.param.name); });

@@ -1,4 +1,5 @@
 #include "vantor/engines/CreateEngineForPulse.h"
+#include "vantor/engines/TypeMeasuresMains.h"
 
 #include "vantor/config/AutoConfigRask.h"
 
@@ -160,6 +161,12 @@ QString EngineClassForPulseId(qint16 id)
     return KindOf(id, kind) && Creators().contains(QString::fromLatin1(kind.className))
                ? QString::fromLatin1(kind.className)
                : QString();
+}
+
+bool TypeMeasuresMains(qint16 id)
+{
+    EngineKind kind{};
+    return KindOf(id, kind) && kind.preparation == Preparation::MainsSynchronised;
 }
 
 void CreateEngineForPulse()

@@ -1,4 +1,5 @@
 #include "vantor/links/OwedLines.h"
+#include "vantor/links/BoxesOfPayment.h"
 
 #include "common/VbError.h"
 #include "platform/automation/Automation.h"
@@ -467,6 +468,8 @@ InstrumentBoxesLogged::InstrumentBoxesLogged(BoxesInto into, BoxesTaken taken)
             && !(ofARun && RunInItsPress() && RunStopped() && CurrentRunOutcome().stoppedBy))
             return false;
         qWarning("%s", qUtf8Printable(QStringLiteral("Not shown (%1): %2").arg(title, prompt)));
+        if (paymentsUnderWay > 0)
+            BoxesOfPayment::Keep(title, prompt);
         if (into == BoxesInto::LogAndRunRecord) {
             const QString line = FirstLine(prompt);
             AddToRunRecord(title + QStringLiteral(": ") + line + (line.endsWith(QLatin1Char('.')) ? "" : "."));

@@ -14,9 +14,13 @@
 #include "vantor/editor/NewTestInfo.h"
 #include "vantor/engines/CTavo_ACSource_Dash11_Engine.h"
 #include "vantor/engines/CreateEngineForPulse.h"
+#include "vantor/engines/TypeMeasuresMains.h"
 #include "vantor/engines/EngineDrivers.h"
 #include "vantor/links/CCommunications.h"
 #include "vantor/links/InstrumentErrors.h"
+#include "vantor/links/BoxesOfPayment.h"
+#include "vantor/links/LinkLedger.h"
+#include "vantor/links/OwedLines.h"
 #include "vantor/editor/EditorHooks.h"
 #include "vantor/editor/CoilFields.h"
 #include "vantor/editor/EditorValidation.h"
@@ -280,6 +284,38 @@ bool TypeTakesCoil(int entry)
     return GetMember(type, QStringLiteral("NumberOfSpecials")).toInt() > 0;
 }
 
+// What the last run's stop lines left owed to an instrument that the type of
+// the list entry (0 up) sets up (the source, and the switch when the type
+// measures the mains) goes out before the type's first line, as a run's
+// start pays it: a link that the loss closed is opened again, and whether
+// the instrument is back is asked as a run asks. No set-up line reaches an
+// instrument before the lines that stop it. Why the type cannot be chosen
+// when one of them still owes lines after that; empty when none does. The
+// boxes of the instruments' errors the payment met go to `boxes`.
+QString OwedBeforeTheChoice(int entry, QStringList& boxes)
+{
+    const std::shared_ptr<CCommunications> holder = Communications;
+    if (!holder || entry < 0)
+        return QString();
+    QObject* type = SystemItem(Pulse1->cmbPulseList->itemData(entry).toInt());
+    const bool asksSwitch = TypeMeasuresMains(qint16(GetMember(type, QStringLiteral("IDNumber")).toInt()));
+    for (const auto& [driver, setUp] :
+         {std::pair{holder->mACSource(), true}, std::pair{holder->mAcSwitch(), asksSwitch}}) {
+        LinkLedger* ledger = owedlines::LedgerOf(driver.get());
+        if (!setUp || !ledger || !ledger->Owes())
+            continue;
+        const owedlines::BoxesOfPayment kept;
+        const bool paid = owedlines::Pay(driver.get(), *ledger, "Test type", owedlines::ClosedLink::OpenAgain, 0,
+                                         owedlines::BackAsked::AsARunAsks);
+        boxes << kept.Texts();
+        if (!paid)
+            return QStringLiteral("The %1 did not answer when the lines that stop its last run (%2) were sent again "
+                                  "before the test type was chosen.")
+                .arg(ledger->Instrument(), ledger->OwedText());
+    }
+    return QString();
+}
+
 // The coil database as choosing the file's type (list entry `entry`) loads
 // it, and the coil a file without one takes: that of the test it replaces,
 // which is the database's first for a new test of a type with a coil.
@@ -356,16 +392,26 @@ void PutBack(const TypeChoice& before)
     TestChanged = before.changed;
 }
 
-// A client's load whose type an instrument did not answer is answered as
-// failed: the instrument's own error first, then what it meant for the load.
-// (The operator's load goes on; the next run is refused with the silence.)
-[[noreturn]] void RefuseUnchosenType(const QString& fileName, const QString& silence)
+// What a load that changed nothing says: why, then what was kept.
+QString NotLoaded(const QString& fileName, const QString& why)
+{
+    return QStringLiteral("The test file %1 was not loaded: %2 The test loaded before is kept.")
+        .arg(ui::ShownName(fileName), why);
+}
+
+// A client's load whose type an instrument did not answer, or that an
+// instrument owing a stopped run's lines kept from choosing its type, is
+// answered as failed: the instrument's own error first (`boxesNotShown`:
+// those a payment of owed lines logged), then what it meant for the load.
+// (After a silence the operator's load goes on; the next run is refused
+// with it.)
+[[noreturn]] void RefuseUnchosenType(const QString& fileName, const QString& silence,
+                                     const QStringList& boxesNotShown = {})
 {
     QStringList said;
     if (const ui::CallWithoutOperator* call = ui::CallWithoutOperator::Innermost())
         said = call->NotShown();
-    said << QStringLiteral("The test file %1 was not loaded: %2 The test loaded before is kept.")
-                .arg(ui::ShownName(fileName), silence);
+    said << boxesNotShown << NotLoaded(fileName, silence);
     throw VbError(5, said.join(QLatin1Char('\n')));
 }
 
@@ -627,6 +673,14 @@ bool LoadFile(QString& fileName, LoadFor loadFor)
         ui::MsgBox(QStringLiteral("The test file %1 cannot be loaded as it was set:\r%2")
                        .arg(ui::ShownName(fileName), beyond),
                    ui::vbOKOnly | ui::vbInformation, QStringLiteral("Loading File Error"), ui::FullNames({fileName}));
+        return false;
+    }
+    QStringList paymentBoxes;
+    if (const QString owed = OwedBeforeTheChoice(*entry, paymentBoxes); !owed.isEmpty()) {
+        if (loadFor == LoadFor::Client)
+            RefuseUnchosenType(fileName, owed, paymentBoxes);
+        ui::MsgBox(NotLoaded(fileName, owed), ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Loading File Error"),
+                   ui::FullNames({fileName}));
         return false;
     }
     // The operator is told what the test now holds instead.
