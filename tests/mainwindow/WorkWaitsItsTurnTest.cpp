@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
@@ -154,6 +155,7 @@ class WorkWaitsItsTurn : public remotetest::ClientsAtTheirWaits {
 protected:
     void TearDown() override
     {
+        ResetRemoteControlQuit();
         acSwitch.SetLineLog({});
         acSwitch.SetSilent(false);
         platform::printer::SetSystemPrinter(nullptr);
@@ -240,7 +242,17 @@ TEST_F(WorkWaitsItsTurn, WorkStartedInARunsStepIsRefusedAtOnce)
 struct HeldLoadCase {
     const char* name;
     const char* work;  // D's call, on the other test
-    const char* start; // B's call, made while D's load waits for the switch
+    // B's call, or the operator's GO key ("GO"), made while D's load waits
+    // for the switch.
+    const char* start;
+    // The line, counted from D's query (the first), at which the switch
+    // answers again: 1, none lost.
+    int backAt;
+    // What the switch receives from D's query on, up to the run's first
+    // line.
+    const char* lines[4];
+    // How many runs of the AC test reach the switch (":POWER:SOURCE THREE").
+    int acRuns;
 };
 
 void PrintTo(const HeldLoadCase& c, std::ostream* out)
@@ -248,25 +260,37 @@ void PrintTo(const HeldLoadCase& c, std::ostream* out)
     *out << c.name;
 }
 
+// The load's query, its own error query, then the run's first line; a
+// query lost is sent again. The window is greyed while a client's load goes
+// on: the operator's GO then starts nothing, in the load or after it.
 const HeldLoadCase kHeldLoadCases[] = {
-    {"LoadThenRun", "TestLoadFile", "TestRun"},
-    {"LoadThenSingle", "TestLoadFile", "TestSingle"},
-    {"PrintThenRun", "TestPrintTestSetup", "TestRun"},
-    {"PrintThenSingle", "TestPrintTestSetup", "TestSingle"},
+    {"LoadThenRun", "TestLoadFile", "TestRun", 1, {":MEASURE:FREQUENCY?", ":SYST:ERR?", ":POWER:SOURCE THREE"}, 1},
+    {"LoadThenSingle", "TestLoadFile", "TestSingle", 1, {":MEASURE:FREQUENCY?", ":SYST:ERR?", ":POWER:SOURCE THREE"}, 1},
+    {"PrintThenRun", "TestPrintTestSetup", "TestRun", 1, {":MEASURE:FREQUENCY?", ":SYST:ERR?", ":POWER:SOURCE THREE"}, 1},
+    {"PrintThenSingle", "TestPrintTestSetup", "TestSingle", 1,
+     {":MEASURE:FREQUENCY?", ":SYST:ERR?", ":POWER:SOURCE THREE"}, 1},
+    {"LoadLostOnceThenGo", "TestLoadFile", "GO", 2, {":MEASURE:FREQUENCY?", ":MEASURE:FREQUENCY?", ":SYST:ERR?"}, 0},
+    {"PrintLostOnceThenGo", "TestPrintTestSetup", "GO", 2, {":MEASURE:FREQUENCY?", ":MEASURE:FREQUENCY?", ":SYST:ERR?"},
+     0},
 };
 
 class HeldLoad : public WorkWaitsItsTurn, public ::testing::WithParamInterface<HeldLoadCase> {};
 
 // Client D loads (or prints) the AC dips test while the DC dips test is in
 // the window; its load asks the switch for the mains frequency, and the
-// switch takes its time to answer. Meanwhile client B starts a run (or a
-// single step) and then client C loads the DC test again. D's load goes on
-// to its end with nothing of B's run among its lines, and D is answered
-// what its own load did; B's run then runs the AC test D loaded, and C's
-// load comes after B's run has ended, not refused as during a run.
+// switch takes its time to answer, or loses the query and answers it sent
+// again. Meanwhile client B starts a run (or a single step), or the
+// operator presses GO, and then client C loads the DC test again. D's load
+// goes on to its end with nothing of a run among its lines, and D is
+// answered what its own load did; B's run then runs the AC test D loaded
+// and passes, and C's load comes after the run has ended, not refused as
+// during a run. The operator's GO, on the window greyed by D's load,
+// starts nothing and is refused nothing; the window is usable again once
+// the loads have returned.
 TEST_P(HeldLoad, CallsMadeInALoadsQueryStartOnceItReturnedInTheirOrder)
 {
     const HeldLoadCase& c = GetParam();
+    const bool go = std::string(c.start) == "GO";
     auto printer = std::make_shared<platform::printer::CapturePrinter>();
     platform::printer::SetSystemPrinter(printer);
     Client b(QStringLiteral("b"));
@@ -274,11 +298,21 @@ TEST_P(HeldLoad, CallsMadeInALoadsQueryStartOnceItReturnedInTheirOrder)
     Client d(QStringLiteral("d"));
     ASSERT_TRUE(cc.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("DIPS_REMOTE.PLS")}).toBool());
 
-    std::vector<CallMade> inTheRead = {
-        {QStringLiteral("b"), QString::fromLatin1(c.start), {}, std::nullopt},
-        {QStringLiteral("c"), QStringLiteral("TestLoadFile"), {QStringLiteral("DIPS_REMOTE.PLS")}, std::nullopt},
-    };
+    std::vector<CallMade> inTheRead;
+    if (!go)
+        inTheRead.push_back({QStringLiteral("b"), QString::fromLatin1(c.start), {}, std::nullopt});
+    inTheRead.push_back({QStringLiteral("c"), QStringLiteral("TestLoadFile"), {QStringLiteral("DIPS_REMOTE.PLS")}, std::nullopt});
     CallsInAHeldRead held(acSwitch);
+    held.BackAtLine(c.backAt);
+    const int startsBefore = acSwitch.Starts();
+    std::optional<int> startedInThePress;
+    if (go)
+        held.AlsoPress(
+            [&] {
+                Pulse1->cmdGOButton->click();
+                startedInThePress = acSwitch.Starts() - startsBefore;
+            },
+            true);
     held.At([](const QByteArray& line) { return line == ":MEASURE:FREQUENCY?"; }, "50.00\r\n", &inTheRead);
     const qsizetype switchFrom = acSwitch.Received().size();
     std::vector<CallMade> first = {
@@ -291,24 +325,27 @@ TEST_P(HeldLoad, CallsMadeInALoadsQueryStartOnceItReturnedInTheirOrder)
     ASSERT_TRUE(AllAnswered(inTheRead)) << "B or C was not answered";
 
     EXPECT_EQ(AnswerOf(QDBusPendingReply<>(*first[0].pending).reply()), "true");
-    EXPECT_EQ(AnswerOf(QDBusPendingReply<>(*inTheRead[0].pending).reply()), "success");
-    EXPECT_EQ(AnswerOf(QDBusPendingReply<>(*inTheRead[1].pending).reply()), "true");
-    // The load's query, its own error query, then the run's first line.
+    if (go) {
+        ASSERT_TRUE(startedInThePress.has_value()) << "GO was not pressed";
+        EXPECT_EQ(*startedInThePress, 0) << "the operator's GO started its run inside D's load";
+        EXPECT_TRUE(Pulse1->cmdGOButton->isEnabled()) << "the window stayed greyed after the load";
+    } else {
+        EXPECT_EQ(AnswerOf(QDBusPendingReply<>(*inTheRead[0].pending).reply()), "success");
+    }
+    EXPECT_EQ(AnswerOf(QDBusPendingReply<>(*inTheRead.back().pending).reply()), "true");
     const QList<QByteArray> lines = acSwitch.Received().mid(switchFrom);
-    const QList<QByteArray> loadThenRun = {":MEASURE:FREQUENCY?", ":SYST:ERR?", ":POWER:SOURCE THREE"};
-    EXPECT_EQ(lines.mid(0, 3), loadThenRun) << lines.join('|').toStdString();
+    QList<QByteArray> loadThenRun;
+    for (const char* line : c.lines)
+        if (line)
+            loadThenRun << line;
+    EXPECT_EQ(lines.mid(0, loadThenRun.size()), loadThenRun) << lines.join('|').toStdString();
+    EXPECT_EQ(lines.count(":POWER:SOURCE THREE"), c.acRuns) << lines.join('|').toStdString();
     ASSERT_TRUE(CurrentTest);
     EXPECT_EQ(CurrentTest->PulseType(), "DC VOLTAGE DIPS/SHORT INTERRUPTIONS");
 }
 
 class OwedLinesQuestion : public WorkWaitsItsTurn {
 protected:
-    void TearDown() override
-    {
-        ResetRemoteControlQuit();
-        WorkWaitsItsTurn::TearDown();
-    }
-
     // Client A's run of the AC dips test, stopped by B while the switch
     // does not answer: the line that stops it is owed.
     void StopWithTheSwitchLost(Client& a, Client& b)
@@ -426,6 +463,18 @@ TEST_F(OwedLinesQuestion, AQuitInTheQuestionClosesOnceItReturnedAndAnswersTheCal
 }
 
 
+// The calls of a table's row, in the order they are made: client, member,
+// file (none without).
+std::vector<CallMade> CallsOfRow(const char* const (&row)[3][3])
+{
+    std::vector<CallMade> calls;
+    for (const auto& call : row)
+        if (call[0])
+            calls.push_back({QString::fromLatin1(call[0]), QString::fromLatin1(call[1]),
+                             call[2] ? QVariantList{QString::fromLatin1(call[2])} : QVariantList{}, std::nullopt});
+    return calls;
+}
+
 // What a client asks, or the operator opens, while the question for the
 // owed lines waits, and what comes of it.
 struct InTheQuestionCase {
@@ -485,11 +534,7 @@ TEST_P(WorkInTheQuestion, StartsOnceTheWorkBeforeReturnedInTheOrderItCame)
     auto printer = std::make_shared<platform::printer::CapturePrinter>();
     platform::printer::SetSystemPrinter(printer);
     Client d(QStringLiteral("d"));
-    std::vector<CallMade> calls;
-    for (const auto& call : c.calls)
-        if (call[0])
-            calls.push_back({QString::fromLatin1(call[0]), QString::fromLatin1(call[1]),
-                             call[2] ? QVariantList{QString::fromLatin1(call[2])} : QVariantList{}, std::nullopt});
+    std::vector<CallMade> calls = CallsOfRow(c.calls);
     std::optional<bool> openedInThePress;
     std::function<void()> key;
     std::shared_ptr<CTestInfo> testBefore;
@@ -684,8 +729,107 @@ TEST_P(OwedAtTheLoad, TheTypesQueryWaitsForTheOwedLines)
 INSTANTIATE_TEST_SUITE_P(SwitchAtTheLoad, OwedAtTheLoad, ::testing::ValuesIn(kOwedAtTheLoadCases),
     [](const ::testing::TestParamInfo<OwedAtTheLoadCase>& info) { return std::string(info.param.name); });
 
+// Work a client or the operator starts while the close-down, after a
+// client's Quit or the window's close, waits for the switch's answer to
+// its first safe line.
+struct InTheCloseDownCase {
+    const char* name;
+    // Closed by client A's Quit; else by the window's close.
+    bool quit;
+    // Up to three clients' calls, in the order they are made: client,
+    // member, file.
+    const char* calls[3][3];
+    // The operator's GO pressed after the calls.
+    bool go;
+};
+
+void PrintTo(const InTheCloseDownCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const InTheCloseDownCase kInTheCloseDownCases[] = {
+    {"QuitThenLoadRunPrintAndGo", true,
+     {{"c", "TestLoadFile", "ACDIPS_REMOTE.PLS"}, {"b", "TestRun", nullptr}, {"d", "TestPrintTestSetup", "ACDIPS_REMOTE.PLS"}},
+     true},
+    {"CloseThenPrintSingleLoadAndGo", false,
+     {{"d", "TestPrintTestSetup", "ACDIPS_REMOTE.PLS"}, {"b", "TestSingle", nullptr}, {"c", "TestLoadFile", "ACDIPS_REMOTE.PLS"}},
+     true},
+    {"QuitThenRunAlone", true, {{"b", "TestRun", nullptr}}, false},
+    {"CloseThenGoAlone", false, {}, true},
+};
+
+class InTheCloseDown : public WorkWaitsItsTurn, public ::testing::WithParamInterface<InTheCloseDownCase> {};
+
+// The DC dips test in the window; the program closes, and while its
+// close-down asks the switch to confirm its first safe line, clients load
+// or print the AC dips test (whose type asks the switch for the mains
+// frequency), start a run or a single step, and the operator presses GO.
+// None of it runs inside the close-down, nor after it, as the program ends
+// with it: each call is refused as the program closes, the key is logged as
+// not done, no page is printed, and the switch gets the close-down's lines
+// alone.
+TEST_P(InTheCloseDown, WorkStartedThereIsRefusedAsTheProgramClosesAndSendsNothing)
+{
+    const InTheCloseDownCase& c = GetParam();
+    auto printer = std::make_shared<platform::printer::CapturePrinter>();
+    platform::printer::SetSystemPrinter(printer);
+    Client a(QStringLiteral("a"));
+    Client b(QStringLiteral("b"));
+    Client cc(QStringLiteral("c"));
+    Client d(QStringLiteral("d"));
+    ASSERT_TRUE(cc.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("DIPS_REMOTE.PLS")}).toBool());
+    std::vector<CallMade> calls = CallsOfRow(c.calls);
+    const int startsBefore = acSwitch.Starts();
+    CallsInAHeldRead held(acSwitch);
+    if (c.go)
+        held.AlsoPress([] {
+            if (Pulse1)
+                Pulse1->cmdGOButton->click();
+        });
+    held.At(
+        [safeLineSent = false](const QByteArray& line) mutable {
+            safeLineSent = safeLineSent || line == ":PHASE:ENABLE ALLPH";
+            return safeLineSent && line == ":SYST:ERR?";
+        },
+        "0,\"No error\"\r\n", &calls);
+    const qsizetype switchFrom = acSwitch.Received().size();
+    const testsupport::LoggedMessages log;
+    std::optional<QDBusPendingCall> quit;
+    if (c.quit)
+        quit = a.AsyncCall(QStringLiteral("Quit"));
+    else
+        QTimer::singleShot(0, Pulse1.data(), [] { Pulse1->close(); });
+    ASSERT_TRUE(Until([&] { return held.Answered(); })) << "the close-down never asked the switch";
+    held.Join();
+    ASSERT_TRUE(AllAnswered(calls)) << "a call made in the close-down was not answered";
+    ASSERT_TRUE(Until([&] { return !Pulse1 || !Pulse1->isVisible(); })) << "the program did not close";
+    if (quit) {
+        ASSERT_TRUE(Until([&] { return quit->isFinished(); }));
+        EXPECT_EQ(AnswerOf(QDBusPendingReply<>(*quit).reply()), "success");
+    }
+    for (const CallMade& call : calls)
+        EXPECT_EQ(AnswerOf(QDBusPendingReply<>(*call.pending).reply()),
+                  QStringLiteral("Error 5: %1 was not started: the program closes.").arg(call.member))
+            << log.Messages().join('\n').toStdString();
+    if (c.go) {
+        EXPECT_EQ(log.Messages().filter(QStringLiteral("GO not done: the program closes.")).size(), 1)
+            << log.Messages().join('\n').toStdString();
+    }
+    // The close-down's safe lines and their error queries, nothing else.
+    const QList<QByteArray> lines = acSwitch.Received().mid(switchFrom);
+    for (const QByteArray& line : lines)
+        EXPECT_TRUE(line == ":PHASE:ENABLE ALLPH" || line == ":OUTPUT:POWER ACSOURCE" || line == ":SYST:ERR?")
+            << lines.join('|').toStdString();
+    EXPECT_EQ(acSwitch.Starts(), startsBefore);
+    EXPECT_EQ(printer->PagesStarted(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(CallsAndKeys, WorkInTheQuestion, ::testing::ValuesIn(kInTheQuestionCases),
     [](const ::testing::TestParamInfo<InTheQuestionCase>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(CallsAndKeys, InTheCloseDown, ::testing::ValuesIn(kInTheCloseDownCases),
+    [](const ::testing::TestParamInfo<InTheCloseDownCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(LoadAndPrint, HeldLoad, ::testing::ValuesIn(kHeldLoadCases),
     [](const ::testing::TestParamInfo<HeldLoadCase>& info) { return std::string(info.param.name); });

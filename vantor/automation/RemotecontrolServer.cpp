@@ -448,7 +448,7 @@ public:
             ServeNow(message, connection, answered);
             return;
         }
-        if (WorkTurn::CloseWaits()) {
+        if (WorkTurn::CloseWaits() || WorkTurn::ProgramCloses()) {
             NotStarted(message, connection, QStringLiteral("the program closes"));
             answered();
             return;

@@ -7,12 +7,17 @@
 
 void KeyInItsTurn(const QString& key, KeyStarts starts, std::function<void()> press)
 {
+    const auto notDone = [key](const QString& why) {
+        qWarning("%s", qUtf8Printable(QStringLiteral("%1 not done: %2.").arg(key, why)));
+    };
+    // Nothing waits for the close-down: the program ends with it.
+    if (WorkTurn::ProgramCloses() || WorkTurn::CloseWaits()) {
+        notDone(QStringLiteral("the program closes"));
+        return;
+    }
     if (RunUnderWay()) {
         press();
         return;
     }
-    WorkTurn::Take(starts == KeyStarts::Run ? WorkTurn::Kind::Run : WorkTurn::Kind::Other, std::move(press),
-                   [key](const QString& why) {
-                       qWarning("%s", qUtf8Printable(QStringLiteral("%1 not done: %2.").arg(key, why)));
-                   });
+    WorkTurn::Take(starts == KeyStarts::Run ? WorkTurn::Kind::Run : WorkTurn::Kind::Other, std::move(press), notDone);
 }

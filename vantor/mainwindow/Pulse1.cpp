@@ -1,4 +1,5 @@
 #include "vantor/forms/Pulse1.h"
+#include "vantor/model/WorkTurn.h"
 
 #include "platform/clock/Clock.h"
 #include "platform/ui/Panel3D.h"
@@ -107,6 +108,8 @@ Pulse1Form::~Pulse1Form()
 
 Pulse1Form::Pulse1Form(QWidget* parent) : QMainWindow(parent)
 {
+    // A new main window: the program is up, no close-down has begun.
+    WorkTurn::ProgramStarts();
     setObjectName(QStringLiteral("Pulse1"));
     setWindowTitle(ProductName);
     setWindowIcon(LoadResIcon(101));

@@ -174,8 +174,9 @@ void Pulse1Form::closeEvent(QCloseEvent* event)
         return;
     }
     try {
-        // Work a call or a key starts meanwhile waits for the close-down.
-        const WorkTurn closeDown;
+        // Work a call or a key starts meanwhile is not started: the program
+        // ends with the close-down.
+        const WorkTurn closeDown(WorkTurn::Holder::CloseDown);
         if (ApplicationHooks().CloseDownSystem)
             ApplicationHooks().CloseDownSystem();
     } catch (const VbError& error) {

@@ -34,6 +34,9 @@ std::vector<int>& Turns()
 std::function<void()> closeAfterTheWork;
 bool closeWaits = false;
 bool nextPosted = false;
+// The close-down has begun: it holds the turn, or has returned and the
+// program ends.
+bool programCloses = false;
 
 void StartNext();
 
@@ -87,9 +90,13 @@ void Drop(const QString& why, bool runsOnly)
 
 } // namespace
 
-WorkTurn::WorkTurn()
+WorkTurn::WorkTurn(Holder holder)
 {
     Turns().push_back(ui::ModalDialogsOpen());
+    if (holder == Holder::CloseDown) {
+        programCloses = true;
+        Drop(QStringLiteral("the program closes"), false);
+    }
 }
 
 WorkTurn::~WorkTurn()
@@ -151,4 +158,14 @@ void WorkTurn::CloseAfterTheWork(const QString& why, std::function<void()> close
 bool WorkTurn::CloseWaits()
 {
     return closeWaits;
+}
+
+bool WorkTurn::ProgramCloses()
+{
+    return programCloses;
+}
+
+void WorkTurn::ProgramStarts()
+{
+    programCloses = false;
 }

@@ -17,7 +17,12 @@
 // holds nothing: under it work acts at once, as it did before the window.
 class WorkTurn {
 public:
-    WorkTurn();
+    // Who holds the turn: work, or the close-down, which nothing waits for:
+    // work asked to start once it has begun is not started (the program
+    // ends with it), and its caller is told that the program closes.
+    enum class Holder { Work, CloseDown };
+
+    explicit WorkTurn(Holder holder = Holder::Work);
     ~WorkTurn();
     WorkTurn(const WorkTurn&) = delete;
     WorkTurn& operator=(const WorkTurn&) = delete;
@@ -50,4 +55,8 @@ public:
     static void CloseAfterTheWork(const QString& why, std::function<void()> close);
     // Whether a close waits for the work under way to return.
     static bool CloseWaits();
+    // Whether the close-down has begun: the program ends with it.
+    static bool ProgramCloses();
+    // A new main window: the program is up, no close-down has begun.
+    static void ProgramStarts();
 };
