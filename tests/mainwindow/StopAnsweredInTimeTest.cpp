@@ -3,20 +3,26 @@
 #include "tests/support/LoggedMessages.h"
 
 #include "platform/ui/Dialogs.h"
+#include "vantor/mainwindow/RunControl.h"
 #include "vantor/base/frmProgress.h"
 #include "vantor/model/CTime.h"
 #include "vantor/model/RunOutcome.h"
 
 #include <QDBusPendingCall>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+#include <QTimer>
 #include <QtTest/QTest>
 #include <optional>
 #include <ostream>
 #include <random>
 
-// A client's TestStop is answered within one read of its request, at real
+// A client's TestStop is answered, and the operator's Stop tells the
+// operator that the test stopped, within one read of the request, at real
 // latency, whatever the stop lines' confirmations, the source's read-backs
-// and the resends wait for: they go on after the answer, and the log says
-// what came of them.
+// and the resends wait for: they go on after the answer (under the notice),
+// and the log says what came of them. A client reading the run's state
+// after that answer reads it stopped.
 namespace {
 
 using namespace sweeptest;
@@ -30,14 +36,18 @@ enum class Source {
     EveryReplyLate,
 };
 
+// Who stops the run.
+enum class Stopper { Client, Operator };
+
 struct StopCase {
     const char* type;
     Source source;
+    Stopper who;
 };
 
 void PrintTo(const StopCase& c, std::ostream* out)
 {
-    *out << c.type << ", TestStop in the delay, the AC source "
+    *out << c.type << (c.who == Stopper::Client ? ", TestStop" : ", the operator's Stop") << " in the delay, the AC source "
          << (c.source == Source::LostThenBack ? "lost for 4 s from the request" : "answering every reply 300-900 ms late");
 }
 
@@ -51,13 +61,24 @@ protected:
         ClientOnTheSweepBench::SetUp();
         if (HasFatalFailure())
             return;
+        // The operator's questions are answered as Escape would: the
+        // notice's OK, and No, the EUT has not failed.
         ui::TestResponder::Instance().SetUnexpectedHandler([this](const ui::DialogRecord& box) {
+            if (box.prompt == QLatin1String("Test stopped by User") && log) {
+                noticeShownAfter = log->Messages().size();
+                return;
+            }
+            if (box.prompt == QLatin1String("Has the EUT Failed?") && noticeShownAfter >= 0) {
+                eutAsked = true;
+                return;
+            }
             if (!box.prompt.contains(QLatin1String("Switch Position")))
                 boxes << box.title + QStringLiteral(": ") + box.prompt.left(80);
         });
     }
     void TearDown() override
     {
+        log = nullptr;
         looking.look = nullptr;
         acSource.SetLinkDropped(false);
         acSource.SetNextReplyDelays({});
@@ -66,6 +87,11 @@ protected:
     }
 
     QStringList boxes;
+    const testsupport::LoggedMessages* log = nullptr;
+    // How many lines the log held when the operator's notice showed; -1
+    // before it showed.
+    qsizetype noticeShownAfter = -1;
+    bool eutAsked = false;
 };
 
 TEST_P(StopAnsweredInTime, WhateverItsConfirmationsWaitFor)
@@ -85,10 +111,19 @@ TEST_P(StopAnsweredInTime, WhateverItsConfirmationsWaitFor)
 
     remotetest::Client client(QStringLiteral("client"));
     remotetest::Client stopper(QStringLiteral("stopper"));
+    // A third client reads the run's state while the stop lines wait.
+    remotetest::Client reader(QStringLiteral("reader"));
+    // Its first call admits it, so that later reads are answered without
+    // the window.
+    reader.Get(QStringLiteral("TestState"));
     const testsupport::ClockInstead<SweepClock, LookingClock> onTheLookingClock(clock, looking);
     // Every read runs its time: no read is waited out at once.
     looking.unanswered = nullptr;
     const testsupport::LoggedMessages log;
+    this->log = &log;
+    const auto outcomeLogged = [&log] {
+        return !log.Messages().filter(QStringLiteral("Stop lines to the AC source: ")).isEmpty();
+    };
     platform::Clock& programClock = platform::CurrentClock();
 
     std::optional<QDBusPendingCall> stopCall;
@@ -113,32 +148,50 @@ TEST_P(StopAnsweredInTime, WhateverItsConfirmationsWaitFor)
             acSource.SetNextReplyDelays(delays);
         }
         askedAt = programClock.NowMilliseconds();
-        stopCall = stopper.AsyncCall(QStringLiteral("TestStop"));
-        stopAnswer.emplace(*stopCall);
+        if (c.who == Stopper::Client) {
+            stopCall = stopper.AsyncCall(QStringLiteral("TestStop"));
+            stopAnswer.emplace(*stopCall);
+        } else
+            QTimer::singleShot(0, [] { cmdStopButton_Click(); });
         return true;
     });
+    // The run's state as a client reads it once the stop was answered, while
+    // its stop lines still wait for the source.
+    std::optional<QString> stateOnceAnswered;
     looking.look = [&](bool) {
         if (lost && programClock.NowMilliseconds() >= askedAt + kBackAfterMs) {
             acSource.SetLinkDropped(false);
             lost = false;
         }
+        const bool answered = c.who == Stopper::Client ? stopAnswer && stopAnswer->WaitFor(0) : noticeShownAfter >= 0;
+        if (stateOnceAnswered || !answered || outcomeLogged())
+            return;
+        const QDBusPendingCall read = reader.AsyncCall(
+            QStringLiteral("Get"), {QStringLiteral("Vantor.Remotecontrol"), QStringLiteral("TestState")},
+            QStringLiteral("org.freedesktop.DBus.Properties"));
+        remotetest::AnswerOnItsThread readAnswer(read);
+        // Read without the window, which waits on the source meanwhile.
+        stateOnceAnswered = readAnswer.WaitFor(30000) && !read.isError()
+                                ? read.reply().arguments().value(0).value<QDBusVariant>().variant().toString()
+                                : QStringLiteral("no answer: ") + read.error().message();
     };
     transcript->Clear();
     const QDBusPendingCall run = client.AsyncCall(QStringLiteral("TestRun"));
     remotetest::AnswerOnItsThread runAnswer(run);
     ASSERT_TRUE(QTest::qWaitFor([&] { return runAnswer.WaitFor(0); }, 120000)) << where;
     ASSERT_GE(askedAt, 0) << where << ": the run never came to its delay";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stopCall->isFinished() && stopAnswer->WaitFor(0); }, 60000)) << where;
+    if (c.who == Stopper::Client)
+        ASSERT_TRUE(QTest::qWaitFor([&] { return stopCall->isFinished() && stopAnswer->WaitFor(0); }, 60000)) << where;
 
     const QString answer = run.isError() ? run.error().message() : QStringLiteral("success");
     EXPECT_TRUE(answer.startsWith(QLatin1String("Error 5: The test was aborted: Stopped after step 1 of 2")))
         << where << ": " << answer.toStdString();
-    EXPECT_FALSE(stopCall->isError()) << where << ": " << stopCall->error().message().toStdString();
+    if (c.who == Stopper::Client)
+        EXPECT_FALSE(stopCall->isError()) << where << ": " << stopCall->error().message().toStdString();
     // The stop's caller is answered once its time, within one read of the
     // request, has passed, not when the stop lines' confirmations end: the
     // answer comes before the log says what came of them. Told by order, not
     // by the machine's speed.
-    const qint64 stopAnsweredAfter = stopAnswer->AnsweredAt() - askedAt;
     const QStringList said = log.Messages();
     const auto firstAt = [&said](const QString& text) {
         for (qsizetype i = 0; i < said.size(); ++i)
@@ -146,12 +199,26 @@ TEST_P(StopAnsweredInTime, WhateverItsConfirmationsWaitFor)
                 return i;
         return qsizetype(-1);
     };
-    const qsizetype answeredAt = firstAt(QStringLiteral("TestStop answered: the run is stopped"));
     const qsizetype outcomeAt = firstAt(QStringLiteral("Stop lines to the AC source: "));
-    EXPECT_GE(answeredAt, 0) << where << ": TestStop was answered only as its stop ended, " << stopAnsweredAfter
-                             << " ms after it was asked\n" << said.join('\n').toStdString();
-    EXPECT_LT(answeredAt, outcomeAt) << where << ": TestStop was answered after its stop lines' outcome\n"
-                                     << said.join('\n').toStdString();
+    ASSERT_GE(outcomeAt, 0) << where << ": the log does not say what came of the stop lines\n"
+                            << said.join('\n').toStdString();
+    if (c.who == Stopper::Client) {
+        const qint64 stopAnsweredAfter = stopAnswer->AnsweredAt() - askedAt;
+        const qsizetype answeredAt = firstAt(QStringLiteral("TestStop answered: the run is stopped"));
+        EXPECT_GE(answeredAt, 0) << where << ": TestStop was answered only as its stop ended, " << stopAnsweredAfter
+                                 << " ms after it was asked\n" << said.join('\n').toStdString();
+        EXPECT_LT(answeredAt, outcomeAt) << where << ": TestStop was answered after its stop lines' outcome\n"
+                                         << said.join('\n').toStdString();
+    } else {
+        ASSERT_GE(noticeShownAfter, 0) << where << ": the operator was not told of the stop";
+        EXPECT_LE(noticeShownAfter, outcomeAt) << where << ": the operator was told of the stop only after its "
+                                               << "stop lines' outcome\n" << said.join('\n').toStdString();
+        EXPECT_TRUE(eutAsked) << where << ": the operator was not asked whether the EUT failed";
+    }
+    if (c.who == Stopper::Client)
+        EXPECT_EQ(noticeShownAfter, -1) << where << ": a client's stop told the operator";
+    // What the client reads agrees with the answer: the run is stopped.
+    EXPECT_EQ(stateOnceAnswered.value_or(QStringLiteral("not read before the stop lines ended")), "0") << where;
 
     if (c.source == Source::LostThenBack) {
         // Back, the source gets what it owes: its output ends off and its
@@ -194,14 +261,17 @@ TEST_P(StopAnsweredInTime, WhateverItsConfirmationsWaitFor)
 }
 
 const StopCase kStopCases[] = {
-    {"POWER MAGNETICS CONTINUOUS", Source::LostThenBack},
-    {"POWER MAGNETICS CONTINUOUS", Source::EveryReplyLate},
-    {"AC VOLTAGE VARIATIONS", Source::LostThenBack},
+    {"POWER MAGNETICS CONTINUOUS", Source::LostThenBack, Stopper::Client},
+    {"POWER MAGNETICS CONTINUOUS", Source::EveryReplyLate, Stopper::Client},
+    {"AC VOLTAGE VARIATIONS", Source::LostThenBack, Stopper::Client},
+    {"POWER MAGNETICS CONTINUOUS", Source::LostThenBack, Stopper::Operator},
+    {"POWER MAGNETICS CONTINUOUS", Source::EveryReplyLate, Stopper::Operator},
+    {"AC VOLTAGE VARIATIONS", Source::LostThenBack, Stopper::Operator},
 };
 
 std::string StopCaseName(const ::testing::TestParamInfo<StopCase>& info)
 {
-    return TypeTestName(info.param.type) + "_"
+    return std::string(info.param.who == Stopper::Operator ? "OperatorsStop_" : "") + TypeTestName(info.param.type) + "_"
         + (info.param.source == Source::LostThenBack ? "SourceLostThenBack" : "EveryReplyLate");
 }
 
