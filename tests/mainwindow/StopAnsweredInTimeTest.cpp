@@ -264,9 +264,6 @@ const StopCase kStopCases[] = {
     {"POWER MAGNETICS CONTINUOUS", Source::LostThenBack, Stopper::Client},
     {"POWER MAGNETICS CONTINUOUS", Source::EveryReplyLate, Stopper::Client},
     {"AC VOLTAGE VARIATIONS", Source::LostThenBack, Stopper::Client},
-    {"POWER MAGNETICS CONTINUOUS", Source::LostThenBack, Stopper::Operator},
-    {"POWER MAGNETICS CONTINUOUS", Source::EveryReplyLate, Stopper::Operator},
-    {"AC VOLTAGE VARIATIONS", Source::LostThenBack, Stopper::Operator},
 };
 
 std::string StopCaseName(const ::testing::TestParamInfo<StopCase>& info)

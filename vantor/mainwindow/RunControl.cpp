@@ -12,7 +12,6 @@
 #include "platform/serial/ServedWaits.h"
 #include "vantor/model/WorkTurn.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/DueWhateverServes.h"
 #include "platform/ui/NoOneToAnswer.h"
 #include "vantor/links/OwedLines.h"
 #include "platform/ui/VbColour.h"
@@ -51,7 +50,6 @@
 #include <QWidget>
 
 #include <exception>
-#include <memory>
 #include <optional>
 #include <utility>
 
@@ -291,40 +289,14 @@ void RecordStop(RunStopOrigin origin)
     RecordAborted(RunEnding::Stopped, QStringLiteral("Stopped after step %1%2 %3.").arg(done).arg(of, StoppedBy(origin)));
 }
 
-const QString kStopNotice = QStringLiteral("Test stopped by User");
-
-// The operator's notice of the stop, told once its stop lines are written:
-// when their confirmations, read-backs and resends outlast the time a stop
-// is answered within, it opens beside them without waiting (they go on in
-// waits that serve no events, under the box) and the questions wait for it
-// once they are done.
-struct StopNotice {
-    bool asked = false;  // told beside the stop lines: answered at once, or open
-    bool open = false;   // opened beside the stop lines and not yet closed
-    int takenDownBefore = 0;
-};
-
-void TellOfTheStopBesideItsLines(const std::shared_ptr<StopNotice>& notice)
+// The operator is told of the stop and, unless the EUT has failed already,
+// asked whether it failed.
+void AskAboutTheStop()
 {
-    notice->asked = true;
-    notice->takenDownBefore = runBoxesTakenDown;
-    notice->open = ui::OpenMsgBox(kStopNotice, ui::vbOKOnly + ui::vbInformation, kTitle, QString(),
-                                  [notice] { notice->open = false; });
-}
-
-// The operator is told of the stop, unless told already beside its stop
-// lines, and, unless the EUT has failed already, asked whether it failed.
-void AskAboutTheStop(const std::shared_ptr<StopNotice>& notice)
-{
-    if (!notice->asked) {
-        notice->takenDownBefore = runBoxesTakenDown;
-        ui::MsgBox(kStopNotice, ui::vbOKOnly + ui::vbInformation, kTitle);
-    }
-    // The next question waits for the notice, serving events as its box would.
-    while (notice->open)
-        platform::SleepUntil(platform::CurrentClock().NowMilliseconds() + 1000, platform::WakeOn::Events());
+    const int takenDownBefore = runBoxesTakenDown;
+    ui::MsgBox(QStringLiteral("Test stopped by User"), ui::vbOKOnly + ui::vbInformation, kTitle);
     // A stop or a close that took the notice down ends the questions.
-    if (CurrentRunOutcome().end == RunEnding::EutFailed || runBoxesTakenDown != notice->takenDownBefore)
+    if (CurrentRunOutcome().end == RunEnding::EutFailed || runBoxesTakenDown != takenDownBefore)
         return;
     if (ui::MsgBox(QStringLiteral("Has the EUT Failed?"), ui::vbYesNo + ui::vbQuestion, kTitle) == ui::vbYes && Pulse1)
         Pulse1->FailTest();
@@ -779,29 +751,16 @@ void StopPress(RunStopOrigin origin)
         // test's status and the automation client read it.
         RecordWhoStoppedTheRun(origin);
         RecordStop(origin);
+        if (ActiveEngine)
+            ActiveEngine->StopTest();
+        MarkRunStopped();
         // No one sits at the window for a client's stop: a box would hold the
         // end of the run, and the client's TestRun, until someone came. The
         // client says nothing of the EUT, so the run is recorded as stopped.
-        // The operator who pressed Stop is asked, in a client's run too.
-        const bool operatorAsked = origin != RunStopOrigin::Client;
-        const auto notice = std::make_shared<StopNotice>();
-        {
-            // Opened inside the stop lines' waits, the notice is the
-            // operator's, not a box of their instruments' errors.
-            std::optional<ui::DueWhateverServes> noticeDue;
-            if (operatorAsked)
-                noticeDue.emplace(enginedrivers::StopAnsweredWithinMs(), [notice] {
-                    const ui::OwnBoxes own;
-                    const ui::AskedOfTheOperator operatorPressed;
-                    TellOfTheStopBesideItsLines(notice);
-                });
-            if (ActiveEngine)
-                ActiveEngine->StopTest();
-        }
-        MarkRunStopped();
-        if (operatorAsked) {
+        if (origin != RunStopOrigin::Client) {
+            // The operator who pressed Stop is asked, in a client's run too.
             const ui::AskedOfTheOperator operatorPressed;
-            AskAboutTheStop(notice);
+            AskAboutTheStop();
         }
         FinishTest();
         SetCaption(QStringLiteral("lblWarning"), QStringLiteral(" "));
