@@ -486,6 +486,10 @@ int MsgBox(const QString& prompt, int buttons, const QString& title, const QStri
     return ShowMessageBox(prompt, buttons, record.title, detail);
 }
 
+namespace {
+
+// MsgBox that does not wait for its answer: true when the box opened, and
+// `closed` then runs once it closes; false when it was answered at once.
 bool OpenMsgBox(const QString& prompt, int buttons, const QString& title, const QString& detail,
                 std::function<void()> closed)
 {
@@ -501,6 +505,8 @@ bool OpenMsgBox(const QString& prompt, int buttons, const QString& title, const 
     OpenMessageBox(prompt, buttons, record.title, detail, std::move(closed));
     return true;
 }
+
+} // namespace
 
 QString InputBox(const QString& prompt, const QString& title, const QString& defaultText)
 {

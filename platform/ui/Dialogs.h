@@ -38,12 +38,6 @@ enum MsgBoxResult { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore =
 int MsgBox(const QString& prompt, int buttons = vbOKOnly, const QString& title = QString(),
            const QString& detail = QString());
 
-// MsgBox that does not wait for its answer: true when the box opened, and
-// `closed` then runs once it closes, however it closed; false when it was
-// answered at once (a box taker, no one to answer, a call, the responder).
-bool OpenMsgBox(const QString& prompt, int buttons, const QString& title, const QString& detail,
-                std::function<void()> closed);
-
 // The text a message box shows: CR LF, a lone CR and a lone LF each break
 // the line (the prompt itself, as tests see it, stays as given).
 QString MessageLines(const QString& prompt);
