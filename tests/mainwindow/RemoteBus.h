@@ -58,10 +58,11 @@ public:
         message.setArguments(arguments);
         return connection_->call(message, QDBus::BlockWithGui, timeout);
     }
-    QDBusPendingCall AsyncCall(const QString& member, const QVariantList& arguments = {})
+    QDBusPendingCall AsyncCall(const QString& member, const QVariantList& arguments = {},
+                               const QString& interface = QStringLiteral("Vantor.Remotecontrol"))
     {
         QDBusMessage message = QDBusMessage::createMethodCall(RemoteControlServiceName, RemoteControlObjectPath,
-                                                              QStringLiteral("Vantor.Remotecontrol"), member);
+                                                              interface, member);
         message.setArguments(arguments);
         return connection_->asyncCall(message, 600000);
     }

@@ -3,11 +3,15 @@
 #include "tests/support/LoggedMessages.h"
 
 #include "platform/ui/Dialogs.h"
+#include "vantor/mainwindow/RunControl.h"
 #include "vantor/base/frmProgress.h"
 #include "vantor/model/CTime.h"
 #include "vantor/model/RunOutcome.h"
 
 #include <QDBusPendingCall>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+#include <QTimer>
 #include <QtTest/QTest>
 #include <optional>
 #include <ostream>
@@ -16,7 +20,8 @@
 // A client's TestStop is answered within one read of its request, at real
 // latency, whatever the stop lines' confirmations, the source's read-backs
 // and the resends wait for: they go on after the answer, and the log says
-// what came of them.
+// what came of them. A client reading the run's state after that answer
+// reads it stopped.
 namespace {
 
 using namespace sweeptest;
@@ -86,10 +91,18 @@ TEST_P(StopAnsweredInTime, WhateverItsConfirmationsWaitFor)
 
     remotetest::Client client(QStringLiteral("client"));
     remotetest::Client stopper(QStringLiteral("stopper"));
+    // A third client reads the run's state while the stop lines wait.
+    remotetest::Client reader(QStringLiteral("reader"));
+    // Its first call admits it, so that later reads are answered without
+    // the window.
+    reader.Get(QStringLiteral("TestState"));
     const testsupport::ClockInstead<SweepClock, LookingClock> onTheLookingClock(clock, looking);
     // Every read runs its time: no read is waited out at once.
     looking.unanswered = nullptr;
     const testsupport::LoggedMessages log;
+    const auto outcomeLogged = [&log] {
+        return !log.Messages().filter(QStringLiteral("Stop lines to the AC source: ")).isEmpty();
+    };
     platform::Clock& programClock = platform::CurrentClock();
 
     std::optional<QDBusPendingCall> stopCall;
@@ -120,11 +133,25 @@ TEST_P(StopAnsweredInTime, WhateverItsConfirmationsWaitFor)
     });
     // The delay lasts until the stop the test sent in it has reached the run.
     looking.holdEvents = [&] { return askedAt >= 0 && !CurrentRunOutcome().stoppedBy; };
+    // The run's state as a client reads it once the stop was answered, while
+    // its stop lines still wait for the source.
+    std::optional<QString> stateOnceAnswered;
     looking.look = [&](bool) {
         if (lost && programClock.NowMilliseconds() >= askedAt + kBackAfterMs) {
             acSource.SetLinkDropped(false);
             lost = false;
         }
+        const bool answered = stopAnswer && stopAnswer->WaitFor(0);
+        if (stateOnceAnswered || !answered || outcomeLogged())
+            return;
+        const QDBusPendingCall read = reader.AsyncCall(
+            QStringLiteral("Get"), {QStringLiteral("Vantor.Remotecontrol"), QStringLiteral("TestState")},
+            QStringLiteral("org.freedesktop.DBus.Properties"));
+        remotetest::AnswerOnItsThread readAnswer(read);
+        // Read without the window, which waits on the source meanwhile.
+        stateOnceAnswered = readAnswer.WaitFor(30000) && !read.isError()
+                                ? read.reply().arguments().value(0).value<QDBusVariant>().variant().toString()
+                                : QStringLiteral("no answer: ") + read.error().message();
     };
     transcript->Clear();
     const QDBusPendingCall run = client.AsyncCall(QStringLiteral("TestRun"));
@@ -141,7 +168,6 @@ TEST_P(StopAnsweredInTime, WhateverItsConfirmationsWaitFor)
     // request, has passed, not when the stop lines' confirmations end: the
     // answer comes before the log says what came of them. Told by order, not
     // by the machine's speed.
-    const qint64 stopAnsweredAfter = stopAnswer->AnsweredAt() - askedAt;
     const QStringList said = log.Messages();
     const auto firstAt = [&said](const QString& text) {
         for (qsizetype i = 0; i < said.size(); ++i)
@@ -149,12 +175,17 @@ TEST_P(StopAnsweredInTime, WhateverItsConfirmationsWaitFor)
                 return i;
         return qsizetype(-1);
     };
-    const qsizetype answeredAt = firstAt(QStringLiteral("TestStop answered: the run is stopped"));
     const qsizetype outcomeAt = firstAt(QStringLiteral("Stop lines to the AC source: "));
+    ASSERT_GE(outcomeAt, 0) << where << ": the log does not say what came of the stop lines\n"
+                            << said.join('\n').toStdString();
+    const qint64 stopAnsweredAfter = stopAnswer->AnsweredAt() - askedAt;
+    const qsizetype answeredAt = firstAt(QStringLiteral("TestStop answered: the run is stopped"));
     EXPECT_GE(answeredAt, 0) << where << ": TestStop was answered only as its stop ended, " << stopAnsweredAfter
                              << " ms after it was asked\n" << said.join('\n').toStdString();
     EXPECT_LT(answeredAt, outcomeAt) << where << ": TestStop was answered after its stop lines' outcome\n"
                                      << said.join('\n').toStdString();
+    // What the client reads agrees with the answer: the run is stopped.
+    EXPECT_EQ(stateOnceAnswered.value_or(QStringLiteral("not read before the stop lines ended")), "0") << where;
 
     if (c.source == Source::LostThenBack) {
         // Back, the source gets what it owes: its output ends off and its

@@ -670,6 +670,10 @@ QString Remotecontrol::TestStatus() const
 
 Remotecontrol::State Remotecontrol::StateOfTheRun()
 {
+    // A stopped run is stopped from its stop on, as its stop's caller is
+    // told, though its stop lines still wait for the instruments.
+    if (RunGoingOn() && CurrentRunOutcome().stoppedBy)
+        return AppletStateStopped;
     switch (CurrentRunPhase()) {
     case RunPhase::UnderWay:
         return AppletStateRunning;

@@ -8,9 +8,8 @@
 #include "vantor/mainwindow/WindowViews.h"
 #include "vantor/model/WorkTurn.h"
 #include "vantor/engines/EngineDrivers.h"
-#include "platform/ui/WindowTimer.h"
+#include "platform/ui/DueWhateverServes.h"
 #include "platform/clock/Clock.h"
-#include "platform/clock/DueInWaits.h"
 
 #include "common/VbError.h"
 #include "platform/ui/NoOneToAnswer.h"
@@ -479,14 +478,14 @@ public:
                 std::erase(CallsUnderWay(), call);
         });
         ui::CallWithoutOperator served;
-        const std::unique_ptr<StopAnswerDue> stopAnswer = AnswerTheStopInTime(call);
+        const std::unique_ptr<ui::DueWhateverServes> stopAnswer = AnswerTheStopInTime(call);
         const QDBusMessage reply = Answer(message, served);
         RemotecontrolSnapshot::Instance().Refresh();
         answered();
         // The end of the program, or the close-down Quit made, answered it
         // already; so did a stop whose lines outlasted its time.
         if (call->answered) {
-            if (stopAnswer && stopAnswer->due.Done() && reply.type() == QDBusMessage::ErrorMessage)
+            if (stopAnswer && stopAnswer->Done() && reply.type() == QDBusMessage::ErrorMessage)
                 qWarning("%s", qUtf8Printable(QStringLiteral("%1, answered before its stop lines were done, ended: %2")
                                                   .arg(message.member(), reply.errorMessage())));
             LeaveTheBusAfterQuit();
@@ -556,35 +555,21 @@ private:
     // their confirmations, read-backs and resends wait for an instrument:
     // those waits serve no events, but do what is due in them, and go on
     // after the answer. What comes of them is the log's and the run's
-    // record's. The window's timer does it where a box's loop serves the
-    // events instead.
-    struct StopAnswerDue {
-        platform::DueInWaits due;
-        ui::WindowTimer timer;
-    };
-    std::unique_ptr<StopAnswerDue> AnswerTheStopInTime(const std::shared_ptr<CallUnderWay>& call)
+    // record's.
+    std::unique_ptr<ui::DueWhateverServes> AnswerTheStopInTime(const std::shared_ptr<CallUnderWay>& call)
     {
         if (call->message.member() != QLatin1String("TestStop")
             || (!call->message.interface().isEmpty() && call->message.interface() != kInterface))
             return nullptr;
-        const int within = enginedrivers::StopAnsweredWithinMs();
-        std::unique_ptr<StopAnswerDue> answer(new StopAnswerDue{
-            platform::DueInWaits(platform::CurrentClock().NowMilliseconds() + within,
-                                 [this, call] {
-                                     if (call->answered)
-                                         return;
-                                     qWarning("%s", qUtf8Printable(QStringLiteral("%1 answered: the run is stopped; its "
-                                                                                  "stop lines still wait for the instruments")
-                                                                       .arg(call->message.member())));
-                                     RemotecontrolSnapshot::Instance().Refresh();
-                                     Send(call, call->message.createReply());
-                                 }),
-            ui::WindowTimer(nullptr, within, true)});
-        QObject::connect(&answer->timer, &ui::WindowTimer::Timer, &answer->timer, [timer = &answer->timer] {
-            timer->SetEnabled(false);
-            platform::DueInWaits::DoWhatIsDue();
+        return std::make_unique<ui::DueWhateverServes>(enginedrivers::StopAnsweredWithinMs(), [this, call] {
+            if (call->answered)
+                return;
+            qWarning("%s", qUtf8Printable(QStringLiteral("%1 answered: the run is stopped; its "
+                                                         "stop lines still wait for the instruments")
+                                              .arg(call->message.member())));
+            RemotecontrolSnapshot::Instance().Refresh();
+            Send(call, call->message.createReply());
         });
-        return answer;
     }
 
     // Quit has unloaded the window: the program leaves the bus.
