@@ -447,7 +447,7 @@ public:
             ServeNow(message, connection, answered);
             return;
         }
-        if (WorkTurn::CloseWaits() || WorkTurn::ProgramCloses()) {
+        if (WorkTurn::ProgramCloses()) {
             NotStarted(message, connection, QStringLiteral("the program closes"));
             answered();
             return;

@@ -1,5 +1,4 @@
 #include "vantor/engines/CreateEngineForPulse.h"
-#include "vantor/engines/TypeMeasuresMains.h"
 
 #include "vantor/config/AutoConfigRask.h"
 

@@ -28,6 +28,10 @@ std::shared_ptr<CEngine> CreateEngineByClassName(const QString& className);
 // an identifier it does not know.
 QString EngineClassForPulseId(qint16 id);
 
+// Whether choosing the test type of the identifier asks the AC switch for
+// the mains frequency (the factory's mains-synchronised types).
+bool TypeMeasuresMains(qint16 id);
+
 // Queries of a pulse generator; this system has none, so they answer
 // neutral values: FetchCurrent nothing, QueryPulseCount 0.
 QVariant FetchCurrent();

@@ -128,17 +128,16 @@ QString ReadBack(QObject* driver, const QString& query, qint64 until)
     // of them all. Only a read whose answer came after a resend, which proves
     // nothing, is followed by an error query of its own.
     const bool ownAnswerProves = owedlines::CloseDownAsking();
-    {
-        const owedlines::ErrorQueriesOfDriver checked(
-            driver, ownAnswerProves ? owedlines::ErrorQueries::Off : owedlines::ErrorQueries::On);
+    const auto ask = [&](const QString& member, const QVariantList& args, owedlines::ErrorQueries errorQueries) {
+        const owedlines::ErrorQueriesOfDriver checked(driver, errorQueries);
         const owedlines::QueryReads reads(driver, owedlines::Reads::AsARunsQueries, until);
-        SkipOnError([&] { state = CallByName(driver, query, CallType::Method).toString(); });
-    }
-    if (ownAnswerProves && !state.isEmpty() && !LinkLedger::LastReadAnswered(driver) && lostlinks::LinkOpen(driver)) {
-        const owedlines::ErrorQueriesOfDriver checked(driver, owedlines::ErrorQueries::On);
-        const owedlines::QueryReads reads(driver, owedlines::Reads::AsARunsQueries, until);
-        SkipOnError([&] { CallByName(driver, QStringLiteral("CheckForInstrumentError"), CallType::Method, {false}); });
-    }
+        QVariant answer;
+        SkipOnError([&] { answer = CallByName(driver, member, CallType::Method, args); });
+        return answer;
+    };
+    state = ask(query, {}, ownAnswerProves ? owedlines::ErrorQueries::Off : owedlines::ErrorQueries::On).toString();
+    if (ownAnswerProves && !state.isEmpty() && !LinkLedger::LastReadAnswered(driver) && lostlinks::LinkOpen(driver))
+        ask(QStringLiteral("CheckForInstrumentError"), {false}, owedlines::ErrorQueries::On);
     if (!LinkLedger::LastReadAnswered(driver) || !lostlinks::LinkOpen(driver))
         return QString();
     return state;

@@ -11,7 +11,7 @@ void KeyInItsTurn(const QString& key, KeyStarts starts, std::function<void()> pr
         qWarning("%s", qUtf8Printable(QStringLiteral("%1 not done: %2.").arg(key, why)));
     };
     // Nothing waits for the close-down: the program ends with it.
-    if (WorkTurn::ProgramCloses() || WorkTurn::CloseWaits()) {
+    if (WorkTurn::ProgramCloses()) {
         notDone(QStringLiteral("the program closes"));
         return;
     }

@@ -14,7 +14,6 @@
 #include "vantor/editor/NewTestInfo.h"
 #include "vantor/engines/CTavo_ACSource_Dash11_Engine.h"
 #include "vantor/engines/CreateEngineForPulse.h"
-#include "vantor/engines/TypeMeasuresMains.h"
 #include "vantor/engines/EngineDrivers.h"
 #include "vantor/links/CCommunications.h"
 #include "vantor/links/InstrumentErrors.h"

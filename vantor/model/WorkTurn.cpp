@@ -162,7 +162,7 @@ bool WorkTurn::CloseWaits()
 
 bool WorkTurn::ProgramCloses()
 {
-    return programCloses;
+    return closeWaits || programCloses;
 }
 
 void WorkTurn::ProgramStarts()

@@ -55,7 +55,8 @@ public:
     static void CloseAfterTheWork(const QString& why, std::function<void()> close);
     // Whether a close waits for the work under way to return.
     static bool CloseWaits();
-    // Whether the close-down has begun: the program ends with it.
+    // Whether the program closes: a close waits for the work under way, or
+    // the close-down has begun. Nothing new starts; the program ends with it.
     static bool ProgramCloses();
     // A new main window: the program is up, no close-down has begun.
     static void ProgramStarts();
