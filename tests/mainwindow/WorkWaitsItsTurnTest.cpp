@@ -2,6 +2,7 @@
 
 #include "platform/printer/Printer.h"
 #include "platform/ui/Dialogs.h"
+#include "vantor/config/SystemControls.h"
 #include "vantor/forms/Pulse1.h"
 #include "tests/support/LoggedMessages.h"
 #include "vantor/automation/Remotecontrol.h"
@@ -242,8 +243,9 @@ TEST_F(WorkWaitsItsTurn, WorkStartedInARunsStepIsRefusedAtOnce)
 struct HeldLoadCase {
     const char* name;
     const char* work;  // D's call, on the other test
-    // B's call, or the operator's GO key ("GO"), made while D's load waits
-    // for the switch.
+    // B's call, or the operator's GO key, made while D's load waits for the
+    // switch: pressed on the greyed window ("GO"), or reaching its slot
+    // all the same ("GO reached").
     const char* start;
     // The line, counted from D's query (the first), at which the switch
     // answers again: 1, none lost.
@@ -262,7 +264,8 @@ void PrintTo(const HeldLoadCase& c, std::ostream* out)
 
 // The load's query, its own error query, then the run's first line; a
 // query lost is sent again. The window is greyed while a client's load goes
-// on: the operator's GO then starts nothing, in the load or after it.
+// on: the operator's GO then starts nothing, in the load or after it; a GO
+// that reaches its slot all the same runs once the load has returned.
 const HeldLoadCase kHeldLoadCases[] = {
     {"LoadThenRun", "TestLoadFile", "TestRun", 1, {":MEASURE:FREQUENCY?", ":SYST:ERR?", ":POWER:SOURCE THREE"}, 1},
     {"LoadThenSingle", "TestLoadFile", "TestSingle", 1, {":MEASURE:FREQUENCY?", ":SYST:ERR?", ":POWER:SOURCE THREE"}, 1},
@@ -272,6 +275,8 @@ const HeldLoadCase kHeldLoadCases[] = {
     {"LoadLostOnceThenGo", "TestLoadFile", "GO", 2, {":MEASURE:FREQUENCY?", ":MEASURE:FREQUENCY?", ":SYST:ERR?"}, 0},
     {"PrintLostOnceThenGo", "TestPrintTestSetup", "GO", 2, {":MEASURE:FREQUENCY?", ":MEASURE:FREQUENCY?", ":SYST:ERR?"},
      0},
+    {"LoadLostOnceThenGoReachesItsSlot", "TestLoadFile", "GO reached", 2,
+     {":MEASURE:FREQUENCY?", ":MEASURE:FREQUENCY?", ":SYST:ERR?", ":POWER:SOURCE THREE"}, 1},
 };
 
 class HeldLoad : public WorkWaitsItsTurn, public ::testing::WithParamInterface<HeldLoadCase> {};
@@ -286,11 +291,14 @@ class HeldLoad : public WorkWaitsItsTurn, public ::testing::WithParamInterface<H
 // and passes, and C's load comes after the run has ended, not refused as
 // during a run. The operator's GO, on the window greyed by D's load,
 // starts nothing and is refused nothing; the window is usable again once
-// the loads have returned.
+// the loads have returned. A GO that reaches its slot inside D's load
+// starts nothing there either: its run comes once the load has returned,
+// runs the AC test and ends before C's load.
 TEST_P(HeldLoad, CallsMadeInALoadsQueryStartOnceItReturnedInTheirOrder)
 {
     const HeldLoadCase& c = GetParam();
-    const bool go = std::string(c.start) == "GO";
+    const bool go = std::string(c.start).starts_with("GO");
+    const bool goReached = std::string(c.start) == "GO reached";
     auto printer = std::make_shared<platform::printer::CapturePrinter>();
     platform::printer::SetSystemPrinter(printer);
     Client b(QStringLiteral("b"));
@@ -309,7 +317,10 @@ TEST_P(HeldLoad, CallsMadeInALoadsQueryStartOnceItReturnedInTheirOrder)
     if (go)
         held.AlsoPress(
             [&] {
-                Pulse1->cmdGOButton->click();
+                if (goReached)
+                    emit Pulse1->cmdGOButton->clicked();
+                else
+                    Pulse1->cmdGOButton->click();
                 startedInThePress = acSwitch.Starts() - startsBefore;
             },
             true);
@@ -361,6 +372,21 @@ protected:
             << stopped.toStdString();
     }
 
+    // The stop above, made by clients A and B, who stay connected until the
+    // test ends.
+    void StopWithTheSwitchLost()
+    {
+        stoppedBy_.push_back(std::make_unique<Client>(QStringLiteral("a")));
+        stoppedBy_.push_back(std::make_unique<Client>(QStringLiteral("b")));
+        StopWithTheSwitchLost(*stoppedBy_[0], *stoppedBy_[1]);
+    }
+
+    void TearDown() override
+    {
+        stoppedBy_.clear();
+        WorkWaitsItsTurn::TearDown();
+    }
+
     // The stop above; the program asks the switch for the owed line again
     // while no run goes on (its next question on the program's clock). The
     // calls are made while that question waits; the switch is back at the
@@ -394,6 +420,9 @@ protected:
     // How long after a question the program asks an instrument that owes
     // lines again: its own figure, written down.
     static constexpr qint64 kOwedLinesAskedAgainMs = 2000;
+
+private:
+    std::vector<std::unique_ptr<Client>> stoppedBy_;
 };
 
 // While the program asks the switch, still lost, for the line it owes,
@@ -492,6 +521,9 @@ struct InTheQuestionCase {
     // switch (their mains set-up, ":POWER:SOURCE THREE").
     const char* typeAfter;
     int acRuns;
+    // The type the operator chooses from the New menu before the calls;
+    // none: no key.
+    const char* newType = nullptr;
 };
 
 void PrintTo(const InTheQuestionCase& c, std::ostream* out)
@@ -516,18 +548,21 @@ const InTheQuestionCase kInTheQuestionCases[] = {
     {"OperatorsOpenThenRun", {{"b", "TestRun", nullptr}}, "DIPS_REMOTE.PLS", nullptr, {"success"}, kDc, 0},
     {"OperatorsRefusedOpenThenRun", {{"b", "TestRun", nullptr}}, "FOREIGN.PLS",
      "The file %1 is not a valid Vantor file", {"success"}, kAc, 1},
+    {"OperatorsNewMenu", {}, nullptr, nullptr, {}, kAc, 0, kAc},
 };
 
 class WorkInTheQuestion : public OwedLinesQuestion, public ::testing::WithParamInterface<InTheQuestionCase> {};
 
-// Clients' calls that start work, and the operator's File, Open, made
-// while the program asks the switch, still lost, for the line a stopped
-// run left it owing; the switch is back only after that question's read
-// ran out. Each work starts once the work before it returned, in the
+// Clients' calls that start work, and the operator's File, Open or New,
+// made while the program asks the switch, still lost, for the line a
+// stopped run left it owing; the switch is back only after that question's
+// read ran out. Each work starts once the work before it returned, in the
 // order it came, and its caller is answered then as a plain call is: a
 // run pays the owed line first and passes, a load made after a run is not
 // refused as during one, and the operator's open shows its dialog only
-// once the question returned; a refused open changes nothing.
+// once the question returned; a refused open changes nothing. His New of
+// a type that asks the switch for the mains frequency makes its test once
+// the question returned, paying the owed line before that query.
 TEST_P(WorkInTheQuestion, StartsOnceTheWorkBeforeReturnedInTheOrderItCame)
 {
     const InTheQuestionCase& c = GetParam();
@@ -536,6 +571,7 @@ TEST_P(WorkInTheQuestion, StartsOnceTheWorkBeforeReturnedInTheOrderItCame)
     Client d(QStringLiteral("d"));
     std::vector<CallMade> calls = CallsOfRow(c.calls);
     std::optional<bool> openedInThePress;
+    std::optional<bool> madeInThePress;
     std::function<void()> key;
     std::shared_ptr<CTestInfo> testBefore;
     if (c.opened) {
@@ -552,17 +588,31 @@ TEST_P(WorkInTheQuestion, StartsOnceTheWorkBeforeReturnedInTheOrderItCame)
             openedInThePress = Shown().size() != shownBefore;
         };
     }
+    if (c.newType) {
+        key = [&] {
+            testBefore = CurrentTest;
+            const int entry = Pulse1->cmbPulseList->findText(QString::fromLatin1(c.newType));
+            NewPulseElement(Pulse1, entry + 1)->trigger();
+            madeInThePress = CurrentTest != testBefore;
+        };
+    }
     const qsizetype shownFrom = Shown().size();
     const testsupport::LoggedMessages log;
     // Lost: the question and the first send after it; back at the second.
     const QList<QByteArray> lines = CallsInTheQuestion(
-        calls, 3, key, [&] { return !c.opened || Shown().size() - shownFrom >= (c.openBox ? 2 : 1); }, true);
+        calls, 3, key,
+        [&] {
+            return (!c.opened || Shown().size() - shownFrom >= (c.openBox ? 2 : 1))
+                && (!c.newType || (madeInThePress && CurrentTest != testBefore));
+        },
+        true);
     if (HasFatalFailure())
         return;
     for (size_t i = 0; i < calls.size(); ++i)
         EXPECT_EQ(AnswerOf(QDBusPendingReply<>(*calls[i].pending).reply()), c.answers[i])
             << calls[i].member.toStdString() << "\n" << log.Messages().join('\n').toStdString();
-    // The first run pays what the switch still owes, asking as a run asks.
+    // The first run, or the New of a type that asks the switch, pays what
+    // the switch still owes, asking as a run asks.
     const QList<QByteArray> paid = {":SYST:ERR?", ":SYST:ERR?", ":SYST:ERR?", ":ABORT", ":SYST:ERR?"};
     EXPECT_EQ(lines.mid(0, 5), paid) << lines.join('|').toStdString();
     EXPECT_EQ(lines.count(":POWER:SOURCE THREE"), c.acRuns) << lines.join('|').toStdString();
@@ -580,6 +630,12 @@ TEST_P(WorkInTheQuestion, StartsOnceTheWorkBeforeReturnedInTheOrderItCame)
         EXPECT_EQ(shown, expected);
         if (c.openBox)
             EXPECT_TRUE(CurrentTest == testBefore) << "the refused open replaced the test";
+    }
+    if (c.newType) {
+        ASSERT_TRUE(madeInThePress.has_value()) << "the operator's key was not pressed";
+        EXPECT_FALSE(*madeInThePress) << "the New ran inside the question's wait";
+        EXPECT_TRUE(CurrentTest != testBefore) << "the New made no test";
+        EXPECT_EQ(lines.value(5), ":MEASURE:FREQUENCY?") << lines.join('|').toStdString();
     }
 }
 
@@ -634,12 +690,14 @@ TEST_F(OwedLinesQuestion, ALoadRefusedAfterTheQuestionNamesItsOwnSilenceAndChang
 }
 
 // How the switch that owes the line stopping a run is found when a client's
-// load, or the operator's File, Open, chooses a type that asks it for the
-// mains frequency.
+// load, the operator's File, Open, his New menu or the type list chooses a
+// type that asks it for the mains frequency.
+enum class ChosenBy { ClientsLoad, OperatorsOpen, NewMenu, TypeList };
+
 struct OwedAtTheLoadCase {
     const char* name;
     bool back;
-    bool byTheOperator;
+    ChosenBy chosenBy;
 };
 
 void PrintTo(const OwedAtTheLoadCase& c, std::ostream* out)
@@ -648,61 +706,90 @@ void PrintTo(const OwedAtTheLoadCase& c, std::ostream* out)
 }
 
 const OwedAtTheLoadCase kOwedAtTheLoadCases[] = {
-    {"SwitchBack", true, false},
-    {"SwitchStillLost", false, false},
-    {"OperatorsOpenSwitchStillLost", false, true},
+    {"SwitchBack", true, ChosenBy::ClientsLoad},
+    {"SwitchStillLost", false, ChosenBy::ClientsLoad},
+    {"OperatorsOpenSwitchStillLost", false, ChosenBy::OperatorsOpen},
+    {"NewMenuSwitchBack", true, ChosenBy::NewMenu},
+    {"NewMenuSwitchStillLost", false, ChosenBy::NewMenu},
+    {"TypeListSwitchBack", true, ChosenBy::TypeList},
+    {"TypeListSwitchStillLost", false, ChosenBy::TypeList},
 };
 
 class OwedAtTheLoad : public OwedLinesQuestion, public ::testing::WithParamInterface<OwedAtTheLoadCase> {};
 
 // Client A's run of the AC dips test is stopped while the switch does not
 // answer: the line that stops it is owed. Client C loads the DC dips test,
-// which sets up the source alone, and then the AC dips test, whose type
-// asks the switch for the mains frequency, before the program asks the
-// switch again on its own. With the switch back, the load sends the owed
-// line first, as a run's start does, and loads the AC test. With the switch
-// still lost, the switch gets nothing but the question whether it is back,
-// and the load is answered as a plain failed load is, the instrument's own
-// error first (the operator is told in a box why the file was not loaded):
-// the DC test stays, with its type and description.
+// which sets up the source alone; then the AC dips type, which asks the
+// switch for the mains frequency, is chosen (by C's load of the AC test,
+// the operator's File, Open of it, his New menu or the type list) before
+// the program asks the switch again on its own. With the switch back, the
+// choice sends the owed line first, as a run's start does, and the AC type
+// is set up. With the switch still lost, the switch gets nothing but the
+// question whether it is back, and the choice changes nothing: a client's
+// load is answered as a plain failed load is, the instrument's own error
+// first, and the operator is told in a box why; the DC test stays, with its
+// type, its entry of the New menu and its description.
 TEST_P(OwedAtTheLoad, TheTypesQueryWaitsForTheOwedLines)
 {
     const OwedAtTheLoadCase& c = GetParam();
-    Client a(QStringLiteral("a"));
-    Client b(QStringLiteral("b"));
     Client cc(QStringLiteral("c"));
-    StopWithTheSwitchLost(a, b);
+    StopWithTheSwitchLost();
     if (HasFailure())
         return;
     ASSERT_TRUE(cc.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("DIPS_REMOTE.PLS")}).toBool());
     ASSERT_EQ(CurrentTest->PulseType().toStdString(), kDc);
     const std::shared_ptr<CTestInfo> dcTest = CurrentTest;
+    const int dcEntry = Pulse1->cmbPulseList->findText(QString::fromLatin1(kDc));
+    const int acEntry = Pulse1->cmbPulseList->findText(QString::fromLatin1(kAc));
+    ASSERT_GE(dcEntry, 0);
+    ASSERT_GE(acEntry, 0);
 
     acSwitch.SetSilent(!c.back);
     const testsupport::LoggedMessages log;
     const qsizetype switchFrom = acSwitch.Received().size();
     const qsizetype sourceFrom = acSource.Received().size();
+    const QString owed = QStringLiteral("The AC switch did not answer when the lines that stop its last run "
+                                        "(StopTest(1)) were sent again before the test type was chosen.");
     const QString notLoaded = QStringLiteral("The test file ") + HomeFile(QStringLiteral("ACDIPS_REMOTE.PLS"))
-        + QStringLiteral(" was not loaded: The AC switch did not answer when the lines that stop its last run "
-                         "(StopTest(1)) were sent again before the test type was chosen. The test loaded before is "
-                         "kept.");
+        + QStringLiteral(" was not loaded: ") + owed + QStringLiteral(" The test loaded before is kept.");
+    const QString notMade = QStringLiteral("No new test of the type AC VOLTAGE DIPS was made: ") + owed
+        + QStringLiteral(" The test before is kept.");
     QString answer;
-    if (c.byTheOperator) {
+    QStringList shown;
+    const qsizetype shownFrom = Shown().size();
+    if (c.chosenBy == ChosenBy::OperatorsOpen)
         ui::TestResponder::Instance().QueueFileName(HomeFile(QStringLiteral("ACDIPS_REMOTE.PLS")));
+    if (!c.back && c.chosenBy != ChosenBy::ClientsLoad)
         ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
-        Pulse1->ShowTestEditorView();
-        const qsizetype shownFrom = Shown().size();
-        Pulse1->mnuFile->findChild<QAction*>(QStringLiteral("mnuOpen"))->trigger();
-        QStringList shown;
-        for (const auto& record : Shown().mid(shownFrom))
-            shown << (record.kind == QLatin1String("MsgBox") ? record.prompt : record.title);
-        EXPECT_EQ(shown, (QStringList{QStringLiteral("Load Test"), notLoaded}));
-    } else {
+    switch (c.chosenBy) {
+    case ChosenBy::ClientsLoad:
         answer = AnswerOf(cc.Call(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}));
+        break;
+    case ChosenBy::OperatorsOpen:
+        Pulse1->ShowTestEditorView();
+        Pulse1->mnuFile->findChild<QAction*>(QStringLiteral("mnuOpen"))->trigger();
+        shown << QStringLiteral("Load Test");
+        break;
+    case ChosenBy::NewMenu:
+        NewPulseElement(Pulse1, acEntry + 1)->trigger();
+        break;
+    case ChosenBy::TypeList:
+        TestChanged = false;
+        Pulse1->cmbPulseList->setCurrentIndex(acEntry);
+        emit Pulse1->cmbPulseList->activated(acEntry);
+        break;
     }
+    if (!c.back && c.chosenBy != ChosenBy::ClientsLoad)
+        shown << (c.chosenBy == ChosenBy::OperatorsOpen ? notLoaded : notMade);
+    QStringList shownNow;
+    for (const auto& record : Shown().mid(shownFrom))
+        shownNow << (record.kind == QLatin1String("MsgBox") ? record.prompt : record.title);
+    EXPECT_EQ(shownNow, shown) << log.Messages().join('\n').toStdString();
     const QList<QByteArray> lines = acSwitch.Received().mid(switchFrom);
     if (c.back) {
-        EXPECT_EQ(answer, "true") << log.Messages().join('\n').toStdString();
+        if (c.chosenBy == ChosenBy::ClientsLoad) {
+            EXPECT_EQ(answer, "true") << log.Messages().join('\n').toStdString();
+        }
         const QList<QByteArray> paidThenMeasured = {":SYST:ERR?", ":ABORT", ":SYST:ERR?", ":MEASURE:FREQUENCY?",
                                                     ":SYST:ERR?"};
         EXPECT_EQ(lines.mid(0, 5), paidThenMeasured) << lines.join('|').toStdString();
@@ -710,7 +797,7 @@ TEST_P(OwedAtTheLoad, TheTypesQueryWaitsForTheOwedLines)
         EXPECT_EQ(CurrentTest->PulseType().toStdString(), kAc);
         return;
     }
-    if (!c.byTheOperator) {
+    if (c.chosenBy == ChosenBy::ClientsLoad) {
         EXPECT_TRUE(answer.startsWith(
             QLatin1String("Error 5: Communications Error: Error No 2 : AC Switch Communications Error\n")))
             << answer.toStdString();
@@ -723,11 +810,84 @@ TEST_P(OwedAtTheLoad, TheTypesQueryWaitsForTheOwedLines)
     EXPECT_TRUE(CurrentTest == dcTest) << "another test object";
     EXPECT_EQ(CurrentTest->PulseType().toStdString(), kDc);
     EXPECT_EQ(Pulse1->cmbPulseList->currentText().toStdString(), kDc);
+    for (int entry : {dcEntry, acEntry})
+        EXPECT_EQ(NewPulseElement(Pulse1, entry + 1)->isChecked(), entry == dcEntry) << entry;
     EXPECT_EQ(cc.Get(QStringLiteral("TestDescription")).toString().toStdString(), "Dips driven by automation\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(SwitchAtTheLoad, OwedAtTheLoad, ::testing::ValuesIn(kOwedAtTheLoadCases),
     [](const ::testing::TestParamInfo<OwedAtTheLoadCase>& info) { return std::string(info.param.name); });
+
+// The exiting conditions of the AC test that a client's load of the DC
+// test leaves, while the switch owes the line stopping the AC test's run:
+// whether the switch is back at the load, and what it gets from the load
+// on (none: nothing but the questions whether it is back).
+struct ExitingAtADcLoadCase {
+    const char* name;
+    bool back;
+    const char* lines[7];
+};
+
+void PrintTo(const ExitingAtADcLoadCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const ExitingAtADcLoadCase kExitingAtADcLoadCases[] = {
+    {"SwitchBack", true,
+     {":SYST:ERR?", ":ABORT", ":SYST:ERR?", ":PHASE:ENABLE ALLPH", ":SYST:ERR?", ":OUTPUT:POWER MAINS", ":SYST:ERR?"}},
+    {"SwitchStillLost", false, {}},
+};
+
+class ExitingAtADcLoad : public OwedLinesQuestion, public ::testing::WithParamInterface<ExitingAtADcLoadCase> {};
+
+// Client A's run of the AC dips test, whose exiting conditions put the
+// mains on the output, is stopped while the switch does not answer: the
+// line that stops it is owed. Client C then loads the DC dips test, which
+// sets up the source alone, before the program asks the switch again on its
+// own. With the switch back, the owed line goes first, then the exiting
+// conditions of the test left. With the switch still lost, it gets no
+// exiting condition, only the question whether it is back, and the log
+// says why; the DC test is loaded all the same.
+TEST_P(ExitingAtADcLoad, TheExitingConditionsWaitForTheOwedLines)
+{
+    const ExitingAtADcLoadCase& c = GetParam();
+    Client cc(QStringLiteral("c"));
+    StopWithTheSwitchLost();
+    if (HasFailure())
+        return;
+    const QString exiting = QStringLiteral("EXITING CONDITIONS");
+    if (!CurrentTest->IsGenParam(exiting))
+        CurrentTest->AddGenParam(exiting, QString());
+    CurrentTest->GenParamItem(exiting)->SetValue(QStringLiteral("MAINS"));
+
+    acSwitch.SetSilent(!c.back);
+    const testsupport::LoggedMessages log;
+    const qsizetype switchFrom = acSwitch.Received().size();
+    EXPECT_EQ(AnswerOf(cc.Call(QStringLiteral("TestLoadFile"), {QStringLiteral("DIPS_REMOTE.PLS")})), "true")
+        << log.Messages().join('\n').toStdString();
+    ASSERT_TRUE(CurrentTest);
+    EXPECT_EQ(CurrentTest->PulseType().toStdString(), kDc);
+    const QList<QByteArray> lines = acSwitch.Received().mid(switchFrom);
+    const QStringList notSet = log.Messages().filter(QStringLiteral(
+        "Exiting conditions not set: The AC switch did not answer when the lines that stop its last run "
+        "(StopTest(1)) were sent again before the exiting conditions were set."));
+    if (c.back) {
+        QList<QByteArray> expected;
+        for (const char* line : c.lines)
+            if (line)
+                expected << line;
+        EXPECT_EQ(lines.mid(0, expected.size()), expected) << lines.join('|').toStdString();
+        EXPECT_TRUE(notSet.isEmpty()) << log.Messages().join('\n').toStdString();
+        return;
+    }
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.count(":SYST:ERR?"), lines.size()) << lines.join('|').toStdString();
+    EXPECT_FALSE(notSet.isEmpty()) << log.Messages().join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(OldTestsExitingConditions, ExitingAtADcLoad, ::testing::ValuesIn(kExitingAtADcLoadCases),
+    [](const ::testing::TestParamInfo<ExitingAtADcLoadCase>& info) { return std::string(info.param.name); });
 
 // Work a client or the operator starts while the close-down, after a
 // client's Quit or the window's close, waits for the switch's answer to

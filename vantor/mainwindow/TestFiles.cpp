@@ -120,6 +120,19 @@ void SelectPulseListEntry(int position)
     list->setCurrentIndex(position);
 }
 
+// A New that made no test leaves the type before chosen: in the list, and
+// checked in the menu (whose entry `index`, from 1, checks itself when
+// chosen).
+void StayWithTheTypeBefore(int index)
+{
+    if (index != SelectedTypeEntry)
+        SkipOnError([&] { SetNewPulseCheck(index, false); });
+    if (SelectedTypeEntry < 1)
+        return;
+    SkipOnError([] { SetNewPulseCheck(SelectedTypeEntry, true); });
+    SkipOnError([] { SelectPulseListEntry(SelectedTypeEntry - 1); });
+}
+
 bool StillChanged(bool reportView)
 {
     return reportView ? ReportHoldsUnsaved() : TestChanged;
@@ -283,36 +296,62 @@ bool TypeTakesCoil(int entry)
     return GetMember(type, QStringLiteral("NumberOfSpecials")).toInt() > 0;
 }
 
-// What the last run's stop lines left owed to an instrument that the type of
-// the list entry (0 up) sets up (the source, and the switch when the type
-// measures the mains) goes out before the type's first line, as a run's
+// What the last run's stop lines left owed to the source, and to the switch
+// when `switchToo`, goes out before `before` sends them a line, as a run's
 // start pays it: a link that the loss closed is opened again, and whether
-// the instrument is back is asked as a run asks. No set-up line reaches an
-// instrument before the lines that stop it. Why the type cannot be chosen
-// when one of them still owes lines after that; empty when none does. The
-// boxes of the instruments' errors the payment met go to `boxes`.
-QString OwedBeforeTheChoice(int entry, QStringList& boxes)
+// the instrument is back is asked as a run asks. No line reaches an
+// instrument before the lines that stop it. Why one of them still owes
+// lines after that; empty when none does. `who` names the payer in the log;
+// the boxes of the instruments' errors the payment met go to `boxes`.
+QString OwedPaidBefore(bool switchToo, const char* who, const QString& before, QStringList& boxes)
 {
     const std::shared_ptr<CCommunications> holder = Communications;
-    if (!holder || entry < 0)
+    if (!holder)
         return QString();
-    QObject* type = SystemItem(Pulse1->cmbPulseList->itemData(entry).toInt());
-    const bool asksSwitch = TypeMeasuresMains(qint16(GetMember(type, QStringLiteral("IDNumber")).toInt()));
-    for (const auto& [driver, setUp] :
-         {std::pair{holder->mACSource(), true}, std::pair{holder->mAcSwitch(), asksSwitch}}) {
+    for (const auto& [driver, sent] :
+         {std::pair{holder->mACSource(), true}, std::pair{holder->mAcSwitch(), switchToo}}) {
         LinkLedger* ledger = owedlines::LedgerOf(driver.get());
-        if (!setUp || !ledger || !ledger->Owes())
+        if (!sent || !ledger || !ledger->Owes())
             continue;
         const owedlines::BoxesOfPayment kept;
-        const bool paid = owedlines::Pay(driver.get(), *ledger, "Test type", owedlines::ClosedLink::OpenAgain, 0,
+        const bool paid = owedlines::Pay(driver.get(), *ledger, who, owedlines::ClosedLink::OpenAgain, 0,
                                          owedlines::BackAsked::AsARunAsks);
         boxes << kept.Texts();
         if (!paid)
             return QStringLiteral("The %1 did not answer when the lines that stop its last run (%2) were sent again "
-                                  "before the test type was chosen.")
-                .arg(ledger->Instrument(), ledger->OwedText());
+                                  "before %3.")
+                .arg(ledger->Instrument(), ledger->OwedText(), before);
     }
     return QString();
+}
+
+// The owed lines of the instruments that the type of the list entry (0 up)
+// sets up (the source, and the switch when the type measures the mains) go
+// out before the type's first line. Why the type cannot be chosen when one
+// of them still owes lines after that; empty when none does.
+QString OwedBeforeTheChoice(int entry, QStringList& boxes)
+{
+    if (!Pulse1 || entry < 0)
+        return QString();
+    QObject* type = SystemItem(Pulse1->cmbPulseList->itemData(entry).toInt());
+    const bool asksSwitch = TypeMeasuresMains(qint16(GetMember(type, QStringLiteral("IDNumber")).toInt()));
+    return OwedPaidBefore(asksSwitch, "Test type", QStringLiteral("the test type was chosen"), boxes);
+}
+
+// Whether the test being left may set the switch and the source as its
+// exiting conditions say: once both have been sent what they owe. A DC
+// test's choice does not wait for a lost switch: while one of them still
+// owes, neither is sent an exiting condition, and the log says why.
+bool ExitingConditionsMayGo()
+{
+    if (!CurrentTest || !CurrentTest->IsGenParam(QStringLiteral("EXITING CONDITIONS")))
+        return false;
+    QStringList boxes;
+    const QString owed =
+        OwedPaidBefore(true, "Exiting conditions", QStringLiteral("the exiting conditions were set"), boxes);
+    if (!owed.isEmpty())
+        qWarning("%s", qUtf8Printable(QStringLiteral("Exiting conditions not set: %1").arg(owed)));
+    return owed.isEmpty();
 }
 
 // The coil database as choosing the file's type (list entry `entry`) loads
@@ -472,12 +511,25 @@ void mnuNewPulse_Click(int index)
     const auto leave = qScopeGuard([] { --newCommandDepth; });
     WindowDisabled disabled;
     if (!SaveQuestionLetsGoOn(false)) {
-        if (SelectedTypeEntry >= 1)
-            SkipOnError([] { SelectPulseListEntry(SelectedTypeEntry - 1); });
+        StayWithTheTypeBefore(index);
         return;
     }
+    // Nothing of the choice reaches an instrument that still owes the lines
+    // stopping its last run: the choice waits for them, or changes nothing.
+    QStringList paymentBoxes;
+    if (const QString owed = OwedBeforeTheChoice(index - 1, paymentBoxes); !owed.isEmpty()) {
+        const QString type = Pulse1 ? Pulse1->cmbPulseList->itemText(index - 1) : QString();
+        ui::MsgBox(QStringLiteral("No new test of the type %1 was made: %2 The test before is kept.")
+                       .arg(type, owed),
+                   ui::vbOKOnly | ui::vbExclamation, QStringLiteral("New Test"));
+        StayWithTheTypeBefore(index);
+        return;
+    }
+    // The questions of a payment are no set-up line of the type chosen.
+    const bool exitingConditionsGo = ExitingConditionsMayGo();
     enginedrivers::ForgetSilencesBeforeTheChoice();
-    SkipOnError([] { SetACSwitchExitingConditions(); });
+    if (exitingConditionsGo)
+        SkipOnError([] { SetACSwitchExitingConditions(); });
     SavePromptCancelled = false;
     if (SelectedTypeEntry >= 1)
         SkipOnError([] { SetNewPulseCheck(SelectedTypeEntry, false); });
@@ -524,7 +576,8 @@ void mnuOpen_Click()
                 return;
             openQuestionAnswered = true;
             const auto answered = qScopeGuard([] { openQuestionAnswered = false; });
-            SkipOnError([] { SetACSwitchExitingConditions(); });
+            if (ExitingConditionsMayGo())
+                SkipOnError([] { SetACSwitchExitingConditions(); });
             SavePromptCancelled = false;
             QString chosen;
             try {

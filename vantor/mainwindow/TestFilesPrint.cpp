@@ -97,8 +97,10 @@ void BuildFileControls(Pulse1Form* form)
     if (QMenu* newMenu = NewMenu(form))
         QObject::connect(newMenu, &QMenu::triggered, form, [](QAction* entry) {
             const QString name = entry->objectName();
-            if (name.startsWith(QLatin1String("mnuNewPulse_")))
-                mnuNewPulse_Click(name.mid(12).toInt());
+            if (!name.startsWith(QLatin1String("mnuNewPulse_")))
+                return;
+            const int index = name.mid(12).toInt();
+            KeyInItsTurn(QStringLiteral("File New"), KeyStarts::OtherWork, [index] { mnuNewPulse_Click(index); });
         });
 }
 
