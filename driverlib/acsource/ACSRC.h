@@ -142,6 +142,12 @@ private:
     void ReportBadRating(const QString& entry);
     // Steps 1 to 4 of the range members: query, pair line, range line, wait.
     void ChangeRange(const QString& range, const QString& pairLine);
+    // The pair and range lines and the range's settling.
+    void SendRange(const QString& range, const QString& pairLine);
+    // VOLT:RANG? read back. A range that ChangeRange sent and the source
+    // does not show was lost on its way: it goes again, with its pair line,
+    // and is asked again; still another range, it is kept as not carried out.
+    QString ReadRange();
     QString PairLineFor(const QString& range) const;
     QVariant RangeDuringMagTest(const QString& range, const QString& pairLine);
     // List lines, each followed by its settling time (0: none) and the error
@@ -164,6 +170,10 @@ private:
     int measureCurrentTimeout_ = 1000;
     float maxCurrent_ = 0;
     float maxVoltage_ = 0;
+    // The range ChangeRange last sent, and its pair line, until a read-back
+    // has shown it; empty when there is nothing to see.
+    QString rangeSent_;
+    QString pairSent_;
     QString SourceType_;
     QString CommunicationType_;
     QString reportedRating_; // the bad SOURCES.INI entry already reported

@@ -136,7 +136,7 @@ bool ACSRC::CheckForTheCorrectInstrument()
 
 QVariant ACSRC::GetMaxCurrentLimit()
 {
-    const double range = numtext::Val(SendLine(QStringLiteral("VOLT:RANG?")));
+    const double range = numtext::Val(ReadRange());
     // The rating counts as the number it reads as (3.3, not the nearest
     // single-precision value), so a listed rating gives its exact limit.
     // A source that reports no range has no current to offer.

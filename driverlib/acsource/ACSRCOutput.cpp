@@ -7,6 +7,7 @@
 #include "driverlib/acsource/ACSRCTexts.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -209,14 +210,41 @@ QString ACSRC::PairLineFor(const QString& range) const
 
 void ACSRC::ChangeRange(const QString& range, const QString& pairLine)
 {
+    rangeSent_.clear();
     const QString present = SendLine(QStringLiteral("VOLT:RANG?"));
     if (present.contains(range))
         return;
+    SendRange(range, pairLine);
+    rangeSent_ = range;
+    pairSent_ = pairLine;
+}
+
+void ACSRC::SendRange(const QString& range, const QString& pairLine)
+{
     if (!HasFixedRangePairs(Instrumentname_))
         SendLine(pairLine);
     SendLine(QStringLiteral("VOLT:RANG ") + range);
     maxVoltage_ = static_cast<float>(numtext::Val(range));
     Wait(kRangeSettling);
+}
+
+QString ACSRC::ReadRange()
+{
+    const auto shows = [](const QString& read, const QString& range) {
+        return !numtext::IsNumeric(read.trimmed()) || numtext::Val(read) == numtext::Val(range);
+    };
+    const QString sent = std::exchange(rangeSent_, QString());
+    QString read = SendLine(QStringLiteral("VOLT:RANG?"));
+    // An unanswered query is the error check's to tell, and a refused line
+    // was told as such.
+    if (sent.isEmpty() || shows(read, sent) || !RefusedCommand().isEmpty())
+        return read;
+    SendRange(sent, pairSent_);
+    read = SendLine(QStringLiteral("VOLT:RANG?"));
+    if (!shows(read, sent))
+        NoteUnseen(QStringLiteral("VOLT:RANG ") + sent,
+                   QStringLiteral("sent twice; \"VOLT:RANG?\" read back \"%1\" after it").arg(read));
+    return read;
 }
 
 QVariant ACSRC::SetVRange(const QString& sVoltageRange)
@@ -252,7 +280,7 @@ QVariant ACSRC::SetVRangeDuringMagTest_DC(const QString& sVoltageRange)
 
 QVariant ACSRC::GetVRange()
 {
-    const double range = numtext::Val(SendLine(QStringLiteral("VOLT:RANG?")));
+    const double range = numtext::Val(ReadRange());
     maxVoltage_ = static_cast<float>(range);
     Check();
     LinkCheck();
@@ -331,6 +359,7 @@ QVariant ACSRC::ACSetTimeout(qint32 lTimeout)
 
 QVariant ACSRC::Reset()
 {
+    rangeSent_.clear();
     SendChecked(QStringLiteral("*RST"));
     return QVariant();
 }

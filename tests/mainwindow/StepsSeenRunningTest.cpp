@@ -201,4 +201,85 @@ INSTANTIATE_TEST_SUITE_P(LateBy300To900Ms, StepsSeenRunningLate, ::testing::Valu
                              return TypeTestName(info.param.type);
                          });
 
+// A range the run sets is read back before the run works its current limit
+// out from it: a range line the source lost goes again with its pair line,
+// and a source still on another range ends the run naming the line, before
+// the switch runs a step on the wrong range.
+struct LostRange {
+    const char* type;
+    int times; // how many sends of the range line are lost
+    bool passes;
+};
+
+void PrintTo(const LostRange& c, std::ostream* out)
+{
+    *out << c.type << ", the AC source losing " << c.times << " send(s) of its range line";
+}
+
+class RangeSeenSet : public FaultedSweepBench, public ::testing::WithParamInterface<LostRange> {};
+
+TEST_P(RangeSeenSet, ALostRangeGoesAgainAndARunOnAnotherRangeNeverPasses)
+{
+    const LostRange c = GetParam();
+    const std::string where = testing::PrintToString(c);
+    const QString source = QStringLiteral("AC source");
+    ChooseSmallTest(QString::fromLatin1(c.type));
+    if (HasFatalFailure())
+        return;
+    HealBench();
+    const int fullRange = acSource.Range();
+    const QList<QByteArray> clean = LinesOf(Go(), source);
+    ASSERT_EQ(CurrentTest->Status().toStdString(), "PASS") << where << ": " << RunEndReason().toStdString();
+    const int cleanRange = acSource.Range();
+    const auto ranges = [](const QList<QByteArray>& lines) {
+        return std::count_if(lines.cbegin(), lines.cend(),
+                             [](const QByteArray& line) { return line.startsWith("VOLT:RANG "); });
+    };
+    // The test runs on a range other than the one the source starts on.
+    ASSERT_NE(cleanRange, fullRange) << where;
+    ASSERT_GE(ranges(clean), 1) << where;
+
+    HealBench();
+    acSource.LoseMessagesStartingWith("VOLT:RANG ", c.times);
+    const int startsBefore = acSwitch.Starts();
+    const QList<Sent> sent = Go();
+    const QString reason = RunEndReason();
+    const QList<QByteArray> got = LinesOf(sent, source);
+    if (c.passes) {
+        EXPECT_EQ(CurrentTest->Status().toStdString(), "PASS") << where << ": " << reason.toStdString() << "\n"
+                                                             << TrafficText(sent);
+        EXPECT_EQ(acSource.Range(), cleanRange) << where;
+        EXPECT_EQ(ranges(got), ranges(clean)) << where << "\n" << TrafficText(sent);
+        // The current limit is that of the range the source is on.
+        const auto limits = [](const QList<QByteArray>& lines) {
+            QList<QByteArray> kept;
+            for (const QByteArray& line : lines)
+                if (line.startsWith("SOUR:CURR ") || line.startsWith(":SOUR:CURR ") || line.startsWith("CURR "))
+                    kept << line;
+            return kept;
+        };
+        EXPECT_EQ(limits(got), limits(clean)) << where << "\n" << TrafficText(sent);
+    } else {
+        EXPECT_EQ(CurrentTest->Status().toStdString(), "ABORTED") << where << ": " << reason.toStdString();
+        EXPECT_TRUE(reason.startsWith(QStringLiteral("Communications error: the AC source")))
+            << where << ": " << reason.toStdString();
+        EXPECT_TRUE(reason.contains(QStringLiteral("\"VOLT:RANG %1\"").arg(cleanRange)))
+            << where << ": " << reason.toStdString();
+        EXPECT_EQ(acSwitch.Starts(), startsBefore) << where << ": a step ran on the wrong range";
+    }
+    HealBench();
+}
+
+const LostRange kLostRanges[] = {
+    {"AC VOLTAGE DIPS", 1, true},
+    {"AC VOLTAGE DIPS", 2, false},
+    {"AC VOLTAGE SHORT INTERRUPTIONS", 1, true},
+    {"AC VOLTAGE SHORT INTERRUPTIONS", 2, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(LostRanges, RangeSeenSet, ::testing::ValuesIn(kLostRanges),
+                         [](const ::testing::TestParamInfo<LostRange>& info) {
+                             return TypeTestName(info.param.type) + "_Lost" + std::to_string(info.param.times);
+                         });
+
 } // namespace
