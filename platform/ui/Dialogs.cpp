@@ -23,6 +23,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace ui {
@@ -297,6 +298,16 @@ int ShowMessageBox(const QString& prompt, int buttons, const QString& title, con
     return index >= 0 ? ResultsOf(buttons).at(index) : EscapeResult(buttons);
 }
 
+// A box that showed beside the program has closed: it is no longer one of
+// the open dialogs, nor the box that waits (its own text goes, not the
+// last: another may have opened or closed meanwhile).
+void NoLongerOpen(QDialog* box, const QString& said)
+{
+    OpenDialogs().removeAll(box);
+    OpenDialogs().removeAll(nullptr);
+    BoxesAskedNow().removeAt(BoxesAskedNow().lastIndexOf(said));
+}
+
 // Opens the box without waiting for it: `closed` runs once it has closed,
 // however (a button, Escape, CloseOpenDialogs, its owner going). While it
 // shows it is one of the open dialogs and the box that waits.
@@ -312,9 +323,7 @@ void OpenMessageBox(const QString& prompt, int buttons, const QString& title, co
     const auto done = [box, said, once] {
         if (!*once)
             return;
-        OpenDialogs().removeAll(box);
-        OpenDialogs().removeAll(nullptr);
-        BoxesAskedNow().removeAt(BoxesAskedNow().lastIndexOf(said));
+        NoLongerOpen(box, said);
         std::exchange(*once, nullptr)();
     };
     QObject::connect(box, &QDialog::finished, box, [box, done] {
@@ -507,6 +516,80 @@ bool OpenMsgBox(const QString& prompt, int buttons, const QString& title, const 
 }
 
 } // namespace
+
+// The box of a MsgBoxBeside while it has not been answered at once.
+struct MsgBoxBeside::Open {
+    DialogRecord record;
+    QPointer<QMessageBox> box;
+    QList<QAbstractButton*> buttons; // in the order of ResultsOf
+    QString said;
+    std::optional<int> closedWith; // set once it closed, however
+
+    // Known closed, with this answer; the first close counts.
+    void Closed(int result)
+    {
+        if (closedWith)
+            return;
+        closedWith = result;
+        NoLongerOpen(box, said);
+    }
+    int ButtonPressed() const
+    {
+        const int index = box ? static_cast<int>(buttons.indexOf(box->clickedButton())) : -1;
+        return index >= 0 ? ResultsOf(record.buttons).at(index) : EscapeResult(record.buttons);
+    }
+};
+
+MsgBoxBeside::MsgBoxBeside(const QString& prompt, int buttons, const QString& title, const QString& detail)
+{
+    DialogRecord record = MsgBoxRecord(prompt, buttons, title, detail);
+    if (MsgBoxNotShown(record, title, answeredAtOnce_))
+        return;
+    open_ = std::make_unique<Open>();
+    Open* open = open_.get();
+    open->record = std::move(record);
+    open->said = BoxSays(open->record.title, prompt);
+    auto* box = new QMessageBox(QMessageBox::NoIcon, open->record.title, QString(), QMessageBox::NoButton,
+                                DialogOwner());
+    open->box = box;
+    open->buttons = SetUpMessageBox(*box, prompt, buttons, detail);
+    OpenDialogs().append(box);
+    BoxesAskedNow().append(open->said);
+    QObject::connect(box, &QDialog::finished, box, [open] { open->Closed(open->ButtonPressed()); });
+    QObject::connect(box, &QObject::destroyed, [open] { open->Closed(EscapeResult(open->record.buttons)); });
+    // Modal from the start, as Answer() runs it: the window behind takes no
+    // input meanwhile.
+    box->setWindowModality(Qt::ApplicationModal);
+    box->show();
+}
+
+MsgBoxBeside::~MsgBoxBeside()
+{
+    if (open_ && open_->box)
+        delete open_->box.data();
+}
+
+int MsgBoxBeside::Answer()
+{
+    if (!open_)
+        return answeredAtOnce_;
+    Open& open = *open_;
+    if (open.closedWith)
+        return *open.closedWith;
+    if (TestResponder::Instance().IsInstalled()) {
+        {
+            // Waits from here on, as a shown box does.
+            const AskedNow waiting(open.record.title, open.record.prompt);
+            TestResponder::Instance().Answer(open.record);
+        }
+        const int result = open.record.answer.toInt();
+        open.Closed(result);
+        delete open.box.data();
+        return result;
+    }
+    ExecOpen(*open.box);
+    return open.closedWith.value_or(EscapeResult(open.record.buttons));
+}
 
 QString InputBox(const QString& prompt, const QString& title, const QString& defaultText)
 {

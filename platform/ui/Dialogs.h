@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QPrinter;
 class QWidget;
@@ -37,6 +38,32 @@ enum MsgBoxResult { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore =
 // shown on request below the text, where it can be selected and copied.
 int MsgBox(const QString& prompt, int buttons = vbOKOnly, const QString& title = QString(),
            const QString& detail = QString());
+
+// MsgBox in two halves: the box opens when made, and the program goes on
+// while it shows (in waits that serve no events the operator cannot answer
+// it yet); Answer() then waits for it as MsgBox does. A box taker, a call or
+// no one to answer answers it at once, as MsgBox, and opens nothing. While
+// it shows it is one of the open dialogs and the box that waits; the test's
+// responder is asked only by Answer().
+class MsgBoxBeside {
+public:
+    explicit MsgBoxBeside(const QString& prompt, int buttons = vbOKOnly, const QString& title = QString(),
+                          const QString& detail = QString());
+    // Closes the box if it is still open.
+    ~MsgBoxBeside();
+    MsgBoxBeside(const MsgBoxBeside&) = delete;
+    MsgBoxBeside& operator=(const MsgBoxBeside&) = delete;
+
+    // The button pressed. A box taken down meanwhile (CloseOpenDialogs, its
+    // owner going) gives what closing it without a choice gives and asks no
+    // one; one the operator closed meanwhile gives that button.
+    int Answer();
+
+private:
+    struct Open;
+    int answeredAtOnce_ = 0;
+    std::unique_ptr<Open> open_; // null when answered at once
+};
 
 // The text a message box shows: CR LF, a lone CR and a lone LF each break
 // the line (the prompt itself, as tests see it, stays as given).

@@ -5,6 +5,7 @@
 
 #include "platform/automation/Automation.h"
 #include "platform/clock/Clock.h"
+#include "platform/ui/NoOneToAnswer.h"
 #include "vantor/automation/Remotecontrol.h"
 #include "vantor/base/frmProgress.h"
 #include "vantor/mainwindow/RemoteControlState.h"
@@ -13,6 +14,7 @@
 
 #include <QTimer>
 #include <QtTest/QTest>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -22,6 +24,8 @@
 // back while they wait, gets its owed lines at the program's next question
 // whether it is back, whether the stop came in the delay between steps or
 // while a question of the run to the lost instrument waited for its answer.
+// The stop's notice shows while the stop lines still wait for the lost one;
+// the operator's time at it comes after them.
 namespace {
 
 using namespace sweeptest;
@@ -133,11 +137,24 @@ TEST_P(OwedLinesUnderABox, TheInstrumentBackWhileTheStopsQuestionWaitsGetsItsOwe
         owedWhileOpen = QTest::qWaitFor([&] { return StopAt(lost.Received().mid(linesAtReturn), stopLines) >= 0; },
                                         10000);
     });
-    const testsupport::LoggedMessages log;
+    testsupport::LoggedMessages log;
+    // The operator's notice shows while the stop lines to the lost
+    // instrument still wait: it is there when the log says what came of them.
+    std::optional<QString> waitingAtTheOutcome;
+    const QString outcomeLine = QStringLiteral("Stop lines to the %1: ").arg(lostName);
+    log.SetOnMessage([&](const QString& message) {
+        if (!waitingAtTheOutcome && message.startsWith(outcomeLine))
+            waitingAtTheOutcome = ui::WaitingBox();
+    });
     Go();
+    log.SetOnMessage({});
     ASSERT_TRUE(armed) << where << ": the run never came to its delay";
     ASSERT_TRUE(c.stopIn == StopIn::TheDelay || stopPosted) << where << ": the run never asked the lost instrument";
     ASSERT_GE(linesAtReturn, 0) << where << ": the stop asked the operator nothing";
+    EXPECT_TRUE(waitingAtTheOutcome.value_or(QString()).endsWith(QLatin1String("Test stopped by User")))
+        << where << ": when the log said what came of the stop lines, the box waiting was \""
+        << waitingAtTheOutcome.value_or(QStringLiteral("(no such line)")).toStdString() << "\"\n"
+        << log.Messages().join('\n').toStdString();
     EXPECT_TRUE(owedWhileOpen) << where << ": the " << lostName.toStdString()
                                << " did not get its stop lines while the stop's question was open:\n"
                                << QList<QByteArray>(lost.Received().mid(linesAtReturn)).join('\n').toStdString()

@@ -3,6 +3,7 @@
 #include "tests/support/LoggedMessages.h"
 
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/NoOneToAnswer.h"
 #include "vantor/mainwindow/RunControl.h"
 #include "vantor/base/frmProgress.h"
 #include "vantor/model/CTime.h"
@@ -17,11 +18,12 @@
 #include <ostream>
 #include <random>
 
-// A client's TestStop is answered within one read of its request, at real
+// A client's TestStop is answered, and the operator's Stop shows the
+// operator that the test stopped, within one read of the request, at real
 // latency, whatever the stop lines' confirmations, the source's read-backs
-// and the resends wait for: they go on after the answer, and the log says
-// what came of them. A client reading the run's state after that answer
-// reads it stopped.
+// and the resends wait for: they go on after the answer (under the notice),
+// and the log says what came of them. A client reading the run's state
+// after that answer reads it stopped.
 namespace {
 
 using namespace sweeptest;
@@ -35,14 +37,18 @@ enum class Source {
     EveryReplyLate,
 };
 
+// Who stops the run.
+enum class Stopper { Client, Operator };
+
 struct StopCase {
     const char* type;
     Source source;
+    Stopper who;
 };
 
 void PrintTo(const StopCase& c, std::ostream* out)
 {
-    *out << c.type << ", TestStop in the delay, the AC source "
+    *out << c.type << (c.who == Stopper::Client ? ", TestStop" : ", the operator's Stop") << " in the delay, the AC source "
          << (c.source == Source::LostThenBack ? "lost for 4 s from the request" : "answering every reply 300-900 ms late");
 }
 
@@ -56,7 +62,17 @@ protected:
         ClientOnTheSweepBench::SetUp();
         if (HasFatalFailure())
             return;
+        // The operator's questions are answered as Escape would: the
+        // notice's OK, and No, the EUT has not failed.
         ui::TestResponder::Instance().SetUnexpectedHandler([this](const ui::DialogRecord& box) {
+            if (box.prompt == QLatin1String("Test stopped by User")) {
+                noticeAnswered = true;
+                return;
+            }
+            if (box.prompt == QLatin1String("Has the EUT Failed?") && noticeAnswered) {
+                eutAsked = true;
+                return;
+            }
             if (!box.prompt.contains(QLatin1String("Switch Position")))
                 boxes << box.title + QStringLiteral(": ") + box.prompt.left(80);
         });
@@ -72,6 +88,8 @@ protected:
     }
 
     QStringList boxes;
+    bool noticeAnswered = false;
+    bool eutAsked = false;
 };
 
 TEST_P(StopAnsweredInTime, WhateverItsConfirmationsWaitFor)
@@ -127,8 +145,12 @@ TEST_P(StopAnsweredInTime, WhateverItsConfirmationsWaitFor)
             acSource.SetNextReplyDelays(delays);
         }
         askedAt = programClock.NowMilliseconds();
-        stopCall = stopper.AsyncCall(QStringLiteral("TestStop"));
-        stopAnswer.emplace(*stopCall);
+        if (c.who == Stopper::Client) {
+            stopCall = stopper.AsyncCall(QStringLiteral("TestStop"));
+            stopAnswer.emplace(*stopCall);
+        } else {
+            QTimer::singleShot(0, [] { cmdStopButton_Click(); });
+        }
         return true;
     });
     // The delay lasts until the stop the test sent in it has reached the run.
@@ -136,12 +158,17 @@ TEST_P(StopAnsweredInTime, WhateverItsConfirmationsWaitFor)
     // The run's state as a client reads it once the stop was answered, while
     // its stop lines still wait for the source.
     std::optional<QString> stateOnceAnswered;
+    // How many lines the log held when the operator's notice showed; -1
+    // before it showed.
+    qsizetype noticeShownAfter = -1;
     looking.look = [&](bool) {
+        if (noticeShownAfter < 0 && ui::WaitingBox().endsWith(QLatin1String("Test stopped by User")))
+            noticeShownAfter = log.Messages().size();
         if (lost && programClock.NowMilliseconds() >= askedAt + kBackAfterMs) {
             acSource.SetLinkDropped(false);
             lost = false;
         }
-        const bool answered = stopAnswer && stopAnswer->WaitFor(0);
+        const bool answered = c.who == Stopper::Client ? stopAnswer && stopAnswer->WaitFor(0) : noticeShownAfter >= 0;
         if (stateOnceAnswered || !answered || outcomeLogged())
             return;
         const QDBusPendingCall read = reader.AsyncCall(
@@ -158,12 +185,14 @@ TEST_P(StopAnsweredInTime, WhateverItsConfirmationsWaitFor)
     remotetest::AnswerOnItsThread runAnswer(run);
     ASSERT_TRUE(QTest::qWaitFor([&] { return runAnswer.WaitFor(0); }, 120000)) << where;
     ASSERT_GE(askedAt, 0) << where << ": the run never came to its delay";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stopCall->isFinished() && stopAnswer->WaitFor(0); }, 60000)) << where;
+    if (c.who == Stopper::Client)
+        ASSERT_TRUE(QTest::qWaitFor([&] { return stopCall->isFinished() && stopAnswer->WaitFor(0); }, 60000)) << where;
 
     const QString answer = run.isError() ? run.error().message() : QStringLiteral("success");
     EXPECT_TRUE(answer.startsWith(QLatin1String("Error 5: The test was aborted: Stopped after step 1 of 2")))
         << where << ": " << answer.toStdString();
-    EXPECT_FALSE(stopCall->isError()) << where << ": " << stopCall->error().message().toStdString();
+    if (c.who == Stopper::Client)
+        EXPECT_FALSE(stopCall->isError()) << where << ": " << stopCall->error().message().toStdString();
     // The stop's caller is answered once its time, within one read of the
     // request, has passed, not when the stop lines' confirmations end: the
     // answer comes before the log says what came of them. Told by order, not
@@ -178,12 +207,22 @@ TEST_P(StopAnsweredInTime, WhateverItsConfirmationsWaitFor)
     const qsizetype outcomeAt = firstAt(QStringLiteral("Stop lines to the AC source: "));
     ASSERT_GE(outcomeAt, 0) << where << ": the log does not say what came of the stop lines\n"
                             << said.join('\n').toStdString();
-    const qint64 stopAnsweredAfter = stopAnswer->AnsweredAt() - askedAt;
-    const qsizetype answeredAt = firstAt(QStringLiteral("TestStop answered: the run is stopped"));
-    EXPECT_GE(answeredAt, 0) << where << ": TestStop was answered only as its stop ended, " << stopAnsweredAfter
-                             << " ms after it was asked\n" << said.join('\n').toStdString();
-    EXPECT_LT(answeredAt, outcomeAt) << where << ": TestStop was answered after its stop lines' outcome\n"
-                                     << said.join('\n').toStdString();
+    if (c.who == Stopper::Client) {
+        const qint64 stopAnsweredAfter = stopAnswer->AnsweredAt() - askedAt;
+        const qsizetype answeredAt = firstAt(QStringLiteral("TestStop answered: the run is stopped"));
+        EXPECT_GE(answeredAt, 0) << where << ": TestStop was answered only as its stop ended, " << stopAnsweredAfter
+                                 << " ms after it was asked\n" << said.join('\n').toStdString();
+        EXPECT_LT(answeredAt, outcomeAt) << where << ": TestStop was answered after its stop lines' outcome\n"
+                                         << said.join('\n').toStdString();
+        EXPECT_FALSE(noticeAnswered) << where << ": a client's stop told the operator";
+    } else {
+        EXPECT_GE(noticeShownAfter, 0) << where << ": the operator's notice did not show while the stop lines waited\n"
+                                       << said.join('\n').toStdString();
+        EXPECT_LE(noticeShownAfter, outcomeAt) << where << ": the operator's notice showed only after its stop lines' "
+                                               << "outcome\n" << said.join('\n').toStdString();
+        EXPECT_TRUE(noticeAnswered) << where << ": the operator was not told of the stop";
+        EXPECT_TRUE(eutAsked) << where << ": the operator was not asked whether the EUT failed";
+    }
     // What the client reads agrees with the answer: the run is stopped.
     EXPECT_EQ(stateOnceAnswered.value_or(QStringLiteral("not read before the stop lines ended")), "0") << where;
 
@@ -228,14 +267,17 @@ TEST_P(StopAnsweredInTime, WhateverItsConfirmationsWaitFor)
 }
 
 const StopCase kStopCases[] = {
-    {"POWER MAGNETICS CONTINUOUS", Source::LostThenBack},
-    {"POWER MAGNETICS CONTINUOUS", Source::EveryReplyLate},
-    {"AC VOLTAGE VARIATIONS", Source::LostThenBack},
+    {"POWER MAGNETICS CONTINUOUS", Source::LostThenBack, Stopper::Client},
+    {"POWER MAGNETICS CONTINUOUS", Source::EveryReplyLate, Stopper::Client},
+    {"AC VOLTAGE VARIATIONS", Source::LostThenBack, Stopper::Client},
+    {"POWER MAGNETICS CONTINUOUS", Source::LostThenBack, Stopper::Operator},
+    {"POWER MAGNETICS CONTINUOUS", Source::EveryReplyLate, Stopper::Operator},
+    {"AC VOLTAGE VARIATIONS", Source::LostThenBack, Stopper::Operator},
 };
 
 std::string StopCaseName(const ::testing::TestParamInfo<StopCase>& info)
 {
-    return TypeTestName(info.param.type) + "_"
+    return std::string(info.param.who == Stopper::Operator ? "OperatorsStop_" : "") + TypeTestName(info.param.type) + "_"
         + (info.param.source == Source::LostThenBack ? "SourceLostThenBack" : "EveryReplyLate");
 }
 

@@ -1,4 +1,5 @@
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ModalDialogs.h"
 #include "platform/ui/NoOneToAnswer.h"
 #include "tests/support/LoggedMessages.h"
 #include "platform/ui/PrinterChoiceDialog.h"
@@ -610,6 +611,130 @@ TEST_F(DialogsTest, ANoticeIsTheOperatorsOutsideACallAndOnlyLoggedInOne)
         EXPECT_EQ(log.Messages(), QStringList{"MsgBox not shown, no one to answer: Turn\r\rthe knob"});
     }
     EXPECT_TRUE(unexpected.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The visible message boxes that say `text`.
+int BoxesShowing(const QString& text)
+{
+    int showing = 0;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible() && box->text() == text)
+            ++showing;
+    return showing;
+}
+
+// A box opened beside the program shows and is the box that waits from the
+// start; the test's responder answers it only when its answer is taken,
+// while it counts as a modal question; once answered it is gone.
+TEST_F(DialogsTest, ABoxBesideShowsAtOnceAndIsAnsweredOnlyWhenItsAnswerIsTaken)
+{
+    const QString text = QStringLiteral("Test stopped by User");
+    int modalWhileAnswered = -1;
+    QString waitingWhileAnswered;
+    responder().SetUnexpectedHandler([&](const DialogRecord& record) {
+        unexpected.append(record);
+        modalWhileAnswered = ui::ModalDialogsOpen();
+        waitingWhileAnswered = ui::WaitingBox();
+    });
+    {
+        ui::MsgBoxBeside box(text, vbOKOnly + vbInformation, QStringLiteral("Pulse"));
+        EXPECT_EQ(ui::WaitingBox(), QStringLiteral("Pulse: Test stopped by User"));
+        EXPECT_EQ(BoxesShowing(text), 1);
+        EXPECT_EQ(ui::ModalDialogsOpen(), 0);
+        EXPECT_TRUE(unexpected.isEmpty());
+        EXPECT_TRUE(responder().Shown().isEmpty());
+
+        responder().QueueMsgBoxResult(vbOK);
+        EXPECT_EQ(box.Answer(), vbOK);
+        ASSERT_EQ(responder().Shown().size(), 1);
+        EXPECT_EQ(responder().Shown().constFirst().prompt, text);
+        EXPECT_EQ(responder().Shown().constFirst().title, QStringLiteral("Pulse"));
+        EXPECT_EQ(ui::WaitingBox(), QString());
+        EXPECT_EQ(BoxesShowing(text), 0);
+    }
+    // Nothing queued: the handler sees it asked as a modal question.
+    {
+        ui::MsgBoxBeside box(QStringLiteral("Has the EUT Failed?"), vbYesNo + vbQuestion, QStringLiteral("Pulse"));
+        EXPECT_TRUE(unexpected.isEmpty());
+        EXPECT_EQ(box.Answer(), vbNo);
+        ASSERT_EQ(unexpected.size(), 1);
+        EXPECT_EQ(modalWhileAnswered, 1);
+        EXPECT_EQ(waitingWhileAnswered, QStringLiteral("Pulse: Has the EUT Failed?"));
+        EXPECT_EQ(ui::ModalDialogsOpen(), 0);
+    }
+    EXPECT_EQ(ui::WaitingBox(), QString());
+}
+
+// Taken down before its answer is taken (a stop, a close), the box answers
+// as closing it without a choice would and asks no one; left unanswered, it
+// closes as it goes.
+TEST_F(DialogsTest, ABoxBesideTakenDownAnswersAsItsCancelAndAsksNoOne)
+{
+    const QString text = QStringLiteral("Continue?");
+    {
+        ui::MsgBoxBeside box(text, vbYesNo + vbQuestion, QStringLiteral("Pulse"));
+        EXPECT_EQ(BoxesShowing(text), 1);
+        ui::CloseOpenDialogs();
+        EXPECT_EQ(ui::WaitingBox(), QString());
+        EXPECT_EQ(BoxesShowing(text), 0);
+        responder().QueueMsgBoxResult(vbYes);
+        EXPECT_EQ(box.Answer(), vbNo);
+    }
+    EXPECT_TRUE(unexpected.isEmpty());
+    EXPECT_TRUE(responder().Shown().isEmpty());
+    EXPECT_EQ(responder().Pending(), 1);
+    {
+        const ui::MsgBoxBeside box(text, vbOKCancel, QStringLiteral("Pulse"));
+        EXPECT_EQ(BoxesShowing(text), 1);
+    }
+    EXPECT_EQ(BoxesShowing(text), 0);
+    EXPECT_EQ(ui::WaitingBox(), QString());
+    EXPECT_TRUE(responder().Shown().isEmpty());
+}
+
+// A box taker of the code that asks answers the box at once: nothing opens
+// and its answer asks no one.
+TEST_F(DialogsTest, ABoxBesideTakenByABoxTakerOpensNothing)
+{
+    const QString text = QStringLiteral("Instrument error");
+    QStringList taken;
+    const ui::BoxTaker taker([&](const QString& title, const QString& prompt) {
+        taken << title + QStringLiteral(": ") + prompt;
+        return true;
+    });
+    ui::MsgBoxBeside box(text, vbRetryCancel + vbCritical, QStringLiteral("Pulse"));
+    EXPECT_EQ(ui::WaitingBox(), QString());
+    EXPECT_EQ(BoxesShowing(text), 0);
+    EXPECT_EQ(taken, QStringList{"Pulse: Instrument error"});
+    EXPECT_EQ(box.Answer(), vbCancel);
+    EXPECT_TRUE(unexpected.isEmpty());
+    EXPECT_TRUE(responder().Shown().isEmpty());
+}
+
+// Shown for real, the box waits in Answer() for the button the operator
+// presses, as a modal box.
+TEST_F(DialogsTest, ABoxBesideShownForRealGivesTheButtonPressed)
+{
+    responder().Uninstall();
+    SeenBox seen;
+    int answer = 0;
+    int modal = -1;
+    {
+        ui::MsgBoxBeside box(QStringLiteral("Has the EUT Failed?"), vbYesNo + vbQuestion, QStringLiteral("Pulse"));
+        QTimer::singleShot(0, [&] { modal = ui::ModalDialogsOpen(); });
+        PressWhenShown(seen, QMessageBox::Yes);
+        answer = box.Answer();
+    }
+    responder().Install();
+    ASSERT_TRUE(seen.found);
+    EXPECT_EQ(answer, vbYes);
+    EXPECT_EQ(modal, 1);
+    EXPECT_EQ(seen.text, QStringLiteral("Has the EUT Failed?"));
+    EXPECT_EQ(ui::WaitingBox(), QString());
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "platform/serial/ServedWaits.h"
 #include "vantor/model/WorkTurn.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/DueWhateverServes.h"
 #include "platform/ui/NoOneToAnswer.h"
 #include "vantor/links/OwedLines.h"
 #include "platform/ui/VbColour.h"
@@ -289,12 +290,17 @@ void RecordStop(RunStopOrigin origin)
     RecordAborted(RunEnding::Stopped, QStringLiteral("Stopped after step %1%2 %3.").arg(done).arg(of, StoppedBy(origin)));
 }
 
-// The operator is told of the stop and, unless the EUT has failed already,
-// asked whether it failed.
-void AskAboutTheStop()
+const QString kStopNotice = QStringLiteral("Test stopped by User");
+
+// The operator is told of the stop (by the notice opened beside its stop
+// lines, when they outlasted the time a stop is answered within) and,
+// unless the EUT has failed already, asked whether it failed.
+void AskAboutTheStop(std::optional<ui::MsgBoxBeside>& notice, int takenDownBefore)
 {
-    const int takenDownBefore = runBoxesTakenDown;
-    ui::MsgBox(QStringLiteral("Test stopped by User"), ui::vbOKOnly + ui::vbInformation, kTitle);
+    if (notice)
+        notice->Answer();
+    else
+        ui::MsgBox(kStopNotice, ui::vbOKOnly + ui::vbInformation, kTitle);
     // A stop or a close that took the notice down ends the questions.
     if (CurrentRunOutcome().end == RunEnding::EutFailed || runBoxesTakenDown != takenDownBefore)
         return;
@@ -751,16 +757,34 @@ void StopPress(RunStopOrigin origin)
         // test's status and the automation client read it.
         RecordWhoStoppedTheRun(origin);
         RecordStop(origin);
-        if (ActiveEngine)
-            ActiveEngine->StopTest();
-        MarkRunStopped();
         // No one sits at the window for a client's stop: a box would hold the
         // end of the run, and the client's TestRun, until someone came. The
         // client says nothing of the EUT, so the run is recorded as stopped.
-        if (origin != RunStopOrigin::Client) {
-            // The operator who pressed Stop is asked, in a client's run too.
+        // The operator who pressed Stop is asked, in a client's run too.
+        const bool operatorAsked = origin != RunStopOrigin::Client;
+        const int takenDownBefore = runBoxesTakenDown;
+        std::optional<ui::MsgBoxBeside> notice;
+        {
+            // Stop lines whose confirmations, read-backs and resends outlast
+            // the time a stop is answered within go on under the notice: it
+            // opens inside their waits, and the operator's time at it is
+            // spent once they have ended, where owed lines can go out.
+            std::optional<ui::DueWhateverServes> noticeDue;
+            if (operatorAsked)
+                noticeDue.emplace(enginedrivers::StopAnsweredWithinMs(), [&notice] {
+                    // Opened inside the stop lines' waits, the notice is the
+                    // operator's, not a box of their instruments' errors.
+                    const ui::OwnBoxes own;
+                    const ui::AskedOfTheOperator operatorPressed;
+                    notice.emplace(kStopNotice, ui::vbOKOnly + ui::vbInformation, kTitle);
+                });
+            if (ActiveEngine)
+                ActiveEngine->StopTest();
+        }
+        MarkRunStopped();
+        if (operatorAsked) {
             const ui::AskedOfTheOperator operatorPressed;
-            AskAboutTheStop();
+            AskAboutTheStop(notice, takenDownBefore);
         }
         FinishTest();
         SetCaption(QStringLiteral("lblWarning"), QStringLiteral(" "));
