@@ -155,3 +155,14 @@ TEST(LinkLedgerTest, OnlyAnAnswerWithNothingLostSinceTheLineConfirmsIt)
         EXPECT_EQ(ledger.OwedText(), c.confirmed ? QString() : QStringLiteral("StopTest(1)")) << c.what;
     }
 }
+
+TEST(LinkLedgerTest, AnOwedLineReadsAsTheValuesItWasSentWith)
+{
+    CountingDriver driver;
+    LinkLedger ledger(QStringLiteral("AC source"));
+    driver.linesSent = 2;
+    ledger.Sent(&driver, 0, QStringLiteral("SetCurrentProtectionDelay"), {0.1f});
+    ledger.Sent(&driver, 1, QStringLiteral("SetCurrentProtectionState"), {QStringLiteral("ON")});
+    ledger.Judge(&driver, LinkLedger::Unproven::Owed);
+    EXPECT_EQ(ledger.OwedText(), QStringLiteral("SetCurrentProtectionDelay(0.1), SetCurrentProtectionState(ON)"));
+}

@@ -42,8 +42,10 @@ bool ProvenOnceAnswered(QObject* driver, int first, int last)
 QString LineText(const LinkLedger::Line& line)
 {
     QStringList args;
+    // A single-precision value reads as the number it was set from (0.1),
+    // not as its nearest double (0.10000000149011612).
     for (const QVariant& arg : line.args)
-        args << arg.toString();
+        args << (arg.typeId() == QMetaType::Float ? QString::number(arg.toFloat()) : arg.toString());
     return line.member + QLatin1Char('(') + args.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
