@@ -174,6 +174,7 @@ private:
     // has shown it; empty when there is nothing to see.
     QString rangeSent_;
     QString pairSent_;
+    int rangeSentAt_ = 0; // LinesSent() once the range line went
     QString SourceType_;
     QString CommunicationType_;
     QString reportedRating_; // the bad SOURCES.INI entry already reported

@@ -14,6 +14,8 @@ namespace {
 constexpr int kNormalTimeout = 3000;
 constexpr int kLongTimeout = 5000;
 constexpr int kRangeSettling = 4000;
+// The lines a range member's error check sends after the range line.
+constexpr int kErrorCheckLines = 1;
 constexpr int kPhaseSettling = 500;
 constexpr int kOutputSettling = 20;
 
@@ -217,6 +219,7 @@ void ACSRC::ChangeRange(const QString& range, const QString& pairLine)
     SendRange(range, pairLine);
     rangeSent_ = range;
     pairSent_ = pairLine;
+    rangeSentAt_ = LinesSent();
 }
 
 void ACSRC::SendRange(const QString& range, const QString& pairLine)
@@ -233,11 +236,15 @@ QString ACSRC::ReadRange()
     const auto shows = [](const QString& read, const QString& range) {
         return !numtext::IsNumeric(read.trimmed()) || numtext::Val(read) == numtext::Val(range);
     };
+    // Only the read that follows the range line and its error check judges
+    // it: a run stopped or refused in between leaves nothing for a later
+    // run's read to judge.
     const QString sent = std::exchange(rangeSent_, QString());
+    const bool justSet = !sent.isEmpty() && LinesSent() - rangeSentAt_ <= kErrorCheckLines;
     QString read = SendLine(QStringLiteral("VOLT:RANG?"));
     // An unanswered query is the error check's to tell, and a refused line
     // was told as such.
-    if (sent.isEmpty() || shows(read, sent) || !RefusedCommand().isEmpty())
+    if (!justSet || shows(read, sent) || !RefusedCommand().isEmpty())
         return read;
     SendRange(sent, pairSent_);
     read = SendLine(QStringLiteral("VOLT:RANG?"));
