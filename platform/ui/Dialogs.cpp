@@ -533,6 +533,16 @@ struct MsgBoxBeside::Open {
         closedWith = result;
         NoLongerOpen(box, said);
     }
+    // Gone without a close (its owner went, or it was deleted unanswered):
+    // the box is half destroyed, so it is not touched. Its entry among the
+    // open dialogs turns null and goes at the next clean-up.
+    void Gone()
+    {
+        if (closedWith)
+            return;
+        closedWith = EscapeResult(record.buttons);
+        BoxesAskedNow().removeAt(BoxesAskedNow().lastIndexOf(said));
+    }
     int ButtonPressed() const
     {
         const int index = box ? static_cast<int>(buttons.indexOf(box->clickedButton())) : -1;
@@ -556,7 +566,7 @@ MsgBoxBeside::MsgBoxBeside(const QString& prompt, int buttons, const QString& ti
     OpenDialogs().append(box);
     BoxesAskedNow().append(open->said);
     QObject::connect(box, &QDialog::finished, box, [open] { open->Closed(open->ButtonPressed()); });
-    QObject::connect(box, &QObject::destroyed, [open] { open->Closed(EscapeResult(open->record.buttons)); });
+    QObject::connect(box, &QObject::destroyed, [open] { open->Gone(); });
     // Modal from the start, as Answer() runs it: the window behind takes no
     // input meanwhile.
     box->setWindowModality(Qt::ApplicationModal);
