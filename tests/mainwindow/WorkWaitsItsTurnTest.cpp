@@ -521,9 +521,10 @@ struct InTheQuestionCase {
     // switch (their mains set-up, ":POWER:SOURCE THREE").
     const char* typeAfter;
     int acRuns;
-    // The type the operator chooses from the New menu before the calls;
-    // none: no key.
+    // The type the operator chooses from the New menu (or from the type
+    // list) before the calls; none: no key.
     const char* newType = nullptr;
+    bool fromTypeList = false;
 };
 
 void PrintTo(const InTheQuestionCase& c, std::ostream* out)
@@ -549,13 +550,16 @@ const InTheQuestionCase kInTheQuestionCases[] = {
     {"OperatorsRefusedOpenThenRun", {{"b", "TestRun", nullptr}}, "FOREIGN.PLS",
      "The file %1 is not a valid Vantor file", {"success"}, kAc, 1},
     {"OperatorsNewMenu", {}, nullptr, nullptr, {}, kAc, 0, kAc},
+    // The stopped run's type is AC dips: the list's choice is another.
+    {"OperatorsTypeList", {}, nullptr, nullptr, {}, "AC VOLTAGE SHORT INTERRUPTIONS", 0,
+     "AC VOLTAGE SHORT INTERRUPTIONS", true},
 };
 
 class WorkInTheQuestion : public OwedLinesQuestion, public ::testing::WithParamInterface<InTheQuestionCase> {};
 
-// Clients' calls that start work, and the operator's File, Open or New,
-// made while the program asks the switch, still lost, for the line a
-// stopped run left it owing; the switch is back only after that question's
+// Clients' calls that start work, and the operator's File, Open, New or
+// choice in the type list, made while the program asks the switch, still
+// lost, for the line a stopped run left it owing; the switch is back only after that question's
 // read ran out. Each work starts once the work before it returned, in the
 // order it came, and its caller is answered then as a plain call is: a
 // run pays the owed line first and passes, a load made after a run is not
@@ -572,6 +576,7 @@ TEST_P(WorkInTheQuestion, StartsOnceTheWorkBeforeReturnedInTheOrderItCame)
     std::vector<CallMade> calls = CallsOfRow(c.calls);
     std::optional<bool> openedInThePress;
     std::optional<bool> madeInThePress;
+    std::optional<bool> listShownInThePress;
     std::function<void()> key;
     std::shared_ptr<CTestInfo> testBefore;
     if (c.opened) {
@@ -592,8 +597,16 @@ TEST_P(WorkInTheQuestion, StartsOnceTheWorkBeforeReturnedInTheOrderItCame)
         key = [&] {
             testBefore = CurrentTest;
             const int entry = Pulse1->cmbPulseList->findText(QString::fromLatin1(c.newType));
-            NewPulseElement(Pulse1, entry + 1)->trigger();
+            EXPECT_GE(entry, 0) << c.newType;
+            const QString listBefore = Pulse1->cmbPulseList->currentText();
+            if (c.fromTypeList)
+                Pulse1->cmbPulseList->setCurrentIndex(entry);
+            else
+                NewPulseElement(Pulse1, entry + 1)->trigger();
             madeInThePress = CurrentTest != testBefore;
+            // Until its turn the list shows the type of the test there is.
+            if (c.fromTypeList)
+                listShownInThePress = Pulse1->cmbPulseList->currentText() == listBefore;
         };
     }
     const qsizetype shownFrom = Shown().size();
@@ -636,6 +649,9 @@ TEST_P(WorkInTheQuestion, StartsOnceTheWorkBeforeReturnedInTheOrderItCame)
         EXPECT_FALSE(*madeInThePress) << "the New ran inside the question's wait";
         EXPECT_TRUE(CurrentTest != testBefore) << "the New made no test";
         EXPECT_EQ(lines.value(5), ":MEASURE:FREQUENCY?") << lines.join('|').toStdString();
+        EXPECT_EQ(Pulse1->cmbPulseList->currentText().toStdString(), c.newType);
+        if (c.fromTypeList)
+            EXPECT_EQ(listShownInThePress, std::optional<bool>(true)) << "the list showed a type with no test";
     }
 }
 

@@ -25,6 +25,8 @@
 #include "vantor/editor/EditorValidation.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/editor/RefreshNewFileInformation.h"
+#include "vantor/mainwindow/KeyInItsTurn.h"
+#include "vantor/mainwindow/RunControl.h"
 #include "vantor/mainwindow/WindowViews.h"
 #include "vantor/model/RunOutcome.h"
 #include "vantor/model/CMultiVariations.h"
@@ -109,6 +111,10 @@ void SetNewPulseCheck(int index, bool checked)
     }
 }
 
+// Above zero while the program itself selects an entry of the type list:
+// the Click it runs is part of the work that selects it.
+int typeChosenByCode = 0;
+
 // Selecting another entry by code runs the list's Click.
 void SelectPulseListEntry(int position)
 {
@@ -117,7 +123,27 @@ void SelectPulseListEntry(int position)
     QComboBox* list = Pulse1->cmbPulseList;
     if (position < 0 || position >= list->count())
         throw VbError(380);
+    ++typeChosenByCode;
+    const auto chosen = qScopeGuard([] { --typeChosenByCode; });
     list->setCurrentIndex(position);
+}
+
+// The operator's choice in the type list is a key that starts work: made
+// while other work waits on an instrument, it makes its test once that
+// work has returned. Until then the list shows the type of the test there
+// is.
+void TypeListChoice(int index)
+{
+    if (typeChosenByCode > 0) {
+        mnuNewPulse_Click(index);
+        return;
+    }
+    if (!RunUnderWay() && (WorkTurn::MustWait() || WorkTurn::ProgramCloses()) && Pulse1
+        && SelectedTypeEntry >= 1) {
+        const QSignalBlocker quiet(Pulse1->cmbPulseList);
+        Pulse1->cmbPulseList->setCurrentIndex(SelectedTypeEntry - 1);
+    }
+    KeyInItsTurn(QStringLiteral("Test type list"), KeyStarts::OtherWork, [index] { mnuNewPulse_Click(index); });
 }
 
 // A New that made no test leaves the type before chosen: in the list, and
@@ -492,7 +518,7 @@ int newCommandDepth = 0;
 
 // The editor and the report view reach the test files through their hooks.
 const bool hooksSet = [] {
-    EditorHooks().NewPulse = [](int index) { mnuNewPulse_Click(index); };
+    EditorHooks().NewPulse = [](int index) { TypeListChoice(index); };
     EditorHooks().NewCommandRunning = [] { return NewCommandRunning(); };
     ReportHooks().SaveTestFile = [] { mnuSave_Click(); };
     return true;
