@@ -355,6 +355,38 @@ TEST_P(HeldLoad, CallsMadeInALoadsQueryStartOnceItReturnedInTheirOrder)
     EXPECT_EQ(CurrentTest->PulseType(), "DC VOLTAGE DIPS/SHORT INTERRUPTIONS");
 }
 
+class QuitInAHeldLoad : public WorkWaitsItsTurn, public ::testing::WithParamInterface<const char*> {};
+
+// Client D loads (or prints) the AC dips test, and client B asks the
+// program to quit while D's load waits for the switch's mains frequency.
+// The program closes once the load has returned; D is answered what its
+// own load did, true, and B that the program closed.
+TEST_P(QuitInAHeldLoad, LeavesTheLoadItsOwnAnswer)
+{
+    auto printer = std::make_shared<platform::printer::CapturePrinter>();
+    platform::printer::SetSystemPrinter(printer);
+    Client b(QStringLiteral("b"));
+    Client d(QStringLiteral("d"));
+    ASSERT_TRUE(d.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("DIPS_REMOTE.PLS")}).toBool());
+    std::vector<CallMade> inTheRead = {{QStringLiteral("b"), QStringLiteral("Quit"), {}, std::nullopt}};
+    CallsInAHeldRead held(acSwitch);
+    held.At([](const QByteArray& line) { return line == ":MEASURE:FREQUENCY?"; }, "50.00\r\n", &inTheRead);
+    std::vector<CallMade> load = {
+        {QStringLiteral("d"), QString::fromLatin1(GetParam()), {QStringLiteral("ACDIPS_REMOTE.PLS")}, std::nullopt}};
+    load[0].pending = d.AsyncCall(load[0].member, load[0].arguments);
+    ASSERT_TRUE(AllAnswered(load)) << "D was not answered";
+    ASSERT_TRUE(held.Held()) << "D's work never asked the switch for the frequency";
+    ASSERT_TRUE(Until([&] { return held.Answered(); }));
+    held.Join();
+    ASSERT_TRUE(AllAnswered(inTheRead)) << "B's Quit was not answered";
+    EXPECT_EQ(AnswerOf(QDBusPendingReply<>(*load[0].pending).reply()), "true");
+    EXPECT_EQ(AnswerOf(QDBusPendingReply<>(*inTheRead[0].pending).reply()), "success");
+    EXPECT_FALSE(Pulse1 && Pulse1->isVisible()) << "the program did not close";
+}
+
+INSTANTIATE_TEST_SUITE_P(LoadAndPrint, QuitInAHeldLoad, ::testing::Values("TestLoadFile", "TestPrintTestSetup"),
+    [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
 class OwedLinesQuestion : public WorkWaitsItsTurn {
 protected:
     // Client A's run of the AC dips test, stopped by B while the switch

@@ -491,7 +491,10 @@ public:
             LeaveTheBusAfterQuit();
             return;
         }
-        if (reply.type() != QDBusMessage::ErrorMessage && QuitWaitsForTheRun()) {
+        // Only the Quit waits for its close: a call whose work the Quit
+        // waited for (a load whose query served it) keeps its own answer.
+        if (message.member() == QLatin1String("Quit") && reply.type() != QDBusMessage::ErrorMessage
+            && QuitWaitsForTheRun()) {
             AnswerOnceClosed(call);
             return;
         }
