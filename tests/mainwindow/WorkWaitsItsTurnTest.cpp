@@ -673,8 +673,9 @@ TEST_P(WorkInTheQuestion, StartsOnceTheWorkBeforeReturnedInTheOrderItCame)
         if (c.openBox)
             expected << QString::fromLatin1(c.openBox).arg(HomeFile(QString::fromLatin1(c.opened)));
         EXPECT_EQ(shown, expected);
-        if (c.openBox)
+        if (c.openBox) {
             EXPECT_TRUE(CurrentTest == testBefore) << "the refused open replaced the test";
+        }
     }
     if (c.newType) {
         ASSERT_TRUE(madeInThePress.has_value()) << "the operator's key was not pressed";
@@ -682,8 +683,9 @@ TEST_P(WorkInTheQuestion, StartsOnceTheWorkBeforeReturnedInTheOrderItCame)
         EXPECT_TRUE(CurrentTest != testBefore) << "the New made no test";
         EXPECT_EQ(lines.value(5), ":MEASURE:FREQUENCY?") << lines.join('|').toStdString();
         EXPECT_EQ(Pulse1->cmbPulseList->currentText().toStdString(), c.newType);
-        if (c.fromTypeList)
+        if (c.fromTypeList) {
             EXPECT_EQ(listShownInThePress, std::optional<bool>(true)) << "the list showed a type with no test";
+        }
     }
 }
 
