@@ -68,6 +68,11 @@ void SimACSource::SetModel(const Model& model)
 SimACSource::Model SimACSource::CurrentModel() const { SIM_LOCKED; return model_; }
 void SimACSource::SetIdentity(const QByteArray& identity) { SIM_LOCKED; identity_ = identity; }
 void SimACSource::SetTimeScale(double scale) { SIM_LOCKED; timeScale_ = scale; }
+void SimACSource::OnInstantListEnd(std::function<void(qint64)> ended)
+{
+    SIM_LOCKED;
+    instantListEnd_ = std::move(ended);
+}
 void SimACSource::SetMeasurementTime(int milliseconds) { SIM_LOCKED; measurementMs_ = milliseconds; }
 void SimACSource::SetArmDelay(int milliseconds) { SIM_LOCKED; armDelay_ = milliseconds; }
 
@@ -190,6 +195,7 @@ void SimACSource::Reset()
     syncPhase_ = 0;
     armedAt_ = -1;
     instantListUnseen_ = false;
+    instantListLengthMs_ = 0;
 }
 
 double SimACSource::LargestCurrent() const
@@ -299,6 +305,7 @@ void SimACSource::StartList()
     busyFrom_ = armedAt_ + static_cast<qint64>(std::ceil(armDelay_ * timeScale_));
     busyUntil_ = busyFrom_ + static_cast<qint64>(std::ceil(dwell * listCount_ * timeScale_ * 1000));
     instantListUnseen_ = timeScale_ == 0;
+    instantListLengthMs_ = timeScale_ == 0 ? static_cast<qint64>(std::ceil(dwell * listCount_ * 1000)) : 0;
 }
 
 std::optional<QByteArray> SimACSource::Respond(const QByteArray& message)
@@ -507,6 +514,8 @@ std::optional<QByteArray> SimACSource::Handle(const QByteArray& header, const QB
     } else if (header == "TRIG:STAT?") {
         if (std::exchange(instantListUnseen_, false))
             return QByteArray("BUSY");
+        if (const qint64 length = std::exchange(instantListLengthMs_, 0); length > 0 && instantListEnd_)
+            instantListEnd_(length);
         return TriggerState().toLatin1();
     } else if (header == "INIT:IMM" || header == "INIT") {
         StartList();
@@ -514,6 +523,7 @@ std::optional<QByteArray> SimACSource::Handle(const QByteArray& header, const QB
         ++aborts_;
         armedAt_ = -1;
         instantListUnseen_ = false;
+        instantListLengthMs_ = 0;
     } else {
         known = false;
     }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace sim {
@@ -57,6 +58,10 @@ public:
     // ends as it starts, but shows itself running to the first TRIG:STAT?
     // after its start, as one the source was seen running.
     void SetTimeScale(double scale);
+    // Told the length (in ms) a list of scale 0 would have run, once it shows
+    // itself ended: a test moves its clock on by it, so that the list took
+    // its time on the program's clock too.
+    void OnInstantListEnd(std::function<void(qint64 lengthMs)> ended);
     // How long one measurement takes (default 0: answered at once).
     void SetMeasurementTime(int milliseconds);
     // Time from the list start to the phase the list waits for (default 20 ms).
@@ -159,6 +164,8 @@ private:
     qint64 busyFrom_ = 0;
     qint64 busyUntil_ = 0;
     bool instantListUnseen_ = false; // a list of scale 0 not yet asked after
+    qint64 instantListLengthMs_ = 0;  // its length, until it shows itself ended
+    std::function<void(qint64)> instantListEnd_;
 };
 
 } // namespace sim

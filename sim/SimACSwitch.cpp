@@ -52,6 +52,11 @@ double SimACSwitch::MainsPeriodSeconds() const
 void SimACSwitch::SetIdentity(const QByteArray& identity) { SIM_LOCKED; identity_ = identity; }
 void SimACSwitch::SetFrequencyText(const QByteArray& text) { SIM_LOCKED; frequency_ = text; }
 void SimACSwitch::SetTimeScale(double scale) { SIM_LOCKED; timeScale_ = scale; }
+void SimACSwitch::OnInstantEventsEnd(std::function<void(qint64)> ended)
+{
+    SIM_LOCKED;
+    instantEventsEnd_ = std::move(ended);
+}
 void SimACSwitch::SetZeroCrossMissing(bool missing) { SIM_LOCKED; zeroCrossMissing_ = missing; }
 void SimACSwitch::SetFlowCharactersInReplies(bool on) { SIM_LOCKED; flowCharacters_ = on; }
 
@@ -103,6 +108,9 @@ void SimACSwitch::StartEvents(bool continuous)
     const double seconds = std::max(0.0, count_ * interval_) * MainsPeriodSeconds() * timeScale_;
     busyUntil_ = platform::CurrentClock().NowMilliseconds() + static_cast<qint64>(std::ceil(seconds * 1000));
     instantEventsUnseen_ = timeScale_ == 0;
+    instantEventsLengthMs_ = timeScale_ == 0 && !continuous
+                                 ? static_cast<qint64>(std::ceil(std::max(0.0, count_ * interval_) * MainsPeriodSeconds() * 1000))
+                                 : 0;
 }
 
 std::optional<QByteArray> SimACSwitch::Respond(const QByteArray& message)
@@ -136,9 +144,13 @@ std::optional<QByteArray> SimACSwitch::Handle(const QByteArray& header, const QB
         ClearErrors();
         return std::nullopt;
     }
-    if (header == "*OPC?")
-        return std::exchange(instantEventsUnseen_, false) || Busy() ? QByteArray("NOT FINISHED")
-                                                                    : QByteArray("FINISHED");
+    if (header == "*OPC?") {
+        if (std::exchange(instantEventsUnseen_, false) || Busy())
+            return QByteArray("NOT FINISHED");
+        if (const qint64 length = std::exchange(instantEventsLengthMs_, 0); length > 0 && instantEventsEnd_)
+            instantEventsEnd_(length);
+        return QByteArray("FINISHED");
+    }
     if (header == ":MEASURE:FREQUENCY?")
         return WithFlowCharacters(frequency_);
     if (header == ":OUTPUT:POWER") {
@@ -186,6 +198,7 @@ std::optional<QByteArray> SimACSwitch::Handle(const QByteArray& header, const QB
         continuous_ = false;
         busyUntil_ = 0;
         instantEventsUnseen_ = false;
+        instantEventsLengthMs_ = 0;
     } else {
         known = false;
     }

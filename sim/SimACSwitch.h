@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QSet>
 #include <QString>
+#include <functional>
 
 namespace sim {
 
@@ -47,6 +48,10 @@ public:
     void SetIdentity(const QByteArray& identity);
     void SetFrequencyText(const QByteArray& text);
     void SetTimeScale(double scale);
+    // Told the length (in ms) events of scale 0 would have run, once they
+    // show themselves finished: a test moves its clock on by it, so that
+    // they took their time on the program's clock too.
+    void OnInstantEventsEnd(std::function<void(qint64 lengthMs)> ended);
     // No mains zero crossing: a start fails with the switch's execution
     // error "NO ZEROCROSS SIGNAL DETECTED" and the events do not run.
     void SetZeroCrossMissing(bool missing);
@@ -85,6 +90,8 @@ private:
     qint64 busyUntil_ = 0;
     int starts_ = 0;
     bool instantEventsUnseen_ = false; // events of scale 0 not yet asked after
+    qint64 instantEventsLengthMs_ = 0;  // their length, until they show themselves finished
+    std::function<void(qint64)> instantEventsEnd_;
 };
 
 } // namespace sim

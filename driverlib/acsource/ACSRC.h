@@ -111,7 +111,8 @@ public:
     // started only once the source shows it running (BUSY, ARM), or idle no
     // sooner than the list's own length after its INIT:IMM. Until then the
     // start goes again, once; a source still not seen running it keeps
-    // INIT:IMM as the command it did not carry out (TakeUnseenCommand).
+    // INIT:IMM as the command it did not carry out (TakeUnseenCommand), as
+    // does one whose list, seen running, shows idle sooner than its length.
     Q_INVOKABLE QString ListStartProgress();
     Q_INVOKABLE QVariant VoltageDips(const QString& Unom, const QString& sVoltage, const QString& sTInterval,
                                      const QString& sTEvent, const QString& sNumEvents,
@@ -182,4 +183,7 @@ private:
     // clock) and how long the list runs.
     qint64 listStartedAt_ = 0;
     qint64 listLengthMs_ = 0;
+    // Whether the source showed the last list running: its end is then
+    // judged against its length.
+    bool listSeenBusy_ = false;
 };

@@ -115,6 +115,7 @@ void ACSRC::SendReadBack(const QString& setting, int settling, const QString& qu
 void ACSRC::StartList(qint64 lengthMs)
 {
     listLengthMs_ = lengthMs;
+    listSeenBusy_ = false;
     listStartedAt_ = Now();
     SendListLines({{QStringLiteral("INIT:IMM"), kStartSettling}});
 }
@@ -133,6 +134,17 @@ QString ACSRC::TransientProgress()
     const QString reply = SendLine(QStringLiteral("TRIG:STAT?"));
     Check();
     LinkCheck();
+    // A list seen running that ends sooner than its own length did not run
+    // as it was set: a setting of it (its count, say) was lost on its way
+    // while the source answered what followed.
+    if (listSeenBusy_ && reply.toUpper().contains(QLatin1String("IDLE"))) {
+        listSeenBusy_ = false;
+        const qint64 ran = Now() - listStartedAt_;
+        if (EndedTooSoon(ran, listLengthMs_))
+            NoteUnseen(QStringLiteral("INIT:IMM"),
+                       QStringLiteral("the list ended %1 s after it, before its %2 s could have run")
+                           .arg(numtext::PlainText(ran / 1000.0), numtext::PlainText(listLengthMs_ / 1000.0)));
+    }
     return reply;
 }
 
@@ -156,6 +168,8 @@ QString ACSRC::ListStartProgress()
         StartList(listLengthMs_);
         reply = TransientProgress();
     }
+    const QString upper = reply.toUpper();
+    listSeenBusy_ = upper.contains(QLatin1String("BUSY")) || upper.contains(QLatin1String("ARM"));
     return reply;
 }
 

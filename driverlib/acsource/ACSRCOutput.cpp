@@ -375,6 +375,7 @@ void ACSRC::StopTest(int)
 {
     // A list stopped is no list the source must be seen running.
     listLengthMs_ = 0;
+    listSeenBusy_ = false;
     SendChecked(QStringLiteral("ABORT"));
 }
 

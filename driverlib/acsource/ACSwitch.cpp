@@ -9,6 +9,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -238,6 +239,7 @@ void ACSwitch::SendStart(const QString& line)
 {
     startLine_ = line;
     startedAt_ = Now();
+    eventsSeenBusy_ = false;
     if (!line.isEmpty())
         SendLine(line);
     CheckTheVisaError(false, false, QString());
@@ -246,14 +248,18 @@ void ACSwitch::SendStart(const QString& line)
     CheckTheVisaError(false, false, QString());
 }
 
+double ACSwitch::EventsLengthMs() const
+{
+    const double hertz = mainsHertz_ > 0 ? mainsHertz_ : kHighestMainsHertz;
+    return std::floor(count_ * intervalPeriods_ / hertz * 1000);
+}
+
 bool ACSwitch::EventsSeenRunning(const QString& reply) const
 {
     if (reply.toUpper().contains(QLatin1String("NOT FINISHED")))
         return true;
-    const double hertz = mainsHertz_ > 0 ? mainsHertz_ : kHighestMainsHertz;
-    const double lengthMs = std::floor(count_ * intervalPeriods_ / hertz * 1000);
     // Finished, the events must have had the time to run.
-    return !reply.trimmed().isEmpty() && !(static_cast<double>(Now() - startedAt_) < lengthMs);
+    return !reply.trimmed().isEmpty() && !(static_cast<double>(Now() - startedAt_) < EventsLengthMs());
 }
 
 QVariant ACSwitch::StartProgress(int nValue)
@@ -276,6 +282,7 @@ QVariant ACSwitch::StartProgress(int nValue)
         Wait(kFirstQuestionMs);
         reply = IsSwitchComplete(nValue);
     }
+    eventsSeenBusy_ = !startLine_.isEmpty() && reply.toString().toUpper().contains(QLatin1String("NOT FINISHED"));
     return reply;
 }
 
@@ -314,6 +321,14 @@ QVariant ACSwitch::IsSwitchComplete(int)
     // The callers ask again while the switch is busy: its error queue is
     // read once, with the answer that ends their poll.
     const QString reply = SendLine(QStringLiteral("*OPC?"));
+    const bool finished = !reply.trimmed().isEmpty() && !reply.toUpper().contains(QLatin1String("NOT FINISHED"));
+    if (finished && std::exchange(eventsSeenBusy_, false)) {
+        const qint64 ran = Now() - startedAt_;
+        const auto lengthMs = static_cast<qint64>(EventsLengthMs());
+        if (EndedTooSoon(ran, lengthMs))
+            NoteUnseen(startLine_, QStringLiteral("its events ended %1 s after it, before their %2 s could have run")
+                                       .arg(numtext::PlainText(ran / 1000.0), numtext::PlainText(lengthMs / 1000.0)));
+    }
     if (!reply.toUpper().contains(QLatin1String("NOT FINISHED")))
         CheckForInstrumentError(true);
     CheckTheVisaError(false, false, QString());
@@ -337,6 +352,7 @@ void ACSwitch::StopTest(int)
 {
     // Events stopped are no events the switch must be seen running.
     startLine_.clear();
+    eventsSeenBusy_ = false;
     SendChecked(QStringLiteral(":ABORT"));
 }
 

@@ -42,7 +42,8 @@ public:
     // sooner than their own length (count x interval mains periods) after
     // the start line. Until then the start goes again, once; a switch still
     // not seen running them keeps the start line as the command it did not
-    // carry out (TakeUnseenCommand).
+    // carry out (TakeUnseenCommand), as does one whose events, seen running,
+    // show finished sooner than their length.
     Q_INVOKABLE QVariant StartProgress(int nValue);
     Q_INVOKABLE QVariant GetFrequency();
     Q_INVOKABLE void StopTest(int nValue);
@@ -77,7 +78,11 @@ private:
     double count_ = 1;
     double intervalPeriods_ = 1;
     double mainsHertz_ = 0;
-    // The last start: its line and when it went out.
+    // The last start: its line and when it went out, and whether the switch
+    // was seen running its events (their end is then judged by their length).
     QString startLine_;
     qint64 startedAt_ = 0;
+    bool eventsSeenBusy_ = false;
+    // How long the events of the last start run, by what was sent.
+    double EventsLengthMs() const;
 };

@@ -300,6 +300,12 @@ QString DriverFrame::TakeUnseenCommand()
     return std::exchange(unseenCommand_, QString());
 }
 
+bool DriverFrame::EndedTooSoon(qint64 ranMs, qint64 lengthMs)
+{
+    constexpr qint64 kLeewayMs = 100;
+    return ranMs + kLeewayMs + lengthMs / 50 < lengthMs;
+}
+
 void DriverFrame::NoteUnseen(const QString& command, const QString& shown)
 {
     if (unseenCommand_.isEmpty())

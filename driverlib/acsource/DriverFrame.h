@@ -195,6 +195,13 @@ protected:
     // Keeps `command`, which the instrument did not show it carried out, with
     // what it showed instead, unless one is kept already.
     void NoteUnseen(const QString& command, const QString& shown);
+    // Whether what the instrument was seen running, and then showed ended
+    // `ranMs` after its start, ended sooner than its `lengthMs` allows: a
+    // setting of it (its count, say) was lost on its way while the
+    // instrument answered what followed. Its own timebase and the
+    // resolution it keeps times to may end it a little sooner than ours
+    // reckons; that is no loss.
+    static bool EndedTooSoon(qint64 ranMs, qint64 lengthMs);
     // Whether a command not carried out is kept for TakeUnseenCommand.
     bool UnseenKept() const { return !unseenCommand_.isEmpty(); }
     // The transport's busy wait; none while lines are refused.

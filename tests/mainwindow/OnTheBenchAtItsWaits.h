@@ -17,7 +17,11 @@ protected:
     {
         SkipReplyDelays(clock);
         acSource.SetTimeScale(0);
+        // A list, or events, that end as they start have taken their length on the
+        // program's clock.
+        acSource.OnInstantListEnd([this](qint64 ms) { clock.Skip(ms); });
         acSwitch.SetTimeScale(0);
+        acSwitch.OnInstantEventsEnd([this](qint64 ms) { clock.Skip(ms); });
     }
     void TearDown() override
     {

@@ -46,6 +46,8 @@ protected:
     {
         acSource.SetModel(sim::SimACSource::ThreePhaseKyvulvi());
         acSource.SetTimeScale(0);
+        // A list that ends as it starts has taken its length on the program's clock.
+        acSource.OnInstantListEnd([this](qint64 ms) { clock.Skip(ms); });
     }
 
     QString Home(const QString& name) const { return QDir(home_.path()).filePath(name); }

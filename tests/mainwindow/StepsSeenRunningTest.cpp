@@ -201,6 +201,92 @@ INSTANTIATE_TEST_SUITE_P(LateBy300To900Ms, StepsSeenRunningLate, ::testing::Valu
                              return TypeTestName(info.param.type);
                          });
 
+// A count line the instrument lost while it answered what followed: the
+// source runs its list, or the switch its events, fewer times than set; it
+// shows them running, then ended sooner than their own length. The run
+// never ends PASS on it, but with a communications error that names the
+// start whose step did not run as set.
+struct LostCount {
+    const char* type;
+    const char* instrument; // "AC switch" or "AC source"
+    const char* countLine;  // the lost line begins so
+    const char* named;      // what the run's reason names, quoted, and how it goes on
+};
+
+void PrintTo(const LostCount& c, std::ostream* out)
+{
+    *out << c.type << ", the " << c.instrument << " losing \"" << c.countLine << "\"";
+}
+
+class CountSeenRun : public FaultedSweepBench, public ::testing::WithParamInterface<LostCount> {
+protected:
+    int Runs(const QString& instrument) const
+    {
+        return instrument == QLatin1String("AC switch") ? acSwitch.Starts() : acSource.ListStarts();
+    }
+    int Count(const QString& instrument) const
+    {
+        return instrument == QLatin1String("AC switch") ? acSwitch.Count() : acSource.ListCount();
+    }
+};
+
+TEST_P(CountSeenRun, AStepEndedSoonerThanItsLengthNeverPasses)
+{
+    const LostCount c = GetParam();
+    const std::string where = testing::PrintToString(c);
+    const QString instrument = QString::fromLatin1(c.instrument);
+    ChooseSmallTest(QString::fromLatin1(c.type));
+    if (HasFatalFailure())
+        return;
+    const QString events = QStringLiteral("Number of Events");
+    ASSERT_TRUE(CurrentTest->IsMultiParam(events)) << where;
+    const auto count = CurrentTest->Item(events)->Item(1);
+    const auto setCount = [&](const char* passes) {
+        count->SetInitialValue(QString::fromLatin1(passes));
+        count->SetCurrValue(QString::fromLatin1(passes));
+    };
+    // A run of one pass leaves the instrument with that count.
+    setCount("1");
+    HealBench();
+    Go();
+    ASSERT_EQ(CurrentTest->Status().toStdString(), "PASS") << where << ": " << RunEndReason().toStdString();
+    ASSERT_EQ(Count(instrument), 1) << where;
+
+    // Ten passes: one pass and the start's checks take far less time.
+    setCount("10");
+    HealBench();
+    Instrument(instrument).LoseMessagesStartingWith(c.countLine, 1);
+    const int lostBefore = Instrument(instrument).MessagesLost();
+    const int runsBefore = Runs(instrument);
+    const QList<Sent> sent = Go();
+    const QString reason = RunEndReason();
+    ASSERT_EQ(Instrument(instrument).MessagesLost() - lostBefore, 1) << where << ": the loss did not strike\n"
+                                                                     << TrafficText(sent);
+    // The instrument ran the step once, with the count it was left with.
+    EXPECT_EQ(Count(instrument), 1) << where;
+    EXPECT_EQ(Runs(instrument) - runsBefore, 1) << where << "\n" << TrafficText(sent);
+    EXPECT_EQ(CurrentTest->Status().toStdString(), "ABORTED") << where << ": " << reason.toStdString() << "\n"
+                                                             << TrafficText(sent);
+    EXPECT_TRUE(reason.startsWith(QStringLiteral("Communications error: the ") + instrument
+                                  + QStringLiteral(" did not show that it carried out the command \"")
+                                  + QString::fromLatin1(c.named)))
+        << where << ": " << reason.toStdString();
+    HealBench();
+}
+
+const LostCount kLostCounts[] = {
+    {"AC VOLTAGE VARIATIONS", "AC source", "LIST:COUNT", "INIT:IMM\" (the list ended "},
+    {"DC VOLTAGE VARIATIONS", "AC source", "LIST:COUNT", "INIT:IMM\" (the list ended "},
+    {"DC VOLTAGE DIPS/SHORT INTERRUPTIONS", "AC source", "LIST:COUNT", "INIT:IMM\" (the list ended "},
+    {"AC VOLTAGE DIPS", "AC switch", ":TEST:COUNT", ":INIT\" (its events ended "},
+    {"AC VOLTAGE SHORT INTERRUPTIONS", "AC switch", ":TEST:COUNT", ":INIT\" (its events ended "},
+};
+
+INSTANTIATE_TEST_SUITE_P(LostCounts, CountSeenRun, ::testing::ValuesIn(kLostCounts),
+                         [](const ::testing::TestParamInfo<LostCount>& info) {
+                             return TypeTestName(info.param.type);
+                         });
+
 // A range the run sets is read back before the run works its current limit
 // out from it: a range line the source lost goes again with its pair line,
 // and a source still on another range ends the run naming the line, before

@@ -274,6 +274,8 @@ protected:
         if (HasFatalFailure())
             return;
         acSource.SetTimeScale(0);
+        // A list that ends as it starts has taken its length on the program's clock.
+        acSource.OnInstantListEnd([this](qint64 ms) { clock.Skip(ms); });
         acSource.SetMeasurementTime(0);
         acSwitch.SetTranscript(transcript, QStringLiteral("AC switch"));
         acSource.SetTranscript(transcript, QStringLiteral("AC source"));
