@@ -139,6 +139,11 @@ void BM_StepOverhead(benchmark::State& state)
     Bench bench(0);
     bench.acSwitch.SetTimeScale(0);
     bench.source.SetTimeScale(0);
+    // Events and lists that end as they start have still taken their length
+    // on the program's clock: a step is judged by it.
+    const auto took = [&clock](qint64 ms) { clock.clock().SetNow(clock.clock().NowMilliseconds() + ms); };
+    bench.acSwitch.OnInstantEventsEnd(took);
+    bench.source.OnInstantListEnd(took);
     bench.source.SetArmDelay(0);
     MakeTest(type, 1);
     auto engine = EngineFor(type);
