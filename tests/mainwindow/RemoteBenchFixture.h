@@ -6,6 +6,7 @@
 #include "tests/support/SimulatedBench.h"
 #include "platform/ui/Dialogs.h"
 #include "vantor/forms/Pulse1.h"
+#include "vantor/automation/Remotecontrol.h"
 #include "vantor/automation/RemotecontrolServer.h"
 #include "vantor/base/Globals.h"
 #include "vantor/shell/Main.h"
@@ -57,6 +58,8 @@ protected:
         delete Pulse1.data();
         RemoteControlActive = false;
         ApplicationLoaded = false;
+        // A test that follows without starting the program is not after a Quit.
+        ResetRemoteControlQuit();
         MarkRunStopped();
         EXPECT_EQ(ui::TestResponder::Instance().Pending(), 0);
         ui::TestResponder::Instance().Clear();

@@ -185,14 +185,16 @@ TEST_P(StopAnsweredInTime, WhateverItsConfirmationsWaitFor)
     remotetest::AnswerOnItsThread runAnswer(run);
     ASSERT_TRUE(QTest::qWaitFor([&] { return runAnswer.WaitFor(0); }, 120000)) << where;
     ASSERT_GE(askedAt, 0) << where << ": the run never came to its delay";
-    if (c.who == Stopper::Client)
+    if (c.who == Stopper::Client) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return stopCall->isFinished() && stopAnswer->WaitFor(0); }, 60000)) << where;
+    }
 
     const QString answer = run.isError() ? run.error().message() : QStringLiteral("success");
     EXPECT_TRUE(answer.startsWith(QLatin1String("Error 5: The test was aborted: Stopped after step 1 of 2")))
         << where << ": " << answer.toStdString();
-    if (c.who == Stopper::Client)
+    if (c.who == Stopper::Client) {
         EXPECT_FALSE(stopCall->isError()) << where << ": " << stopCall->error().message().toStdString();
+    }
     // The stop's caller is answered once its time, within one read of the
     // request, has passed, not when the stop lines' confirmations end: the
     // answer comes before the log says what came of them. Told by order, not

@@ -18,9 +18,12 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QHash>
+#include <QSet>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QScopeGuard>
@@ -45,6 +48,7 @@ namespace {
 // The run control asks for the automation object through its hook.
 const bool applicationHooksSet = [] {
     ApplicationHooks().RemoteControlObjectExists = [] { return RemoteControlObject() != nullptr; };
+    ApplicationHooks().RunStopRecorded = [] { RemotecontrolSnapshot::Instance().Refresh(); };
     return true;
 }();
 
@@ -54,6 +58,7 @@ const QString kIntrospectable = QStringLiteral("org.freedesktop.DBus.Introspecta
 const QString kPeer = QStringLiteral("org.freedesktop.DBus.Peer");
 const QString kErrorName = QStringLiteral("Vantor.Remotecontrol.Error");
 const QString kInvalidArgs = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
+const QString kProgramCloses = QStringLiteral("the program closes");
 
 // A call whose arguments do not fit the member.
 struct ArgumentError {
@@ -431,6 +436,23 @@ QDBusMessage CutShortAnswer(const QDBusMessage& message)
     return ErrorAnswer(message, VbError(5, reason));
 }
 
+// A call whose work will not start, and why.
+QDBusMessage NotStartedAnswer(const QDBusMessage& message, const QString& why)
+{
+    return ErrorAnswer(message, VbError(5, QStringLiteral("%1 was not started: %2.").arg(message.member(), why)));
+}
+
+VbError UnloadedByQuit()
+{
+    return VbError(91, QStringLiteral("The main window was unloaded by Quit"));
+}
+
+bool IsStopCall(const QDBusMessage& message)
+{
+    return message.member() == QLatin1String("TestStop")
+        && (message.interface().isEmpty() || message.interface() == kInterface);
+}
+
 // The window's side of the server: it serves each call on the window's
 // thread with the calling connection's own automation object.
 class RemotecontrolServer : public QObject {
@@ -448,7 +470,7 @@ public:
             return;
         }
         if (WorkTurn::ProgramCloses()) {
-            NotStarted(message, connection, QStringLiteral("the program closes"));
+            NotStarted(message, connection, kProgramCloses);
             answered();
             return;
         }
@@ -466,11 +488,21 @@ public:
             });
     }
 
-    // Answers a call and sends the answer; `answered` runs once the values
-    // a client reads without the window are those after the call.
-    void ServeNow(const QDBusMessage& message, const QDBusConnection& connection, const std::function<void()>& answered)
+    // A stop the bus's thread has told already that the run is stopped is
+    // carried out in its turn all the same; its answer goes nowhere.
+    void ServeAnswered(const QDBusMessage& message, const QDBusConnection& connection)
+    {
+        ServeNow(message, connection, [] {}, true);
+    }
+
+    // Answers a call and sends the answer, unless it was answered already;
+    // `answered` runs once the values a client reads without the window are
+    // those after the call.
+    void ServeNow(const QDBusMessage& message, const QDBusConnection& connection, const std::function<void()>& answered,
+                  bool answeredAlready = false)
     {
         const auto call = std::make_shared<CallUnderWay>(CallUnderWay{message, connection});
+        call->answered = answeredAlready;
         CallsUnderWay().push_back(call);
         bool held = false;
         const auto returned = qScopeGuard([&call, &held] {
@@ -485,7 +517,7 @@ public:
         // The end of the program, or the close-down Quit made, answered it
         // already; so did a stop whose lines outlasted its time.
         if (call->answered) {
-            if (stopAnswer && stopAnswer->Done() && reply.type() == QDBusMessage::ErrorMessage)
+            if (((stopAnswer && stopAnswer->Done()) || answeredAlready) && reply.type() == QDBusMessage::ErrorMessage)
                 qWarning("%s", qUtf8Printable(QStringLiteral("%1, answered before its stop lines were done, ended: %2")
                                                   .arg(message.member(), reply.errorMessage())));
             LeaveTheBusAfterQuit();
@@ -538,8 +570,7 @@ private:
     // A call whose work will not start, and why.
     static void NotStarted(const QDBusMessage& message, const QDBusConnection& connection, const QString& why)
     {
-        QDBusConnection(connection).send(
-            ErrorAnswer(message, VbError(5, QStringLiteral("%1 was not started: %2.").arg(message.member(), why))));
+        QDBusConnection(connection).send(NotStartedAnswer(message, why));
     }
 
     void Send(const std::shared_ptr<CallUnderWay>& call, const QDBusMessage& reply)
@@ -561,8 +592,7 @@ private:
     // record's.
     std::unique_ptr<ui::DueWhateverServes> AnswerTheStopInTime(const std::shared_ptr<CallUnderWay>& call)
     {
-        if (call->message.member() != QLatin1String("TestStop")
-            || (!call->message.interface().isEmpty() && call->message.interface() != kInterface))
+        if (!IsStopCall(call->message))
             return nullptr;
         return std::make_unique<ui::DueWhateverServes>(enginedrivers::StopAnsweredWithinMs(), [this, call] {
             if (call->answered)
@@ -642,7 +672,7 @@ private:
     QDBusMessage Reply(const QDBusMessage& message)
     {
         if (RemoteControlQuitCalled())
-            throw VbError(91, QStringLiteral("The main window was unloaded by Quit"));
+            throw UnloadedByQuit();
         RefuseDuringStartUp(message);
         if (message.interface() == kProperties)
             return PropertyCall(message);
@@ -726,14 +756,18 @@ RemotecontrolServer& Server()
 
 // The object on the bus. It lives on the bus library's own thread, which
 // also answers a Peer.Ping, and hands each call to the window's thread in
-// the order they came. The reads of the state that a lab's monitor polls
-// (TestState, IsLoaded) are answered from the window's last look
-// (RemotecontrolSnapshot) once the window has served no event for a while
-// (kBusyMs): a read that comes while it is busy is answered at once, one
-// that came just before at the end of that while. A responsive window
-// answers every read itself, so a read that follows a change on the
-// window's thread sees it. A read of a client that is not let in yet, or
-// whose earlier call is still waiting for the window, waits its turn.
+// the order they came. A call whose answer is known without the window is
+// answered here once the window has served no event for a while (kBusyMs):
+// at once if it comes while the window is busy, at the end of that while if
+// it came just before. Known are the reads of the state that a lab's
+// monitor polls (TestState, IsLoaded), from the window's last look
+// (RemotecontrolSnapshot); a stop while the run is stopped already and its
+// stop lines wait on an instrument, which the window still carries out in
+// its turn; and every call after a Quit, told what the window would tell it.
+// A responsive window answers every call itself, so a read that follows a
+// change on the window's thread sees it. Before a Quit, a call of a client
+// that is not let in yet, or whose earlier call is still waiting for the
+// window, waits its turn.
 class RemotecontrolFront : public QDBusVirtualObject {
 public:
     QString introspect(const QString& path) const override
@@ -747,56 +781,125 @@ public:
         if (message.type() != QDBusMessage::MethodCallMessage)
             return false;
         const QString client = message.service();
-        const bool read = IsStateRead(message);
-        auto call = std::make_shared<std::atomic<int>>(kWaiting);
         {
             const QMutexLocker lock(&mutex_);
-            if (read && !waiting_.contains(client) && WindowBusy() && AnswerWithoutTheWindow(message, connection))
+            if (const Known known = !waiting_.contains(client) && WindowBusy() ? KnownWithoutTheWindow(message)
+                                                                                 : Known::Nothing;
+                known != Known::Nothing) {
+                SendHere(message, connection, KnownAnswer(known, message));
+                if (WindowServesIt(known))
+                    HandToTheWindow(message, connection, std::make_shared<std::atomic<int>>(kAnsweredHereServed));
                 return true;
+            }
             ++waiting_[client];
         }
-        QMetaObject::invokeMethod(
-            &Server(),
-            [this, message, connection, client, call] {
-                if (call->exchange(kServed) == kWaiting)
-                    Server().Serve(message, connection, [this, client] { Served(client); });
-            },
-            Qt::QueuedConnection);
-        if (read)
-            AnswerIfTheWindowStaysBusy(message, connection, call);
+        auto call = std::make_shared<std::atomic<int>>(kWaiting);
+        HandToTheWindow(message, connection, call);
+        AnswerIfTheWindowStaysBusy(message, connection, call);
         return true;
     }
 
 private:
-    // A call handed to the window: still waiting, served by the window, or
-    // answered here.
+    // A call handed to the window: still waiting, served by the window,
+    // answered here, or answered here and still carried out by the window.
     static constexpr int kWaiting = 0;
     static constexpr int kServed = 1;
     static constexpr int kAnsweredHere = 2;
+    static constexpr int kAnsweredHereServed = 3;
     static constexpr qint64 kBusyMs = 200;
 
+    // What a call is told without the window, if anything. The client is
+    // told a stop of a stopped run that the run is stopped, as it is; the
+    // window still carries that stop out when the stop lines let it, as it
+    // would have (the run's boxes taken down, queued runs dropped).
+    enum class Known { Nothing, StateRead, StopOfAStoppedRun, AfterQuit };
+    static bool WindowServesIt(Known known) { return known == Known::StopOfAStoppedRun; }
+
     static bool WindowBusy() { return RemotecontrolSnapshot::Instance().MillisecondsSinceLastPass() >= kBusyMs; }
+
+    void HandToTheWindow(const QDBusMessage& message, const QDBusConnection& connection,
+                         const std::shared_ptr<std::atomic<int>>& call)
+    {
+        QMetaObject::invokeMethod(
+            &Server(),
+            [this, message, connection, call] {
+                const QString client = message.service();
+                switch (call->exchange(kServed)) {
+                case kWaiting:
+                    Server().Serve(message, connection, [this, client] { Served(client); });
+                    break;
+                case kAnsweredHereServed:
+                    Server().ServeAnswered(message, connection);
+                    break;
+                default:
+                    break;
+                }
+            },
+            Qt::QueuedConnection);
+    }
 
     void AnswerIfTheWindowStaysBusy(const QDBusMessage& message, const QDBusConnection& connection,
                                     const std::shared_ptr<std::atomic<int>>& call)
     {
         const qint64 since = RemotecontrolSnapshot::Instance().MillisecondsSinceLastPass();
         QTimer::singleShot(std::max<qint64>(1, kBusyMs - since), this, [this, message, connection, call] {
-            if (call->load() != kWaiting)
-                return;
             const QString client = message.service();
-            const QMutexLocker lock(&mutex_);
-            // Only the client's oldest call may be answered, and only by one.
-            if (!WindowBusy() || waiting_.value(client) != 1) {
-                AnswerIfTheWindowStaysBusy(message, connection, call);
+            QMutexLocker lock(&mutex_);
+            if (call->load() != kWaiting) {
+                runByTheUser_.remove(client);
                 return;
             }
-            if (call->exchange(kAnsweredHere) != kWaiting)
+            // Only the client's oldest call may be answered, and only by one.
+            const bool itsTurn = WindowBusy() && waiting_.value(client) == 1;
+            const Known known = itsTurn ? KnownWithoutTheWindow(message) : Known::Nothing;
+            if (known == Known::Nothing) {
+                const bool ask = itsTurn && StopOfAClientNotLetIn(message);
+                AnswerIfTheWindowStaysBusy(message, connection, call);
+                lock.unlock();
+                if (ask)
+                    AskWhetherRunByTheUser(client, connection);
                 return;
-            if (AnswerWithoutTheWindow(message, connection))
-                waiting_.remove(client);
-            else
-                call->store(kWaiting); // the window answers it (the program has quit)
+            }
+            int expected = kWaiting;
+            if (!call->compare_exchange_strong(expected, WindowServesIt(known) ? kAnsweredHereServed : kAnsweredHere))
+                return;
+            waiting_.remove(client);
+            runByTheUser_.remove(client);
+            SendHere(message, connection, KnownAnswer(known, message));
+        });
+    }
+
+    // A stop of a stopped run from a client the window has not let in yet
+    // (a script whose first call it is): told so once the bus says the
+    // program's user runs it, as the window would let it in.
+    bool StopOfAClientNotLetIn(const QDBusMessage& message) const
+    {
+        const RemotecontrolSnapshot& snapshot = RemotecontrolSnapshot::Instance();
+        const QString client = message.service();
+        return IsStopCall(message) && snapshot.StopUnderWay() && !snapshot.Admitted(client)
+            && !runByTheUser_.contains(client) && !askingUser_.contains(client);
+    }
+
+    void AskWhetherRunByTheUser(const QString& client, const QDBusConnection& connection)
+    {
+        {
+            const QMutexLocker lock(&mutex_);
+            if (askingUser_.contains(client))
+                return;
+            askingUser_.insert(client);
+        }
+        QDBusMessage ask = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixUser"));
+        ask.setArguments({client});
+        auto* watcher = new QDBusPendingCallWatcher(QDBusConnection(connection).asyncCall(ask, 5000), this);
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, client, watcher] {
+            watcher->deleteLater();
+            const QDBusPendingReply<uint> user = *watcher;
+            const QMutexLocker lock(&mutex_);
+            askingUser_.remove(client);
+            if (!user.isError() && user.value() == ::getuid())
+                runByTheUser_.insert(client);
         });
     }
 
@@ -818,25 +921,61 @@ private:
                && message.member() == QLatin1String("IsLoaded") && arguments.isEmpty();
     }
 
-    static bool AnswerWithoutTheWindow(const QDBusMessage& message, const QDBusConnection& connection)
+    static void SendHere(const QDBusMessage& message, const QDBusConnection& connection, const QDBusMessage& reply)
+    {
+        if (message.isReplyRequired() || reply.type() == QDBusMessage::ErrorMessage)
+            QDBusConnection(connection).send(reply);
+    }
+
+    Known KnownWithoutTheWindow(const QDBusMessage& message) const
     {
         const RemotecontrolSnapshot& snapshot = RemotecontrolSnapshot::Instance();
-        if (snapshot.QuitCalled() || !snapshot.Admitted(message.service()))
-            return false;
+        if (snapshot.QuitCalled())
+            return Known::AfterQuit;
+        const bool admitted = snapshot.Admitted(message.service());
+        if (IsStopCall(message) && snapshot.StopUnderWay())
+            return admitted || runByTheUser_.contains(message.service()) ? Known::StopOfAStoppedRun : Known::Nothing;
+        if (!admitted)
+            return Known::Nothing;
+        if (!IsStateRead(message))
+            return Known::Nothing;
         // Before the start-up has ended there is no run state to read: the
         // window answers the read as every other call then, naming the box
         // the start-up waits on.
         if (message.interface() == kProperties && !snapshot.Loaded())
-            return false;
-        const QVariant value = message.interface() == kProperties
-                                   ? QVariant::fromValue(QDBusVariant(QString::number(snapshot.RunState())))
-                                   : QVariant(snapshot.Loaded());
-        if (message.isReplyRequired())
-            QDBusConnection(connection).send(message.createReply(value));
-        return true;
+            return Known::Nothing;
+        return Known::StateRead;
+    }
+
+    static QDBusMessage KnownAnswer(Known known, const QDBusMessage& message)
+    {
+        const RemotecontrolSnapshot& snapshot = RemotecontrolSnapshot::Instance();
+        switch (known) {
+        case Known::AfterQuit:
+            // After a Quit the window serves no call: it refuses what would
+            // start work while it closes, and every other call.
+            return StartsWork(message) && snapshot.ProgramCloses() ? NotStartedAnswer(message, kProgramCloses)
+                                                                   : ErrorAnswer(message, UnloadedByQuit());
+        case Known::StopOfAStoppedRun:
+            qWarning("%s", qUtf8Printable(QStringLiteral("%1 answered: the run is stopped already; its stop lines "
+                                                         "still wait for the instruments")
+                                              .arg(message.member())));
+            return message.createReply();
+        case Known::StateRead:
+            return message.createReply(message.interface() == kProperties
+                                           ? QVariant::fromValue(QDBusVariant(QString::number(snapshot.RunState())))
+                                           : QVariant(snapshot.Loaded()));
+        case Known::Nothing:
+            break;
+        }
+        return message.createErrorReply(QDBusError::InternalError, QStringLiteral("No answer"));
     }
 
     QMutex mutex_;
+    // Clients not let in yet whose stop waits: those the bus said the
+    // program's user runs, and those it is being asked about.
+    QSet<QString> runByTheUser_;
+    QSet<QString> askingUser_;
     // Calls handed to the window's thread and not answered yet, by client.
     QHash<QString, int> waiting_;
 };

@@ -2,6 +2,8 @@
 
 #include "vantor/automation/Remotecontrol.h"
 #include "vantor/base/Globals.h"
+#include "vantor/mainwindow/RunControl.h"
+#include "vantor/model/WorkTurn.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -44,6 +46,8 @@ void RemotecontrolSnapshot::Refresh()
     runState_.store(Remotecontrol::StateOfTheRun(), std::memory_order_release);
     loaded_.store(ApplicationLoaded, std::memory_order_release);
     quit_.store(RemoteControlQuitCalled(), std::memory_order_release);
+    stopUnderWay_.store(StopLinesGoingOut(), std::memory_order_release);
+    programCloses_.store(WorkTurn::ProgramCloses(), std::memory_order_release);
     lastPass_.store(SteadyMilliseconds(), std::memory_order_release);
 }
 

@@ -21,3 +21,9 @@ bool SequencerReportFlag()
     // Reading the flag loads the sequencer window, without showing it.
     return ApplicationHooks().SequencerReportFlag && ApplicationHooks().SequencerReportFlag();
 }
+
+void TellRunStopRecorded()
+{
+    if (ApplicationHooks().RunStopRecorded)
+        ApplicationHooks().RunStopRecorded();
+}

@@ -101,6 +101,22 @@ bool runEntryRecorded = false;
 // How often a stop or a close took the boxes of a run down.
 int runBoxesTakenDown = 0;
 
+// While a stop's lines go out (their sends serve the window's events): a
+// stop or a close served there is that stop, and the snapshot clients are
+// answered from says so.
+int stopLinesGoingOut = 0;
+
+struct StopLinesOut {
+    StopLinesOut()
+    {
+        ++stopLinesGoingOut;
+        TellRunStopRecorded();
+    }
+    ~StopLinesOut() { --stopLinesGoingOut; }
+    StopLinesOut(const StopLinesOut&) = delete;
+    StopLinesOut& operator=(const StopLinesOut&) = delete;
+};
+
 // The start pays what the last run's stop lines owed before its run is
 // under way, in waits that serve events: a stop pressed there is kept, by
 // who pressed it, and stops the run as soon as it is under way.
@@ -437,6 +453,11 @@ bool RunEndedByAnUnaskedClose()
     return ClosingForTheSystem || CurrentRunOutcome().stoppedBy == RunStopOrigin::Quit;
 }
 
+bool StopLinesGoingOut()
+{
+    return stopLinesGoingOut > 0;
+}
+
 int RunBoxesTakenDown()
 {
     return runBoxesTakenDown;
@@ -738,6 +759,10 @@ void StopPress(RunStopOrigin origin)
     // A start that waits for its turn behind other work is a run the stop
     // came for too.
     WorkTurn::DropQueuedRuns(QStringLiteral("a stop came while it waited for its turn"));
+    // Served inside the sends of a stop's lines, the stop is that stop:
+    // its lines go out once.
+    if (StopLinesGoingOut())
+        return;
     if (!RunGoingOn()) {
         if (payingAtStart)
             KeepStopForStart(origin, KeptFor::Stop);
@@ -769,6 +794,7 @@ void StopPress(RunStopOrigin origin)
             // the time a stop is answered within go on under the notice: it
             // opens inside their waits, and the operator's time at it is
             // spent once they have ended, where owed lines can go out.
+            const StopLinesOut out;
             std::optional<ui::DueWhateverServes> noticeDue;
             if (operatorAsked)
                 noticeDue.emplace(enginedrivers::StopAnsweredWithinMs(), [&notice] {
@@ -802,9 +828,13 @@ void StopRunForClose()
     const RunStopOrigin origin = closeOrigin.value_or(ClosingForTheSystem ? RunStopOrigin::Signal : RunStopOrigin::Close);
     closeOrigin.reset();
     TakeDownTheRunsBoxes(true);
-    // A run in the questions of its end is stopped already: it keeps that end.
+    // A run in the questions of its end is stopped already: it keeps that end,
+    // as does a run whose stop lines are under way (the close served inside
+    // their sends): they go out once, and the close follows the run's end.
     // A start still paying what the last run owed has no run under way yet:
     // the close stops it once it has one.
+    if (StopLinesGoingOut())
+        return;
     if (!RunGoingOn()) {
         if (payingAtStart)
             KeepStopForStart(origin, KeptFor::Close);
@@ -821,6 +851,7 @@ void StopRunForCloseAs(RunStopOrigin origin)
     RecordStop(origin);
     // The program closes: its stop lines await no reply, as its safe lines.
     const NoReplyAwaited noReplyAwaited;
+    const StopLinesOut out;
     // The record comes before the close-down asks whether they arrived: the
     // stop lines' end says in it what is known now, as the log does.
     if (const std::shared_ptr<CEngine> engine = ActiveEngine)

@@ -119,6 +119,9 @@ bool RunEndedByAnUnaskedClose();
 // How often a stop or a close has taken the boxes of a run down: a box
 // whose count changed while it waited was not answered by anyone.
 int RunBoxesTakenDown();
+// Whether a stop's lines go out now: the run is stopped, and what is
+// served inside their sends comes after that stop.
+bool StopLinesGoingOut();
 // Whether a step-by-step run waits after a step for the press that lets it
 // go on (a press that starts nothing).
 bool StepByStepRunWaits();
