@@ -8,6 +8,7 @@
 #include "platform/automation/Automation.h"
 #include "platform/clock/Clock.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/NoOneToAnswer.h"
 #include "vantor/automation/Remotecontrol.h"
 #include "vantor/base/frmProgress.h"
 #include "vantor/links/CCommunications.h"
@@ -129,6 +130,7 @@ protected:
         // close-down of one.
         CloseDownOnSystemSignals();
         ClosingForTheSystem = false;
+        ui::SetNoOneToAnswer(false);
         ResetRemoteControlQuit();
         RemoteControlActive = false;
         FaultedSweepBench::TearDown();
