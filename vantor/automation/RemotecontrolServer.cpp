@@ -19,7 +19,6 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QHash>
@@ -48,7 +47,7 @@ namespace {
 // The run control asks for the automation object through its hook.
 const bool applicationHooksSet = [] {
     ApplicationHooks().RemoteControlObjectExists = [] { return RemoteControlObject() != nullptr; };
-    ApplicationHooks().RunStopRecorded = [] { RemotecontrolSnapshot::Instance().Refresh(); };
+    ApplicationHooks().StopLinesGoOut = [] { RemotecontrolSnapshot::Instance().Refresh(); };
     return true;
 }();
 
@@ -68,17 +67,29 @@ struct ArgumentError {
 // A call from a connection of another user.
 struct AccessError {};
 
-// The bench obeys only its own user: a session bus set up to let others in
-// must not hand them the instruments. Asked of the bus once per client.
-bool SameUser(const QString& client)
+// The bus's question for the user a client's connection runs as.
+QDBusMessage UserOfClientQuestion(const QString& client)
 {
     QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
                                                       QStringLiteral("/org/freedesktop/DBus"),
                                                       QStringLiteral("org.freedesktop.DBus"),
                                                       QStringLiteral("GetConnectionUnixUser"));
     ask.setArguments({client});
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(ask, QDBus::Block, 5000);
+    return ask;
+}
+
+// Whether the bus's answer to that question names the user running the
+// program.
+bool NamesTheProgramsUser(const QDBusMessage& reply)
+{
     return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toUInt() == ::getuid();
+}
+
+// The bench obeys only its own user: a session bus set up to let others in
+// must not hand them the instruments. Asked of the bus once per client.
+bool SameUser(const QString& client)
+{
+    return NamesTheProgramsUser(QDBusConnection::sessionBus().call(UserOfClientQuestion(client), QDBus::Block, 5000));
 }
 
 // The kinds of value the interface passes, with their bus types.
@@ -888,17 +899,14 @@ private:
                 return;
             askingUser_.insert(client);
         }
-        QDBusMessage ask = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixUser"));
-        ask.setArguments({client});
-        auto* watcher = new QDBusPendingCallWatcher(QDBusConnection(connection).asyncCall(ask, 5000), this);
+        auto* watcher = new QDBusPendingCallWatcher(
+            QDBusConnection(connection).asyncCall(UserOfClientQuestion(client), 5000), this);
         QObject::connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, client, watcher] {
             watcher->deleteLater();
-            const QDBusPendingReply<uint> user = *watcher;
+            const bool theUser = NamesTheProgramsUser(watcher->reply());
             const QMutexLocker lock(&mutex_);
             askingUser_.remove(client);
-            if (!user.isError() && user.value() == ::getuid())
+            if (theUser)
                 runByTheUser_.insert(client);
         });
     }

@@ -22,8 +22,8 @@ bool SequencerReportFlag()
     return ApplicationHooks().SequencerReportFlag && ApplicationHooks().SequencerReportFlag();
 }
 
-void TellRunStopRecorded()
+void TellStopLinesGoOut()
 {
-    if (ApplicationHooks().RunStopRecorded)
-        ApplicationHooks().RunStopRecorded();
+    if (ApplicationHooks().StopLinesGoOut)
+        ApplicationHooks().StopLinesGoOut();
 }

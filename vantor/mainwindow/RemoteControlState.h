@@ -23,9 +23,9 @@ struct ApplicationWindowHooks {
     std::function<void()> PutBenchSafe;
     std::function<void(int exitCode)> EndProgram;
     std::function<bool()> ProgramEnded;
-    // A run's stop is recorded, before its stop lines wait on the
-    // instruments: what clients are told without the window follows it.
-    std::function<void()> RunStopRecorded;
+    // A run's stop is recorded and its stop lines go out: what clients are
+    // told without the window follows it.
+    std::function<void()> StopLinesGoOut;
 };
 
 ApplicationWindowHooks& ApplicationHooks();
@@ -41,5 +41,5 @@ bool RemoteControlObjectExists();
 bool ClientRunUnderWay();
 // The sequencer control's report flag; False without the control.
 bool SequencerReportFlag();
-// Tells the rooms above that a run's stop is recorded.
-void TellRunStopRecorded();
+// Tells the rooms above that a run's stop lines go out.
+void TellStopLinesGoOut();

@@ -110,7 +110,7 @@ struct StopLinesOut {
     StopLinesOut()
     {
         ++stopLinesGoingOut;
-        TellRunStopRecorded();
+        TellStopLinesGoOut();
     }
     ~StopLinesOut() { --stopLinesGoingOut; }
     StopLinesOut(const StopLinesOut&) = delete;
