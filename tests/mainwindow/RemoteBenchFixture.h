@@ -9,6 +9,7 @@
 #include "vantor/automation/Remotecontrol.h"
 #include "vantor/automation/RemotecontrolServer.h"
 #include "vantor/base/Globals.h"
+#include "vantor/model/RunOutcome.h"
 #include "vantor/shell/Main.h"
 #include "tests/support/RunPhases.h"
 
@@ -44,6 +45,9 @@ protected:
         BeforeStart();
         if (HasFatalFailure())
             return;
+        // A program started in a process of its own has no run behind it:
+        // the last test's run here would still say who stopped it.
+        BeginRunOutcome();
         ASSERT_EQ(Main(), 0);
         ASSERT_TRUE(ApplicationLoaded);
         ASSERT_TRUE(RemoteControlServerRegistered());

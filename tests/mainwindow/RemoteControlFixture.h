@@ -5,6 +5,7 @@
 #include "platform/printer/Printer.h"
 #include "platform/profile/Profile.h"
 #include "platform/ui/Dialogs.h"
+#include "vantor/model/RunOutcome.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/automation/Remotecontrol.h"
 #include "vantor/automation/RemotecontrolServer.h"
@@ -35,6 +36,9 @@ protected:
         ui::TestResponder::Instance().Clear();
         ASSERT_TRUE(UsePrivateSessionBus());
         MarkRunStopped();
+        // No run behind this test: the last test's would still say who
+        // stopped it, and the run state read would take that stop's way.
+        BeginRunOutcome();
         RunMode = 0;
         RemoteControlActive = false;
         ApplicationLoaded = true;

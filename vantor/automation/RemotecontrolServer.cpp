@@ -616,11 +616,15 @@ private:
         });
     }
 
-    // Quit has unloaded the window: the program leaves the bus.
+    // Quit has unloaded the window: the program leaves the bus, unless a
+    // server registered since (no Quit called on it) is on it by then.
     void LeaveTheBusAfterQuit()
     {
         if (RemoteControlQuitCalled() && (!Pulse1 || !Pulse1->isVisible()))
-            QTimer::singleShot(0, this, [] { UnregisterRemoteControlServer(); });
+            QTimer::singleShot(0, this, [] {
+                if (RemoteControlQuitCalled())
+                    UnregisterRemoteControlServer();
+            });
     }
 
     // The Quit is answered once the close it made, which waits for the run
