@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QTabWidget>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace editortest {
 
@@ -44,6 +45,10 @@ protected:
     void SetUp() override
     {
         ui::TestResponder::Instance().Clear();
+        // The definitions here offer types of their own that no engine
+        // runs; a program started before in this process left its engines'
+        // check of the offered types behind.
+        typeIdKnownBefore_ = std::exchange(TestTypeIdKnown(), nullptr);
         system_ = std::make_shared<CTavoSYSTEM>();
         ConfiguredSystem = system_;
         LoadPulse1();
@@ -58,6 +63,7 @@ protected:
     void TearDown() override
     {
         ConfiguredSystem.reset();
+        TestTypeIdKnown() = std::move(typeIdKnownBefore_);
         EXPECT_EQ(ui::TestResponder::Instance().Pending(), 0);
         ui::TestResponder::Instance().Clear();
     }
@@ -79,6 +85,9 @@ protected:
     }
 
     std::shared_ptr<CTavoSYSTEM> system_;
+
+private:
+    std::function<bool(qint16)> typeIdKnownBefore_;
 };
 
 // The test definitions and the shipped coils loaded; Build picks a type in
