@@ -42,6 +42,9 @@ protected:
         RunMode = 0;
         RemoteControlActive = false;
         ApplicationLoaded = true;
+        // A window an earlier test left behind has lost its test: this one
+        // loads its own.
+        delete Pulse1.data();
         Pulse1Form* window = TouchPulse1();
         window->show();
         CurrentTest->SetTestName(QStringLiteral("Untitled"));
