@@ -10,6 +10,7 @@
 #include "vantor/base/ShellRoutines.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/RunOutcome.h"
+#include "platform/ui/NoOneToAnswer.h"
 
 #include <QComboBox>
 
@@ -65,6 +66,10 @@ protected:
         // a stop before this program's first run would take that stop's
         // ways (a close's stop lines await no reply).
         BeginRunOutcome();
+        // Nor is it closing for the system, with no one at its window: an
+        // earlier program here may have ended on a signal.
+        ClosingForTheSystem = false;
+        ui::SetNoOneToAnswer(false);
         ConfigureSystemHook = [] { ConfigureSystem(); };
         ASSERT_EQ(Main(), 0);
         ASSERT_TRUE(Pulse1 && Pulse1->isVisible());
