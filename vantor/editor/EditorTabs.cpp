@@ -94,6 +94,9 @@ void BuildVariationTabs()
         AssignCoilsTab(count + 1);
     LoadedVariationPages = count;
     tab->setCurrentIndex(0);
+    // A new test opens its pages at their tops, wherever the last test's
+    // pages were scrolled.
+    ScrollPagesToTop(tab);
 }
 
 void AssignCoilsTab(int page)

@@ -2,15 +2,45 @@
 
 #include "platform/ui/Twips.h"
 
+#include <QChildEvent>
 #include <QEvent>
+#include <QFrame>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVariant>
 
 namespace {
 
+// A holder is as tall as the controls it shows, so none of them is cut off
+// at its bottom edge, however many rows the test's type gives it.
+void FitHolder(QWidget* holder)
+{
+    // Only a container: a control placed on a page keeps its own height.
+    const QMetaObject* kind = holder->metaObject();
+    if (kind != &QFrame::staticMetaObject && kind != &QWidget::staticMetaObject)
+        return;
+    int bottom = 0;
+    for (const QObject* object : holder->children())
+        if (const auto* child = qobject_cast<const QWidget*>(object); child && !child->isHidden())
+            bottom = qMax(bottom, child->geometry().bottom() + 4);
+    if (bottom > 0 && bottom != holder->height())
+        holder->resize(holder->width(), bottom);
+}
+
+QTabWidget* TabOf(QWidget* page)
+{
+    for (QWidget* up = page; up; up = up->parentWidget())
+        if (auto* tab = qobject_cast<QTabWidget*>(up))
+            return tab;
+    return nullptr;
+}
+
 // Keeps a page as large as what it holds, so its scroll area can reach the
-// last control whatever the window's size.
+// last control whatever the window's size, and each holder on it as tall as
+// its controls. The tab control is told when a page's extent changes, so the
+// window can give the pages the room they need.
 class PageFit : public QObject {
 public:
     explicit PageFit(QWidget* page) : QObject(page), page_(page) {}
@@ -18,14 +48,33 @@ public:
     void Fit() const
     {
         QSize extent(0, 0);
-        for (const QObject* object : page_->children())
-            if (const auto* child = qobject_cast<const QWidget*>(object); child && !child->isHidden())
+        for (QObject* object : page_->children())
+            if (auto* child = qobject_cast<QWidget*>(object); child && !child->isHidden()) {
+                FitHolder(child);
                 extent = extent.expandedTo(QSize(child->geometry().right() + 4, child->geometry().bottom() + 4));
+            }
+        if (extent == page_->minimumSize())
+            return;
         page_->setMinimumSize(extent);
+        if (QTabWidget* tab = TabOf(page_))
+            tab->updateGeometry();
+    }
+    // Watches a holder placed on the page and the controls it holds.
+    void Watch(QWidget* holder)
+    {
+        holder->installEventFilter(this);
+        for (QObject* object : holder->children())
+            if (object->isWidgetType())
+                object->installEventFilter(this);
     }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         switch (event->type()) {
+        case QEvent::ChildAdded:
+            if (QObject* child = static_cast<QChildEvent*>(event)->child();
+                child->isWidgetType() && watched->parent() == page_)
+                child->installEventFilter(this);
+            break;
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::Show:
@@ -128,7 +177,7 @@ void TabAssignChild(QTabWidget* tab, QWidget* child, int page, int left, int top
     if (child->parentWidget() != pageWidget) {
         child->setParent(pageWidget);
         if (PageFit* fit = FitOf(pageWidget))
-            child->installEventFilter(fit);
+            fit->Watch(child);
     }
     child->move(TwipsToPixels(left), TwipsToPixels(top));
     child->show();
@@ -139,4 +188,30 @@ void TabAssignChild(QTabWidget* tab, QWidget* child, int page, int left, int top
 QWidget* TabPageWidget(QTabWidget* tab, int page)
 {
     return tab && page >= 0 ? PageWidget(tab, page) : nullptr;
+}
+
+void ScrollPagesToTop(QTabWidget* tab)
+{
+    if (!tab)
+        return;
+    for (int page = 0; page < tab->count(); ++page)
+        if (auto* scroller = qobject_cast<QScrollArea*>(tab->widget(page))) {
+            scroller->verticalScrollBar()->setValue(0);
+            scroller->horizontalScrollBar()->setValue(0);
+        }
+}
+
+int PagesWholeHeight(const QTabWidget* tab)
+{
+    if (!tab)
+        return 0;
+    int tallest = 0;
+    for (int page = 0; page < tab->count(); ++page)
+        if (const auto* scroller = qobject_cast<const QScrollArea*>(tab->widget(page)); scroller && scroller->widget())
+            tallest = qMax(tallest, scroller->widget()->minimumHeight());
+    // The tab row and the frame around the pages.
+    const QWidget* shown = tab->currentWidget();
+    const int around = shown && tab->isVisible() ? tab->height() - shown->height()
+                                                  : tab->tabBar()->sizeHint().height() + 4;
+    return tallest + around;
 }

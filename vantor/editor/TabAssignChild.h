@@ -27,3 +27,10 @@ void TabAssignChild(QTabWidget* tab, QWidget* child, int page, int left, int top
 // The widget of page `page` that its children lie on (inside the scroll
 // area that the tab control shows as the page).
 QWidget* TabPageWidget(QTabWidget* tab, int page);
+
+// Every page shown from its top left corner, as a newly built editor opens.
+void ScrollPagesToTop(QTabWidget* tab);
+
+// The height, in pixels, the tab control needs to show its tallest page whole
+// with its tab row.
+int PagesWholeHeight(const QTabWidget* tab);

@@ -45,6 +45,21 @@ void ShowNumericValues(int page, const CMultiVariations& variation)
     SetCaption(page, "lblStep", units);
 }
 
+// The two lists of a state page show every state the type offers, each
+// whole, without scrolling: as tall as the offered states need, never lower
+// than the design. The holder and the page grow with them.
+void FitStateLists(int page, const QListWidget& offered)
+{
+    const int rows = qMax(offered.count(), 1) * qMax(offered.sizeHintForRow(0), offered.fontMetrics().height());
+    const int needed = rows + 2 * offered.frameWidth() + 2;
+    for (const char* name : {"lstStates", "lstSelectedStates"})
+        if (auto* list = Element<QListWidget>(Pulse1, QString::fromLatin1(name), page)) {
+            if (!list->property("DesignHeight").isValid())
+                list->setProperty("DesignHeight", list->height());
+            list->resize(list->width(), qMax(needed, list->property("DesignHeight").toInt()));
+        }
+}
+
 void ShowStates(int page, const CMultiVariations& variation, const QString& definitionKey)
 {
     const QVariant type = SelectedTestTypePosition();
@@ -63,6 +78,7 @@ void ShowStates(int page, const CMultiVariations& variation, const QString& defi
     states->clear();
     while (position != 0)
         states->addItem(NextField(definition, position, comma));
+    FitStateLists(page, *states);
 }
 
 } // namespace

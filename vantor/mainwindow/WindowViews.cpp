@@ -174,7 +174,12 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == form_) {
+        if (watched == form_->picPulse) {
+            // The editor's pages changed what they hold: the pane takes the
+            // room they need, as far as the window has it.
+            if (event->type() == QEvent::LayoutRequest)
+                RunHandler([] { FitEditorPaneToItsPages(); });
+        } else if (watched == form_) {
             if (event->type() == QEvent::WindowActivate)
                 RunHandler([] { ActivateHandler(); });
             else if (event->type() == QEvent::Resize && form_->isVisible()) {
@@ -340,6 +345,7 @@ void BuildWindowControls(Pulse1Form* form)
     form->installEventFilter(events);
     for (QWidget* pane : {form->pnlTitle->parentWidget(), form->pnlEditor->parentWidget()})
         pane->installEventFilter(events);
+    form->picPulse->installEventFilter(events);
     // The navigation pane keeps its width; the view pane takes what the
     // window gains or loses.
     form->SSSplitter1->setStretchFactor(0, 0);

@@ -23,6 +23,12 @@ void ResizePulseView();
 // after the panel was moved for a run or after one, it fills the room the
 // window gives it, whatever the window's size.
 void FitPreviewToItsRoom();
+// The editor's pages are as tall as their tallest page needs, so every row
+// shows without scrolling, as far as the room above the run-time control
+// frame allows while the preview keeps its design height; never lower than
+// their design height. The preview takes the rest (FitPreviewToItsRoom).
+// Nothing when the pane already has that height.
+void FitEditorPaneToItsPages();
 void ResizeReportView();
 void mnuExit_Click();
 

@@ -5,6 +5,7 @@
 
 #include "common/VbError.h"
 #include "platform/ui/Panel3D.h"
+#include "vantor/editor/TabAssignChild.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/sequencebar/SequenceBar.h"
 #include "vantor/preview/DrawPulseGraph.h"
@@ -13,6 +14,7 @@
 #include "vantor/base/Globals.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QDial>
 #include <QGridLayout>
 #include <QLabel>
@@ -318,6 +320,32 @@ void PlaceRunTimeControl(Pulse1Form* form, QWidget* view)
     }
 }
 
+// The design's heights of the editor's pages and of the preview below them,
+// and the gap between the two.
+constexpr int kPagesDesignHeight = 2145;
+constexpr int kPreviewDesignHeight = 2880;
+constexpr int kPagesPreviewGap = 30;
+
+// Gives the editor's pages the height their tallest page needs (see
+// FitEditorPaneToItsPages) and puts the preview's top below them. Returns
+// whether the pages' height changed.
+bool FitEditorPane()
+{
+    bool changed = false;
+    SkipOnError([&changed] {
+        auto* tab = qobject_cast<QTabWidget*>(Control(QStringLiteral("Tab1")));
+        if (!tab)
+            throw VbError(13);
+        const int room = TopOf(Control(QStringLiteral("fraRunTimeControl"))) - TopOf(tab) - kPagesPreviewGap;
+        const int most = std::max(kPagesDesignHeight, room - kPreviewDesignHeight);
+        const int height = std::clamp(Twips(PagesWholeHeight(tab)), kPagesDesignHeight, most);
+        changed = TwipsToPixels(height) != tab->height();
+        SetHeight(tab, height);
+        SetTop(Control(QStringLiteral("pnlPictureHolder")), TopOf(tab) + HeightOf(tab) + kPagesPreviewGap);
+    });
+    return changed;
+}
+
 } // namespace
 
 void PlaceWindowControls(Pulse1Form* form)
@@ -380,6 +408,7 @@ void ResizePulseView()
         SetTop(Control(QStringLiteral("lblTotalSteps")), top);
         SetTop(Control(QStringLiteral("pnlNumSurges")), top);
     });
+    FitEditorPane();
     FitPreviewToItsRoom();
     SkipOnError([holdAll] {
         QWidget* holder = Control(QStringLiteral("pnlPictureHolder"));
@@ -409,6 +438,14 @@ void ResizePulseView()
         if (CurrentTest)
             OrderActiveVariations();
     });
+}
+
+void FitEditorPaneToItsPages()
+{
+    if (!Pulse1 || Pulse1->picPulse->isHidden() || !FitEditorPane())
+        return;
+    FitPreviewToItsRoom();
+    SkipOnError([] { DrawPulseGraph(true, false, 0, false); });
 }
 
 void FitPreviewToItsRoom()
