@@ -13,19 +13,22 @@
 
 namespace {
 
-// A holder is as tall as the controls it shows, so none of them is cut off
-// at its bottom edge, however many rows the test's type gives it.
+// A holder is at least as tall as the controls it shows, so none of them is
+// cut off at its bottom edge, however many rows the test's type gives it; it
+// keeps its design height when they need less.
 void FitHolder(QWidget* holder)
 {
     // Only a container: a control placed on a page keeps its own height.
     const QMetaObject* kind = holder->metaObject();
     if (kind != &QFrame::staticMetaObject && kind != &QWidget::staticMetaObject)
         return;
-    int bottom = 0;
+    if (!holder->property("DesignHeight").isValid())
+        holder->setProperty("DesignHeight", holder->height());
+    int bottom = holder->property("DesignHeight").toInt();
     for (const QObject* object : holder->children())
         if (const auto* child = qobject_cast<const QWidget*>(object); child && !child->isHidden())
             bottom = qMax(bottom, child->geometry().bottom() + 4);
-    if (bottom > 0 && bottom != holder->height())
+    if (bottom != holder->height())
         holder->resize(holder->width(), bottom);
 }
 
