@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QtTest/QTest>
 #include <functional>
 #include <ostream>
 
@@ -278,7 +279,11 @@ protected:
         TestChanged = false;
         if (GetParam().page)
             ShowPage(Page(QString::fromLatin1(GetParam().page)));
-        // The operator was last in the type list, as after choosing the type.
+        // The operator works in the window (on a real screen with no window
+        // manager it is not active by itself), and was last in the type
+        // list, as after choosing the type.
+        Pulse1->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Pulse1.data()));
         Pulse1->cmbPulseList->setFocus(Qt::MouseFocusReason);
         QApplication::processEvents();
     }

@@ -51,7 +51,9 @@ struct Pane {
         list->setGeometry(120, 70, 100, 60);
         area->setWidget(page);
         window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        // Active, as a window the operator works in is.
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
     }
     QWidget window;
     QScrollArea* area;

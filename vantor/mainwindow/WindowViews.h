@@ -27,7 +27,8 @@ void FitPreviewToItsRoom();
 // shows without scrolling, as far as the room above the run-time control
 // frame allows while the preview keeps its design height; never lower than
 // their design height. The preview takes the rest (FitPreviewToItsRoom).
-// Nothing when the pane already has that height.
+// Nothing when the pages already have that height and the preview lies
+// below them, nor while a run hides the pages.
 void FitEditorPaneToItsPages();
 void ResizeReportView();
 void mnuExit_Click();

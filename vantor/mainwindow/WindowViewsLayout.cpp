@@ -327,8 +327,9 @@ constexpr int kPreviewDesignHeight = 2880;
 constexpr int kPagesPreviewGap = 30;
 
 // Gives the editor's pages the height their tallest page needs (see
-// FitEditorPaneToItsPages) and puts the preview's top below them. Returns
-// whether the pages' height changed.
+// FitEditorPaneToItsPages) and puts the preview's top below them. While a
+// run hides the pages the preview keeps the place the run gave it. Returns
+// whether the pages' height or the preview's top changed.
 bool FitEditorPane()
 {
     bool changed = false;
@@ -336,12 +337,17 @@ bool FitEditorPane()
         auto* tab = qobject_cast<QTabWidget*>(Control(QStringLiteral("Tab1")));
         if (!tab)
             throw VbError(13);
+        if (tab->isHidden())
+            return;
+        QWidget* preview = Control(QStringLiteral("pnlPictureHolder"));
         const int room = TopOf(Control(QStringLiteral("fraRunTimeControl"))) - TopOf(tab) - kPagesPreviewGap;
         const int most = std::max(kPagesDesignHeight, room - kPreviewDesignHeight);
         const int height = std::clamp(Twips(PagesWholeHeight(tab)), kPagesDesignHeight, most);
-        changed = TwipsToPixels(height) != tab->height();
+        const int heightBefore = tab->height();
+        const int topBefore = preview->y();
         SetHeight(tab, height);
-        SetTop(Control(QStringLiteral("pnlPictureHolder")), TopOf(tab) + HeightOf(tab) + kPagesPreviewGap);
+        SetTop(preview, TopOf(tab) + HeightOf(tab) + kPagesPreviewGap);
+        changed = tab->height() != heightBefore || preview->y() != topBefore;
     });
     return changed;
 }
