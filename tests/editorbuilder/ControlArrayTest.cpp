@@ -2,6 +2,7 @@
 #include "vantor/forms/ControlElementIndex.h"
 #include "vantor/editor/TabAssignChild.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
@@ -255,6 +256,35 @@ TEST(TabAssignChild, PlacesTheHolderOnItsPageOnce)
     EXPECT_EQ(tab->tabText(2), "Coils");
     SetTabState(tab, 5, 1);
     EXPECT_EQ(TabState(tab, 5), 1);
+}
+
+// A holder grows with the rows it shows below its design height, so none
+// is cut off, and its page with it, so the page's scroll bar reaches the
+// last row; with those rows hidden it keeps its design height.
+TEST(TabAssignChild, AHolderAndItsPageGrowWithTheRowsItShows)
+{
+    QWidget form;
+    auto* tab = new QTabWidget(&form);
+    tab->resize(400, 150);
+    auto* holder = new QFrame(tab);
+    holder->resize(300, 125);
+    SetTabCount(tab, 1);
+    form.show();
+    TabAssignChild(tab, holder, 0, 300, 600);
+    auto* first = new QLineEdit(holder);
+    first->setGeometry(130, 5, 80, 21);
+    auto* late = new QLineEdit;
+    late->setGeometry(130, 125, 80, 21);
+    late->setParent(holder); // moved in by a later build, as a row of a larger type
+    late->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(holder->rect().contains(late->geometry()));
+    EXPECT_LT(holder->height(), 125 + 21 + 10); // a narrow margin below the last row
+    EXPECT_GE(TabPageWidget(tab, 0)->minimumHeight(), holder->geometry().bottom() + 1);
+
+    late->hide();
+    QApplication::processEvents();
+    EXPECT_EQ(holder->height(), 125);
 }
 
 } // namespace

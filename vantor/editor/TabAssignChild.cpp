@@ -42,7 +42,7 @@ QTabWidget* TabOf(QWidget* page)
 
 // Keeps a page as large as what it holds, so its scroll area can reach the
 // last control whatever the window's size, and each holder on it as tall as
-// its controls. The tab control is told when a page's extent changes, so the
+// its controls need (FitHolder). The tab control is told when a page's extent changes, so the
 // window can give the pages the room they need.
 class PageFit : public QObject {
 public:
@@ -74,6 +74,7 @@ public:
     {
         switch (event->type()) {
         case QEvent::ChildAdded:
+            // A control moved into a holder on the page is watched too.
             if (QObject* child = static_cast<QChildEvent*>(event)->child();
                 child->isWidgetType() && watched->parent() == page_)
                 child->installEventFilter(this);
