@@ -211,11 +211,19 @@ void RetryNow()
     // waits for nothing more: its run's lines are over, and its reply is
     // dropped whenever it comes. Only a live one is left to end first.
     const bool stoppedRunBeneath = RunStopped() && CurrentRunPhase() == RunPhase::InItsQuestions;
+    const qint64 askedAt = platform::CurrentClock().NowMilliseconds();
     for (const auto& driver : {holder->mACSource(), holder->mAcSwitch()})
         if (LinkLedger* ledger = LedgerOf(driver.get());
             ledger && ledger->Owes() && !ProgramClosing() && (stoppedRunBeneath || !ExchangeWaitingOn(driver.get())))
             Pay(driver.get(), *ledger, "Owed lines");
+    // The next question counts from this one's start, not from the end of
+    // its read: an instrument that came back while an unanswered question
+    // waited out its read is asked again at once, and gets what it owes
+    // within 5 s of its return.
     RetryWhileOwed();
+    const qint64 asked = platform::CurrentClock().NowMilliseconds() - askedAt;
+    if (retry && retry->Enabled() && asked > 0)
+        retry->SetInterval(int(qMax<qint64>(1, kRetryMs - asked)));
 }
 
 } // namespace
@@ -500,6 +508,7 @@ void RetryWhileOwed()
     // question, a stop, a link opened): a tick that fell due while the
     // program waited on them comes no sooner than an interval after.
     retry->SetEnabled(false);
+    retry->SetInterval(kRetryMs);
     retry->SetEnabled(true);
 }
 

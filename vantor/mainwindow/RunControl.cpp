@@ -335,7 +335,8 @@ void OpenLinksOfRun()
     if (!holder || !ActiveEngine)
         return;
     QStringList asked;
-    for (QString closed; !(closed = enginedrivers::ClosedLinkOfRun(*ActiveEngine)).isEmpty() && !asked.contains(closed);) {
+    for (QString closed = enginedrivers::ClosedLinkOfRun(*ActiveEngine); !closed.isEmpty() && !asked.contains(closed);
+         closed = enginedrivers::ClosedLinkOfRun(*ActiveEngine)) {
         asked << closed;
         const std::shared_ptr<QObject> driver =
             closed == QLatin1String("AC switch") ? holder->mAcSwitch() : holder->mACSource();
