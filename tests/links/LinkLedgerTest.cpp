@@ -166,3 +166,66 @@ TEST(LinkLedgerTest, AnOwedLineReadsAsTheValuesItWasSentWith)
     ledger.Judge(&driver, LinkLedger::Unproven::Owed);
     EXPECT_EQ(ledger.OwedText(), QStringLiteral("SetCurrentProtectionDelay(0.1), SetCurrentProtectionState(ON)"));
 }
+
+// A line left unconfirmed again (a second stop's lines written into the
+// same silent link, a payment the instrument did not answer) is owed once,
+// where it was first owed; the payment sends each line once.
+TEST(LinkLedgerTest, AnInstrumentOwesEachLineOnceInTheOrderFirstOwed)
+{
+    const auto sendUnanswered = [](CountingDriver& driver, LinkLedger& ledger, const QString& member,
+                                   const QVariantList& args) {
+        const int before = driver.linesSent;
+        driver.linesSent += 2;
+        ledger.Sent(&driver, before, member, args);
+    };
+    CountingDriver driver;
+    LinkLedger ledger(QStringLiteral("AC source"));
+    // The run's own error stop, unanswered.
+    sendUnanswered(driver, ledger, QStringLiteral("Voltage"), {1, 1, 0});
+    sendUnanswered(driver, ledger, QStringLiteral("Off"), {1, 1});
+    ledger.Judge(&driver, LinkLedger::Unproven::Owed);
+    ledger.Owe(QStringLiteral("SetCurrentProtectionDelay"), {0.1f});
+    ledger.Owe(QStringLiteral("SetCurrentProtectionState"), {QStringLiteral("OFF")});
+    // The close's stop, its lines written into the same silent link.
+    sendUnanswered(driver, ledger, QStringLiteral("Voltage"), {1, 1, 0});
+    sendUnanswered(driver, ledger, QStringLiteral("Off"), {1, 1});
+    ledger.Judge(&driver, LinkLedger::Unproven::Owed);
+    ledger.Owe(QStringLiteral("SetCurrentProtectionDelay"), {0.1f});
+    ledger.Owe(QStringLiteral("SetCurrentProtectionState"), {QStringLiteral("OFF")});
+    const QString once = QStringLiteral(
+        "Voltage(1, 1, 0), Off(1, 1), SetCurrentProtectionDelay(0.1), SetCurrentProtectionState(OFF)");
+    EXPECT_EQ(ledger.OwedText(), once);
+
+    // A payment whose second line goes unanswered owes it again, once, and
+    // the lines it has not sent yet stay after it.
+    const int payment = ledger.BeginPayment();
+    QStringList paid;
+    while (const std::optional<LinkLedger::Line> line = ledger.NextToPay(payment)) {
+        paid << line->member;
+        sendUnanswered(driver, ledger, line->member, line->args);
+        if (line->member != QLatin1String("Off")) {
+            driver.lastLineAnswered = driver.linesSent;
+            ledger.Judge(&driver, LinkLedger::Unproven::Pending);
+        } else {
+            ledger.Judge(&driver, LinkLedger::Unproven::Owed);
+            ledger.Owe(QStringLiteral("SetCurrentProtectionState"), {QStringLiteral("OFF")});
+            EXPECT_EQ(ledger.OwedText(),
+                      QStringLiteral("Off(1, 1), SetCurrentProtectionDelay(0.1), SetCurrentProtectionState(OFF)"));
+        }
+    }
+    EXPECT_EQ(paid, QStringList({"Voltage", "Off", "SetCurrentProtectionDelay", "SetCurrentProtectionState"}));
+    EXPECT_EQ(ledger.OwedText(), QStringLiteral("Off(1, 1)"));
+}
+
+// A setting owed with one value, then another, then the first again ends
+// on the value owed last.
+TEST(LinkLedgerTest, ASettingOwedAgainAfterAnotherValueOfItEndsOnTheValueOwedLast)
+{
+    LinkLedger ledger(QStringLiteral("AC source"));
+    ledger.Owe(QStringLiteral("SetCurrentProtectionState"), {QStringLiteral("OFF")});
+    ledger.Owe(QStringLiteral("SetCurrentProtectionState"), {QStringLiteral("ON")});
+    ledger.Owe(QStringLiteral("SetCurrentProtectionState"), {QStringLiteral("OFF")});
+    ledger.Owe(QStringLiteral("SetCurrentProtectionState"), {QStringLiteral("OFF")});
+    EXPECT_EQ(ledger.OwedText(), QStringLiteral("SetCurrentProtectionState(OFF), SetCurrentProtectionState(ON), "
+                                                "SetCurrentProtectionState(OFF)"));
+}

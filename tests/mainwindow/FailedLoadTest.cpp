@@ -8,8 +8,11 @@
 
 #include <QComboBox>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QtTest/QTest>
 #include <QFile>
 #include <memory>
+#include <ostream>
 
 // A client's load of an AC dips test, whose type is chosen by asking the AC
 // switch for the mains frequency, while the switch is lost: the load fails
@@ -117,5 +120,71 @@ TEST_F(FailedLoad, LeavesTheTestItsTypeAndTheSourcesSetUpAsTheyWere)
     ASSERT_GE(lines.size(), dcSetUp.size());
     EXPECT_EQ(lines.mid(lines.size() - dcSetUp.size()), dcSetUp) << lines.join(" | ").toStdString();
 }
+
+// A client's load or printout of the AC dips test while the switch is lost
+// fails, and leaves the switch's link as it found it: once the switch
+// answers again, the AC dips test loads and runs, and the close-down sends
+// the switch its safe lines.
+enum class Then { Run, Quit };
+
+struct FailedWorkCase {
+    const char* call;
+    Then then;
+};
+
+void PrintTo(const FailedWorkCase& c, std::ostream* out)
+{
+    *out << c.call << (c.then == Then::Run ? ", then TestLoadFile and TestRun" : ", then Quit");
+}
+
+class AfterAFailedLoad : public FailedLoad, public ::testing::WithParamInterface<FailedWorkCase> {};
+
+TEST_P(AfterAFailedLoad, TheSwitchBackItsTestRunsAndTheCloseDownSendsItsSafeLines)
+{
+    const FailedWorkCase c = GetParam();
+    remotetest::Client client(QStringLiteral("loader"));
+    ASSERT_TRUE(client.Connected());
+    ASSERT_TRUE(client.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}).toBool());
+    ASSERT_TRUE(client.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("DIPS_REMOTE.PLS")}).toBool());
+    ASSERT_EQ(CurrentTest->PulseType().toStdString(), kDcDips);
+
+    freeze_.Now(acSwitch);
+    const QDBusMessage failed = client.Call(QString::fromLatin1(c.call), {QStringLiteral("ACDIPS_REMOTE.PLS")});
+    ASSERT_EQ(failed.type(), QDBusMessage::ErrorMessage);
+    EXPECT_TRUE(failed.errorMessage().endsWith(
+        QStringLiteral(" was not loaded: The AC switch did not answer \":MEASURE:FREQUENCY?\" when the test type was "
+                       "chosen. The test loaded before is kept.")))
+        << failed.errorMessage().toStdString();
+    freeze_.Release();
+    ASSERT_EQ(CurrentTest->PulseType().toStdString(), kDcDips);
+    ui::TestResponder::Instance().Clear();
+
+    const qsizetype switchFrom = acSwitch.Received().size();
+    if (c.then == Then::Run) {
+        ASSERT_TRUE(client.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS_REMOTE.PLS")}).toBool());
+        ASSERT_EQ(CurrentTest->PulseType().toStdString(), "AC VOLTAGE DIPS");
+        const int startsBefore = acSwitch.Starts();
+        const QDBusMessage run = client.Call(QStringLiteral("TestRun"));
+        EXPECT_EQ(run.type(), QDBusMessage::ReplyMessage) << run.errorMessage().toStdString();
+        EXPECT_EQ(client.Get(QStringLiteral("TestStatus")).toString().toStdString(), "PASS");
+        EXPECT_GT(acSwitch.Starts(), startsBefore) << "the switch ran no event";
+        return;
+    }
+    QDBusPendingCall quit = client.AsyncCall(QStringLiteral("Quit"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return quit.isFinished(); }, 60000));
+    EXPECT_TRUE(switchLink.WaitForInputTaken(5000));
+    QList<QByteArray> safe;
+    for (const QByteArray& line : acSwitch.Received().mid(switchFrom))
+        if (!IsErrorQuery(line))
+            safe << line;
+    EXPECT_EQ(safe, (QList<QByteArray>{":PHASE:ENABLE ALLPH", ":OUTPUT:POWER ACSOURCE"}))
+        << safe.join(" | ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(LoadAndPrintout, AfterAFailedLoad,
+                         ::testing::Values(FailedWorkCase{"TestLoadFile", Then::Run},
+                                           FailedWorkCase{"TestLoadFile", Then::Quit},
+                                           FailedWorkCase{"TestPrintTestSetup", Then::Run},
+                                           FailedWorkCase{"TestPrintTestSetup", Then::Quit}));
 
 } // namespace

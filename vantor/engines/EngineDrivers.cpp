@@ -669,6 +669,11 @@ QString ClosedLinkOfRun(const CEngine& engine)
     return QString();
 }
 
+void KeepSilenceOfWork(const QString& instrument, const QString& silence)
+{
+    (instrument == QLatin1String("AC switch") ? silenceOfSwitch : silenceOfSource) = silence;
+}
+
 QString ClosedLinkRefusal(const CEngine& engine)
 {
     const QString closed = ClosedLinkOfRun(engine);

@@ -46,6 +46,10 @@ QString ClosedLinkOfRun(const CEngine& engine);
 // meanwhile. Empty when
 // every link the run needs is open.
 QString ClosedLinkRefusal(const CEngine& engine);
+// What the instrument ("AC source", "AC switch") left unanswered when work
+// that needed its closed link opened it again and asked it, as a refusal
+// names it; it takes the place of the silence kept before.
+void KeepSilenceOfWork(const QString& instrument, const QString& silence);
 
 // While one lives (an engine's run, a single step), a command an
 // instrument refuses ends the engine's call at once, with error 5 naming the

@@ -167,15 +167,35 @@ void LinkLedger::Judge(QObject* driver, Unproven unproven)
     }
     pending_ = left;
     if (unproven == Unproven::Owed) {
-        owed_.append(pending_);
+        for (const Line& line : std::as_const(pending_))
+            OweOnce(line);
         pending_.clear();
     }
 }
 
 void LinkLedger::Owe(const QString& member, const QVariantList& args)
 {
-    owed_.append(Line{member, args, -1});
-    NoteFate(owed_.last(), Fate::Owed);
+    const Line line{member, args, -1};
+    OweOnce(line);
+    NoteFate(line, Fate::Owed);
+}
+
+void LinkLedger::OweOnce(const Line& line)
+{
+    // What is owed, in the order it goes out: a payment's lines not yet
+    // sent come after what it owes again.
+    const QList<Line> owed = owed_ + paying_;
+    const QString text = LineText(line);
+    const auto same =
+        std::find_if(owed.crbegin(), owed.crend(), [&](const Line& known) { return LineText(known) == text; });
+    // A line owed again (a later stop's, one a payment sent unconfirmed)
+    // keeps the place it was first owed at, so that the instrument gets it
+    // once; unless another value of the same member is owed after it, which
+    // would then be the last one the instrument is left with.
+    if (same != owed.crend()
+        && std::none_of(owed.crbegin(), same, [&](const Line& later) { return later.member == line.member; }))
+        return;
+    owed_.append(line);
 }
 
 QString LinkLedger::OwedText() const

@@ -62,7 +62,9 @@ public:
     // after that answer takes nothing back). The rest are as `unproven`
     // says.
     void Judge(QObject* driver, Unproven unproven);
-    // A line not sent at all (its link gave up): owed as it stands.
+    // A line not sent at all (its link gave up): owed as it stands. A line
+    // is owed once, in the order first owed, whatever stops and payments
+    // leave it unconfirmed again.
     void Owe(const QString& member, const QVariantList& args);
 
     bool HasPending() const { return !pending_.isEmpty(); }
@@ -171,6 +173,7 @@ private:
     };
     enum class Fate { Sent, Owed, Confirmed };
     void NoteFate(const Line& line, Fate fate);
+    void OweOnce(const Line& line);
 
     QString instrument_;
     QList<StopLineFate> stopFates_;

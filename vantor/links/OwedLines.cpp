@@ -157,6 +157,33 @@ int closeDownsAsking = 0;
 // start of a run pays itself.
 int paymentsUnderWay = 0;
 
+// An instrument that does not answer yet is asked again soon: while the
+// guard returned lives, its port stays open for that when its link closes,
+// and its link is opened once it answers.
+[[nodiscard]] auto PortHeld(QObject* driver)
+{
+    QObject* const transport = TransportOf(driver);
+    const std::optional<Closes> heldBefore = HoldCloses(transport, Closes::Held);
+    return qScopeGuard([transport, heldBefore] {
+        if (heldBefore)
+            HoldCloses(transport, *heldBefore);
+    });
+}
+
+// Whether the instrument answers, asked as `asked` says within `until`,
+// its link opened again first when it is closed and `closed` says so (a
+// link the close-down closed stays closed); its link is open once it
+// answered.
+bool OpenedAndAnswering(QObject* driver, const LinkLedger& ledger, ClosedLink closed, qint64 until, BackAsked asked)
+{
+    QObject* const transport = TransportOf(driver);
+    if (!lostlinks::LinkOpen(driver)
+        && (closed == ClosedLink::LeaveClosed || ledger.ClosedDown()
+            || (!PortHeldOpen(transport) && !lostlinks::ReopenLink(driver))))
+        return false;
+    return AnswersNow(driver, until, asked) && (lostlinks::LinkOpen(driver) || lostlinks::ReopenLink(driver));
+}
+
 void RetryNow()
 {
     // A window or a question of the program that is open (its own event
@@ -184,11 +211,19 @@ void RetryNow()
     // waits for nothing more: its run's lines are over, and its reply is
     // dropped whenever it comes. Only a live one is left to end first.
     const bool stoppedRunBeneath = RunStopped() && CurrentRunPhase() == RunPhase::InItsQuestions;
+    const qint64 askedAt = platform::CurrentClock().NowMilliseconds();
     for (const auto& driver : {holder->mACSource(), holder->mAcSwitch()})
         if (LinkLedger* ledger = LedgerOf(driver.get());
             ledger && ledger->Owes() && !ProgramClosing() && (stoppedRunBeneath || !ExchangeWaitingOn(driver.get())))
             Pay(driver.get(), *ledger, "Owed lines");
+    // The next question counts from this one's start, not from the end of
+    // its read: an instrument that came back while an unanswered question
+    // waited out its read is asked again at once, and gets what it owes
+    // within 5 s of its return.
     RetryWhileOwed();
+    const qint64 asked = platform::CurrentClock().NowMilliseconds() - askedAt;
+    if (retry && retry->Enabled() && asked > 0)
+        retry->SetInterval(int(qMax<qint64>(1, kRetryMs - asked)));
 }
 
 } // namespace
@@ -367,22 +402,10 @@ bool Pay(QObject* driver, LinkLedger& ledger, const char* who, ClosedLink closed
     const runstopgate::StopLinesPass pass;
     const InstrumentBoxesLogged boxes(BoxesInto::Log);
     const QString instrument = ledger.Instrument();
-    // An instrument that does not answer yet is asked again soon: its port
-    // stays open for that, and its link is opened once it answers.
-    QObject* const transport = TransportOf(driver);
-    const std::optional<Closes> heldBefore = HoldCloses(transport, Closes::Held);
-    const auto restore = qScopeGuard([&] {
-        if (heldBefore)
-            HoldCloses(transport, *heldBefore);
-    });
-    if (!lostlinks::LinkOpen(driver)
-        && (closed == ClosedLink::LeaveClosed || ledger.ClosedDown() || (!PortHeldOpen(transport) && !lostlinks::ReopenLink(driver))))
-        return false;
+    const auto held = PortHeld(driver);
     // Lines written to an instrument that does not answer would be lost
     // again: it is asked first.
-    if (!AnswersNow(driver, until, asked))
-        return false;
-    if (!lostlinks::LinkOpen(driver) && !lostlinks::ReopenLink(driver))
+    if (!OpenedAndAnswering(driver, ledger, closed, until, asked))
         return false;
     const int payment = ledger.BeginPayment();
     bool answering = true;
@@ -404,6 +427,36 @@ bool Pay(QObject* driver, LinkLedger& ledger, const char* who, ClosedLink closed
     else
         qWarning("%s: the lines the %s owed sent again, confirmed", who, qPrintable(instrument));
     return !ledger.Owes();
+}
+
+QString OwedUnanswered(const LinkLedger& ledger, const QString& when)
+{
+    return QStringLiteral("The %1 did not answer when the lines that stop its last run (%2) were sent again before %3.")
+        .arg(ledger.Instrument(), ledger.OwedText(), when);
+}
+
+QString OpenForWork(QObject* driver, LinkLedger& ledger, const char* who, const QString& when)
+{
+    if (!driver || lostlinks::LinkOpen(driver))
+        return QString();
+    // The payment before the work left the stop lines unpaid: they are what
+    // went unanswered.
+    if (ledger.Owes())
+        return OwedUnanswered(ledger, when);
+    if (!ledger.LostInTheRun() || ledger.ClosedDown())
+        return QString();
+    const InstrumentBoxesLogged boxes(BoxesInto::Log);
+    // What a question before it left unanswered is not this one's.
+    SkipOnError([&] { CallByName(driver, QStringLiteral("TakeUnansweredQuery"), CallType::Method); });
+    const bool answered = OpenedAndAnswering(driver, ledger, ClosedLink::OpenAgain, 0, BackAsked::AsARunAsks);
+    qWarning("%s: the %s's link, closed by a failure, opened again; %s", who, qPrintable(ledger.Instrument()),
+             answered ? "it answered" : "it did not answer");
+    if (answered)
+        return QString();
+    QString query;
+    SkipOnError([&] { query = CallByName(driver, QStringLiteral("TakeUnansweredQuery"), CallType::Method).toString(); });
+    return query.isEmpty() ? QStringLiteral("The %1 did not answer when %2.").arg(ledger.Instrument(), when)
+                           : QStringLiteral("The %1 did not answer \"%2\" when %3.").arg(ledger.Instrument(), query, when);
 }
 
 bool PayAll(const char* who, ClosedLink closed, qint64 until, BackAsked asked)
@@ -455,6 +508,7 @@ void RetryWhileOwed()
     // question, a stop, a link opened): a tick that fell due while the
     // program waited on them comes no sooner than an interval after.
     retry->SetEnabled(false);
+    retry->SetInterval(kRetryMs);
     retry->SetEnabled(true);
 }
 

@@ -123,6 +123,17 @@ enum class ClosedLink { OpenAgain, LeaveClosed };
 // nothing is owed after.
 bool Pay(QObject* driver, LinkLedger& ledger, const char* who, ClosedLink closed = ClosedLink::OpenAgain,
          qint64 until = 0, BackAsked asked = BackAsked::Once);
+// What the instrument left unanswered when the lines it owes were sent
+// again before `when` ("the run started"), as a refusal names it.
+QString OwedUnanswered(const LinkLedger& ledger, const QString& when);
+// A link that a failure closed is opened again for the work that needs it,
+// once the work's payment of what is owed (Pay) is over: a link the run's
+// error handling gave up, owing nothing, is opened and its instrument asked
+// as a run's first query is asked (its own read timeout, sent again when
+// unanswered). What its instrument left unanswered, as a refusal of the
+// work that began `when` names it: the stop lines still owed, or the
+// query; empty when it answered, or nothing closed the link but a choice.
+QString OpenForWork(QObject* driver, LinkLedger& ledger, const char* who, const QString& when);
 // The same for both links of the bench now.
 bool PayAll(const char* who, ClosedLink closed = ClosedLink::OpenAgain, qint64 until = 0,
             BackAsked asked = BackAsked::Once);

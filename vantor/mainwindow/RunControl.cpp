@@ -22,6 +22,7 @@
 #include "vantor/model/RunOutcome.h"
 #include "vantor/model/RunRefusal.h"
 #include "vantor/model/TestHeldByAWindow.h"
+#include "vantor/links/CCommunications.h"
 #include "vantor/links/InstrumentLinks.h"
 #include "vantor/links/LinkHooks.h"
 #include "vantor/links/RunStoppedError.h"
@@ -324,6 +325,28 @@ void AskAboutTheStop(std::optional<ui::MsgBoxBeside>& notice, int takenDownBefor
         Pulse1->FailTest();
 }
 
+// A link the run needs that a failure closed (a run's error gave it up) is
+// opened and its instrument asked as the run's first query would be: the
+// run is refused only when the instrument did not answer then, and the
+// refusal names what went unanswered, the stop lines still owed among it.
+void OpenLinksOfRun()
+{
+    const std::shared_ptr<CCommunications> holder = Communications;
+    if (!holder || !ActiveEngine)
+        return;
+    QStringList asked;
+    for (QString closed = enginedrivers::ClosedLinkOfRun(*ActiveEngine); !closed.isEmpty() && !asked.contains(closed);
+         closed = enginedrivers::ClosedLinkOfRun(*ActiveEngine)) {
+        asked << closed;
+        const std::shared_ptr<QObject> driver =
+            closed == QLatin1String("AC switch") ? holder->mAcSwitch() : holder->mACSource();
+        const QString silence = owedlines::OpenForWork(driver.get(), holder->LedgerOf(closed), "Run start",
+                                                       QStringLiteral("the run started"));
+        if (!silence.isEmpty())
+            enginedrivers::KeepSilenceOfWork(closed, silence);
+    }
+}
+
 // What the last run's stop lines could not get confirmed goes out before
 // this run's first line, whether the start is refused or not: a link that
 // the loss closed is opened again for it, as the idle retry opens it, and
@@ -336,6 +359,8 @@ std::optional<KeptStop> PayOwedLinesAtStart()
     const QScopedValueRollback<bool> paying(payingAtStart, true);
     stopKeptForStart.reset();
     owedlines::PayAll("Run start", owedlines::ClosedLink::OpenAgain, 0, owedlines::BackAsked::AsARunAsks);
+    if (!stopKeptForStart)
+        OpenLinksOfRun();
     return std::exchange(stopKeptForStart, std::nullopt);
 }
 

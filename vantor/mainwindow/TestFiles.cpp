@@ -19,6 +19,7 @@
 #include "vantor/links/InstrumentErrors.h"
 #include "vantor/links/BoxesOfPayment.h"
 #include "vantor/links/LinkLedger.h"
+#include "vantor/links/LinksAsFound.h"
 #include "vantor/links/OwedLines.h"
 #include "vantor/editor/EditorHooks.h"
 #include "vantor/editor/CoilFields.h"
@@ -326,8 +327,10 @@ bool TypeTakesCoil(int entry)
 // when `switchToo`, goes out before `before` sends them a line, as a run's
 // start pays it: a link that the loss closed is opened again, and whether
 // the instrument is back is asked as a run asks. No line reaches an
-// instrument before the lines that stop it. Why one of them still owes
-// lines after that; empty when none does. `who` names the payer in the log;
+// instrument before the lines that stop it. A link that a run's error
+// closed is opened for them too, and its instrument asked. Why one of them
+// still owes lines after that, or what it left unanswered; empty when none
+// did. `who` names the payer in the log;
 // the boxes of the instruments' errors the payment met go to `boxes`.
 QString OwedPaidBefore(bool switchToo, const char* who, const QString& before, QStringList& boxes)
 {
@@ -344,10 +347,15 @@ QString OwedPaidBefore(bool switchToo, const char* who, const QString& before, Q
                                          owedlines::BackAsked::AsARunAsks);
         boxes << kept.Texts();
         if (!paid)
-            return QStringLiteral("The %1 did not answer when the lines that stop its last run (%2) were sent again "
-                                  "before %3.")
-                .arg(ledger->Instrument(), ledger->OwedText(), before);
+            return owedlines::OwedUnanswered(*ledger, before);
     }
+    // A link that a run's error closed is opened for the work, its
+    // instrument asked as a run's first query would ask it.
+    for (const auto& [driver, sent] :
+         {std::pair{holder->mACSource(), true}, std::pair{holder->mAcSwitch(), switchToo}})
+        if (LinkLedger* ledger = owedlines::LedgerOf(driver.get()); sent && ledger)
+            if (const QString silence = owedlines::OpenForWork(driver.get(), *ledger, who, before); !silence.isEmpty())
+                return silence;
     return QString();
 }
 
@@ -699,6 +707,7 @@ bool LoadFile(QString& fileName, LoadFor loadFor)
     // Whoever asked for the load, work a call or a key starts while its
     // queries wait starts after it.
     const WorkTurn turn;
+    LinksAsFound links;
 
     platform::profile::ProfileDocument file;
     QString refusal;
@@ -797,6 +806,7 @@ bool LoadFile(QString& fileName, LoadFor loadFor)
                            .arg(ui::ShownName(fileName), test->PulseType(), *unusedFrequency),
                        ui::vbOKOnly | ui::vbInformation, QStringLiteral("Test Generator"), ui::FullNames({fileName}));
     }
+    links.Keep();
     return true;
 }
 
