@@ -83,6 +83,10 @@ private:
     QString startLine_;
     qint64 startedAt_ = 0;
     bool eventsSeenBusy_ = false;
-    // How long the events of the last start run, by what was sent.
-    double EventsLengthMs() const;
+    // When the last question that found the events running went out.
+    qint64 lastRunningAskedAt_ = 0;
+    // How long the events of the last start run, by what was sent; mains
+    // periods at `unknownMainsHertz` while the switch has not reported its
+    // own frequency.
+    double EventsLengthMs(double unknownMainsHertz) const;
 };
