@@ -96,6 +96,8 @@ QString ACSwitch::Terminator() const
 
 void ACSwitch::DoInitialise()
 {
+    // A switch found again may have been reset meanwhile.
+    countShown_.reset();
     StoreResult(CallTransport(QStringLiteral("VisaInit")));
     linkIndex_ = 2;
     CheckTheVisaError(true, false, QString());
@@ -303,11 +305,19 @@ void ACSwitch::SetNumofCounts(int, const QVariant& nNumberofCounts)
 {
     const qint16 count = IntegerArgument(nNumberofCounts);
     const QString line = QStringLiteral(":TEST:COUNT ") + QString::number(count);
-    // A switch keeps the count it had when the line is lost on its way: the
-    // count is read back.
-    SendReadBack(line, [&] { SendChoice(line, 2); }, QStringLiteral(":TEST:COUNT?"), [count](const QString& read) {
-        return numtext::IsNumeric(read.trimmed()) && numtext::Val(read) == count;
-    });
+    // A switch keeps the count it had when the line is lost on its way: a
+    // count other than the one it last showed is read back.
+    if (countShown_ == count) {
+        SendChoice(line, 2);
+    } else {
+        countShown_.reset();
+        SendReadBack(line, [&] { SendChoice(line, 2); }, QStringLiteral(":TEST:COUNT?"), [&](const QString& read) {
+            const bool shown = numtext::IsNumeric(read.trimmed()) && numtext::Val(read) == count;
+            if (shown)
+                countShown_ = count;
+            return shown;
+        });
+    }
     count_ = count;
 }
 

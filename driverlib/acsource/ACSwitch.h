@@ -2,6 +2,8 @@
 
 #include "driverlib/acsource/DriverFrame.h"
 
+#include <optional>
+
 // The AC switch driver (Trelix32.ACSwitch): one command line of the switch's
 // command language per member, every line ending CR LF. The first argument
 // of most members (nValue) is accepted and not used.
@@ -83,6 +85,9 @@ private:
     QString startLine_;
     qint64 startedAt_ = 0;
     bool eventsSeenBusy_ = false;
+    // The count the switch last showed it holds, read back after it was
+    // set; none once the link is opened again.
+    std::optional<qint16> countShown_;
     // When the last question that found the events running went out.
     qint64 lastRunningAskedAt_ = 0;
     // How long the events of the last start run, by what was sent; mains

@@ -324,6 +324,10 @@ void DriverFrame::SendReadBack(const QString& setting, const std::function<void(
     for (int sends = 1;; ++sends) {
         send();
         const QString read = SendLine(query);
+        // A stop served while the query waited leaves nothing to judge: the
+        // run that set the value is over.
+        if (!LineRefusal(QString()).isEmpty())
+            return;
         CheckForInstrumentError(true);
         if (matches(read) || !RefusedCommand().isEmpty())
             return;

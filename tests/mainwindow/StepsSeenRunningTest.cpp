@@ -186,6 +186,11 @@ TEST_P(StepsSeenRunningLate, ALateInstrumentGetsTheLinesOfAnInstantOne)
     if (HasFatalFailure())
         return;
     LengthenTheStep();
+    // A run first, so that the instant run and the late one find the
+    // instruments holding the same (what the drivers read back of a setting
+    // the instrument already showed it holds is not asked again).
+    HealBench();
+    Go();
     HealBench();
     const QList<QByteArray> instant = LinesOf(Go(), instrument);
     ASSERT_EQ(CurrentTest->Status().toStdString(), "PASS") << where << ": " << RunEndReason().toStdString();
