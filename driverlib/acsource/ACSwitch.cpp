@@ -306,7 +306,7 @@ void ACSwitch::SetNumofCounts(int, const QVariant& nNumberofCounts)
     const qint16 count = IntegerArgument(nNumberofCounts);
     const QString line = QStringLiteral(":TEST:COUNT ") + QString::number(count);
     // A switch keeps the count it had when the line is lost on its way: a
-    // count other than the one it last showed is read back.
+    // count other than the one it showed it holds in this run is read back.
     if (countShown_ == count) {
         SendChoice(line, 2);
     } else {
@@ -386,6 +386,11 @@ void ACSwitch::StopTest(int)
     startLine_.clear();
     eventsSeenBusy_ = false;
     SendChecked(QStringLiteral(":ABORT"));
+}
+
+void ACSwitch::ForgetShownSettings()
+{
+    countShown_.reset();
 }
 
 void ACSwitch::Clear()

@@ -50,6 +50,9 @@ public:
     Q_INVOKABLE QVariant GetFrequency();
     Q_INVOKABLE void StopTest(int nValue);
     Q_INVOKABLE void Clear();
+    // A run begins: a count the switch showed it holds before is read back
+    // again when it is set. Sends nothing.
+    Q_INVOKABLE void ForgetShownSettings();
     Q_INVOKABLE void Reset();
 
     Q_INVOKABLE void ErrTranslateExecutionErrors(const QString& sError);
@@ -86,7 +89,7 @@ private:
     qint64 startedAt_ = 0;
     bool eventsSeenBusy_ = false;
     // The count the switch last showed it holds, read back after it was
-    // set; none once the link is opened again.
+    // set in this run; none once the link is opened again.
     std::optional<qint16> countShown_;
     // When the last question that found the events running went out.
     qint64 lastRunningAskedAt_ = 0;
