@@ -195,6 +195,42 @@ BENCHMARK(BM_CpuShareOfRealSteps)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 
+// A source's list against the switch's events, each a whole step of the same
+// length on the real clock with instruments that answer at once: the list's
+// wait asks the source as the switch's poll asks the switch, so the processor
+// share of the list's step is held to 1.5 times the switch step's, the same
+// window carrying a run's traffic (`list_to_switch_ratio`).
+void BM_ListWaitBesideTheSwitchPoll(benchmark::State& state)
+{
+    const int seconds = benchmain::Smoke() ? 3 : 10;
+    const int types[] = {10, 12};
+    double cpu[2] = {0, 0};
+    double wall[2] = {0, 0};
+    for (auto _ : state) {
+        for (int i = 0; i < 2; ++i) {
+            Bench bench(0);
+            MakeTest(types[i], seconds);
+            auto engine = EngineFor(types[i]);
+            Bench::Step(*engine); // the range is set once
+            QElapsedTimer timer;
+            timer.start();
+            const double cpuStart = ProcessCpuSeconds();
+            Bench::Step(*engine);
+            cpu[i] += ProcessCpuSeconds() - cpuStart;
+            wall[i] += timer.nsecsElapsed() / 1e9;
+        }
+    }
+    const double switchShare = wall[0] > 0 ? cpu[0] / wall[0] * 100 : 0;
+    const double listShare = wall[1] > 0 ? cpu[1] / wall[1] * 100 : 0;
+    state.counters["switch_step_cpu_share_percent"] = switchShare;
+    state.counters["list_step_cpu_share_percent"] = listShare;
+    state.counters["list_to_switch_ratio"] = switchShare > 0 ? listShare / switchShare : 0;
+}
+BENCHMARK(BM_ListWaitBesideTheSwitchPoll)
+    ->Iterations(benchmain::Iterations(2))
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -444,6 +444,8 @@ std::optional<QByteArray> SimACSource::Handle(const QByteArray& header, const QB
                 ApplyLoad();
             }
         }
+    } else if (header == "CURR?") {
+        return Number(limit_, 2);
     } else if (header == "CURR:PROT:STAT?") {
         return QByteArray(protection_ ? "1" : "0");
     } else if (header == "CURR:PROT:DELAY?") {
@@ -487,6 +489,8 @@ std::optional<QByteArray> SimACSource::Handle(const QByteArray& header, const QB
         ReadList(value, listFrequency_, false);
     } else if (header == "LIST:DWELL") {
         ReadList(value, listDwell_, false);
+    } else if (header == "LIST:DWELL?") {
+        return listDwell_.join(QLatin1Char(',')).toLatin1();
     } else if (header == "LIST:VOLT:SLEW") {
         ReadList(value, listSlew_, true);
     } else if (header == "LIST:VOLT:SLEW?") {
@@ -494,6 +498,8 @@ std::optional<QByteArray> SimACSource::Handle(const QByteArray& header, const QB
     } else if (header == "LIST:COUNT") {
         if (ReadNumber(value, number))
             listCount_ = static_cast<int>(number);
+    } else if (header == "LIST:COUNT?") {
+        return QByteArray::number(listCount_);
     } else if (header == "LIST:STEP") {
         const QByteArray word = value.toUpper();
         if (word == "AUTO" || word == "ONCE")

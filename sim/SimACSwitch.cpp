@@ -178,6 +178,8 @@ std::optional<QByteArray> SimACSwitch::Handle(const QByteArray& header, const QB
         Choose(value, {"ASYNC", "SYNC"}, trigger_);
     } else if (header == ":TREP") {
         ReadNumber(value, interval_);
+    } else if (header == ":TEST:COUNT?") {
+        return QByteArray::number(count_);
     } else if (header == ":TEST:COUNT") {
         ReadNumber(value, count_);
     } else if (header == ":TPHASE") {

@@ -106,14 +106,12 @@ public:
     Q_INVOKABLE QString GetACDCMode();
 
     // ---- list-mode transients
+    // The source's trigger state. A list the source was seen running that
+    // then shows idle sooner, or later, than its own length allows did not
+    // run as set: INIT:IMM is kept as the command it did not carry out
+    // (TakeUnseenCommand). Its error queue is read with an answer that shows
+    // no list running.
     Q_INVOKABLE QString TransientProgress();
-    // TransientProgress right after a list's start: the list counts as
-    // started only once the source shows it running (BUSY, ARM), or idle no
-    // sooner than the list's own length after its INIT:IMM. Until then the
-    // start goes again, once; a source still not seen running it keeps
-    // INIT:IMM as the command it did not carry out (TakeUnseenCommand), as
-    // does one whose list, seen running, shows idle sooner than its length.
-    Q_INVOKABLE QString ListStartProgress();
     Q_INVOKABLE QVariant VoltageDips(const QString& Unom, const QString& sVoltage, const QString& sTInterval,
                                      const QString& sTEvent, const QString& sNumEvents,
                                      const QString& sFrequency, const QString& sPhaseAngle);
@@ -155,14 +153,18 @@ private:
     // check.
     using ListLines = QList<std::pair<QString, int>>;
     void SendListLines(const ListLines& lines);
-    // A setting followed by the query that reads it back: a value read that
-    // `matches` does not take sends the setting again and asks again; still
-    // another value, the setting is kept as not carried out.
-    void SendReadBack(const QString& setting, int settling, const QString& query,
-                      const std::function<bool(const QString&)>& matches);
-    // INIT:IMM, its settling and its error check, for a list of `lengthMs`.
+    // A list setting and its settling, read back (SendReadBack).
+    void ReadBackSetting(const QString& setting, int settling, const QString& query,
+                         const std::function<bool(const QString&)>& matches);
+    // INIT:IMM and its error check for a list of `lengthMs`, the trigger
+    // state asked at once, then the start's settling. The list counts as
+    // started only once the source shows it running (BUSY, ARM), or idle no
+    // sooner than the list's length after its start; until then the start
+    // goes again, once; a source still not seen running it keeps INIT:IMM
+    // as the command it did not carry out (TakeUnseenCommand).
     void StartList(qint64 lengthMs);
-    bool ListSeenRunning(const QString& state) const;
+    // Whether the state, asked at `askedAt`, shows the list started.
+    bool ListSeenRunning(const QString& state, qint64 askedAt) const;
     // INST:NSEL with `text` for `phase`, read back.
     void SelectOnePhase(int phase, const QString& text);
 
@@ -186,4 +188,6 @@ private:
     // Whether the source showed the last list running: its end is then
     // judged against its length.
     bool listSeenBusy_ = false;
+    // When the last question that found the list running went out.
+    qint64 lastRunningAskedAt_ = 0;
 };

@@ -13,10 +13,11 @@ namespace {
 
 constexpr int kListSettling = 500;
 constexpr int kStartSettling = 2000;
-// A list start the source was not seen running goes out this often in all;
-// so does a setting that reads back another value.
+// A list start the source was not seen running goes out this often in all.
 constexpr int kListStarts = 2;
-constexpr int kSettingSends = 2;
+// The finest dwell time (s) a source keeps: a dwell read back within it is
+// the one set.
+constexpr double kDwellResolution = 0.0005;
 
 qint64 Now() { return platform::CurrentClock().NowMilliseconds(); }
 
@@ -57,6 +58,31 @@ bool SameSlewList(const QString& sent, const QString& read)
     return true;
 }
 
+// Whether the list read back holds the numbers sent, item by item, each
+// within `resolution`.
+bool SameNumbers(const QString& sent, const QString& read, double resolution)
+{
+    const QStringList set = sent.split(QLatin1Char(','));
+    const QStringList got = read.trimmed().split(QLatin1Char(','));
+    if (set.size() != got.size())
+        return false;
+    for (qsizetype i = 0; i < set.size(); ++i) {
+        if (!numtext::IsNumeric(got.at(i).trimmed()))
+            return false;
+        const double a = numtext::ToDouble(set.at(i));
+        const double b = numtext::ToDouble(got.at(i));
+        if (std::abs(a - b) > resolution + 1e-9 * std::max({1.0, std::abs(a), std::abs(b)}))
+            return false;
+    }
+    return true;
+}
+
+bool IsRunningState(const QString& state)
+{
+    const QString upper = state.toUpper();
+    return upper.contains(QLatin1String("BUSY")) || upper.contains(QLatin1String("ARM"));
+}
+
 void CheckNumbers(std::initializer_list<std::pair<const QString*, const char*>> values)
 {
     for (const auto& [text, name] : values)
@@ -95,81 +121,83 @@ void ACSRC::SendListLines(const ListLines& lines)
     }
 }
 
-void ACSRC::SendReadBack(const QString& setting, int settling, const QString& query,
-                         const std::function<bool(const QString&)>& matches)
+void ACSRC::ReadBackSetting(const QString& setting, int settling, const QString& query,
+                            const std::function<bool(const QString&)>& matches)
 {
-    for (int sends = 1;; ++sends) {
-        SendListLines({{setting, settling}});
-        const QString read = SendLine(query);
-        Check();
-        // What the source refused is told as such.
-        if (matches(read) || !RefusedCommand().isEmpty())
-            return;
-        if (sends == kSettingSends) {
-            NoteUnseen(setting, QStringLiteral("sent twice; \"%1\" read back \"%2\" after it").arg(query, read));
-            return;
-        }
-    }
+    SendReadBack(setting, [&] { SendListLines({{setting, settling}}); }, query, matches);
 }
 
 void ACSRC::StartList(qint64 lengthMs)
 {
     listLengthMs_ = lengthMs;
-    listSeenBusy_ = false;
-    listStartedAt_ = Now();
-    SendListLines({{QStringLiteral("INIT:IMM"), kStartSettling}});
-}
-
-bool ACSRC::ListSeenRunning(const QString& state) const
-{
-    const QString upper = state.toUpper();
-    if (upper.contains(QLatin1String("BUSY")) || upper.contains(QLatin1String("ARM")))
-        return true;
-    // Ended, it must have had the time to run.
-    return upper.contains(QLatin1String("IDLE")) && Now() - listStartedAt_ >= listLengthMs_;
-}
-
-QString ACSRC::TransientProgress()
-{
-    const QString reply = SendLine(QStringLiteral("TRIG:STAT?"));
-    Check();
-    LinkCheck();
-    // A list seen running that ends sooner than its own length did not run
-    // as it was set: a setting of it (its count, say) was lost on its way
-    // while the source answered what followed.
-    if (listSeenBusy_ && reply.toUpper().contains(QLatin1String("IDLE"))) {
-        listSeenBusy_ = false;
-        const qint64 ran = Now() - listStartedAt_;
-        if (EndedTooSoon(ran, listLengthMs_))
-            NoteUnseen(QStringLiteral("INIT:IMM"),
-                       QStringLiteral("the list ended %1 s after it, before its %2 s could have run")
-                           .arg(numtext::PlainText(ran / 1000.0), numtext::PlainText(listLengthMs_ / 1000.0)));
-    }
-    return reply;
-}
-
-QString ACSRC::ListStartProgress()
-{
-    QString reply = TransientProgress();
     // A write the source lost leaves it idle while it answers what follows:
-    // only the state it shows tells that it runs the list. What it refused,
+    // only the state it shows tells that it runs the list, and a list shorter
+    // than the settling has ended before any later question. What it refused,
     // or a question it left unanswered, ends the run by itself.
-    for (int starts = 1; !ListSeenRunning(reply); ++starts) {
-        if (!InstrumentFound() || !RefusedCommand().isEmpty() || VisaErrorCode() != 0)
+    QString state;
+    for (int starts = 1;; ++starts) {
+        listSeenBusy_ = false;
+        listStartedAt_ = Now();
+        SendListLines({{QStringLiteral("INIT:IMM"), 0}});
+        const qint64 askedAt = Now();
+        state = SendLine(QStringLiteral("TRIG:STAT?"));
+        LinkCheck();
+        if (ListSeenRunning(state, askedAt) || !InstrumentFound() || !RefusedCommand().isEmpty()
+            || VisaErrorCode() != 0)
             break;
         if (starts == kListStarts) {
             NoteUnseen(QStringLiteral("INIT:IMM"),
                        QStringLiteral("sent twice; \"TRIG:STAT?\" read \"%1\" %2 s after it, before the list's "
                                       "%3 s could have run")
-                           .arg(reply.trimmed(), numtext::PlainText((Now() - listStartedAt_) / 1000.0),
+                           .arg(state.trimmed(), numtext::PlainText((askedAt - listStartedAt_) / 1000.0),
                                 numtext::PlainText(listLengthMs_ / 1000.0)));
-            break;
+            return;
         }
-        StartList(listLengthMs_);
-        reply = TransientProgress();
     }
-    const QString upper = reply.toUpper();
-    listSeenBusy_ = upper.contains(QLatin1String("BUSY")) || upper.contains(QLatin1String("ARM"));
+    listSeenBusy_ = IsRunningState(state);
+    lastRunningAskedAt_ = listStartedAt_;
+    Wait(kStartSettling);
+}
+
+bool ACSRC::ListSeenRunning(const QString& state, qint64 askedAt) const
+{
+    if (IsRunningState(state))
+        return true;
+    // Ended, it must have had the time to run before it was asked.
+    return state.toUpper().contains(QLatin1String("IDLE")) && !EndedTooSoon(askedAt - listStartedAt_, listLengthMs_);
+}
+
+QString ACSRC::TransientProgress()
+{
+    const qint64 askedAt = Now();
+    const QString reply = SendLine(QStringLiteral("TRIG:STAT?"));
+    // The callers ask again while the list runs: the error queue is read
+    // with the answer that ends their poll.
+    const bool running = IsRunningState(reply);
+    if (!running)
+        Check();
+    LinkCheck();
+    if (running) {
+        lastRunningAskedAt_ = askedAt;
+        return reply;
+    }
+    // A list seen running that ends sooner or later than its own length did
+    // not run as it was set: a setting of it (its count, its dwells) was lost
+    // on its way while the source answered what followed.
+    if (listSeenBusy_ && reply.toUpper().contains(QLatin1String("IDLE"))) {
+        listSeenBusy_ = false;
+        const qint64 now = Now();
+        const qint64 ran = now - listStartedAt_;
+        const QString length = numtext::PlainText(listLengthMs_ / 1000.0);
+        if (EndedTooSoon(ran, listLengthMs_))
+            NoteUnseen(QStringLiteral("INIT:IMM"),
+                       QStringLiteral("the list ended %1 s after it, before its %2 s could have run")
+                           .arg(numtext::PlainText(ran / 1000.0), length));
+        else if (EndedTooLate(ran, now - lastRunningAskedAt_, listLengthMs_))
+            NoteUnseen(QStringLiteral("INIT:IMM"),
+                       QStringLiteral("the list still ran %1 s after it, past its %2 s")
+                           .arg(numtext::PlainText((lastRunningAskedAt_ - listStartedAt_) / 1000.0), length));
+    }
     return reply;
 }
 
@@ -197,17 +225,26 @@ QVariant ACSRC::VoltageDips(const QString& Unom, const QString& sVoltage, const 
     lines << std::pair{QStringLiteral("LIST:VOLT ") + sVoltage + comma + Unom, 0};
     if (!dc)
         lines << std::pair{QStringLiteral("LIST:FREQ ") + sFrequency + comma + sFrequency, kListSettling};
-    lines << ListLines{
-        {QStringLiteral("LIST:DWELL ") + sTEvent + comma + sTInterval, kListSettling},
-        {QStringLiteral("LIST:VOLT:SLEW MAX,MAX"), kListSettling},
-        // The angle keeps its own sign position: " 90" gives "TRIG:SYNC:PHASE 90".
-        {QStringLiteral("TRIG:SYNC:PHASE") + sPhaseAngle, 0},
-        {QStringLiteral("LIST:COUNT ") + sNumEvents, kStartSettling},
-        {QStringLiteral("LIST:STEP AUTO"), 0},
-    };
     SendLine(QStringLiteral("*CLS"));
     SendListLines(lines);
-    StartList(ListLength({sTEvent, sTInterval}, sNumEvents));
+    // The dwells and the count make the list's length: each is read back, as
+    // a source may hold those of an earlier list.
+    const QStringList dwells{sTEvent, sTInterval};
+    ReadBackSetting(QStringLiteral("LIST:DWELL ") + dwells.join(comma), kListSettling, QStringLiteral("LIST:DWELL?"),
+                    [&](const QString& read) { return SameNumbers(dwells.join(comma), read, kDwellResolution); });
+    if (!UnseenKept())
+        SendListLines({
+            {QStringLiteral("LIST:VOLT:SLEW MAX,MAX"), kListSettling},
+            // The angle keeps its own sign position: " 90" gives "TRIG:SYNC:PHASE 90".
+            {QStringLiteral("TRIG:SYNC:PHASE") + sPhaseAngle, 0},
+        });
+    if (!UnseenKept())
+        ReadBackSetting(QStringLiteral("LIST:COUNT ") + sNumEvents, kStartSettling, QStringLiteral("LIST:COUNT?"),
+                        [&](const QString& read) { return SameNumbers(sNumEvents, read, 0); });
+    if (!UnseenKept()) {
+        SendListLines({{QStringLiteral("LIST:STEP AUTO"), 0}});
+        StartList(ListLength(dwells, sNumEvents));
+    }
     LinkCheck();
     return QVariant();
 }
@@ -244,19 +281,21 @@ QVariant ACSRC::VoltageVariations(const QString& V1, const QString& V2, const QS
     if (!dc)
         lines << std::pair{QStringLiteral("LIST:FREQ ") + sFrequency, kListSettling};
     const QStringList dwells{T1, T2, T3, T4, T5, T6};
-    lines << std::pair{QStringLiteral("LIST:DWELL ") + dwells.join(comma), kListSettling};
     const QString slews = QStringLiteral("MAX,MAX,") + s1 + QStringLiteral(",MAX,") + s2 + QStringLiteral(",MAX");
     SendLine(QStringLiteral("*CLS"));
     SendListLines(lines);
-    SendReadBack(QStringLiteral("LIST:VOLT:SLEW ") + slews, kListSettling, QStringLiteral("LIST:VOLT:SLEW?"),
-                 [&](const QString& read) { return SameSlewList(slews, read); });
-    // A list the source does not hold as sent is not started.
-    if (UnseenKept()) {
-        LinkCheck();
-        return QVariant();
-    }
-    SendListLines({{QStringLiteral("LIST:COUNT ") + sNumCounts, kStartSettling}});
-    StartList(ListLength(dwells, sNumCounts));
+    // A list the source does not hold as sent is not started: its dwells,
+    // ramps and count are read back, as a source may hold an earlier list's.
+    ReadBackSetting(QStringLiteral("LIST:DWELL ") + dwells.join(comma), kListSettling, QStringLiteral("LIST:DWELL?"),
+                    [&](const QString& read) { return SameNumbers(dwells.join(comma), read, kDwellResolution); });
+    if (!UnseenKept())
+        ReadBackSetting(QStringLiteral("LIST:VOLT:SLEW ") + slews, kListSettling, QStringLiteral("LIST:VOLT:SLEW?"),
+                        [&](const QString& read) { return SameSlewList(slews, read); });
+    if (!UnseenKept())
+        ReadBackSetting(QStringLiteral("LIST:COUNT ") + sNumCounts, kStartSettling, QStringLiteral("LIST:COUNT?"),
+                        [&](const QString& read) { return SameNumbers(sNumCounts, read, 0); });
+    if (!UnseenKept())
+        StartList(ListLength(dwells, sNumCounts));
     LinkCheck();
     return QVariant();
 }

@@ -18,6 +18,9 @@ constexpr int kRangeSettling = 4000;
 constexpr int kErrorCheckLines = 1;
 constexpr int kPhaseSettling = 500;
 constexpr int kOutputSettling = 20;
+// The finest current limit (A) a source keeps: a limit read back within it
+// is the one set.
+constexpr double kCurrentResolution = 0.005;
 
 // The models whose range pairs are fixed, so they get no pair line.
 bool HasFixedRangePairs(const QString& model)
@@ -121,11 +124,23 @@ void ACSRC::limit(int, int, const QVariant& value)
 
 void ACSRC::SetCurrentLimit(double dCurrentLimit)
 {
-    const QString text = numtext::SignedText(acsrc::FiniteNumber(dCurrentLimit));
+    const double limit = acsrc::FiniteNumber(dCurrentLimit);
+    const QString line = QStringLiteral("SOUR:CURR ") + numtext::SignedText(limit);
     SetReadTimeout(kLongTimeout);
-    SendLine(QStringLiteral("SOUR:CURR ") + text);
-    Wait(kOutputSettling);
-    Check();
+    // A source keeps the limit it had (another range's) when the line is
+    // lost on its way: the limit is read back.
+    SendReadBack(
+        line,
+        [&] {
+            SendLine(line);
+            Wait(kOutputSettling);
+            Check();
+        },
+        QStringLiteral("SOUR:CURR?"),
+        [limit](const QString& read) {
+            return numtext::IsNumeric(read.trimmed())
+                && std::abs(numtext::Val(read) - limit) <= kCurrentResolution + 1e-6 * std::abs(limit);
+        });
     LinkCheck();
 }
 
@@ -317,7 +332,7 @@ QVariant ACSRC::SelectPhase(int nValue)
 
 void ACSRC::SelectOnePhase(int phase, const QString& text)
 {
-    SendReadBack(QStringLiteral("INST:NSEL ") + text, 0, QStringLiteral("INST:SEL?"), [phase](const QString& read) {
+    ReadBackSetting(QStringLiteral("INST:NSEL ") + text, 0, QStringLiteral("INST:SEL?"), [phase](const QString& read) {
         return numtext::IsNumeric(read.trimmed()) && numtext::Val(read) == phase;
     });
 }

@@ -20,10 +20,12 @@ constexpr int kStarts = 2;
 // The first question after a start comes this long after it, as the
 // engines ask it.
 constexpr int kFirstQuestionMs = 200;
-// Mains periods are counted at this frequency until the switch has reported
-// its own: the higher of the two mains, so that a switch that ran its events
-// is never taken for one that did not.
+// Mains periods are counted at these frequencies until the switch has
+// reported its own: the higher of the two mains where events must have had
+// the time to run, the lower where they must have ended, so that a switch
+// that ran its events as set is never taken for one that did not.
 constexpr double kHighestMainsHertz = 60;
+constexpr double kLowestMainsHertz = 50;
 
 qint64 Now() { return platform::CurrentClock().NowMilliseconds(); }
 
@@ -94,6 +96,8 @@ QString ACSwitch::Terminator() const
 
 void ACSwitch::DoInitialise()
 {
+    // A switch found again may have been reset meanwhile.
+    countShown_.reset();
     StoreResult(CallTransport(QStringLiteral("VisaInit")));
     linkIndex_ = 2;
     CheckTheVisaError(true, false, QString());
@@ -239,6 +243,7 @@ void ACSwitch::SendStart(const QString& line)
 {
     startLine_ = line;
     startedAt_ = Now();
+    lastRunningAskedAt_ = startedAt_;
     eventsSeenBusy_ = false;
     if (!line.isEmpty())
         SendLine(line);
@@ -248,9 +253,9 @@ void ACSwitch::SendStart(const QString& line)
     CheckTheVisaError(false, false, QString());
 }
 
-double ACSwitch::EventsLengthMs() const
+double ACSwitch::EventsLengthMs(double unknownMainsHertz) const
 {
-    const double hertz = mainsHertz_ > 0 ? mainsHertz_ : kHighestMainsHertz;
+    const double hertz = mainsHertz_ > 0 ? mainsHertz_ : unknownMainsHertz;
     return std::floor(count_ * intervalPeriods_ / hertz * 1000);
 }
 
@@ -259,7 +264,8 @@ bool ACSwitch::EventsSeenRunning(const QString& reply) const
     if (reply.toUpper().contains(QLatin1String("NOT FINISHED")))
         return true;
     // Finished, the events must have had the time to run.
-    return !reply.trimmed().isEmpty() && !(static_cast<double>(Now() - startedAt_) < EventsLengthMs());
+    return !reply.trimmed().isEmpty()
+        && !(static_cast<double>(Now() - startedAt_) < EventsLengthMs(kHighestMainsHertz));
 }
 
 QVariant ACSwitch::StartProgress(int nValue)
@@ -298,7 +304,20 @@ void ACSwitch::SetInterval(int, const QVariant& dInterval)
 void ACSwitch::SetNumofCounts(int, const QVariant& nNumberofCounts)
 {
     const qint16 count = IntegerArgument(nNumberofCounts);
-    SendChoice(QStringLiteral(":TEST:COUNT ") + QString::number(count), 2);
+    const QString line = QStringLiteral(":TEST:COUNT ") + QString::number(count);
+    // A switch keeps the count it had when the line is lost on its way: a
+    // count other than the one it showed it holds in this run is read back.
+    if (countShown_ == count) {
+        SendChoice(line, 2);
+    } else {
+        countShown_.reset();
+        SendReadBack(line, [&] { SendChoice(line, 2); }, QStringLiteral(":TEST:COUNT?"), [&](const QString& read) {
+            const bool shown = numtext::IsNumeric(read.trimmed()) && numtext::Val(read) == count;
+            if (shown)
+                countShown_ = count;
+            return shown;
+        });
+    }
     count_ = count;
 }
 
@@ -320,14 +339,27 @@ QVariant ACSwitch::IsSwitchComplete(int)
 {
     // The callers ask again while the switch is busy: its error queue is
     // read once, with the answer that ends their poll.
+    const qint64 askedAt = Now();
     const QString reply = SendLine(QStringLiteral("*OPC?"));
-    const bool finished = !reply.trimmed().isEmpty() && !reply.toUpper().contains(QLatin1String("NOT FINISHED"));
+    const bool running = reply.toUpper().contains(QLatin1String("NOT FINISHED"));
+    if (running)
+        lastRunningAskedAt_ = askedAt;
+    const bool finished = !reply.trimmed().isEmpty() && !running;
+    // Events seen running that end sooner or later than their own length
+    // did not run as set: a setting of them (their count, their interval)
+    // was lost on its way while the switch answered what followed.
     if (finished && std::exchange(eventsSeenBusy_, false)) {
-        const qint64 ran = Now() - startedAt_;
-        const auto lengthMs = static_cast<qint64>(EventsLengthMs());
+        const qint64 now = Now();
+        const qint64 ran = now - startedAt_;
+        const auto lengthMs = static_cast<qint64>(EventsLengthMs(kHighestMainsHertz));
+        const auto longestMs = static_cast<qint64>(EventsLengthMs(kLowestMainsHertz));
         if (EndedTooSoon(ran, lengthMs))
             NoteUnseen(startLine_, QStringLiteral("its events ended %1 s after it, before their %2 s could have run")
                                        .arg(numtext::PlainText(ran / 1000.0), numtext::PlainText(lengthMs / 1000.0)));
+        else if (EndedTooLate(ran, now - lastRunningAskedAt_, longestMs))
+            NoteUnseen(startLine_, QStringLiteral("its events still ran %1 s after it, past their %2 s")
+                                       .arg(numtext::PlainText((lastRunningAskedAt_ - startedAt_) / 1000.0),
+                                            numtext::PlainText(longestMs / 1000.0)));
     }
     if (!reply.toUpper().contains(QLatin1String("NOT FINISHED")))
         CheckForInstrumentError(true);
@@ -354,6 +386,11 @@ void ACSwitch::StopTest(int)
     startLine_.clear();
     eventsSeenBusy_ = false;
     SendChecked(QStringLiteral(":ABORT"));
+}
+
+void ACSwitch::ForgetShownSettings()
+{
+    countShown_.reset();
 }
 
 void ACSwitch::Clear()

@@ -2,6 +2,8 @@
 
 #include "driverlib/acsource/DriverFrame.h"
 
+#include <optional>
+
 // The AC switch driver (Trelix32.ACSwitch): one command line of the switch's
 // command language per member, every line ending CR LF. The first argument
 // of most members (nValue) is accepted and not used.
@@ -48,6 +50,9 @@ public:
     Q_INVOKABLE QVariant GetFrequency();
     Q_INVOKABLE void StopTest(int nValue);
     Q_INVOKABLE void Clear();
+    // A run begins: a count the switch showed it holds before is read back
+    // again when it is set. Sends nothing.
+    Q_INVOKABLE void ForgetShownSettings();
     Q_INVOKABLE void Reset();
 
     Q_INVOKABLE void ErrTranslateExecutionErrors(const QString& sError);
@@ -83,6 +88,13 @@ private:
     QString startLine_;
     qint64 startedAt_ = 0;
     bool eventsSeenBusy_ = false;
-    // How long the events of the last start run, by what was sent.
-    double EventsLengthMs() const;
+    // The count the switch last showed it holds, read back after it was
+    // set in this run; none once the link is opened again.
+    std::optional<qint16> countShown_;
+    // When the last question that found the events running went out.
+    qint64 lastRunningAskedAt_ = 0;
+    // How long the events of the last start run, by what was sent; mains
+    // periods at `unknownMainsHertz` while the switch has not reported its
+    // own frequency.
+    double EventsLengthMs(double unknownMainsHertz) const;
 };

@@ -13,6 +13,13 @@
 
 namespace {
 
+// What an instrument's own timebase and the resolution it keeps times to
+// may take from or add to a length as ours reckons it.
+qint64 LengthLeeway(qint64 lengthMs)
+{
+    return 100 + lengthMs / 50;
+}
+
 constexpr int kBlack = 0;
 constexpr int kRed = 255;
 
@@ -302,8 +309,34 @@ QString DriverFrame::TakeUnseenCommand()
 
 bool DriverFrame::EndedTooSoon(qint64 ranMs, qint64 lengthMs)
 {
-    constexpr qint64 kLeewayMs = 100;
-    return ranMs + kLeewayMs + lengthMs / 50 < lengthMs;
+    return ranMs + LengthLeeway(lengthMs) < lengthMs;
+}
+
+bool DriverFrame::EndedTooLate(qint64 ranMs, qint64 pollMs, qint64 lengthMs)
+{
+    return ranMs - pollMs > lengthMs + LengthLeeway(lengthMs);
+}
+
+void DriverFrame::SendReadBack(const QString& setting, const std::function<void()>& send, const QString& query,
+                               const std::function<bool(const QString&)>& matches)
+{
+    constexpr int kSettingSends = 2;
+    for (int sends = 1;; ++sends) {
+        send();
+        const QString read = SendLine(query);
+        // A stop served while the query waited leaves nothing to judge: the
+        // run that set the value is over.
+        if (!LineRefusal(QString()).isEmpty())
+            return;
+        CheckForInstrumentError(true);
+        if (matches(read) || !RefusedCommand().isEmpty())
+            return;
+        if (sends == kSettingSends) {
+            NoteUnseen(setting,
+                       QStringLiteral("sent twice; \"%1\" read back \"%2\" after it").arg(query, read.trimmed()));
+            return;
+        }
+    }
 }
 
 void DriverFrame::NoteUnseen(const QString& command, const QString& shown)

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -202,6 +203,19 @@ protected:
     // resolution it keeps times to may end it a little sooner than ours
     // reckons; that is no loss.
     static bool EndedTooSoon(qint64 ranMs, qint64 lengthMs);
+    // Whether it ended later than its `lengthMs` allows: shown ended `ranMs`
+    // after its start by a question that came `pollMs` after the last one
+    // that found it running, it ran for longer than its length, the same
+    // leeway and that one poll's time: a setting of it was lost on its way
+    // and one held from before ran (a larger count, longer dwells).
+    static bool EndedTooLate(qint64 ranMs, qint64 pollMs, qint64 lengthMs);
+    // A setting sent by `send` (the line and its checks), then `query`, which
+    // reads it back, and its error check: a value read that `matches` does
+    // not take sends the setting again and asks again; still another value,
+    // `setting` is kept as not carried out. What the instrument refused is
+    // told as such.
+    void SendReadBack(const QString& setting, const std::function<void()>& send, const QString& query,
+                      const std::function<bool(const QString&)>& matches);
     // Whether a command not carried out is kept for TakeUnseenCommand.
     bool UnseenKept() const { return !unseenCommand_.isEmpty(); }
     // The transport's busy wait; none while lines are refused.

@@ -7,8 +7,8 @@ namespace {
 const QStringList kDipLines = {
     "*CLS", ":SOUR:VOLT 230", kErr, "TRIG:SYNC:SOURCE PHASE", kErr, "TRIG:COUN ALL", kErr, "VOLT:MODE LIST", kErr,
     "FREQ:MODE LIST", kErr, "LIST:VOLT 92,230", kErr, "LIST:FREQ 50,50", "~500", kErr, "LIST:DWELL 0.02,10",
-    "~500", kErr, "LIST:VOLT:SLEW MAX,MAX", "~500", kErr, "TRIG:SYNC:PHASE 90", kErr, "LIST:COUNT 3", "~2000",
-    kErr, "LIST:STEP AUTO", kErr, "INIT:IMM", "~2000", kErr};
+    "~500", kErr, "LIST:DWELL?", kErr, "LIST:VOLT:SLEW MAX,MAX", "~500", kErr, "TRIG:SYNC:PHASE 90", kErr,
+    "LIST:COUNT 3", "~2000", kErr, "LIST:COUNT?", kErr, "LIST:STEP AUTO", kErr, "INIT:IMM", kErr, "TRIG:STAT?"};
 
 QVariant Dips(ACSRC& driver, const QString& angle = QStringLiteral(" 90"))
 {
@@ -77,9 +77,9 @@ TEST_F(SourceBench, VoltageVariationsSendsItsLinesWithTheirWaits)
     EXPECT_EQ(Traffic(),
               (QStringList{"*CLS", "VOLT:MODE LIST", kErr, "FREQ:MODE LIST", "~500", kErr, "VOLT:SLEW:MODE LIST",
                            "~500", kErr, "LIST:VOLT 230,230,92,92,230,230", kErr, "LIST:FREQ 50", "~500", kErr,
-                           "LIST:DWELL 0.005,0.005,0.02,1,0.05,10", "~500", kErr,
+                           "LIST:DWELL 0.005,0.005,0.02,1,0.05,10", "~500", kErr, "LIST:DWELL?", kErr,
                            "LIST:VOLT:SLEW MAX,MAX,6900,MAX,2760,MAX", "~500", kErr, "LIST:VOLT:SLEW?", kErr,
-                           "LIST:COUNT 2", "~2000", kErr, "INIT:IMM", "~2000", kErr}));
+                           "LIST:COUNT 2", "~2000", kErr, "LIST:COUNT?", kErr, "INIT:IMM", kErr, "TRIG:STAT?"}));
     EXPECT_EQ(source.ListStarts(), 1);
     EXPECT_EQ(source.ErrorCount(), 0);
 }
@@ -169,9 +169,11 @@ TEST_F(SourceBench, RefusedTextsSendNothingAndFailTheCall)
 }
 
 // A source that swallows a write while it answers what follows: the list
-// counts as started only once the source shows it running, or idle no sooner
-// than the list's own length after its start; a start it did not show goes
-// again, once, and is then kept as the command the source did not carry out.
+// counts as started only once the source shows it running when asked right
+// after its start (so a list shorter than the start's settling is seen too),
+// or idle no sooner than the list's own length after it; a start it did not
+// show goes again, once, and is then kept as the command the source did not
+// carry out, with no settling waited for a list that does not run.
 TEST_F(SourceBench, AListStartCountsOnlyOnceTheSourceShowsIt)
 {
     struct Case {
@@ -179,19 +181,19 @@ TEST_F(SourceBench, AListStartCountsOnlyOnceTheSourceShowsIt)
         const char* count; // of the dips' events: 3 x 10.02 s, or 1 x 0.52 s
         const char* tinterval;
         int lost;          // sends of INIT:IMM the source loses
-        QStringList traffic;
-        const char* state; // in the reply ListStartProgress returns
+        QStringList traffic; // from the list's start on
         int starts;
         const char* unseen; // the start of what TakeUnseenCommand says
     };
     const QList<Case> cases = {
-        {"running at the first question", "3", "10", 0, {"TRIG:STAT?", kErr}, "BUSY", 1, ""},
-        {"ended in its time before the first question", "1", "0.5", 0, {"TRIG:STAT?", kErr}, "IDLE", 1, ""},
-        {"one start lost", "3", "10", 1,
-         {"TRIG:STAT?", kErr, "INIT:IMM", "~2000", kErr, "TRIG:STAT?", kErr}, "BUSY", 1, ""},
-        {"both starts lost", "3", "10", 2,
-         {"TRIG:STAT?", kErr, "~2000", kErr, "TRIG:STAT?", kErr}, "IDLE", 0,
-         "\"INIT:IMM\" (sent twice; \"TRIG:STAT?\" read \"IDLE\" 2 s after it, before the list's 30.06 s could have "
+        {"running when asked", "3", "10", 0, {"INIT:IMM", kErr, "TRIG:STAT?"}, 1, ""},
+        {"shorter than the settling", "1", "0.5", 0, {"INIT:IMM", kErr, "TRIG:STAT?"}, 1, ""},
+        {"one start lost", "3", "10", 1, {kErr, "TRIG:STAT?", "INIT:IMM", kErr, "TRIG:STAT?"}, 1, ""},
+        {"both starts lost", "3", "10", 2, {kErr, "TRIG:STAT?", kErr, "TRIG:STAT?"}, 0,
+         "\"INIT:IMM\" (sent twice; \"TRIG:STAT?\" read \"IDLE\" 0 s after it, before the list's 30.06 s could have "
+         "run)"},
+        {"a short list's starts lost", "1", "0.5", 2, {kErr, "TRIG:STAT?", kErr, "TRIG:STAT?"}, 0,
+         "\"INIT:IMM\" (sent twice; \"TRIG:STAT?\" read \"IDLE\" 0 s after it, before the list's 0.52 s could have "
          "run)"},
     };
     for (const Case& c : cases) {
@@ -201,13 +203,47 @@ TEST_F(SourceBench, AListStartCountsOnlyOnceTheSourceShowsIt)
         source.SetArmDelay(0);
         const int startsBefore = source.ListStarts();
         source.LoseMessagesStartingWith("INIT:IMM", c.lost);
-        driver.VoltageDips("230", "92", c.tinterval, "0.02", c.count, "50", " 90");
         Mark();
-        EXPECT_TRUE(driver.ListStartProgress().contains(QString::fromLatin1(c.state)));
-        EXPECT_EQ(Traffic(), c.traffic);
+        driver.VoltageDips("230", "92", c.tinterval, "0.02", c.count, "50", " 90");
+        const QStringList traffic = Traffic();
+        const qsizetype start = traffic.indexOf(QStringLiteral("LIST:STEP AUTO")) + 2;
+        EXPECT_EQ(traffic.mid(start), c.traffic);
         EXPECT_EQ(source.ListStarts() - startsBefore, c.starts);
         EXPECT_EQ(driver.TakeUnseenCommand(), QString::fromLatin1(c.unseen));
         driver.StopTest(1);
+    }
+}
+
+// A list seen running whose end the source shows later than its own length
+// allows (beyond the leeway and the poll's own time) did not run as set, as
+// one that ends sooner does not: INIT:IMM is kept as the command the source
+// did not carry out. Asked every 200 ms, a list that ends in its time passes.
+TEST_F(SourceBench, AListThatEndsLaterThanItsLengthDidNotRunAsSet)
+{
+    struct Case {
+        const char* what;
+        int armDelayMs; // the source starts the list so long after INIT:IMM
+        const char* unseen;
+    };
+    const Case cases[] = {
+        {"in its time", 20, ""},
+        {"within the leeway", 300, ""},
+        {"past its length", 1000, "\"INIT:IMM\" (the list still ran 11.4 s after it, past its 10.52 s)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ACSRC driver;
+        Open(driver);
+        source.SetArmDelay(c.armDelayMs);
+        driver.VoltageDips("230", "92", "10", "0.52", "1", "50", " 90");
+        ASSERT_TRUE(driver.TakeUnseenCommand().isEmpty());
+        QString state = QStringLiteral("BUSY");
+        for (int polls = 0; !state.contains(QStringLiteral("IDLE")) && polls < 200; ++polls) {
+            clock.clock().Advance(200);
+            state = driver.TransientProgress();
+        }
+        EXPECT_TRUE(state.contains(QStringLiteral("IDLE")));
+        EXPECT_EQ(driver.TakeUnseenCommand(), QString::fromLatin1(c.unseen));
     }
 }
 
@@ -219,8 +255,9 @@ TEST_F(SourceBench, TheSlewListCountsOnlyOnceItReadsBackAsSet)
     const QString slew = QStringLiteral("LIST:VOLT:SLEW MAX,MAX,6900,MAX,2760,MAX");
     const QStringList upToTheSlew{"*CLS", "VOLT:MODE LIST", kErr, "FREQ:MODE LIST", "~500", kErr,
                                   "VOLT:SLEW:MODE LIST", "~500", kErr, "LIST:VOLT 230,230,92,92,230,230", kErr,
-                                  "LIST:FREQ 50", "~500", kErr, "LIST:DWELL 0.005,0.005,0.02,1,0.05,10", "~500", kErr};
-    const QStringList start{"LIST:COUNT 2", "~2000", kErr, "INIT:IMM", "~2000", kErr};
+                                  "LIST:FREQ 50", "~500", kErr, "LIST:DWELL 0.005,0.005,0.02,1,0.05,10", "~500", kErr,
+                                  "LIST:DWELL?", kErr};
+    const QStringList start{"LIST:COUNT 2", "~2000", kErr, "LIST:COUNT?", kErr, "INIT:IMM", kErr, "TRIG:STAT?"};
     // The empty line the source reads back is no answer to the transport,
     // which asks twice more.
     const QStringList readEmpty{"LIST:VOLT:SLEW?", "LIST:VOLT:SLEW?", "LIST:VOLT:SLEW?", kErr};

@@ -48,8 +48,10 @@ const QList<CommandCase>& CommandCases()
         {"interval 0.5", [](ACSwitch& d) { d.SetInterval(1, 0.5); }, ":TREP 0.5\r\n"},
         {"interval 10", [](ACSwitch& d) { d.SetInterval(1, 10.0); }, ":TREP 10\r\n"},
         {"interval 1/3", [](ACSwitch& d) { d.SetInterval(1, 10.0 / 3); }, ":TREP 3.33333333333333\r\n"},
-        {"counts 5", [](ACSwitch& d) { d.SetNumofCounts(1, 5); }, ":TEST:COUNT 5\r\n"},
-        {"counts as text", [](ACSwitch& d) { d.SetNumofCounts(1, QStringLiteral(" 12 ")); }, ":TEST:COUNT 12\r\n"},
+        // The count is read back.
+        {"counts 5", [](ACSwitch& d) { d.SetNumofCounts(1, 5); }, ":TEST:COUNT 5\r\n:TEST:COUNT?\r\n"},
+        {"counts as text", [](ACSwitch& d) { d.SetNumofCounts(1, QStringLiteral(" 12 ")); },
+         ":TEST:COUNT 12\r\n:TEST:COUNT?\r\n"},
         {"angle 90", [](ACSwitch& d) { d.SetPhaseAngle(1, 90); }, ":TPHASE  90\r\n"},
         {"angle 0", [](ACSwitch& d) { d.SetPhaseAngle(1, 0); }, ":TPHASE  0\r\n"},
         {"angle -30", [](ACSwitch& d) { d.SetPhaseAngle(1, -30); }, ":TPHASE -30\r\n"},
@@ -96,7 +98,11 @@ TEST_F(GpibBench, WithErrorCheckingEveryCheckedMemberQueriesTheErrorQueueWithTwo
         } else {
             c.call(driver);
         }
-        EXPECT_EQ(SwitchTraffic(), lineOnly ? c.bytes : c.bytes + query);
+        QByteArray expected = lineOnly ? c.bytes : c.bytes + query;
+        // A setting read back has its own error query before the read.
+        if (QByteArray(c.what).startsWith("counts"))
+            expected.replace(":TEST:COUNT?", query + ":TEST:COUNT?");
+        EXPECT_EQ(SwitchTraffic(), expected);
     }
 }
 

@@ -178,7 +178,7 @@ TEST_F(TransportCalls, SourceMembersSetTheirReadTimeoutsAndWaits)
         {"Current", [](ACSRC& d) { d.Current(1, 1); },
          {"Timeout 1 2500", "Send :MODE?<LF>", "Send :MEAS:CURR?;*WAI<LF>", "Timeout 1 3000"}},
         {"SetCurrentLimit stays at 5 s", [](ACSRC& d) { d.SetCurrentLimit(12.5); },
-         {"Timeout 1 5000", "Send SOUR:CURR  12.5<LF>", "Wait 20", kSourceErr}},
+         {"Timeout 1 5000", "Send SOUR:CURR  12.5<LF>", "Wait 20", kSourceErr, "Send SOUR:CURR?<LF>", kSourceErr}},
         {"ON_", [](ACSRC& d) { d.ON_(1, 1); },
          {"Send :OUTP 1;*WAI<LF>", "Wait 20", kSourceErr, "Send :OUTP?<LF>", kSourceErr}},
         {"ACSetTimeout", [](ACSRC& d) { d.ACSetTimeout(1234); }, {"Timeout 1 1234 ASRL3::INSTR"}},
@@ -192,6 +192,7 @@ TEST_F(TransportCalls, SourceMembersSetTheirReadTimeoutsAndWaits)
         SCOPED_TRACE(c.what);
         RecordingTransport transport;
         transport.replies.insert(QStringLiteral("VOLT:RANG?"), QStringLiteral("300"));
+        transport.replies.insert(QStringLiteral("SOUR:CURR?"), QStringLiteral("12.50"));
         transport.replies.insert(QStringLiteral("*IDN?"), QStringLiteral("Harlund,AC SOURCE 3000,1,2"));
         ACSRC driver;
         OpenOn(driver, transport, QStringLiteral("ASRL3::INSTR"));
@@ -224,7 +225,8 @@ TEST_F(TransportCalls, SwitchMembersSetTheirReadTimeoutsAndWaits)
         {"SelectPhaseToEnable does not wait", [](ACSwitch& d) { d.SelectPhaseToEnable(1, "ALL"); },
          {"Send :PHASE:ENABLE ALLPH<CR><LF>", "Wait 2", kSwitchErr}},
         {"SetNumofCounts waits 2 ms", [](ACSwitch& d) { d.SetNumofCounts(1, 4); },
-         {"Send :TEST:COUNT 4<CR><LF>", "Wait 2", "Wait 2", kSwitchErr}},
+         {"Send :TEST:COUNT 4<CR><LF>", "Wait 2", "Wait 2", kSwitchErr, "Send :TEST:COUNT?<CR><LF>", "Wait 2",
+          kSwitchErr}},
         {"SetInterval does not wait", [](ACSwitch& d) { d.SetInterval(1, 2.5); },
          {"Send :TREP 2.5<CR><LF>", "Wait 2", kSwitchErr}},
         {"Start checks the switch took it", [](ACSwitch& d) { d.Start(1, "DEFAULT"); },
@@ -238,6 +240,7 @@ TEST_F(TransportCalls, SwitchMembersSetTheirReadTimeoutsAndWaits)
         SCOPED_TRACE(c.what);
         RecordingTransport transport;
         transport.replies.insert(QStringLiteral("*IDN?"), QStringLiteral("Harlund,AC Switch 3,1,2,3"));
+        transport.replies.insert(QStringLiteral(":TEST:COUNT?"), QStringLiteral("4"));
         ACSwitch driver;
         OpenOn(driver, transport, QStringLiteral("ASRL4::INSTR"));
         c.call(driver);

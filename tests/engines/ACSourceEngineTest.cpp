@@ -187,9 +187,10 @@ TEST_F(ACSourceEngine, StopBeforeTheListSendsNoListOfAnyType)
         } else {
             MakeDipsTest(type, "40", "%");
         }
-        // The source stays armed until the operator's Stop arrives inside the first readiness wait.
+        // The source stays armed until the operator's Stop arrives inside the first readiness wait,
+        // between its questions 200 ms apart.
         source.replaced.insert("TRIG:STAT?", "ARM");
-        At(Now() + 100, [this] {
+        At(Now() + 300, [this] {
             MarkRunStopped();
             source.replaced.insert("TRIG:STAT?", "IDLE");
         });
@@ -229,10 +230,10 @@ TEST_F(ACSourceEngine, ReadinessByReply)
         // An answer that ends the wait at the loop test had its error query.
         EXPECT_EQ(lines.size(), c.polls) << c.reply;
     }
-    // Armed: the wait goes on until the reply changes.
+    // Armed: the wait goes on, asking every 200 ms, until the reply changes.
     source.replaced.insert("TRIG:STAT?", "ARM");
     MakeDipsTest("AC VOLTAGE DIPS", "40", "%");
-    At(Now() + 100, [this] { source.replaced.insert("TRIG:STAT?", "IDLE"); });
+    At(Now() + 700, [this] { source.replaced.insert("TRIG:STAT?", "IDLE"); });
     engine.CheckifSourceIsReady();
     EXPECT_GT(Lines().count("SRC TRIG:STAT?"), 3);
 }

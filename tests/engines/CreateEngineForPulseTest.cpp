@@ -101,8 +101,10 @@ protected:
 
 TEST_F(CreateEngineForPulseTest, EveryTestTypeByTable)
 {
-    const QStringList mainsSync{"FREQ:MODE SENS", ":MODE AC", "VOLT:RANG?", "VOLT:RANG?", "SOUR:CURR  16"};
-    const QStringList freeRunning{"FREQ:MODE FIX", ":MODE AC", "VOLT:RANG?", "VOLT:RANG?", "SOUR:CURR  16"};
+    const QStringList mainsSync{"FREQ:MODE SENS", ":MODE AC",      "VOLT:RANG?",
+                                "VOLT:RANG?",     "SOUR:CURR  16", "SOUR:CURR?"};
+    const QStringList freeRunning{"FREQ:MODE FIX", ":MODE AC",      "VOLT:RANG?",
+                                  "VOLT:RANG?",    "SOUR:CURR  16", "SOUR:CURR?"};
     const QStringList magnetics{"FREQ:MODE FIX", ":SOUR:VOLT 0.0"};
     struct Case {
         int id;

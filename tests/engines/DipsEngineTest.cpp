@@ -58,8 +58,9 @@ TEST_F(DipsEngine, WholeStepSetsTheSourceFirstThenAngleCountTimingAndPhase)
     for (const QString& line : lines)
         if (line.startsWith("SW "))
             switchLines << line.mid(3);
-    EXPECT_EQ(switchLines, (QStringList{":TRIG SYNC", ":PHASE:ENABLE ALLPH", ":TPHASE  90", ":TEST:COUNT 3", ":TREP 50",
-                                        ":TEVENT  .2", ":PHASE:ENABLE ALLPH", ":PHASE:DISABLE PHA",
+    EXPECT_EQ(switchLines, (QStringList{":TRIG SYNC", ":PHASE:ENABLE ALLPH", ":TPHASE  90", ":TEST:COUNT 3",
+                                        ":TEST:COUNT?", ":TREP 50", ":TEVENT  .2", ":PHASE:ENABLE ALLPH",
+                                        ":PHASE:DISABLE PHA",
                                         ":PHASE:DISABLE PHC", ":STAICPWR MAINS", ":TPHASE  330"}));
     // Source phases at 0, 120, 240 and the rounded voltage on each.
     for (const char* expected : {":PHAS 0", ":PHAS 120", ":PHAS 240"})
@@ -107,8 +108,8 @@ TEST_F(DipsEngine, VariationByVariationTable)
         {"ANGLE", "360", "ALL", {":TRIG SYNC", ":PHASE:ENABLE ALLPH", ":TPHASE  360"}},
         {"ANGLE", "22.5", "PHASE A", {":TRIG SYNC", ":PHASE:ENABLE ALLPH", ":TPHASE  22"}},
         {"ANGLE", "23.5", "PHASE A", {":TRIG SYNC", ":PHASE:ENABLE ALLPH", ":TPHASE  24"}},
-        {"COUNT", "2.5", "PHASE A", {":TEST:COUNT 2"}},
-        {"Number of Events", "7", "PHASE A", {":TEST:COUNT 7"}},
+        {"COUNT", "2.5", "PHASE A", {":TEST:COUNT 2", ":TEST:COUNT?"}},
+        {"Number of Events", "7", "PHASE A", {":TEST:COUNT 7", ":TEST:COUNT?"}},
         {"Repetition Rate", "2.5", "PHASE A", {":TREP 2.5"}},
         {"PERIOD", "4", "PHASE A", {":TREP 4"}},
         {"TEVENT", "99", "PHASE A", {":TREP 50", ":TEVENT  .2"}},

@@ -121,7 +121,7 @@ TEST_F(PowerQualityRuns, StandardStepDipsVariationByVariation)
     // unchanged values are not sent again in the second step.
     EXPECT_EQ(lines.filter("SRC :SOUR:VOLT").join(","), "SRC :SOUR:VOLT 92.0,SRC :SOUR:VOLT 161.0");
     EXPECT_EQ(lines.filter("SW :TPHASE").join(","), "SW :TPHASE  90,SW :TPHASE  210");
-    EXPECT_EQ(lines.filter("SW :TEST:COUNT").size(), 1);
+    EXPECT_EQ(lines.filter("SW :TEST:COUNT ").size(), 1);
     // The angle set-up sets the source's phase angles once (no phase
     // voltages outside the whole step).
     EXPECT_EQ(lines.filter("SRC :PHAS").join(","), "SRC :PHAS 0,SRC :PHAS 120,SRC :PHAS 240");

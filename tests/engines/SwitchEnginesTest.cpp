@@ -72,7 +72,7 @@ TEST_F(ShortInterruptions, SetUpBranches)
         expectedSwitch << ":MODE NORMAL";
         EXPECT_EQ(sw, expectedSwitch) << c.type << " / " << c.interruption;
         // The current limit of the present range comes right after the mode.
-        EXPECT_EQ(src.filter("SOUR:CURR").size(), c.zeroVolts ? 2 : 1) << c.interruption;
+        EXPECT_EQ(src.filter("SOUR:CURR ").size(), c.zeroVolts ? 2 : 1) << c.interruption;
         EXPECT_EQ(src.contains(":SOUR:VOLT 0.0"), c.zeroVolts) << c.interruption;
         if (c.output)
             EXPECT_TRUE(src.contains(c.output)) << c.interruption;
@@ -162,7 +162,7 @@ TEST_F(PhaseToPhase, WholeStepFromTheTable)
     EXPECT_EQ(Only(lines, "SW "),
               (QStringList{":PHASE:ENABLE ALLPH", ":PHASE:ENABLE ALLPH", ":PHASE:DISABLE PHB", ":PHASE:DISABLE PHC",
                            ":STAICPWR MAINS", ":TPHASE  90", ":TRIG SYNC", ":TREP 50", ":TEVENT  .2",
-                           ":TEST:COUNT 2"}));
+                           ":TEST:COUNT 2", ":TEST:COUNT?"}));
 }
 
 TEST_F(PhaseToPhase, HalvesToEvenAndTheRangeFollowsUnom)

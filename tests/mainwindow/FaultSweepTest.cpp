@@ -301,7 +301,7 @@ TEST_P(SourceListRuns, EachRunSendsTheSmallTestsOneEventAsTheListCount)
     for (const char* run : {"first run", "second run"}) {
         QList<QByteArray> counts;
         for (const Sent& one : Go())
-            if (one.line.startsWith("LIST:COUNT"))
+            if (one.line.startsWith("LIST:COUNT "))
                 counts << one.line.trimmed();
         EXPECT_EQ(CurrentTest->Status().toStdString(), "PASS") << run << ": " << RunEndReason().toStdString();
         EXPECT_EQ(counts, QList<QByteArray>{"LIST:COUNT 1"}) << run;

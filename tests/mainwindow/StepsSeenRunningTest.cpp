@@ -49,6 +49,25 @@ void LengthenTheStep()
 
 class StepsSeenRunning : public FaultedSweepBench, public ::testing::WithParamInterface<LostLine> {
 protected:
+    void SetUp() override
+    {
+        FaultedSweepBench::SetUp();
+        if (HasFatalFailure())
+            return;
+        // A source asked for a slew list it does not hold (the list line was
+        // lost) answers an empty line, which answers no query: its reads are
+        // waited out on the sweep clock at once, as those of an instrument a
+        // fault left silent.
+        WaitOutReadsOf([this](const QString& instrument) {
+            if (Instrument(instrument).FaultLeftUnanswered())
+                return true;
+            if (instrument != QLatin1String("AC source"))
+                return false;
+            const QList<QByteArray> got = acSource.Received();
+            return !got.isEmpty() && got.last().trimmed() == "LIST:VOLT:SLEW?" && acSource.ListSlew().isEmpty();
+        });
+    }
+
     // How many runs of events or lists the instrument started.
     int Runs(const QString& instrument) const
     {
@@ -167,6 +186,11 @@ TEST_P(StepsSeenRunningLate, ALateInstrumentGetsTheLinesOfAnInstantOne)
     if (HasFatalFailure())
         return;
     LengthenTheStep();
+    // A run first, so that the instant run and the late one find the
+    // instruments holding the same (what the drivers read back of a setting
+    // the instrument already showed it holds is not asked again).
+    HealBench();
+    Go();
     HealBench();
     const QList<QByteArray> instant = LinesOf(Go(), instrument);
     ASSERT_EQ(CurrentTest->Status().toStdString(), "PASS") << where << ": " << RunEndReason().toStdString();
@@ -192,99 +216,23 @@ TEST_P(StepsSeenRunningLate, ALateInstrumentGetsTheLinesOfAnInstantOne)
 
 const LostLine kLateInstruments[] = {
     {"AC VOLTAGE VARIATIONS", "AC source", "", 0, ""},
+    {"DC VOLTAGE VARIATIONS", "AC source", "", 0, ""},
     {"DC VOLTAGE DIPS/SHORT INTERRUPTIONS", "AC source", "", 0, ""},
     {"AC VOLTAGE DIPS", "AC switch", "", 0, ""},
+    {"AC VOLTAGE DIPS (STANDARD STEP)", "AC switch", "", 0, ""},
+    {"AC VOLTAGE SHORT INTERRUPTIONS", "AC switch", "", 0, ""},
+    {"AC VOLTAGE DIPS (PHASE TO PHASE)", "AC switch", "", 0, ""},
+    // The source sets the limits these read back.
+    {"AC VOLTAGE DIPS", "AC source", "", 0, ""},
+    {"POWER MAGNETICS CONTINUOUS", "AC source", "", 0, ""},
+    {"POWER MAGNETICS BURST", "AC source", "", 0, ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(LateBy300To900Ms, StepsSeenRunningLate, ::testing::ValuesIn(kLateInstruments),
                          [](const ::testing::TestParamInfo<LostLine>& info) {
-                             return TypeTestName(info.param.type);
-                         });
-
-// A count line the instrument lost while it answered what followed: the
-// source runs its list, or the switch its events, fewer times than set; it
-// shows them running, then ended sooner than their own length. The run
-// never ends PASS on it, but with a communications error that names the
-// start whose step did not run as set.
-struct LostCount {
-    const char* type;
-    const char* instrument; // "AC switch" or "AC source"
-    const char* countLine;  // the lost line begins so
-    const char* named;      // what the run's reason names, quoted, and how it goes on
-};
-
-void PrintTo(const LostCount& c, std::ostream* out)
-{
-    *out << c.type << ", the " << c.instrument << " losing \"" << c.countLine << "\"";
-}
-
-class CountSeenRun : public FaultedSweepBench, public ::testing::WithParamInterface<LostCount> {
-protected:
-    int Runs(const QString& instrument) const
-    {
-        return instrument == QLatin1String("AC switch") ? acSwitch.Starts() : acSource.ListStarts();
-    }
-    int Count(const QString& instrument) const
-    {
-        return instrument == QLatin1String("AC switch") ? acSwitch.Count() : acSource.ListCount();
-    }
-};
-
-TEST_P(CountSeenRun, AStepEndedSoonerThanItsLengthNeverPasses)
-{
-    const LostCount c = GetParam();
-    const std::string where = testing::PrintToString(c);
-    const QString instrument = QString::fromLatin1(c.instrument);
-    ChooseSmallTest(QString::fromLatin1(c.type));
-    if (HasFatalFailure())
-        return;
-    const QString events = QStringLiteral("Number of Events");
-    ASSERT_TRUE(CurrentTest->IsMultiParam(events)) << where;
-    const auto count = CurrentTest->Item(events)->Item(1);
-    const auto setCount = [&](const char* passes) {
-        count->SetInitialValue(QString::fromLatin1(passes));
-        count->SetCurrValue(QString::fromLatin1(passes));
-    };
-    // A run of one pass leaves the instrument with that count.
-    setCount("1");
-    HealBench();
-    Go();
-    ASSERT_EQ(CurrentTest->Status().toStdString(), "PASS") << where << ": " << RunEndReason().toStdString();
-    ASSERT_EQ(Count(instrument), 1) << where;
-
-    // Ten passes: one pass and the start's checks take far less time.
-    setCount("10");
-    HealBench();
-    Instrument(instrument).LoseMessagesStartingWith(c.countLine, 1);
-    const int lostBefore = Instrument(instrument).MessagesLost();
-    const int runsBefore = Runs(instrument);
-    const QList<Sent> sent = Go();
-    const QString reason = RunEndReason();
-    ASSERT_EQ(Instrument(instrument).MessagesLost() - lostBefore, 1) << where << ": the loss did not strike\n"
-                                                                     << TrafficText(sent);
-    // The instrument ran the step once, with the count it was left with.
-    EXPECT_EQ(Count(instrument), 1) << where;
-    EXPECT_EQ(Runs(instrument) - runsBefore, 1) << where << "\n" << TrafficText(sent);
-    EXPECT_EQ(CurrentTest->Status().toStdString(), "ABORTED") << where << ": " << reason.toStdString() << "\n"
-                                                             << TrafficText(sent);
-    EXPECT_TRUE(reason.startsWith(QStringLiteral("Communications error: the ") + instrument
-                                  + QStringLiteral(" did not show that it carried out the command \"")
-                                  + QString::fromLatin1(c.named)))
-        << where << ": " << reason.toStdString();
-    HealBench();
-}
-
-const LostCount kLostCounts[] = {
-    {"AC VOLTAGE VARIATIONS", "AC source", "LIST:COUNT", "INIT:IMM\" (the list ended "},
-    {"DC VOLTAGE VARIATIONS", "AC source", "LIST:COUNT", "INIT:IMM\" (the list ended "},
-    {"DC VOLTAGE DIPS/SHORT INTERRUPTIONS", "AC source", "LIST:COUNT", "INIT:IMM\" (the list ended "},
-    {"AC VOLTAGE DIPS", "AC switch", ":TEST:COUNT", ":INIT\" (its events ended "},
-    {"AC VOLTAGE SHORT INTERRUPTIONS", "AC switch", ":TEST:COUNT", ":INIT\" (its events ended "},
-};
-
-INSTANTIATE_TEST_SUITE_P(LostCounts, CountSeenRun, ::testing::ValuesIn(kLostCounts),
-                         [](const ::testing::TestParamInfo<LostCount>& info) {
-                             return TypeTestName(info.param.type);
+                             return TypeTestName(info.param.type) + "_"
+                                 + (QLatin1String(info.param.instrument) == QLatin1String("AC switch") ? "Switch"
+                                                                                                     : "Source");
                          });
 
 // A range the run sets is read back before the run works its current limit

@@ -191,6 +191,8 @@ QVariant AcSwitchEngine::InitializeSequence()
 
 void AcSwitchEngine::InitializeSwitchAndSource(bool limitForPresentRange)
 {
+    // Every run shows anew what the switch holds of its settings.
+    CallSwitch(QStringLiteral("ForgetShownSettings"));
     CallSource(QStringLiteral("Mode"), {QStringLiteral("AC")});
     if (limitForPresentRange)
         SetLimitForPresentRange();

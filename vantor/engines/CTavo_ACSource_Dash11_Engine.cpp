@@ -160,7 +160,7 @@ QVariant CTavo_ACSource_Dash11_Engine::ExecuteSingleStep(qint32 lFirstPulse, qin
     Yield();
     if (AbortCheck())
         return {};
-    WaitForTheSource(QStringLiteral("ListStartProgress"));
+    CheckifSourceIsReady();
     Yield();
     if (AbortCheck())
         return {};
@@ -187,27 +187,26 @@ QVariant CTavo_ACSource_Dash11_Engine::ExecuteSingleStep(qint32 lFirstPulse, qin
 
 QVariant CTavo_ACSource_Dash11_Engine::CheckifSourceIsReady()
 {
-    WaitForTheSource(QStringLiteral("TransientProgress"));
-    return {};
-}
-
-void CTavo_ACSource_Dash11_Engine::WaitForTheSource(const QString& firstQuestion)
-{
-    QString question = firstQuestion;
+    // The source is asked every 200 ms for as long as its list runs, as the
+    // switch is while its events run: the wait serves events as they come,
+    // so a stop made meanwhile is seen before the next question, and the
+    // source reads its errors with the answer that ends the poll.
+    constexpr int kPollMs = 200;
     QString reply = QStringLiteral("BUSY");
-    while (ContainsAny(reply.toUpper(), {"BUSY", "ARM"})) {
+    for (bool first = true; ContainsAny(reply.toUpper(), {"BUSY", "ARM"}); first = false) {
         Yield();
         if (AbortCheck())
-            return;
-        reply = CallSource(std::exchange(question, QStringLiteral("TransientProgress"))).toString();
-        if (!CommunicationsOpen)
-            return;
-        if (reply.toUpper().contains(QLatin1String("IDLE")))
-            return;
-        CheckSourceErrors();
-        if (TestFailed)
-            return;
+            return {};
+        if (!first) {
+            WaitMilliseconds(kPollMs);
+            if (AbortCheck())
+                return {};
+        }
+        reply = CallSource(QStringLiteral("TransientProgress")).toString();
+        if (!CommunicationsOpen || TestFailed)
+            return {};
     }
+    return {};
 }
 
 // ---------------------------------------------------------------- lists

@@ -29,9 +29,6 @@ protected:
     void RefuseUnrunnableStep() const override;
 
 private:
-    // CheckifSourceIsReady with `firstQuestion` the source's member asked
-    // first (ListStartProgress right after a list's start).
-    void WaitForTheSource(const QString& firstQuestion);
     static void RunVoltageDips();
     static void RunVoltageVariations();
 };

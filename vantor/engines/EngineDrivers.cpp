@@ -341,6 +341,16 @@ QString RefusalOf(const QString& refused, const char* instrument)
                                    .arg(QLatin1String(instrument), refused);
 }
 
+// A setting that read back otherwise when sent again (a current limit kept
+// from another range): the type's instruments are not set as it needs.
+QString UnseenOf(const QString& unseen, const char* instrument)
+{
+    return unseen.isEmpty() ? unseen
+                            : QStringLiteral("The %1 did not show that it carried out the command %2 when the test "
+                                             "type was chosen.")
+                                  .arg(QLatin1String(instrument), unseen);
+}
+
 // A query left unanswered: what it was to learn (the range the current
 // limit is worked out from, the mains frequency) would be made up. Until
 // the start-up is over, what went unanswered was the start-up's (the
@@ -408,9 +418,11 @@ void KeepSetUpRefusals()
     // After a silence, what came next may be the late answer to it read as
     // the reply to the next query (a range read as an error): the silence
     // is told first.
+    const QString sourceUnseen = UnseenOf(Take(&Source, QStringLiteral("TakeUnseenCommand")), "AC source");
+    const QString switchUnseen = UnseenOf(Take(&Switch, QStringLiteral("TakeUnseenCommand")), "AC switch");
     setUpRefusal.clear();
     for (const QString& next : {sourceSilent, switchSilent, RefusalOf(source, "AC source"),
-                                RefusalOf(instrumentSwitch, "AC switch")})
+                                RefusalOf(instrumentSwitch, "AC switch"), sourceUnseen, switchUnseen})
         if (setUpRefusal.isEmpty())
             setUpRefusal = next;
     setUpRefusalIsUndefinedHeader = sourceSilent.isEmpty() && source.contains(QLatin1String("\": -113,"));
