@@ -912,7 +912,7 @@ void StartTest()
     SetTimerEnabled(QStringLiteral("tmrPauseButton"), false);
     SetPicture(QStringLiteral("cmdGOButton"), kGoRunning);
     SetPicture(QStringLiteral("picStatus"), kStatusRunning);
-    RunTime().SetStartTime(RoundedSeconds(TimerSeconds()));
+    RunTime().StartClock(RoundedSeconds(TimerSeconds()));
     PlaceVertically(QStringLiteral("pnlPictureHolder"), 1000, 2955);
     PlaceVertically(QStringLiteral("PicPulseGraph"), 30, 2880);
     PlaceVertically(QStringLiteral("lblWarning"), 30, 2880);
