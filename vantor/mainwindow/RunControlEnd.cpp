@@ -151,6 +151,8 @@ void FinishTest()
     // as the program sits idle; the window keeps it instead, as at start-up.
     if (QWidget* focus = QApplication::focusWidget(); Pulse1 && focus && focus->testAttribute(Qt::WA_InputMethodEnabled))
         Pulse1->setFocus();
+    // Said last: the focus leaving Stop empties the status line.
+    SayWhoStoppedTheRun();
 }
 
 void EnableTestControls(bool enabled)
