@@ -135,6 +135,10 @@ QString DriverFrame::SendRawLine(const QString& text)
     lastLineSent_ = text.trimmed();
     QVariantList args{text, VISAInstrumentName_, linkIndex_, QString(), traits_.label};
     ++linesSent_;
+    constexpr qsizetype kLinesKept = 64;
+    recentLines_.append({linesSent_, lastLineSent_});
+    if (recentLines_.size() > kLinesKept)
+        recentLines_.removeFirst();
     const auto result = CallTransport(QStringLiteral("VISASend"), args);
     // The run ended while the line waited for its reply: the member ends at
     // once, as at a refused line. The reply it did not wait for is no
@@ -202,6 +206,16 @@ void DriverFrame::NoteProven(int first, int last)
         return;
     }
     proven_.append({first, last});
+}
+
+QStringList DriverFrame::CommandsSent(int first, int last) const
+{
+    QStringList commands;
+    for (const auto& [count, line] : recentLines_)
+        if (count >= first && count <= last && !line.contains(QLatin1Char('?'))
+            && (commands.isEmpty() || commands.last() != line))
+            commands << line;
+    return commands;
 }
 
 bool DriverFrame::LinesProven(int first, int last) const

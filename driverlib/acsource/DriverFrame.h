@@ -95,6 +95,10 @@ public:
     // instrument: an answer on its first send proved each of them when it
     // came, whatever the link lost after it.
     Q_INVOKABLE bool LinesProven(int first, int last) const;
+    // The commands among lines `first` to `last` (counts of LinesSent), as
+    // the instrument was sent them, oldest first; a command sent again in a
+    // row is named once. Only the last lines sent are kept.
+    Q_INVOKABLE QStringList CommandsSent(int first, int last) const;
     // The session the transport calls get (serial index or GPIB handle).
     QVariant LinkIndex() const { return linkIndex_; }
 
@@ -255,6 +259,8 @@ private:
     qint32 previousVisaError_ = -1;
     QString lastLineSent_;
     int linesSent_ = 0;
+    // The last lines sent, each with its count of LinesSent.
+    QList<QPair<int, QString>> recentLines_;
     int lastLineAnswered_ = 0;
     // The first line sent since the link last lost something, and the first
     // line the last answer proves.

@@ -3,6 +3,7 @@
 
 #include "tests/support/FileBytes.h"
 #include "tests/support/LoggedMessages.h"
+#include "vantor/forms/StatusBarPanel.h"
 #include "vantor/mainwindow/RunControl.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/reports/CReportInfo.h"
@@ -106,6 +107,12 @@ TEST_F(CommentWindowOfAPausedRun, AStopKeepsTheTypedTextInTheRecordAndTheLog)
         EXPECT_TRUE(record.contains(note.toUtf8())) << record.toStdString();
         EXPECT_TRUE(record.contains("Stopped after step ")) << record.toStdString();
         EXPECT_TRUE(Shown().isEmpty()) << Shown().value(0).prompt.toStdString();
+        // The operator, whose window went and whose view changed, reads on
+        // the status line who stopped the run.
+        if (QString::fromLatin1(end) == QLatin1String("TestStop")) {
+            ASSERT_TRUE(Pulse1);
+            EXPECT_EQ(Pulse1->Panel(1)->Text(), QStringLiteral("The test was stopped by the automation client."));
+        }
         if (CurrentReport)
             CurrentReport->MarkSaved();
     }

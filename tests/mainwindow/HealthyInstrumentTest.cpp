@@ -300,7 +300,9 @@ TEST_F(OffLineSwallowedOnce, WhatCameOfEachStopLineIsSaid)
     EXPECT_EQ(acSource.MessagesLost() - lostBefore, 1) << seen.seen;
     const QString fates = QStringLiteral("Stop lines to the AC source: StopTest(1) confirmed, Off(1, 1) confirmed once sent again");
     EXPECT_TRUE(seen.log.contains(fates)) << seen.seen;
-    EXPECT_TRUE(seen.answer.contains(fates + QLatin1Char('.'))) << seen.seen;
+    // The record names each line as the source is sent it.
+    const QString recorded = QStringLiteral("Stop lines to the AC source: ABORT confirmed, :OUTP 0 confirmed once sent again.");
+    EXPECT_TRUE(seen.answer.contains(recorded)) << seen.seen;
     EXPECT_FALSE(seen.answer.contains(QLatin1String("did not get all its stop lines"))) << seen.seen;
     EXPECT_FALSE(acSource.OutputOn()) << seen.seen;
 }

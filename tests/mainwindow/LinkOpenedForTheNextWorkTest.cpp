@@ -49,7 +49,7 @@ TEST_F(LinkOpenedForTheNextWork, AStartOnTheLostSwitchNamesTheOwedStopLinesAndOn
     ASSERT_EQ(refused.type(), QDBusMessage::ErrorMessage);
     EXPECT_TRUE(refused.errorMessage().endsWith(
         QStringLiteral("The test cannot run: the AC switch link is closed. The AC switch did not answer when the "
-                       "lines that stop its last run (StopTest(1)) were sent again before the run started.")))
+                       "lines that stop its last run (:ABORT) were sent again before the run started.")))
         << refused.errorMessage().toStdString();
 
     freeze_.Release();

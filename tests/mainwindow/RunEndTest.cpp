@@ -130,7 +130,11 @@ TEST_F(RunEnd, TheReportCopyIsAdjustedAndTheTestItselfIsNot)
     CurrentTest->Item("LEVEL")->Item(1)->SetFailValue(QStringLiteral("40"));
     CurrentTest->AddMultiParam("Voltage", "STATE", "100", 0, "", "", "", "", "", "", "", "");
     CurrentTest->Item("Voltage")->Add("70", 0, "", "", "", "", "", "", "", "", false);
-    window_->TimeGone->setText(QStringLiteral("0000:01:05"));
+    // The run ran 65 s by its clock, while the window's elapsed time stood
+    // still (a wait showed its own progress).
+    TestRunTime->StartClock(100);
+    clock_.clock().SetNow(165'400);
+    window_->TimeGone->setText(QStringLiteral("0000:00:12"));
 
     // Only a run the EUT failed has fail values: an aborted run has none.
     for (const QString& status : {QStringLiteral("PASS"), QStringLiteral("FAIL"), QStringLiteral("ABORTED")}) {

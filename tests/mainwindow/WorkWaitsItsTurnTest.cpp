@@ -4,6 +4,7 @@
 #include "platform/ui/Dialogs.h"
 #include "vantor/config/SystemControls.h"
 #include "vantor/forms/Pulse1.h"
+#include "vantor/forms/StatusBarPanel.h"
 #include "tests/support/LoggedMessages.h"
 #include "vantor/automation/Remotecontrol.h"
 #include "vantor/model/CTestInfo.h"
@@ -12,8 +13,10 @@
 #include <QDBusConnection>
 #include <QAction>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
@@ -799,7 +802,7 @@ TEST_P(OwedAtTheLoad, TheTypesQueryWaitsForTheOwedLines)
     const qsizetype switchFrom = acSwitch.Received().size();
     const qsizetype sourceFrom = acSource.Received().size();
     const QString owed = QStringLiteral("The AC switch did not answer when the lines that stop its last run "
-                                        "(StopTest(1)) were sent again before the test type was chosen.");
+                                        "(:ABORT) were sent again before the test type was chosen.");
     const QString notLoaded = QStringLiteral("The test file ") + HomeFile(QStringLiteral("ACDIPS_REMOTE.PLS"))
         + QStringLiteral(" was not loaded: ") + owed + QStringLiteral(" The test loaded before is kept.");
     const QString notMade = QStringLiteral("No new test of the type AC VOLTAGE DIPS was made: ") + owed
@@ -868,6 +871,63 @@ TEST_P(OwedAtTheLoad, TheTypesQueryWaitsForTheOwedLines)
 INSTANTIATE_TEST_SUITE_P(SwitchAtTheLoad, OwedAtTheLoad, ::testing::ValuesIn(kOwedAtTheLoadCases),
     [](const ::testing::TestParamInfo<OwedAtTheLoadCase>& info) { return std::string(info.param.name); });
 
+// The type list's choice waits for the switch that owes the line stopping
+// the last run: meanwhile the window shows the hourglass and, on its status
+// line, what it waits for, naming the line as the switch is sent it. The
+// switch still lost, the box says so in the same words, while the list
+// shows the test there is; the hourglass and the status line go with the
+// wait.
+TEST_F(OwedLinesQuestion, TheChoicesWaitIsShownAndNamesTheLineAsTheSwitchIsSentIt)
+{
+    Client cc(QStringLiteral("c"));
+    StopWithTheSwitchLost();
+    if (HasFailure())
+        return;
+    ASSERT_TRUE(cc.Result(QStringLiteral("TestLoadFile"), {QStringLiteral("DIPS_REMOTE.PLS")}).toBool());
+    const int acEntry = Pulse1->cmbPulseList->findText(QString::fromLatin1(kAc));
+    ASSERT_GE(acEntry, 0);
+    acSwitch.SetSilent(true);
+
+    // Looked at in the reads of the question whether the switch is back.
+    QString statusInTheWait;
+    int cursorInTheWait = -1;
+    const std::function<void()> settle = clock.settle;
+    clock.settle = [&, settle] {
+        if (settle)
+            settle();
+        if (!statusInTheWait.isEmpty() || QThread::currentThread() != Pulse1->thread()
+            || Pulse1->Panel(1)->Text().isEmpty())
+            return;
+        statusInTheWait = Pulse1->Panel(1)->Text();
+        cursorInTheWait = QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape() : -1;
+    };
+    QString listAtTheBox;
+    QString box;
+    ui::TestResponder::Instance().SetUnexpectedHandler([&](const ui::DialogRecord& record) {
+        box = record.prompt;
+        listAtTheBox = Pulse1->cmbPulseList->currentText();
+    });
+    TestChanged = false;
+    Pulse1->cmbPulseList->setCurrentIndex(acEntry);
+    emit Pulse1->cmbPulseList->activated(acEntry);
+    clock.settle = settle;
+    ui::TestResponder::Instance().SetUnexpectedHandler([](const ui::DialogRecord& record) {
+        ADD_FAILURE() << "Unexpected " << record.kind.toStdString() << ": \"" << record.title.toStdString()
+                      << "\" / \"" << record.prompt.toStdString() << "\"";
+    });
+
+    EXPECT_EQ(statusInTheWait,
+              QStringLiteral("Waiting for the AC switch: the lines that stop its last run (:ABORT) are sent again."));
+    EXPECT_EQ(cursorInTheWait, int(Qt::WaitCursor));
+    EXPECT_EQ(box, QStringLiteral("No new test of the type AC VOLTAGE DIPS was made: The AC switch did not answer "
+                                  "when the lines that stop its last run (:ABORT) were sent again before the test "
+                                  "type was chosen. The test before is kept."));
+    EXPECT_EQ(listAtTheBox.toStdString(), kDc);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(Pulse1->Panel(1)->Text(), QString());
+    EXPECT_EQ(CurrentTest->PulseType().toStdString(), kDc);
+}
+
 // The exiting conditions of the AC test that a client's load of the DC
 // test leaves, while the switch owes the line stopping the AC test's run:
 // whether the switch is back at the load, and what it gets from the load
@@ -921,7 +981,7 @@ TEST_P(ExitingAtADcLoad, TheExitingConditionsWaitForTheOwedLines)
     const QList<QByteArray> lines = acSwitch.Received().mid(switchFrom);
     const QStringList notSet = log.Messages().filter(QStringLiteral(
         "Exiting conditions not set: The AC switch did not answer when the lines that stop its last run "
-        "(StopTest(1)) were sent again before the exiting conditions were set."));
+        "(:ABORT) were sent again before the exiting conditions were set."));
     if (c.back) {
         QList<QByteArray> expected;
         for (const char* line : c.lines)

@@ -511,7 +511,8 @@ void RecordStopLinesOwed(const QString& instrument)
 void RecordStopLineFates(const LinkLedger& ledger)
 {
     if (ledger.StopLinesDoubted())
-        AddToRunRecord(QStringLiteral("Stop lines to the %1: %2.").arg(ledger.Instrument(), ledger.StopLinesFates()));
+        AddToRunRecord(
+            QStringLiteral("Stop lines to the %1: %2.").arg(ledger.Instrument(), ledger.StopLinesFatesAsSent()));
 }
 
 // A stop served inside other stop lines (the operator's Stop, while the

@@ -157,16 +157,56 @@ void RefreshEUTPowerState(int state)
     const bool answered = LinkLedger::LastReadAnswered(source.get());
     lastOutputRead = {LinkLedger::LinesSent(source.get()), answered ? ValueText(answer) : QString(),
                       sentBefore < 0 ? -1 : sentBefore + 1};
-    ShowEUTPowerState(ToInteger(Val(ValueText(answer))));
+    // A source that did not answer told nothing: the state it was just set
+    // to shows, and the ledger says whether that is confirmed.
+    ShowEUTPowerState(answered ? ToInteger(Val(ValueText(answer))) : state);
 }
+
+namespace {
+
+// The state the display was last given (0 off, 1 on), and whether it
+// showed an off line not yet confirmed.
+int outputShown = 0;
+bool offUnconfirmedShown = false;
+
+bool OffUnconfirmed()
+{
+    const LinkLedger* ledger = owedlines::LedgerOf(QStringLiteral("AC source"));
+    return ledger && ledger->OutputOffUnconfirmed();
+}
+
+void ShowOutput()
+{
+    if (!Pulse1)
+        return;
+    const bool offUnconfirmed = OffUnconfirmed();
+    offUnconfirmedShown = offUnconfirmed;
+    const int state = offUnconfirmed ? 0 : outputShown;
+    Pulse1->imgEutStatus[state]->show();
+    Pulse1->imgEutStatus[1 - state]->hide();
+    QString text = LoadResString(state == 0 ? 349 : 350);
+    if (offUnconfirmed)
+        text += QStringLiteral(" (not confirmed)");
+    if (Pulse1->lblEUTStatus->text() != text)
+        Pulse1->lblEUTStatus->setText(text);
+}
+
+} // namespace
 
 void ShowEUTPowerState(int state)
 {
     if ((state != 0 && state != 1) || !Pulse1)
         return;
-    Pulse1->imgEutStatus[state]->show();
-    Pulse1->imgEutStatus[1 - state]->hide();
-    Pulse1->lblEUTStatus->setText(LoadResString(state == 0 ? 349 : 350));
+    outputShown = state;
+    ShowOutput();
+}
+
+void ShowSourceOutputAsJudged()
+{
+    // Only a change of the judgement changes the display: what else set it
+    // (the operator's click on the switch picture) stands.
+    if (OffUnconfirmed() != offUnconfirmedShown)
+        ShowOutput();
 }
 
 namespace {

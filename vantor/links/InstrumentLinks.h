@@ -34,8 +34,13 @@ struct SourceOutputRead {
     int firstSentAs = -1;
 };
 SourceOutputRead LastSourceOutputRead();
-// 0 shows the supply off, 1 on; any other value changes nothing.
+// 0 shows the supply off, 1 on; any other value changes nothing. An
+// output-off line written to the source and not yet confirmed by it (its
+// link's ledger says so) shows the supply off and says that it is not
+// confirmed.
 void ShowEUTPowerState(int state);
+// The display again, once the source's ledger has judged its lines.
+void ShowSourceOutputAsJudged();
 
 // While one lives, no line awaits a reply: both drivers send without their
 // error queries, and the source's output is not read back. On a close the

@@ -49,6 +49,20 @@ QString LineText(const LinkLedger::Line& line)
     return line.member + QLatin1Char('(') + args.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
+// The commands lines `first` to `last` of `driver` put on the line, as
+// the driver says it sent them; empty when it cannot tell.
+QString CommandsSent(QObject* driver, int first, int last)
+{
+    QStringList commands;
+    if (driver && first >= 0)
+        SkipOnError([&] {
+            commands = automation::CallByName(driver, QStringLiteral("CommandsSent"), automation::CallType::Method,
+                                              {first, last})
+                           .toStringList();
+        });
+    return commands.join(QStringLiteral("; "));
+}
+
 } // namespace
 
 LinkLedger::LinkLedger(QString instrument)
@@ -94,9 +108,11 @@ void LinkLedger::NoteFate(const Line& line, Fate fate)
     if (found == stopFates_.rend()) {
         // Only the stop's own lines are followed.
         if (StopLinesSent() && fate != Fate::Confirmed)
-            stopFates_.append(StopLineFate{text});
+            stopFates_.append(StopLineFate{text, AsSent(line)});
         return;
     }
+    if (!line.sent.isEmpty())
+        found->sent = line.sent;
     switch (fate) {
     case Fate::Sent:
         found->sentAgain = true;
@@ -111,11 +127,36 @@ void LinkLedger::NoteFate(const Line& line, Fate fate)
     }
 }
 
+QString LinkLedger::AsSent(const Line& line) const
+{
+    if (!line.sent.isEmpty())
+        return line.sent;
+    const QString text = LineText(line);
+    if (const QString known = sentAs_.value(text); !known.isEmpty())
+        return known;
+    // A line of its own goes out as it stands.
+    if (line.member == QLatin1String("Send") && line.args.size() == 1)
+        return line.args.first().toString();
+    // Never written, by no member of the kind either: the log's name is all
+    // there is.
+    return text;
+}
+
 QString LinkLedger::StopLinesFates() const
+{
+    return FatesText(false);
+}
+
+QString LinkLedger::StopLinesFatesAsSent() const
+{
+    return FatesText(true);
+}
+
+QString LinkLedger::FatesText(bool asSent) const
 {
     QStringList fates;
     for (const StopLineFate& fate : stopFates_)
-        fates << fate.text + QLatin1Char(' ')
+        fates << (asSent && !fate.sent.isEmpty() ? fate.sent : fate.text) + QLatin1Char(' ')
                 + (!fate.confirmed ? QStringLiteral("not confirmed")
                                    : fate.sentAgain ? QStringLiteral("confirmed once sent again")
                                                     : QStringLiteral("confirmed"));
@@ -142,8 +183,11 @@ void LinkLedger::Sent(QObject* driver, int sentBefore, const QString& member, co
             first >= 0 && read.sentAs == sent && read.firstSentAs > first)
             last = read.firstSentAs - 1;
     }
-    pending_.append(Line{member, args, last, first});
+    pending_.append(Line{member, args, last, first, CommandsSent(driver, first, sent)});
+    if (!pending_.last().sent.isEmpty())
+        sentAs_.insert(LineText(pending_.last()), pending_.last().sent);
     NoteFate(pending_.last(), Fate::Sent);
+    ShowSourceOutputAsJudged();
 }
 
 void LinkLedger::Judge(QObject* driver, Unproven unproven)
@@ -171,13 +215,16 @@ void LinkLedger::Judge(QObject* driver, Unproven unproven)
             OweOnce(line);
         pending_.clear();
     }
+    ShowSourceOutputAsJudged();
 }
 
 void LinkLedger::Owe(const QString& member, const QVariantList& args)
 {
-    const Line line{member, args, -1};
+    Line line{member, args, -1};
+    line.sent = sentAs_.value(LineText(line));
     OweOnce(line);
     NoteFate(line, Fate::Owed);
+    ShowSourceOutputAsJudged();
 }
 
 void LinkLedger::OweOnce(const Line& line)
@@ -203,6 +250,22 @@ QString LinkLedger::OwedText() const
     QStringList lines;
     for (const Line& line : owed_ + paying_)
         lines << LineText(line);
+    return lines.join(QStringLiteral(", "));
+}
+
+bool LinkLedger::OutputOffUnconfirmed() const
+{
+    const auto offWritten = [](const Line& line) { return line.member == QLatin1String("Off") && line.sentAs >= 0; };
+    return std::any_of(pending_.cbegin(), pending_.cend(), offWritten)
+        || std::any_of(owed_.cbegin(), owed_.cend(), offWritten)
+        || std::any_of(paying_.cbegin(), paying_.cend(), offWritten);
+}
+
+QString LinkLedger::OwedLinesAsSent() const
+{
+    QStringList lines;
+    for (const Line& line : owed_ + paying_)
+        lines << AsSent(line);
     return lines.join(QStringLiteral(", "));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariantList>
@@ -28,6 +29,9 @@ public:
         int sentAs = 0;
         // The same count of the call's first line.
         int firstSentAs = 0;
+        // The commands it put on the line, as the instrument was sent them
+        // (":ABORT"); empty while it has not been written.
+        QString sent{};
     };
 
     explicit LinkLedger(QString instrument);
@@ -74,6 +78,10 @@ public:
     // The driver's count of lines sent after the last such line (-1 when
     // it keeps none).
     int OutputSetOffAs() const { return outputSetOffAs_.value_or(-1); }
+    // Whether a line that switched the output off (the source's Off) was
+    // written and its instrument has not yet confirmed it: pending, owed
+    // or in a payment.
+    bool OutputOffUnconfirmed() const;
     // Lines a payment has taken and not yet sent are still owed.
     bool Owes() const { return !owed_.isEmpty() || !paying_.isEmpty(); }
     // Lines were written awaiting no reply (the program ends) and nothing
@@ -81,6 +89,9 @@ public:
     bool WrittenNotYetConfirmed() const { return HasPending() && !Owes(); }
     // The owed lines, oldest first, as the log names them.
     QString OwedText() const;
+    // The same as the instrument is sent them (":ABORT", ":OUTP 0"), for
+    // what the operator and a client read.
+    QString OwedLinesAsSent() const;
     // The owed lines, oldest first; they are no longer owed. A payment
     // under way is taken over: it sends nothing more.
     QList<Line> TakeOwed();
@@ -161,6 +172,8 @@ public:
     // "not confirmed"; it follows the lines until the next stop begins, the
     // close-down's payments among them.
     QString StopLinesFates() const;
+    // The same, each line as the instrument is sent it.
+    QString StopLinesFatesAsSent() const;
     // Whether a line of the last stop was not confirmed on its first send.
     bool StopLinesDoubted() const;
 
@@ -168,14 +181,22 @@ private:
     // One line of the last stop and what came of it.
     struct StopLineFate {
         QString text;
+        QString sent{};
         bool sentAgain = false;
         bool confirmed = false;
     };
     enum class Fate { Sent, Owed, Confirmed };
     void NoteFate(const Line& line, Fate fate);
     void OweOnce(const Line& line);
+    // A line as the instrument is sent it: the commands it put on the line,
+    // else those a line of the same member and values put there before.
+    QString AsSent(const Line& line) const;
+    QString FatesText(bool asSent) const;
 
     QString instrument_;
+    // The commands each line written so far put on the line, by the line
+    // as the log names it.
+    QHash<QString, QString> sentAs_;
     QList<StopLineFate> stopFates_;
     QList<Line> pending_;
     QList<Line> owed_;

@@ -432,7 +432,7 @@ bool Pay(QObject* driver, LinkLedger& ledger, const char* who, ClosedLink closed
 QString OwedUnanswered(const LinkLedger& ledger, const QString& when)
 {
     return QStringLiteral("The %1 did not answer when the lines that stop its last run (%2) were sent again before %3.")
-        .arg(ledger.Instrument(), ledger.OwedText(), when);
+        .arg(ledger.Instrument(), ledger.OwedLinesAsSent(), when);
 }
 
 QString OpenForWork(QObject* driver, LinkLedger& ledger, const char* who, const QString& when)

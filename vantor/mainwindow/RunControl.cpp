@@ -29,6 +29,7 @@
 #include "vantor/engines/CreateEngineForPulse.h"
 #include "vantor/engines/EngineDrivers.h"
 #include "vantor/editor/EditorValidation.h"
+#include "vantor/editor/ValueLimits.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/mainwindow/RemoteControlState.h"
 #include "vantor/mainwindow/RunControlParts.h"
@@ -506,6 +507,20 @@ QString RunStopReason()
     return enginedrivers::RefusalOfRun();
 }
 
+void SayWhoStoppedTheRun()
+{
+    const RunOutcome& outcome = CurrentRunOutcome();
+    QString said;
+    if (outcome.stoppedBy) {
+        if (*outcome.stoppedBy != RunStopOrigin::Operator)
+            said = QStringLiteral("The test was stopped %1.").arg(StoppedBy(*outcome.stoppedBy));
+    } else if (outcome.end == RunEnding::InstrumentFault && !outcome.reason.isEmpty()) {
+        said = QStringLiteral("The test was stopped by its own error: %1").arg(outcome.reason);
+    }
+    if (!said.isEmpty())
+        UpdateStatusMessage(said);
+}
+
 RunClaim HoldRunForStart()
 {
     ++startsClaimed;
@@ -937,7 +952,7 @@ void StartTest()
     SetTimerEnabled(QStringLiteral("tmrPauseButton"), false);
     SetPicture(QStringLiteral("cmdGOButton"), kGoRunning);
     SetPicture(QStringLiteral("picStatus"), kStatusRunning);
-    RunTime().SetStartTime(RoundedSeconds(TimerSeconds()));
+    RunTime().StartClock(RoundedSeconds(TimerSeconds()));
     PlaceVertically(QStringLiteral("pnlPictureHolder"), 1000, 2955);
     PlaceVertically(QStringLiteral("PicPulseGraph"), 30, 2880);
     PlaceVertically(QStringLiteral("lblWarning"), 30, 2880);
@@ -952,6 +967,8 @@ void StartTest()
     if (ui::WindowTimer* timer = Timer(QStringLiteral("tmrStatusBar")))
         timer->SetInterval(50);
     ShowRunVerdict();
+    // Who stopped the run before this one is no news of this one.
+    UpdateStatusMessage(QString());
     PulseResultText = LoadResString(354);
     MarkRunUnderWay();
     DrawPulseGraph(true, true, 0, true);

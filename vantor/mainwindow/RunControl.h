@@ -109,6 +109,12 @@ void ShowRunVerdict();
 // stopped, or no run is under way.
 QString RunStopReason();
 
+// A stop the operator did not make (a client's, the close's) and an end
+// the run's own error made are said on the status line, without a box: the
+// view may change under him (a client's run shows its report) and nothing
+// else tells him who stopped the run.
+void SayWhoStoppedTheRun();
+
 // Whether a test is running or paused, a start has passed the guard and
 // not yet returned (its checks still going on), or a press's run has not
 // yet returned (its stop or failure still being answered).

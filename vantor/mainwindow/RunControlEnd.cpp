@@ -10,6 +10,7 @@
 #include "platform/ui/MenuEntries.h"
 #include "vantor/model/CCoil.h"
 #include "vantor/model/CRunTime.h"
+#include "vantor/model/CTime.h"
 #include "vantor/model/RunOutcome.h"
 #include "vantor/model/TemporaryResultsLog.h"
 #include "vantor/forms/Pulse1.h"
@@ -73,12 +74,6 @@ void ReportPrompt()
         ShowReportView();
     else if (!SequencerTestRunning || SequencerReportFlag())
         DiscardReport();
-}
-
-QString TimeGoneCaption()
-{
-    auto* panel = qobject_cast<QLabel*>(Control(QStringLiteral("TimeGone")));
-    return panel ? panel->text() : QString();
 }
 
 void SetControlEnabled(QWidget* control, bool enabled)
@@ -156,6 +151,8 @@ void FinishTest()
     // as the program sits idle; the window keeps it instead, as at start-up.
     if (QWidget* focus = QApplication::focusWidget(); Pulse1 && focus && focus->testAttribute(Qt::WA_InputMethodEnabled))
         Pulse1->setFocus();
+    // Said last: the focus leaving Stop empties the status line.
+    SayWhoStoppedTheRun();
 }
 
 void EnableTestControls(bool enabled)
@@ -235,7 +232,11 @@ void AddResultToReport(QString& status)
     if (test.SpecialObject)
         copy->SpecialObject = std::make_shared<CCoil>(*test.SpecialObject);
     copy->SetStatus(status);
-    copy->SetTimeElapsed(TimeGoneCaption());
+    // The time the run ran by its own clock: the window's elapsed time
+    // stands still while a wait shows its own progress.
+    double ran = 0;
+    SkipOnError([&] { ran = Required(TestRunTime).SecondsRun(TimerSeconds()); });
+    copy->SetTimeElapsed(CTime::SecondsToTime(ran));
     // Only a run the EUT failed has fail values; a run that passed or was
     // aborted has none to show.
     const bool failed = CurrentRunOutcome().end == RunEnding::EutFailed;

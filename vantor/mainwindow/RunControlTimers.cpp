@@ -55,9 +55,7 @@ Shown ShownAt(double now)
             value = RunTime().CalcSinglePulsePercentAt(now);
         shown.percent = std::min<int>(numtext::ToInteger(value), 100);
     });
-    // The start time is rounded to whole seconds and may lie up to half a
-    // second ahead of the clock when the run starts.
-    SkipOnError([&] { shown.seconds = std::floor(std::max(0.0, now - RunTime().StartTime())); });
+    SkipOnError([&] { shown.seconds = RunTime().SecondsRun(now); });
     return shown;
 }
 

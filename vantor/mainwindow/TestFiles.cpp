@@ -26,6 +26,7 @@
 #include "vantor/editor/EditorValidation.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/editor/RefreshNewFileInformation.h"
+#include "vantor/editor/ValueLimits.h"
 #include "vantor/mainwindow/KeyInItsTurn.h"
 #include "vantor/mainwindow/RunControl.h"
 #include "vantor/mainwindow/WindowViews.h"
@@ -85,6 +86,19 @@ public:
     ~Hourglass() { QGuiApplication::restoreOverrideCursor(); }
     Hourglass(const Hourglass&) = delete;
     Hourglass& operator=(const Hourglass&) = delete;
+};
+
+// A wait of the window on an instrument: the hourglass, and on the status
+// line what it waits for, until the wait returns.
+class InstrumentWait {
+public:
+    explicit InstrumentWait(const QString& what) { UpdateStatusMessage(what); }
+    ~InstrumentWait() { UpdateStatusMessage(QString()); }
+    InstrumentWait(const InstrumentWait&) = delete;
+    InstrumentWait& operator=(const InstrumentWait&) = delete;
+
+private:
+    Hourglass hourglass_;
 };
 
 bool CommandLineHasDde()
@@ -343,8 +357,14 @@ QString OwedPaidBefore(bool switchToo, const char* who, const QString& before, Q
         if (!sent || !ledger || !ledger->Owes())
             continue;
         const owedlines::BoxesOfPayment kept;
-        const bool paid = owedlines::Pay(driver.get(), *ledger, who, owedlines::ClosedLink::OpenAgain, 0,
-                                         owedlines::BackAsked::AsARunAsks);
+        bool paid = false;
+        {
+            const InstrumentWait wait(QStringLiteral("Waiting for the %1: the lines that stop its last run (%2) are "
+                                                     "sent again.")
+                                          .arg(ledger->Instrument(), ledger->OwedLinesAsSent()));
+            paid = owedlines::Pay(driver.get(), *ledger, who, owedlines::ClosedLink::OpenAgain, 0,
+                                  owedlines::BackAsked::AsARunAsks);
+        }
         boxes << kept.Texts();
         if (!paid)
             return owedlines::OwedUnanswered(*ledger, before);
@@ -553,10 +573,11 @@ void mnuNewPulse_Click(int index)
     QStringList paymentBoxes;
     if (const QString owed = OwedBeforeTheChoice(index - 1, paymentBoxes); !owed.isEmpty()) {
         const QString type = Pulse1 ? Pulse1->cmbPulseList->itemText(index - 1) : QString();
+        // The list shows the test there is while the box says why.
+        StayWithTheTypeBefore(index);
         ui::MsgBox(QStringLiteral("No new test of the type %1 was made: %2 The test before is kept.")
                        .arg(type, owed),
                    ui::vbOKOnly | ui::vbExclamation, QStringLiteral("New Test"));
-        StayWithTheTypeBefore(index);
         return;
     }
     // The questions of a payment are no set-up line of the type chosen.

@@ -128,11 +128,12 @@ void PlaceToolBar(Pulse1Form* form)
     // Source power: caption, switch picture and state at the tool bar's
     // right end.
     QFrame* holder = form->picEUTPowerHolder;
-    holder->setGeometry(TwipsRect(14040 - 2760, 0, 2700, 375));
+    // Room for the state and whether the source has confirmed it.
+    holder->setGeometry(TwipsRect(14040 - 3960, 0, 3900, 375));
     Caption(form, holder, QStringLiteral("lblEUT"), QStringLiteral("Source Power"), TwipsRect(60, 60, 1200, 255));
     for (QLabel* picture : form->imgEutStatus)
         picture->setGeometry(TwipsRect(1290, 15, 330, 330));
-    form->lblEUTStatus->setGeometry(TwipsRect(1710, 60, 960, 255));
+    form->lblEUTStatus->setGeometry(TwipsRect(1710, 60, 2160, 255));
 }
 
 void PlaceMainInformation(Pulse1Form* form)

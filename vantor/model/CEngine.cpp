@@ -48,7 +48,7 @@ void StartTest()
         EngineWindowHooks().StartTest();
         return;
     }
-    RunTime().SetStartTime(WholeSecondsNow());
+    RunTime().StartClock(WholeSecondsNow());
     MarkRunUnderWay();
 }
 

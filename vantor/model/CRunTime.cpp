@@ -9,7 +9,17 @@
 #include "vantor/base/ShellRoutines.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+
+double CRunTime::SecondsRun(double now) const
+{
+    if (!clockStarted_)
+        return 0;
+    // The start time is rounded to whole seconds and may lie up to half a
+    // second ahead of the clock when the run starts.
+    return std::floor(std::max(0.0, stoppedAt_.value_or(now) - startTime_));
+}
 
 double CRunTime::CalcTimePercent() const
 {

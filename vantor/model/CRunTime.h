@@ -10,9 +10,29 @@
 // everywhere; nothing here reads the clock except the calculations.
 class CRunTime {
 public:
-    // Start of the run, whole seconds.
+    // Start of the run, whole seconds; a pause moves it on by its length.
     qint32 StartTime() const { return startTime_; }
-    void SetStartTime(qint32 value) { startTime_ = value; }
+    void SetStartTime(qint32 value)
+    {
+        startTime_ = value;
+        clockStarted_ = true;
+    }
+    // The run's clock: started with the run (its start time, whole
+    // seconds), stopped when the run stops going on (at `now`, or where a
+    // pause began: a paused run was not running).
+    void StartClock(qint32 start)
+    {
+        SetStartTime(start);
+        stoppedAt_.reset();
+    }
+    void StopClock(double now)
+    {
+        if (clockStarted_ && !stoppedAt_)
+            stoppedAt_ = pauseTime_ > 0 ? pauseTime_ : now;
+    }
+    // The whole seconds the run has run: until its clock stopped, else
+    // until `now`. 0 when no run has started since the count was cleared.
+    double SecondsRun(double now) const;
     // Start of the current pause, whole seconds; 0 when not paused.
     qint32 PauseTime() const { return pauseTime_; }
     void SetPauseTime(qint32 value) { pauseTime_ = value; }
@@ -81,6 +101,8 @@ public:
     }
     void ClearRunCount()
     {
+        clockStarted_ = false;
+        stoppedAt_.reset();
         runBegun_ = false;
         stepsDone_ = 0;
         stepsPlanned_ = 0;
@@ -92,6 +114,8 @@ public:
 
 private:
     qint32 startTime_ = 0;
+    bool clockStarted_ = false;
+    std::optional<double> stoppedAt_;
     qint32 pauseTime_ = 0;
     double newPulseStartTime_ = 0;
     double startSetupTime_ = 0;

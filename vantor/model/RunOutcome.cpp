@@ -3,7 +3,9 @@
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/EngineHooks.h"
 #include "vantor/model/WorkTurn.h"
+#include "vantor/model/CRunTime.h"
 #include "vantor/base/Globals.h"
+#include "vantor/base/ShellRoutines.h"
 #include "vantor/base/Texts.h"
 
 #include <memory>
@@ -196,6 +198,10 @@ void MarkRunPaused()
 
 void MarkRunStopped()
 {
+    // The run ran until here: its record keeps that time, however long its
+    // stop's questions then wait.
+    if (RunGoingOn() && TestRunTime)
+        TestRunTime->StopClock(TimerSeconds());
     RunState = kStopped;
 }
 
