@@ -485,17 +485,7 @@ public:
             ServeNow(message, connection, answered);
             return;
         }
-        if (WorkTurn::ProgramCloses()) {
-            NotStarted(message, connection, kProgramCloses);
-            answered();
-            return;
-        }
-        if (RunUnderWay()) {
-            const WorkTurn turn;
-            ServeNow(message, connection, answered);
-            return;
-        }
-        WorkTurn::Take(
+        WorkTurn::Start(
             IsStartCall(message) ? WorkTurn::Kind::Run : WorkTurn::Kind::Other,
             [this, message, connection, answered] { ServeNow(message, connection, answered); },
             [message, connection, answered](const QString& why) {

@@ -109,10 +109,6 @@ void ShowRunVerdict();
 // stopped, or no run is under way.
 QString RunStopReason();
 
-// Whether a test is running or paused, a start has passed the guard and
-// not yet returned (its checks still going on), or a press's run has not
-// yet returned (its stop or failure still being answered).
-bool RunUnderWay();
 // Whether the run was stopped by a close that asks no one (a client's Quit,
 // the system's signal): what it leaves unsaved goes to recovery files.
 bool RunEndedByAnUnaskedClose();

@@ -15,6 +15,8 @@ RunOutcome outcome;
 
 // How many presses have their run, one inside the other.
 int pressesUnderWay = 0;
+// The starts that hold their claim of the run now.
+int startsClaimed = 0;
 
 // The values of the RunState word.
 constexpr int kStopped = 0;
@@ -231,4 +233,24 @@ RunPress::~RunPress()
 bool RunInItsPress()
 {
     return pressesUnderWay > 0;
+}
+
+void ClaimRunStart()
+{
+    ++startsClaimed;
+}
+
+void LetRunStartGo()
+{
+    --startsClaimed;
+}
+
+bool RunStartClaimed()
+{
+    return startsClaimed > 0;
+}
+
+bool RunUnderWay()
+{
+    return RunStartClaimed() || RunInItsPress() || RunGoingOn();
 }
