@@ -245,12 +245,7 @@ void LetRunStartGo()
     --startsClaimed;
 }
 
-bool RunStartClaimed()
-{
-    return startsClaimed > 0;
-}
-
 bool RunUnderWay()
 {
-    return RunStartClaimed() || RunInItsPress() || RunGoingOn();
+    return startsClaimed > 0 || RunInItsPress() || RunGoingOn();
 }

@@ -148,8 +148,6 @@ bool RunInItsPress();
 // of the start that came first, nor after it.
 void ClaimRunStart();
 void LetRunStartGo();
-// Whether a start holds its claim now.
-bool RunStartClaimed();
 
 // Whether a test is running or paused, a start has passed the guard and
 // not yet returned (its checks still going on), or a press's run has not

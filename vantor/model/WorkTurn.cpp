@@ -126,11 +126,12 @@ bool WorkTurn::MustWait()
 WorkTurn::When WorkTurn::WhenWorkStarts(Asker asker)
 {
     if (asker == Asker::Program) {
-        // The program's own work waits for a run too: the run pays what
-        // the instruments owe itself.
+        // The program's own work waits for a run that goes on too: the run
+        // pays what the instruments owe itself. The questions of its end
+        // hold nothing once a person's box is open over them.
         if (ProgramCloses() || ClosingForTheSystem)
             return When::Never;
-        if (RunGoingOn() || RunStartClaimed() || MustWait())
+        if (RunGoingOn() || MustWait())
             return When::InItsTurn;
         return When::Now;
     }
