@@ -159,16 +159,16 @@ private:
 
 } // namespace
 
-// True (after logging it and keeping it for the call) when the innermost
-// call served now takes the box instead of an operator.
+// True (after keeping it for the call) when the innermost call served now
+// takes the box instead of an operator. The log says what became of it
+// once that is known: the call's answer, or a box shown to the operator
+// after all.
 bool TakenForACall(const QString& kind, const QString& title, const QString& text, int buttons, const QString& detail)
 {
     CallWithoutOperator* call = CallWithoutOperator::Innermost();
     if (!call)
         return false;
     call->notShown_.append({kind, title, text, buttons, detail});
-    qWarning("%s", qUtf8Printable(QStringLiteral("%1 not shown, the call answers with it: %2")
-                                      .arg(kind, BoxSays(title, text))));
     return true;
 }
 
@@ -818,6 +818,9 @@ CallWithoutOperator::CallWithoutOperator()
 CallWithoutOperator::~CallWithoutOperator()
 {
     CallsServed().removeAll(this);
+    for (const Box& box : notShown_)
+        qWarning("%s", qUtf8Printable(QStringLiteral("%1 not shown, the call answers with it: %2")
+                                          .arg(box.kind, BoxSays(box.title, box.text))));
 }
 
 CallWithoutOperator* CallWithoutOperator::Innermost()
@@ -844,6 +847,11 @@ void CallWithoutOperator::ShowNotShownToTheOperator()
 {
     if (!shown_)
         shown_ = std::make_shared<Shown>();
+    for (const Box& box : notShown_)
+        if (box.kind == kMsgBox)
+            qWarning("%s", qUtf8Printable(QStringLiteral("%1 shown to the operator, the call answers once it has "
+                                                         "closed: %2")
+                                              .arg(box.kind, BoxSays(box.title, box.text))));
     shown_->waiting.append(std::exchange(notShown_, {}));
     if (!shown_->open)
         ShowNext(shown_);

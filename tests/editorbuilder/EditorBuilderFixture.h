@@ -11,6 +11,7 @@
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/CTime.h"
 #include "vantor/base/Globals.h"
+#include "vantor/shell/ProgramState.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -53,12 +54,11 @@ protected:
         ConfiguredSystem = system_;
         LoadPulse1();
         // Choosing a test type asks to save a changed test; an earlier
-        // test's edits are no concern of this one.
-        TestChanged = false;
+        // test's edits, pages and runs are no concern of this one.
+        ResetProgramState();
         Pulse1->cmbPulseList->clear();
         CurrentTest = std::make_shared<CTestInfo>();
         TestTiming = std::make_shared<CTime>();
-        LoadedVariationPages = 0;
     }
     void TearDown() override
     {

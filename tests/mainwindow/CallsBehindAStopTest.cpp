@@ -154,6 +154,12 @@ TEST_F(CallsBehindAStop, AreAnsweredWhileItsLinesAndTheCloseDownWaitOnALostSwitc
         afterTheQuit.emplace_back(QStringLiteral("TestRun"), CallInTheWait(late, QStringLiteral("TestRun")));
         afterTheQuit.emplace_back(QStringLiteral("TestLoadFile"),
                                   CallInTheWait(late, QStringLiteral("TestLoadFile"), {QStringLiteral("ACDIPS.PLS")}));
+        afterTheQuit.emplace_back(
+            QStringLiteral("TestComment"),
+            CallInTheWait(late, QStringLiteral("Set"),
+                          {QStringLiteral("Vantor.Remotecontrol"), QStringLiteral("TestComment"),
+                           QVariant::fromValue(QDBusVariant(QStringLiteral("Set in the close-down")))},
+                          QStringLiteral("org.freedesktop.DBus.Properties")));
     };
     transcript->Clear();
     const QDBusPendingCall run = client.AsyncCall(QStringLiteral("TestRun"));
@@ -186,6 +192,7 @@ TEST_F(CallsBehindAStop, AreAnsweredWhileItsLinesAndTheCloseDownWaitOnALostSwitc
         {QStringLiteral("TestState"), "Error 91: The main window was unloaded by Quit"},
         {QStringLiteral("TestRun"), "Error 5: TestRun was not started: the program closes."},
         {QStringLiteral("TestLoadFile"), "Error 5: TestLoadFile was not started: the program closes."},
+        {QStringLiteral("TestComment"), "Error 5: TestComment was not set: the program closes."},
     };
     ASSERT_EQ(afterTheQuit.size(), expected.size()) << "the close-down never waited for the switch\n" << logText;
     for (const auto& [member, heard] : afterTheQuit) {

@@ -185,7 +185,7 @@ TEST_F(ClientsOwnAnswers, EachFailureOfAClientsRunIsItsAnswerAndLogged)
 }
 
 // While client A's run is under way, client C changes the test (its comment)
-// or loads a test or a report: each is refused with error 5, says what can
+// or loads or prints a test or a report: each is refused with error 5, says what can
 // be done once the run has ended, and is logged. The run's record, saved as
 // A asked, keeps A's comment; C's comment is taken once the run has ended.
 TEST_F(ClientsOwnAnswers, AChangeOfTheTestDuringAClientsRunIsRefusedAndLogged)
@@ -208,6 +208,12 @@ TEST_F(ClientsOwnAnswers, AChangeOfTheTestDuringAClientsRunIsRefusedAndLogged)
          "TestLoadFile", "Error 5: A test is running: the file DIPS_REMOTE.PLS can be loaded when the test has ended."},
         {"report load", [&] { return c.Call(QStringLiteral("TestLoadReport"), {QStringLiteral("RA.rpf")}); },
          "TestLoadReport", "Error 5: A test is running: the file RA.rpf can be loaded when the test has ended."},
+        {"test printout",
+         [&] { return c.Call(QStringLiteral("TestPrintTestSetup"), {QStringLiteral("DIPS_REMOTE.PLS")}); },
+         "TestPrintTestSetup",
+         "Error 5: A test is running: the file DIPS_REMOTE.PLS can be printed when the test has ended."},
+        {"report printout", [&] { return c.Call(QStringLiteral("TestPrintReport"), {QStringLiteral("RA.rpf")}); },
+         "TestPrintReport", "Error 5: A test is running: the file RA.rpf can be printed when the test has ended."},
     };
     const testsupport::LoggedMessages log;
     QStringList answers;
@@ -314,7 +320,7 @@ TEST_F(ClientsOwnAnswers, AChangeOfTheTestWhileAWindowEditsItIsRefused)
          "closed."},
         {"set-up printout",
          [&] { return b.Call(QStringLiteral("TestPrintTestSetup"), {QStringLiteral("DIPS_REMOTE.PLS")}); },
-         "Error 5: A window of the program edits the test: the file DIPS_REMOTE.PLS can be loaded when it has "
+         "Error 5: A window of the program edits the test: the file DIPS_REMOTE.PLS can be printed when it has "
          "closed."},
         {"comment", [&] { return b.Set(QStringLiteral("TestComment"), QStringLiteral("Comment of client B")); },
          "Error 5: A window of the program edits the test: the comment can be set when it has closed."},

@@ -10,12 +10,17 @@
 #include "vantor/sequencebar/Comment.h"
 #include "vantor/sequencebar/SequenceBar.h"
 
+#include <QApplication>
+#include <QCoreApplication>
 #include <QDBusPendingCall>
+#include <QEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <memory>
 #include <optional>
+#include <ostream>
 
 namespace {
 
@@ -57,10 +62,10 @@ protected:
     QString pauseAnswer;
 };
 
-// The window, with the operator's text typed, is taken down by another
-// client's stop or Quit: the run's saved record and the log keep the text
-// and say that it was not saved as the comment; the window waited for no
-// one.
+// The window, with the operator's text typed and the main window activated
+// inside its loop, is taken down by another client's stop or Quit: the
+// run's saved record and the log keep the text and say that it was not
+// saved as the comment; the window waited for no one.
 TEST_F(CommentWindowOfAPausedRun, AStopKeepsTheTypedTextInTheRecordAndTheLog)
 {
     const QString note = QStringLiteral("The Test Comment window was taken down before its OK: the text typed in it was "
@@ -79,6 +84,7 @@ TEST_F(CommentWindowOfAPausedRun, AStopKeepsTheTypedTextInTheRecordAndTheLog)
             auto* window = qobject_cast<Comment*>(shown);
             if (!window)
                 return false;
+            QCoreApplication::postEvent(Pulse1.data(), new QEvent(QEvent::WindowActivate));
             QMetaObject::invokeMethod(
                 window,
                 [&, window, end] {
@@ -224,5 +230,132 @@ TEST_F(CommentWindowOfAPausedRun, GoingOnIsRefusedWhileTheWindowHoldsTheRun)
             CurrentReport->MarkSaved();
     }
 }
+
+// What reaches the main window while the window is open over the paused
+// run, served in the window's own loop: the window manager activating the
+// main window, or the run display's timer.
+enum class Inside { Activation, StatusTimer };
+// How the operator closes the window.
+enum class Closes { Ok, Cancel };
+// Who lets the run go on once the window has closed.
+enum class GoesOn { GoButton, Client };
+
+struct ClosedWindowCase {
+    Inside inside;
+    Closes closes;
+    GoesOn goesOn;
+};
+
+void PrintTo(const ClosedWindowCase& c, std::ostream* os)
+{
+    *os << (c.inside == Inside::Activation ? "activation" : "status timer") << ", "
+        << (c.closes == Closes::Ok ? "OK" : "Cancel") << ", " << (c.goesOn == GoesOn::GoButton ? "GO" : "a client");
+}
+
+class PausedRunAfterItsWindow : public CommentWindowOfAPausedRun,
+                                public ::testing::WithParamInterface<ClosedWindowCase> {};
+
+// The operator types into the Test Comment window of the paused run while
+// the main window is activated (or the run display's timer ticks) inside
+// the window's loop, and closes it: the window is gone, GO is enabled, and
+// the run goes on when GO is pressed or a client's TestPause asks. The
+// rest of the run reaches the instruments, the run's call is answered
+// success, and its record holds the text that OK saved, none that Cancel
+// dropped.
+TEST_P(PausedRunAfterItsWindow, GoesOnOnceTheWindowHasClosed)
+{
+    const ClosedWindowCase c = GetParam();
+    QFile::remove(HomeFile(QStringLiteral("RA.rpf")));
+    Client runner(QStringLiteral("runner"));
+    Client other(QStringLiteral("other"));
+    PrepareRun(runner);
+    const auto linesSent = [this] { return acSwitch.Received().size() + acSource.Received().size(); };
+    QPointer<Comment> open;
+    bool closed = false;
+    int closedByTheTest = 0;
+    const benchtest::OnShown onWindow([&](QObject* shown) {
+        auto* window = qobject_cast<Comment*>(shown);
+        if (!window)
+            return false;
+        open = window;
+        if (c.inside == Inside::Activation)
+            QCoreApplication::postEvent(Pulse1.data(), new QEvent(QEvent::WindowActivate));
+        else
+            QMetaObject::invokeMethod(window, [] { tmrStatusBar_Timer(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            window,
+            [&, window] {
+                window->TxtComment->setPlainText(kTyped);
+                (c.closes == Closes::Ok ? window->CmdOk : window->CmdCancel)->click();
+                closed = true;
+            },
+            Qt::QueuedConnection);
+        benchtest::CloseIfStillOpen(window, closedByTheTest);
+        return true;
+    });
+    PauseAndOpenTheWindow(other);
+    const std::function<void()> untilTheWindow = clock.look;
+    bool windowGone = false;
+    bool goEnabled = false;
+    std::optional<QString> goOnAnswer;
+    QString stateAfterGoingOn;
+    qsizetype linesWhenGoingOn = -1;
+    int looksStillPaused = 0;
+    std::optional<QDBusPendingCall> giveUp;
+    clock.look = [&] {
+        if (!closed) {
+            untilTheWindow();
+            return;
+        }
+        if (CurrentRunPhase() != RunPhase::Paused)
+            return;
+        if (goOnAnswer) {
+            // A run that stays paused would hold the test for ever: it is
+            // stopped, and the test fails on what it read.
+            if (++looksStillPaused == 20)
+                giveUp.emplace(other.AsyncCall(QStringLiteral("TestStop")));
+            return;
+        }
+        windowGone = open.isNull() && !QApplication::activeModalWidget();
+        linesWhenGoingOn = linesSent();
+        if (c.goesOn == GoesOn::GoButton) {
+            goEnabled = Pulse1->cmdGOButton->isEnabled();
+            Pulse1->cmdGOButton->click();
+            goOnAnswer = QStringLiteral("pressed");
+        } else {
+            goOnAnswer = AnswerOf(other.Call(QStringLiteral("TestPause")));
+        }
+        stateAfterGoingOn = other.Get(QStringLiteral("TestState")).toString();
+    };
+    const QString answer = Run(runner);
+    clock.look = nullptr;
+    EXPECT_EQ(pauseAnswer, "success");
+    ASSERT_TRUE(closed) << "the window never showed";
+    EXPECT_EQ(closedByTheTest, 0);
+    ASSERT_TRUE(goOnAnswer.has_value()) << "the run went on without being asked";
+    EXPECT_TRUE(windowGone) << "the window still held the run after its " << (c.closes == Closes::Ok ? "OK" : "Cancel");
+    if (c.goesOn == GoesOn::GoButton)
+        EXPECT_TRUE(goEnabled);
+    else
+        EXPECT_EQ(*goOnAnswer, "success");
+    EXPECT_EQ(stateAfterGoingOn, "1");
+    EXPECT_FALSE(giveUp.has_value()) << "the run stayed paused and was stopped";
+    EXPECT_EQ(answer, "success");
+    EXPECT_GT(linesSent(), linesWhenGoingOn);
+    const QByteArray record = Record();
+    EXPECT_EQ(record.contains(kTyped.toUtf8()), c.closes == Closes::Ok) << record.toStdString();
+    EXPECT_FALSE(record.contains("not saved as the comment")) << record.toStdString();
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().value(0).prompt.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EachClose, PausedRunAfterItsWindow,
+                         ::testing::Values(ClosedWindowCase{Inside::Activation, Closes::Ok, GoesOn::GoButton},
+                                           ClosedWindowCase{Inside::Activation, Closes::Ok, GoesOn::Client},
+                                           ClosedWindowCase{Inside::Activation, Closes::Cancel, GoesOn::GoButton},
+                                           ClosedWindowCase{Inside::Activation, Closes::Cancel, GoesOn::Client},
+                                           ClosedWindowCase{Inside::StatusTimer, Closes::Ok, GoesOn::GoButton},
+                                           ClosedWindowCase{Inside::StatusTimer, Closes::Ok, GoesOn::Client},
+                                           ClosedWindowCase{Inside::StatusTimer, Closes::Cancel, GoesOn::GoButton},
+                                           ClosedWindowCase{Inside::StatusTimer, Closes::Cancel, GoesOn::Client}));
 
 } // namespace

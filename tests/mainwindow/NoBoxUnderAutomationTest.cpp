@@ -4,6 +4,7 @@
 #include "platform/printer/Printer.h"
 #include "platform/wordproc/WordDocument.h"
 #include "tests/support/FullDisk.h"
+#include "tests/support/LoggedMessages.h"
 #include "vantor/mainwindow/RemoteControlState.h"
 #include "vantor/mainwindow/TestFiles.h"
 #include "vantor/reports/CReportInfo.h"
@@ -202,7 +203,8 @@ TEST_F(NoBoxUnderAutomation, EachBoxOfAClientsCallIsItsErrorAnswer)
 }
 
 // The one box a client's call still shows: the program's refusal of a
-// report that is there. The call answers false once it is closed.
+// report that is there. The call answers false once it is closed, and the
+// log says that the box was shown, not that the call answered with it.
 TEST_F(NoBoxUnderAutomation, TheRefusalOfAReportThatIsThereIsShownAndAnswersFalse)
 {
     {
@@ -212,9 +214,16 @@ TEST_F(NoBoxUnderAutomation, TheRefusalOfAReportThatIsThereIsShownAndAnswersFals
     }
     remotetest::Client client(QStringLiteral("client"));
     ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
+    const testsupport::LoggedMessages log;
     EXPECT_FALSE(client.Result(QStringLiteral("TestLoadReport"), {QStringLiteral("bad.rpf")}).toBool());
     ASSERT_EQ(Shown().size(), 1);
     EXPECT_TRUE(Shown()[0].prompt.contains(QLatin1String("bad.rpf"))) << Shown()[0].prompt.toStdString();
+    const QStringList boxLines = log.Messages().filter(QStringLiteral("MsgBox "));
+    ASSERT_EQ(boxLines.size(), 1) << boxLines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(boxLines[0].startsWith(
+        QLatin1String("MsgBox shown to the operator, the call answers once it has closed: Pelmar Report: ")))
+        << boxLines[0].toStdString();
+    EXPECT_TRUE(boxLines[0].contains(QLatin1String("bad.rpf"))) << boxLines[0].toStdString();
 }
 
 // A print call that no printer took leaves the printer as it found it: the

@@ -61,15 +61,7 @@ protected:
     {
         ApplicationLoaded = false;
         delete Pulse1.data();
-        // A program started in a process of its own has no run behind it;
-        // here the last program's run would still say who stopped it, and
-        // a stop before this program's first run would take that stop's
-        // ways (a close's stop lines await no reply).
-        BeginRunOutcome();
-        // Nor is it closing for the system, with no one at its window: an
-        // earlier program here may have ended on a signal.
-        ClosingForTheSystem = false;
-        ui::SetNoOneToAnswer(false);
+        // The start-up resets what the program before left in the process.
         ConfigureSystemHook = [] { ConfigureSystem(); };
         ASSERT_EQ(Main(), 0);
         ASSERT_TRUE(Pulse1 && Pulse1->isVisible());

@@ -1,5 +1,6 @@
 #include "OnTheBenchAtItsWaits.h"
 
+#include "tests/support/LoggedMessages.h"
 #include "platform/profile/Profile.h"
 #include "platform/ui/Dialogs.h"
 #include "vantor/forms/Pulse1.h"
@@ -258,6 +259,7 @@ TEST_P(RefusedLoadChangesNothing, TheTestItsTypeAndTheInstrumentsStayAsTheyWere)
     MarkTraffic();
     const qsizetype shownBefore = Shown().size();
 
+    const testsupport::LoggedMessages log;
     if (load.path == Path::Client) {
         ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbOK);
         EXPECT_FALSE(client->Result(QStringLiteral("TestLoadFile"), {refused}).toBool());
@@ -267,6 +269,16 @@ TEST_P(RefusedLoadChangesNothing, TheTestItsTypeAndTheInstrumentsStayAsTheyWere)
 
     const QStringList prompts = BoxesSince(shownBefore);
     ASSERT_EQ(prompts.size(), 1) << prompts.join(QLatin1String("\n----\n")).toStdString();
+    // The client's load shows its refusal to the operator, and the log says so.
+    if (client) {
+        const QStringList boxLines = log.Messages().filter(QStringLiteral("MsgBox "));
+        ASSERT_EQ(boxLines.size(), 1) << boxLines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(
+            boxLines[0].startsWith(QLatin1String("MsgBox shown to the operator, the call answers once it has closed: ")))
+            << boxLines[0].toStdString();
+        for (const char* part : load.file.shown)
+            EXPECT_TRUE(boxLines[0].contains(QString::fromLatin1(part))) << part << "\nin: " << boxLines[0].toStdString();
+    }
     for (const char* part : load.file.shown)
         EXPECT_TRUE(prompts[0].contains(QString::fromLatin1(part))) << part << "\nin: " << prompts[0].toStdString();
     ExpectNoTraffic();

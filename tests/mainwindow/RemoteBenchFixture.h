@@ -11,6 +11,7 @@
 #include "vantor/base/Globals.h"
 #include "vantor/model/RunOutcome.h"
 #include "vantor/shell/Main.h"
+#include "vantor/shell/ProgramState.h"
 #include "tests/support/RunPhases.h"
 
 #include <QDir>
@@ -45,9 +46,6 @@ protected:
         BeforeStart();
         if (HasFatalFailure())
             return;
-        // A program started in a process of its own has no run behind it:
-        // the last test's run here would still say who stopped it.
-        BeginRunOutcome();
         ASSERT_EQ(Main(), 0);
         ASSERT_TRUE(ApplicationLoaded);
         ASSERT_TRUE(RemoteControlServerRegistered());
@@ -60,11 +58,9 @@ protected:
             Pulse1->close();
         }
         delete Pulse1.data();
-        RemoteControlActive = false;
-        ApplicationLoaded = false;
-        // A test that follows without starting the program is not after a Quit.
-        ResetRemoteControlQuit();
-        MarkRunStopped();
+        // A test that follows without starting the program is not after
+        // a Quit, nor a run of this one.
+        ResetProgramState();
         EXPECT_EQ(ui::TestResponder::Instance().Pending(), 0);
         ui::TestResponder::Instance().Clear();
         qputenv("VANTOR_HOME", savedHome_);

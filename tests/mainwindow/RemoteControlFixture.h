@@ -14,6 +14,7 @@
 #include "vantor/reports/CReportInfo.h"
 #include "vantor/reports/InitReportInfo.h"
 #include "vantor/base/Globals.h"
+#include "vantor/shell/ProgramState.h"
 #include "tests/support/RunPhases.h"
 
 #include <QCoreApplication>
@@ -35,12 +36,8 @@ protected:
         qputenv("VANTOR_HOME", home_.path().toUtf8());
         ui::TestResponder::Instance().Clear();
         ASSERT_TRUE(UsePrivateSessionBus());
-        MarkRunStopped();
-        // No run behind this test: the last test's would still say who
-        // stopped it, and the run state read would take that stop's way.
-        BeginRunOutcome();
-        RunMode = 0;
-        RemoteControlActive = false;
+        // No run behind this test, nor anything else the last one left.
+        ResetProgramState();
         ApplicationLoaded = true;
         // A window an earlier test left behind has lost its test: this one
         // loads its own.
@@ -63,8 +60,7 @@ protected:
         CurrentTest.reset();
         TestTiming.reset();
         CurrentReport.reset();
-        ApplicationLoaded = false;
-        MarkRunStopped();
+        ResetProgramState();
         EXPECT_EQ(ui::TestResponder::Instance().Pending(), 0);
         ui::TestResponder::Instance().Clear();
         qputenv("VANTOR_HOME", savedHome_);

@@ -190,16 +190,17 @@ protected:
 TEST_F(WorkWaitsItsTurn, WorkStartedInARunsStepIsRefusedAtOnce)
 {
     const QString running = QStringLiteral("Error 5: The test was not started: a test is running.");
-    // A printout loads the file it prints.
     const QString loadRefused =
         QStringLiteral("Error 5: A test is running: the file DIPS_REMOTE.PLS can be loaded when the test has ended.");
+    const QString printoutRefused =
+        QStringLiteral("Error 5: A test is running: the file DIPS_REMOTE.PLS can be printed when the test has ended.");
     const struct {
         const char* member;
         const char* file;
         QString answer;
     } kinds[] = {
         {"TestLoadFile", "DIPS_REMOTE.PLS", loadRefused},
-        {"TestPrintTestSetup", "DIPS_REMOTE.PLS", loadRefused},
+        {"TestPrintTestSetup", "DIPS_REMOTE.PLS", printoutRefused},
         {"TestRun", nullptr, running},
         {"TestSingle", nullptr, running},
     };

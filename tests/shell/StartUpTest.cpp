@@ -23,6 +23,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QtTest/QTest>
 #include <QAction>
 #include <QLineEdit>
@@ -148,6 +149,32 @@ TEST_F(OnTheSimulatedBench, StartsShowsTheSystemAndClosesDownSafely)
     EXPECT_FALSE(Pulse1->isVisible());
     EXPECT_TRUE(LockIsFree());
     EXPECT_TRUE(Shown().isEmpty());
+}
+
+// The program before, in this process, ended in the middle of things: in a
+// paused run, with no one at its window (a signal's close-down), driven by
+// a client, its report changed. The program started again starts afresh:
+// the close of its window with a changed test asks the operator only
+// whether to save the test (no run to stop, no report), and No closes it.
+TEST_F(OnTheSimulatedBench, StartedAgainAfterAProgramThatEndedInARunItStartsAfresh)
+{
+    const auto leftBehind = qScopeGuard([] {
+        ui::SetNoOneToAnswer(false);
+        RemoteControlActive = false;
+        ReportChanged = false;
+    });
+    MarkRunPaused();
+    ui::SetNoOneToAnswer(true);
+    RemoteControlActive = true;
+    ReportChanged = true;
+    ASSERT_EQ(Main(), 0);
+    ASSERT_TRUE(Pulse1 && Pulse1->isVisible());
+    TestChanged = true;
+    ui::TestResponder::Instance().QueueMsgBoxResult(ui::vbNo);
+    Pulse1->close();
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_EQ(Shown()[0].prompt.toStdString(), "Test has changed. Do you wish to save the changes?");
+    EXPECT_FALSE(Pulse1->isVisible());
 }
 
 TEST_F(OnTheSimulatedBench, NoRightsDuringARunPutsTheBenchSafeAndEnds)

@@ -270,11 +270,10 @@ QString FileCanBeLoaded(const QString& fileName)
     return QStringLiteral("the file %1 can be loaded").arg(fileName.left(260));
 }
 
-// Loading a test or a report shows its messages in boxes; during a run a
-// box would hold the run's traffic until someone answers it.
-void RefuseLoadDuringRun(const QString& fileName)
+// A printout loads its file first; the refusal names what was asked.
+QString FileCanBePrinted(const QString& fileName)
 {
-    RefuseDuringRun(FileCanBeLoaded(fileName));
+    return QStringLiteral("the file %1 can be printed").arg(fileName.left(260));
 }
 
 // A change of the test a client asks for (`what` it can do later, "the
@@ -535,7 +534,9 @@ QString Remotecontrol::ReportName() const
 QVariant Remotecontrol::TestPrintReport(const QString& szReportName)
 {
     Window();
-    RefuseLoadDuringRun(szReportName);
+    // Loading a report shows its messages in boxes; during a run a box
+    // would hold the run's traffic until someone answers it.
+    RefuseDuringRun(FileCanBePrinted(szReportName));
     const QString path = ClientFileToRead(szReportName);
     ShowReportViewForAFile();
     if (!LoadReportFile(path))
@@ -547,7 +548,7 @@ QVariant Remotecontrol::TestPrintReport(const QString& szReportName)
 QVariant Remotecontrol::TestPrintTestSetup(const QString& szTestFileName)
 {
     Window();
-    RefuseChangeOfTheTest(FileCanBeLoaded(szTestFileName));
+    RefuseChangeOfTheTest(FileCanBePrinted(szTestFileName));
     Window().ShowTestEditorView();
     if (!LoadClientTestFile(szTestFileName))
         return false;
@@ -558,7 +559,9 @@ QVariant Remotecontrol::TestPrintTestSetup(const QString& szTestFileName)
 QVariant Remotecontrol::TestLoadReport(const QString& szReportName)
 {
     Window();
-    RefuseLoadDuringRun(szReportName);
+    // Its messages show in boxes: during a run a box would hold the run's
+    // traffic until someone answers it.
+    RefuseDuringRun(FileCanBeLoaded(szReportName));
     const QString path = ClientFileToRead(szReportName);
     ShowReportViewForAFile();
     // The message of a report that is not there is the call's answer.

@@ -443,13 +443,18 @@ QDBusMessage CutShortAnswer(const QDBusMessage& message)
 {
     QString reason = IsStartCall(message) ? AbortedRunReason() : QString();
     if (reason.isEmpty())
-        reason = QStringLiteral("The program was closed before %1 ended.").arg(message.member());
+        reason = QStringLiteral("The program was closed before %1 ended.").arg(CalledName(message));
     return ErrorAnswer(message, VbError(5, reason));
 }
 
-// A call whose work will not start, and why.
+// A call whose work will not start, and why: a property's setting names
+// the property.
 QDBusMessage NotStartedAnswer(const QDBusMessage& message, const QString& why)
 {
+    const QVariantList arguments = message.arguments();
+    if (message.interface() == kProperties && arguments.size() >= 2)
+        return ErrorAnswer(message, VbError(5, QStringLiteral("%1 was not set: %2.")
+                                                   .arg(Unwrapped(arguments[1]).toString(), why)));
     return ErrorAnswer(message, VbError(5, QStringLiteral("%1 was not started: %2.").arg(message.member(), why)));
 }
 
@@ -480,17 +485,7 @@ public:
             ServeNow(message, connection, answered);
             return;
         }
-        if (WorkTurn::ProgramCloses()) {
-            NotStarted(message, connection, kProgramCloses);
-            answered();
-            return;
-        }
-        if (RunUnderWay()) {
-            const WorkTurn turn;
-            ServeNow(message, connection, answered);
-            return;
-        }
-        WorkTurn::Take(
+        WorkTurn::Start(
             IsStartCall(message) ? WorkTurn::Kind::Run : WorkTurn::Kind::Other,
             [this, message, connection, answered] { ServeNow(message, connection, answered); },
             [message, connection, answered](const QString& why) {

@@ -382,7 +382,7 @@ const QList<DeviceErrorRow>& DeviceErrorRows()
     // The configuration questions depend on whether a test is running; the
     // box still has only the OK button and the configuration always follows.
     const auto question = [](const QString& running, const QString& idle) {
-        return CheckTestState() == 1 ? running : idle;
+        return ReadTestState() == 1 ? running : idle;
     };
     static const QList<DeviceErrorRow> rows = {
         {{"006"}, [] { return Texts({201, 202, 203}); }, 205, stop, DeviceErrorEnd::StatusEutOff},

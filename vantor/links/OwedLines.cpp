@@ -192,7 +192,7 @@ void RetryNow()
         return;
     // Work under way (a load's query, a printout) is not cut by the
     // question: it is asked once that work has returned.
-    if (ClosingForTheSystem || RunGoingOn() || paymentsUnderWay > 0 || WorkTurn::MustWait()) {
+    if (paymentsUnderWay > 0 || WorkTurn::WhenWorkStarts(WorkTurn::Asker::Program) != WorkTurn::When::Now) {
         RetryWhileOwed();
         return;
     }

@@ -1,6 +1,5 @@
 #include "vantor/mainwindow/KeyInItsTurn.h"
 
-#include "vantor/mainwindow/RunControl.h"
 #include "vantor/model/WorkTurn.h"
 
 #include <utility>
@@ -10,14 +9,5 @@ void KeyInItsTurn(const QString& key, KeyStarts starts, std::function<void()> pr
     const auto notDone = [key](const QString& why) {
         qWarning("%s", qUtf8Printable(QStringLiteral("%1 not done: %2.").arg(key, why)));
     };
-    // Nothing waits for the close-down: the program ends with it.
-    if (WorkTurn::ProgramCloses()) {
-        notDone(QStringLiteral("the program closes"));
-        return;
-    }
-    if (RunUnderWay()) {
-        press();
-        return;
-    }
-    WorkTurn::Take(starts == KeyStarts::Run ? WorkTurn::Kind::Run : WorkTurn::Kind::Other, std::move(press), notDone);
+    WorkTurn::Start(starts == KeyStarts::Run ? WorkTurn::Kind::Run : WorkTurn::Kind::Other, std::move(press), notDone);
 }

@@ -81,13 +81,6 @@ CRunTime& RunTime()
 
 qint32 RoundedSeconds(double seconds) { return numtext::ToLong(seconds); }
 
-// Starts that passed the guard and hold the one run while their checks go
-// on. The checks serve the window's events (the validation shows each
-// step's values), and a start served meanwhile, a client's call or a
-// click, must find the run taken: it is refused, not run inside the checks
-// of the start that came first, nor after it.
-int startsClaimed = 0;
-
 // Whether the press under way has begun a run of its own, whose record
 // its caller is answered from.
 bool pressBeganRun = false;
@@ -489,11 +482,6 @@ int RunBoxesTakenDown()
     return runBoxesTakenDown;
 }
 
-bool RunUnderWay()
-{
-    return startsClaimed > 0 || RunInItsPress() || RunGoingOn();
-}
-
 QString RunStopReason()
 {
     if (!RunUnderWay())
@@ -523,11 +511,11 @@ void SayWhoStoppedTheRun()
 
 RunClaim HoldRunForStart()
 {
-    ++startsClaimed;
+    ClaimRunStart();
     // No run is under way: the stop of the one before is not this start's.
     ForgetWhoStoppedTheRun();
     platform::serial::ServedWaits::EndWaitsUnderWay();
-    return RunClaim([] { --startsClaimed; });
+    return RunClaim([] { LetRunStartGo(); });
 }
 
 QString RunStartRefusal()

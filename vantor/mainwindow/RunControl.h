@@ -115,10 +115,6 @@ QString RunStopReason();
 // else tells him who stopped the run.
 void SayWhoStoppedTheRun();
 
-// Whether a test is running or paused, a start has passed the guard and
-// not yet returned (its checks still going on), or a press's run has not
-// yet returned (its stop or failure still being answered).
-bool RunUnderWay();
 // Whether the run was stopped by a close that asks no one (a client's Quit,
 // the system's signal): what it leaves unsaved goes to recovery files.
 bool RunEndedByAnUnaskedClose();

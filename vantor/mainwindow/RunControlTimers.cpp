@@ -92,8 +92,13 @@ void TickWhenTheFiguresChange(ui::WindowTimer& timer, const Shown& now)
 void tmrStatusBar_Timer()
 {
     SkipOnError([] { ui::DoEvents(); });
+    // The tick may come inside a window the operator opened in a pause:
+    // only the run waits in its pause. The display holds while the run
+    // does.
+    if (CurrentRunPhase() == RunPhase::Paused)
+        return;
     qint16 state = 1;
-    SkipOnError([&] { state = CheckTestState(); });
+    SkipOnError([&] { state = ReadTestState(); });
     ui::WindowTimer* timer = Timer(QStringLiteral("tmrStatusBar"));
     if (state == 3) {
         SetTimerEnabled(QStringLiteral("tmrStatusBar"), false);

@@ -153,8 +153,8 @@ void TypeListChoice(int index)
         mnuNewPulse_Click(index);
         return;
     }
-    if (!RunUnderWay() && (WorkTurn::MustWait() || WorkTurn::ProgramCloses()) && Pulse1
-        && SelectedTypeEntry >= 1) {
+    const WorkTurn::When when = WorkTurn::WhenWorkStarts(WorkTurn::Asker::KeyOrCall);
+    if ((when == WorkTurn::When::InItsTurn || when == WorkTurn::When::Never) && Pulse1 && SelectedTypeEntry >= 1) {
         const QSignalBlocker quiet(Pulse1->cmbPulseList);
         Pulse1->cmbPulseList->setCurrentIndex(SelectedTypeEntry - 1);
     }

@@ -360,8 +360,10 @@ void ActivateHandler()
     if (!form)
         return;
     EditorReady = true;
-    const qint16 a = CheckTestState();
-    const qint16 b = CheckTestState();
+    // The activation asks the run's state without waiting in a pause: it
+    // may come inside a window the operator opened in the pause.
+    const qint16 a = ReadTestState();
+    const qint16 b = ReadTestState();
     if (a == 0 || b == 3) {
         if (TestRunTime)
             TestRunTime->SetPulseSetupTime(0);

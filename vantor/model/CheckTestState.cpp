@@ -26,7 +26,7 @@ void WaitForEvents()
 
 void SetPauseTestHandler(std::function<void()> handler) { PauseTestHandler() = std::move(handler); }
 
-qint16 CheckTestState()
+qint16 ReadTestState()
 {
     switch (CurrentRunPhase()) {
     case RunPhase::None:
@@ -35,15 +35,21 @@ qint16 CheckTestState()
     case RunPhase::Ended:
         return 3;
     case RunPhase::Paused:
-        if (PauseTestHandler()) {
-            PauseTestHandler()();
-        } else {
-            while (IsPaused())
-                WaitForEvents();
-        }
-        return 1;
     case RunPhase::UnderWay:
         break;
+    }
+    return 1;
+}
+
+qint16 CheckTestState()
+{
+    if (!IsPaused())
+        return ReadTestState();
+    if (PauseTestHandler()) {
+        PauseTestHandler()();
+    } else {
+        while (IsPaused())
+            WaitForEvents();
     }
     return 1;
 }

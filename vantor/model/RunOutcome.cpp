@@ -17,6 +17,8 @@ RunOutcome outcome;
 
 // How many presses have their run, one inside the other.
 int pressesUnderWay = 0;
+// The starts that hold their claim of the run now.
+int startsClaimed = 0;
 
 // The values of the RunState word.
 constexpr int kStopped = 0;
@@ -237,4 +239,19 @@ RunPress::~RunPress()
 bool RunInItsPress()
 {
     return pressesUnderWay > 0;
+}
+
+void ClaimRunStart()
+{
+    ++startsClaimed;
+}
+
+void LetRunStartGo()
+{
+    --startsClaimed;
+}
+
+bool RunUnderWay()
+{
+    return startsClaimed > 0 || RunInItsPress() || RunGoingOn();
 }

@@ -139,3 +139,17 @@ public:
 // Whether a press's run has not yet returned: under way, or in the questions
 // and boxes of its end.
 bool RunInItsPress();
+
+// A start that passed the guard holds the one run while its checks go on
+// (a RunClaim of the window's run control counts here, from its claim until
+// it lets go). The checks serve the window's events (the validation shows
+// each step's values), and a start served meanwhile, a client's call or a
+// click, must find the run taken: it is refused, not run inside the checks
+// of the start that came first, nor after it.
+void ClaimRunStart();
+void LetRunStartGo();
+
+// Whether a test is running or paused, a start has passed the guard and
+// not yet returned (its checks still going on), or a press's run has not
+// yet returned (its stop or failure still being answered).
+bool RunUnderWay();

@@ -1,6 +1,8 @@
 #include "vantor/model/WorkTurn.h"
 
 #include "platform/ui/ModalDialogs.h"
+#include "vantor/base/Globals.h"
+#include "vantor/model/RunOutcome.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -37,6 +39,8 @@ bool nextPosted = false;
 // The close-down has begun: it holds the turn, or has returned and the
 // program ends.
 bool programCloses = false;
+// Why work is not started once the program closes.
+const QString kProgramCloses = QStringLiteral("the program closes");
 
 void StartNext();
 
@@ -95,7 +99,7 @@ WorkTurn::WorkTurn(Holder holder)
     Turns().push_back(ui::ModalDialogsOpen());
     if (holder == Holder::CloseDown) {
         programCloses = true;
-        Drop(QStringLiteral("the program closes"), false);
+        Drop(kProgramCloses, false);
     }
 }
 
@@ -119,21 +123,50 @@ bool WorkTurn::MustWait()
     return !Turns().empty() || closeWaits || !Waiting().empty();
 }
 
+WorkTurn::When WorkTurn::WhenWorkStarts(Asker asker)
+{
+    if (asker == Asker::Program) {
+        // The program's own work waits for a run that goes on too: the run
+        // pays what the instruments owe itself. The questions of its end
+        // hold nothing once a person's box is open over them.
+        if (ProgramCloses() || ClosingForTheSystem)
+            return When::Never;
+        if (RunGoingOn() || MustWait())
+            return When::InItsTurn;
+        return When::Now;
+    }
+    // Nothing waits for the close-down: the program ends with it.
+    if (ProgramCloses())
+        return When::Never;
+    // While a run goes on, what it refuses stays refused at once.
+    if (RunUnderWay())
+        return When::BesideTheRun;
+    return MustWait() ? When::InItsTurn : When::Now;
+}
+
+void WorkTurn::Start(Kind kind, std::function<void()> start, Dropped dropped)
+{
+    switch (WhenWorkStarts(Asker::KeyOrCall)) {
+    case When::Never:
+        if (dropped)
+            dropped(kProgramCloses);
+        return;
+    case When::InItsTurn:
+        Queue(kind, std::move(start), std::move(dropped));
+        return;
+    case When::Now:
+    case When::BesideTheRun:
+        break;
+    }
+    const WorkTurn turn;
+    start();
+}
+
 void WorkTurn::Queue(Kind kind, std::function<void()> start, Dropped dropped)
 {
     Waiting().push_back(Queued{kind, std::move(start), std::move(dropped)});
     if (Turns().empty())
         StartNextSoon();
-}
-
-void WorkTurn::Take(Kind kind, std::function<void()> start, Dropped dropped)
-{
-    if (MustWait()) {
-        Queue(kind, std::move(start), std::move(dropped));
-        return;
-    }
-    const WorkTurn turn;
-    start();
 }
 
 void WorkTurn::DropQueued(const QString& why)

@@ -32,6 +32,28 @@ public:
     // Told why a queued work will not start.
     using Dropped = std::function<void(const QString& why)>;
 
+    // Who asks to start work: a key of the window or a client's call, or
+    // the program itself (the question for owed lines).
+    enum class Asker { KeyOrCall, Program };
+    // When work asked for now may start: the one answer every key, call and
+    // the program's own work on the instruments go by.
+    enum class When {
+        // Nothing waits: it starts at once, holding the turn.
+        Now,
+        // A run is under way: a key or a call acts at once, refused as the
+        // run refuses it, or going on with the run.
+        BesideTheRun,
+        // Other work waits on an instrument or came before it (for the
+        // program, a run goes on too): it starts once that has returned.
+        InItsTurn,
+        // The program closes: it does not start, the program ends first.
+        Never,
+    };
+    static When WhenWorkStarts(Asker asker);
+    // Starts the work a key or a call asked for as WhenWorkStarts says: at
+    // once holding the turn, queued for its turn, or `dropped` with why not.
+    static void Start(Kind kind, std::function<void()> start, Dropped dropped);
+
     // Whether work asked to start now waits for its turn: work under way
     // waits on an instrument, or work queued before it has not started yet.
     static bool MustWait();
@@ -41,9 +63,6 @@ public:
     // Starts `start` once the work before it has returned, holding the turn
     // while it runs; `dropped` instead if it never starts.
     static void Queue(Kind kind, std::function<void()> start, Dropped dropped);
-    // Starts `start` now, holding the turn, when nothing waits; else queues
-    // it as above.
-    static void Take(Kind kind, std::function<void()> start, Dropped dropped);
     // Tells every queued work of the kind (all, without one) why it will
     // not start, and forgets it.
     static void DropQueued(const QString& why);

@@ -21,6 +21,7 @@
 #include "vantor/reports/OptionsSettings.h"
 #include "vantor/base/ShellRoutines.h"
 #include "vantor/mainwindow/UserAccess.h"
+#include "vantor/shell/ProgramState.h"
 #include "vantor/shell/SystemSignals.h"
 #include "vantor/shell/frmSplash.h"
 
@@ -166,9 +167,7 @@ void RegisterForTheCallingProgram()
 
 int Main()
 {
-    ProgramEnded = false;
-    ApplicationLoaded = false;
-    ForgetTheSignalCloseDown();
+    ResetProgramState();
     // A folder the program cannot write would only show later, as lost
     // settings or as another instance that is not there.
     QString problem;
