@@ -240,15 +240,52 @@ int SetTransportLimit(QObject* driver, const char* member, int milliseconds)
     return before;
 }
 
+// The stop under way writes every line of every instrument before it reads
+// any answer: while it writes, no line awaits a reply, so that no
+// instrument's silence or lateness holds back the next line (the source's
+// output-off among them). Its confirmations follow (ConfirmStopLinesWritten).
+std::optional<NoReplyAwaited> writingStopLines;
+
+// The limits of a stop's questions on the driver's link, while one lives;
+// what an event served inside the stop's waits starts finds the link as its
+// driver set it.
+class StopReadLimits {
+public:
+    explicit StopReadLimits(QObject* link)
+        : link_(link)
+        , inStepBefore_(SetTransportLimit(link, "SetLongestInStepWait", kStopInStepWaitMs))
+        , readBefore_(SetTransportLimit(link, "SetLongestRead", kStopReadMs))
+        , ownWork_([this] { TakeOff(); },
+                   [this] {
+                       SetTransportLimit(link_, "SetLongestInStepWait", kStopInStepWaitMs);
+                       SetTransportLimit(link_, "SetLongestRead", kStopReadMs);
+                   })
+    {
+    }
+    ~StopReadLimits() { TakeOff(); }
+    StopReadLimits(const StopReadLimits&) = delete;
+    StopReadLimits& operator=(const StopReadLimits&) = delete;
+
+private:
+    void TakeOff() const
+    {
+        SetTransportLimit(link_, "SetLongestInStepWait", inStepBefore_);
+        SetTransportLimit(link_, "SetLongestRead", readBefore_);
+    }
+
+    QObject* link_;
+    int inStepBefore_;
+    int readBefore_;
+    platform::SetForOwnWork ownWork_;
+};
+
 // A stop line's call: it goes out whatever the instrument answers (a line
-// it refused reached it), and the link's ledger keeps whether the
-// instrument confirmed it. An instrument's error on it is the run's
-// record's, never a box. Once the instrument stopped answering the stop's
-// lines, its further lines of this stop are owed without being written into
-// a link that loses them, so that the stop does not wait a read's timeout
-// for each. Nor does a question of the stop wait long for the late replies
-// of a hung instrument: its line is owed until the instrument answers after
-// it.
+// it refused reached it), awaiting no reply while the stop writes its
+// lines; the link's ledger keeps it until the answer after the stop's lines
+// confirms it. An instrument's error on it is the run's record's, never a
+// box. An instrument that left an earlier stop's lines of this run
+// unanswered gets its further lines owed: they go out again once it
+// answers.
 QVariant StopLineCall(const std::shared_ptr<QObject>& driver, const QString& member, const QVariantList& args)
 {
     EndIfStopped();
@@ -260,33 +297,22 @@ QVariant StopLineCall(const std::shared_ptr<QObject>& driver, const QString& mem
         return CallByName(driver.get(), member, CallType::Method, args);
     bool silent = ledger->SilentInTheStop();
     ledger->Note(LinkLedger::Event::StopLineSent);
-    QObject* const link = driver.get();
-    const int inStepBefore = SetTransportLimit(link, "SetLongestInStepWait", kStopInStepWaitMs);
-    const int readBefore = SetTransportLimit(link, "SetLongestRead", kStopReadMs);
-    const auto takeOff = [&] {
-        SetTransportLimit(link, "SetLongestInStepWait", inStepBefore);
-        SetTransportLimit(link, "SetLongestRead", readBefore);
-    };
-    const auto restore = qScopeGuard(takeOff);
-    // What an event served inside the stop's waits starts finds the link as
-    // its driver set it.
-    const platform::SetForOwnWork ownWork(takeOff, [&] {
-        SetTransportLimit(link, "SetLongestInStepWait", kStopInStepWaitMs);
-        SetTransportLimit(link, "SetLongestRead", kStopReadMs);
-    });
+    const StopReadLimits limits(driver.get());
     const owedlines::InstrumentBoxesLogged boxes(owedlines::BoxesInto::LogAndRunRecord);
-    // What an earlier stop could not get confirmed goes first, in order;
-    // while the program ends (no reply awaited) it all goes from the
-    // close-down, after the run's record.
+    // What an earlier stop could not get confirmed goes first, in order,
+    // written as this stop's lines are; while the program ends (no reply
+    // awaited but by the close-down) it all goes from the close-down, after
+    // the run's record.
     if (!silent && ledger->Owes())
-        silent = ledger->SilentInTheRun() || !judgedlines::ErrorQueriesOn(driver.get())
-            || !lostlinks::LinkOpen(driver.get()) || !owedlines::Pay(driver.get(), *ledger, "Stop lines");
+        silent = ledger->SilentInTheRun() || !writingStopLines || !lostlinks::LinkOpen(driver.get());
     if (!silent)
         ReopenForStopLines(driver.get(), *ledger);
     if (silent) {
         owedlines::WriteOwed(driver.get(), *ledger, member, args);
         return QVariant();
     }
+    for (const LinkLedger::Line& owed : ledger->TakeOwed())
+        judgedlines::SendJudged(driver.get(), *ledger, owed.member, owed.args);
     const QVariant result = judgedlines::SendJudged(driver.get(), *ledger, member, args).answer;
     if (ledger->Owes())
         ledger->Note(LinkLedger::Event::SilentInTheRun);
@@ -534,7 +560,6 @@ void ReadBackTheSourceOutput()
 
 void LogStopLines()
 {
-    ReadBackTheSourceOutput();
     for (const char* name : {"AC source", "AC switch"}) {
         const QString instrument = QString::fromLatin1(name);
         LinkLedger* ledger = owedlines::LedgerOf(instrument);
@@ -579,8 +604,10 @@ bool StopLinesOwed()
 
 int StopAnsweredWithinMs()
 {
-    // What is left of the read is the bus's and the window's turn.
-    constexpr int kAnswersTurnMs = 500;
+    // The stop lines are out at once; what is left of the read is the bus's
+    // and the window's turn, so that the operator's notice is open and the
+    // client answered within two and a half seconds of the request.
+    constexpr int kAnswersTurnMs = 1000;
     return kStopReadMs - kAnswersTurnMs;
 }
 
@@ -610,14 +637,48 @@ StopLines::StopLines()
     // close-down confirms them after.
     if (ClosingForTheSystem || StoppedByAClose())
         noReplyAwaited_.emplace();
+    else if (stopsUnderWay == 1)
+        writingStopLines.emplace();
 }
 
 StopLines::~StopLines()
 {
+    // Confirmed while the stop is still under way: a stop or a close served
+    // inside the confirmations' waits is this stop.
+    if (stopsUnderWay == 1)
+        ConfirmStopLinesWritten();
     if (--stopsUnderWay == 0)
         LogStopLines();
     else
         RecordOwedSoFar();
+}
+
+void ConfirmStopLinesWritten()
+{
+    if (!writingStopLines)
+        return;
+    writingStopLines.reset();
+    // The ledgers live as long as the bench, which a close served inside a
+    // question may release.
+    const std::shared_ptr<CCommunications> bench = Communications;
+    if (!bench)
+        return;
+    for (const std::shared_ptr<QObject>& driver : {bench->mACSource(), bench->mAcSwitch()}) {
+        LinkLedger* ledger = driver ? owedlines::LedgerOf(driver.get()) : nullptr;
+        if (!ledger || !ledger->StopLinesSent() || !ledger->HasPending())
+            continue;
+        const StopReadLimits limits(driver.get());
+        const owedlines::InstrumentBoxesLogged boxes(owedlines::BoxesInto::LogAndRunRecord);
+        judgedlines::Confirm(driver.get(), *ledger);
+        // One that answers again gets what it did not confirm at once, so
+        // that the log and the record say the same of each line as the stop
+        // ends; one that does not is asked again once the stop is over.
+        if (ledger->Owes() && lostlinks::LinkOpen(driver.get()))
+            owedlines::Pay(driver.get(), *ledger, "Stop lines", owedlines::ClosedLink::LeaveClosed);
+        if (ledger->Owes())
+            ledger->Note(LinkLedger::Event::SilentInTheRun);
+    }
+    ReadBackTheSourceOutput();
 }
 
 bool SetSourceNominalOutputOfRun()
