@@ -362,9 +362,11 @@ void PrintTo(const HealthyCase& c, std::ostream* out)
 }
 
 // How long after the request the instrument that answers has its safe
-// lines: its own questions, not the lost one's, which take a read timeout
-// each (the source's 3 s, the switch's 5 s).
-constexpr qint64 kHealthyWithinMs = 2000;
+// lines: the close's own work (up to two seconds on the sweep's clock), one
+// short question to the lost one and its own questions, not the lost one's
+// reads, which take a read timeout each (the source's 3 s, the switch's
+// 5 s) and are asked again up to the close-down's limit of 8 s.
+constexpr qint64 kHealthyWithinMs = 3500;
 
 class HealthyInstrumentInTheCloseDown : public SweepBench, public ::testing::WithParamInterface<HealthyCase> {
 protected:
@@ -453,7 +455,12 @@ TEST_P(HealthyInstrumentInTheCloseDown, ItsLinesAreConfirmedWhileTheOtherIsAsked
     }
     ASSERT_TRUE(QTest::qWaitFor([] { return !Pulse1 || !Pulse1->isVisible(); }, 30000)) << where;
     ASSERT_GE(requestedAt, 0) << where << ": the close never came";
-    const std::string seen = TrafficText(TrafficOf(*transcript)) + "\n" + log.Messages().join('\n').toStdString();
+    std::string seen = log.Messages().join('\n').toStdString() + "\n";
+    for (const QString& name : {QStringLiteral("AC source"), QStringLiteral("AC switch")})
+        for (const sim::SimInstrument::Stamped& got : Instrument(name).TimedReceived())
+            if (got.at >= requestedAt)
+                seen += "+" + std::to_string(got.at - requestedAt) + " ms " + name.toStdString() + ": "
+                    + got.line.toStdString() + "\n";
 
     // The healthy instrument's safe lines are confirmed, and reached it
     // within the limit counted from the request.

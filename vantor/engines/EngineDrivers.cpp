@@ -240,6 +240,21 @@ int SetTransportLimit(QObject* driver, const char* member, int milliseconds)
     return before;
 }
 
+// The instrument's answer after the stop's lines, asked as a line's own
+// error query is: its error on them, or its silence, is the run's record's
+// and the log's. What the answer proves is confirmed, the rest is owed.
+void AskAfterTheStopLines(QObject* driver, LinkLedger& ledger)
+{
+    const runstopgate::StopLinesPass pass;
+    const owedlines::ErrorQueriesOfDriver checked(driver, owedlines::ErrorQueries::On);
+    {
+        const owedlines::QueryReads reads(driver, owedlines::Reads::Once);
+        if (lostlinks::LinkOpen(driver))
+            SkipOnError([&] { CallByName(driver, QStringLiteral("CheckForInstrumentError"), CallType::Method, {true}); });
+    }
+    ledger.Judge(driver, LinkLedger::Unproven::Owed);
+}
+
 // The stop under way writes every line of every instrument before it reads
 // any answer: while it writes, no line awaits a reply, so that no
 // instrument's silence or lateness holds back the next line (the source's
@@ -555,6 +570,11 @@ void ReadBackTheSourceOutput()
     if (!source || !judgedlines::ErrorQueriesOn(source.get()))
         return;
     const owedlines::InstrumentBoxesLogged boxes(owedlines::BoxesInto::LogAndRunRecord);
+    // Written awaiting no reply, the off line left the display showing what
+    // it set: the display reads the source now, and its read is the stop's
+    // read-back, which the close-down does not take again.
+    if (ledger->OutputSetOff())
+        SkipOnError([] { RefreshEUTPowerState(); });
     judgedlines::ReadBackOutputOff(source.get(), *ledger, "Stop lines");
 }
 
@@ -669,12 +689,15 @@ void ConfirmStopLinesWritten()
             continue;
         const StopReadLimits limits(driver.get());
         const owedlines::InstrumentBoxesLogged boxes(owedlines::BoxesInto::LogAndRunRecord);
-        judgedlines::Confirm(driver.get(), *ledger);
+        AskAfterTheStopLines(driver.get(), *ledger);
         // One that answers again gets what it did not confirm at once, so
         // that the log and the record say the same of each line as the stop
         // ends; one that does not is asked again once the stop is over.
-        if (ledger->Owes() && lostlinks::LinkOpen(driver.get()))
+        if (ledger->Owes() && lostlinks::LinkOpen(driver.get())) {
+            qWarning("Stop lines: not confirmed by the %s at first: %s", qPrintable(ledger->Instrument()),
+                     qPrintable(ledger->OwedText()));
             owedlines::Pay(driver.get(), *ledger, "Stop lines", owedlines::ClosedLink::LeaveClosed);
+        }
         if (ledger->Owes())
             ledger->Note(LinkLedger::Event::SilentInTheRun);
     }
