@@ -321,13 +321,6 @@ TEST_P(StopLinesWrittenFirst, TheSafeLineGoesWithinASecondAndTheNoticeWithin2500
         else
             EXPECT_FALSE(answer.contains(QLatin1String("did not get all its stop lines")))
                 << where << ": the log says \"" << fates.toStdString() << "\"\n" << seen;
-        // An instrument that lost one answer, and answers the next, has its
-        // lines sent again and confirmed within the stop: the record does
-        // not say they were not.
-        if (c.fault == Fault::LosesAReply) {
-            EXPECT_FALSE(answer.contains(QLatin1String("not confirmed"))) << where << "\n" << seen;
-            EXPECT_TRUE(fates.contains(QLatin1String("confirmed once sent again"))) << where << "\n" << seen;
-        }
     }
     EXPECT_TRUE(boxes.isEmpty()) << where << ": " << boxes.join('|').toStdString();
 }

@@ -690,14 +690,14 @@ void ConfirmStopLinesWritten()
         const StopReadLimits limits(driver.get());
         const owedlines::InstrumentBoxesLogged boxes(owedlines::BoxesInto::LogAndRunRecord);
         AskAfterTheStopLines(driver.get(), *ledger);
-        // One that answers again (its link opened again when the silence
-        // closed it) gets what it did not confirm at once, so that the log
-        // and the record say the same of each line as the stop ends; one
-        // that does not is asked again once the stop is over.
-        if (ledger->Owes()) {
+        // One that answers again on its open link gets what it did not
+        // confirm at once, so that the log and the record say the same of
+        // each line as the stop ends; one that does not, or whose silence
+        // closed its link, is asked again once the stop is over.
+        if (ledger->Owes() && lostlinks::LinkOpen(driver.get())) {
             qWarning("Stop lines: not confirmed by the %s at first: %s", qPrintable(ledger->Instrument()),
                      qPrintable(ledger->OwedText()));
-            owedlines::Pay(driver.get(), *ledger, "Stop lines", owedlines::ClosedLink::OpenAgain);
+            owedlines::Pay(driver.get(), *ledger, "Stop lines", owedlines::ClosedLink::LeaveClosed);
         }
         if (ledger->Owes())
             ledger->Note(LinkLedger::Event::SilentInTheRun);
