@@ -348,11 +348,9 @@ TEST_P(ClientRunsAroundALostSource, TheStoppedRunAfterItsReturnEndsAsStoppedOnAn
         for (const QByteArray& line : {QByteArray(":OUTP 1"), QByteArray("CURR:PROT:STAT ON")})
             EXPECT_FALSE(toSource.contains(line)) << "the stopped run sent \"" << line.toStdString() << "\"\n"
                                                   << TrafficText(TrafficOf(*transcript));
-        // The switch gets the close-down's safe lines only, after the
-        // question whether it answers (the source's stop lines await theirs).
+        // The switch gets the close-down's safe lines only.
         EXPECT_EQ(LinesOf(TrafficOf(*transcript), QStringLiteral("AC switch")),
-                  QList<QByteArray>(
-                      {":SYST:ERR?", ":PHASE:ENABLE ALLPH", ":SYST:ERR?", ":OUTPUT:POWER ACSOURCE", ":SYST:ERR?"}))
+                  QList<QByteArray>({":PHASE:ENABLE ALLPH", ":SYST:ERR?", ":OUTPUT:POWER ACSOURCE", ":SYST:ERR?"}))
             << TrafficText(TrafficOf(*transcript));
         EXPECT_FALSE(acSource.OutputOn()) << TrafficText(TrafficOf(*transcript));
         return;

@@ -541,10 +541,7 @@ TEST_P(ClosingAfterTheRunLostTheSwitch, TheCloseDownOpensTheLinkAgainForTheSafeL
             got << line;
     EXPECT_EQ(got.value(0).toStdString(), ":ABORT") << acSwitch.Received().mid(switchFrom).join(' ').toStdString();
     // The switch never answers again: nothing it was sent is confirmed.
-    // The source, which answers, has its lines before the switch's
-    // questions.
-    const QStringList ofTheSwitch = log.filter(QStringLiteral("AC switch"));
-    EXPECT_EQ(ofTheSwitch.mid(0, 4).join(QLatin1Char('\n')).toStdString(),
+    EXPECT_EQ(log.mid(0, 4).join(QLatin1Char('\n')).toStdString(),
               "Close-down: the AC switch's link was closed; opened again for the safe lines: open\n"
               "Close-down: the last run's stop lines sent again, not confirmed by the AC switch\n"
               "Close-down: safe line \":PHASE:ENABLE ALLPH\" written to the AC switch, not confirmed; owed\n"

@@ -19,7 +19,6 @@
 #include "vantor/base/ShellRoutines.h"
 #include "vantor/base/Globals.h"
 
-#include <QScopeGuard>
 
 namespace enginedrivers {
 

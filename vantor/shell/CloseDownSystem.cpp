@@ -200,36 +200,6 @@ void RetryOwedLines(qint64 until)
     }
 }
 
-// How long the close-down's first question to an instrument in doubt waits
-// for its answer: longer than a slow instrument's lateness, short of a lost
-// one's read timeout, so that a lost instrument holds back the other's
-// lines no longer than that.
-constexpr int kFirstQuestionMs = 1200;
-
-// Whether an instrument's link leaves its lines in doubt: its stop lines
-// await their answer or are owed, or it left its last line unanswered.
-bool InDoubt(QObject* driver)
-{
-    const LinkLedger* ledger = driver ? owedlines::LedgerOf(driver) : nullptr;
-    return ledger && !ClosedByChoice(driver, *ledger)
-        && (ledger->HasPending() || ledger->Owes() || !LinkLedger::LastLineAnswered(driver));
-}
-
-// Whether the instrument answers one short question (its error query) by
-// `until`: one that does goes first, so that the other's silence does not
-// hold its lines. A link closed by choice has nothing to wait for.
-bool AnswersTheFirstQuestion(QObject* driver, qint64 until)
-{
-    const LinkLedger* ledger = driver ? owedlines::LedgerOf(driver) : nullptr;
-    if (!ledger || ClosedByChoice(driver, *ledger))
-        return true;
-    if (!lostlinks::LinkOpen(driver) || platform::CurrentClock().NowMilliseconds() >= until)
-        return false;
-    const owedlines::QueryReads shortRead(
-        driver, owedlines::Reads::Once, qMin(until, platform::CurrentClock().NowMilliseconds() + kFirstQuestionMs));
-    return owedlines::AnswersNow(driver);
-}
-
 // Whether `line` is the source's return to its front panel.
 bool ReturnToLocal(const LinkLedger::Line& line)
 {
@@ -315,46 +285,19 @@ void PutBenchSafe(qint64 askedAt)
     ReopenForSafeLines(acSwitch.get(), "AC switch");
     if (source)
         ReopenForSafeLines(source.get(), "AC source");
-    // Where an instrument's lines are in doubt, each is asked once, briefly,
-    // whether it answers: one that does has its lines before the other's
-    // questions, which a lost instrument waits out to the limit.
-    bool sourceAnswers = true;
-    bool switchAnswers = true;
-    if (!NoTimeToWait() && (InDoubt(source.get()) || InDoubt(acSwitch.get()))) {
-        // The one not in doubt is asked first: it is the likelier to answer.
-        if (source && InDoubt(source.get()) && !InDoubt(acSwitch.get())) {
-            switchAnswers = AnswersTheFirstQuestion(acSwitch.get(), retryUntil);
-            sourceAnswers = AnswersTheFirstQuestion(source.get(), retryUntil);
-        } else {
-            sourceAnswers = !source || AnswersTheFirstQuestion(source.get(), retryUntil);
-            switchAnswers = AnswersTheFirstQuestion(acSwitch.get(), retryUntil);
-        }
-    }
-    const auto switchLines = [&] {
-        ConfirmTheStopLines(acSwitch.get(), "AC switch", retryUntil);
-        SendSafeLine(acSwitch.get(), "AC switch", ":PHASE:ENABLE ALLPH", QStringLiteral("SelectPhaseToEnable"),
-                     {1, QStringLiteral("ALL")}, retryUntil, false);
-        SendSafeLine(acSwitch.get(), "AC switch", ":OUTPUT:POWER ACSOURCE", QStringLiteral("SetOutputConds"),
-                     {1, QStringLiteral("ACSOURCE")}, retryUntil, false);
-    };
-    const bool switchFirst = switchAnswers && !sourceAnswers;
-    if (switchFirst)
-        switchLines();
     if (source)
         ConfirmTheStopLines(source.get(), "AC source", retryUntil);
+    ConfirmTheStopLines(acSwitch.get(), "AC switch", retryUntil);
+    SendSafeLine(acSwitch.get(), "AC switch", ":PHASE:ENABLE ALLPH", QStringLiteral("SelectPhaseToEnable"),
+                 {1, QStringLiteral("ALL")}, retryUntil, false);
+    SendSafeLine(acSwitch.get(), "AC switch", ":OUTPUT:POWER ACSOURCE", QStringLiteral("SetOutputConds"),
+                 {1, QStringLiteral("ACSOURCE")}, retryUntil, false);
     // The source, once it owes nothing, ends its part at once: a switch
     // asked again until the limit does not hold its return to the front
     // panel. One that owes lines gets them first.
     LinkLedger* const sourceLedger = source ? owedlines::LedgerOf(source.get()) : nullptr;
-    bool sourceToLocalDone = false;
-    if (sourceAnswers && !switchAnswers && sourceLedger && !sourceLedger->Owes()) {
-        SourceToLocal(source.get(), *sourceLedger, retryUntil);
-        sourceToLocalDone = true;
-    }
-    if (!switchFirst)
-        switchLines();
-    const bool sourceOwedFirst = !sourceToLocalDone && sourceLedger && sourceLedger->Owes();
-    if (sourceLedger && !sourceOwedFirst && !sourceToLocalDone)
+    const bool sourceOwedFirst = sourceLedger && sourceLedger->Owes();
+    if (sourceLedger && !sourceOwedFirst)
         SourceToLocal(source.get(), *sourceLedger, retryUntil);
     RetryOwedLines(retryUntil);
     if (sourceOwedFirst) {
