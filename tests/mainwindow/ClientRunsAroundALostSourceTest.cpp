@@ -366,10 +366,10 @@ TEST_P(ClientRunsAroundALostSource, TheStoppedRunAfterItsReturnEndsAsStoppedOnAn
         // the first run ended; the stop comes here.
         expected << ":SYST:ERR?" << ":SOUR:VOLT 0.0" << ":SYST:ERR?" << ":OUTP 0" << ":SYST:ERR?" << ":OUTP?"
                  << ":SYST:ERR?" << "CURR:PROT:DELAY  .1" << ":SYST:ERR?" << "CURR:PROT:STAT OFF" << ":SYST:ERR?";
-        // The stop lines, and nothing of the run.
-        expected << ":SOUR:VOLT 0.0" << ":SYST:ERR?" << ":OUTP 0" << ":SYST:ERR?" << ":OUTP?" << ":SYST:ERR?"
-                 << "CURR:PROT:DELAY  .1" << ":SYST:ERR?" << "CURR:PROT:STAT OFF" << ":SYST:ERR?" << "CURR:PROT:STAT?"
-                 << ":SYST:ERR?" << "CURR:PROT:DELAY?" << ":SYST:ERR?";
+        // The stop lines, all written before the question that confirms
+        // them and the read-backs, and nothing of the run.
+        expected << ":SOUR:VOLT 0.0" << ":OUTP 0" << "CURR:PROT:DELAY  .1" << "CURR:PROT:STAT OFF" << ":SYST:ERR?"
+                 << ":OUTP?" << ":SYST:ERR?" << "CURR:PROT:STAT?" << ":SYST:ERR?" << "CURR:PROT:DELAY?" << ":SYST:ERR?";
         EXPECT_EQ(LinesOf(TrafficOf(*transcript), QStringLiteral("AC source")), expected) << traffic;
         EXPECT_EQ(LinesOf(TrafficOf(*transcript), QStringLiteral("AC switch")), QList<QByteArray>()) << traffic;
     }

@@ -189,11 +189,21 @@ TEST_P(EndInASlowAnswer, IsServedInTheWaitAndTheHungQueryIsNotSentAgain)
     for (const QByteArray& line : stopLines)
         if (!(PutsProtectionBack(line) && IsQuery(line)))
             withoutProtectionRead << line;
+    // Paid one by one once the instrument is back, the off line is followed
+    // by its own read of the output.
+    QList<QByteArray> paidOneByOne;
+    for (const QByteArray& line : withoutProtectionRead)
+        if (line != ":OUTP?") {
+            paidOneByOne << line;
+            if (line == ":OUTP 0")
+                paidOneByOne << ":OUTP?";
+        }
     const auto neverAskedAgain = [&] {
         const QList<QByteArray> later = WithoutRunsOf(
-            WithoutRunsOf(WithoutRunsOf(frozen.Received().mid(receivedBefore + lastQuery), stopLines),
-                          WithoutReadBack(stopLines)),
-            withoutProtectionRead);
+            WithoutRunsOf(WithoutRunsOf(WithoutRunsOf(frozen.Received().mid(receivedBefore + lastQuery), stopLines),
+                                        WithoutReadBack(stopLines)),
+                          withoutProtectionRead),
+            paidOneByOne);
         EXPECT_FALSE(later.contains(hung)) << where << ": \"" << hung.toStdString() << "\" was sent again\n"
                                            << TrafficText(TrafficOf(*transcript));
     };

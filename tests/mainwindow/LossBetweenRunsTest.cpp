@@ -123,9 +123,14 @@ TEST_P(LossBetweenRuns, TheOwedStopLinesGoFirstAtTheNextStartAndARefusedStartBet
             stopLines << one.line;
     // The protection's read-back is no line owed: it follows the lines it
     // checks once they are paid.
+    // Paid one by one, the off line is followed by its own read of the
+    // output.
     for (const Sent& one : StopLinesOf(type, c.moment != Moment::SetUp))
-        if (one.instrument == lost && !(PutsProtectionBack(one.line) && IsQuery(one.line)))
+        if (one.instrument == lost && !(PutsProtectionBack(one.line) && IsQuery(one.line)) && one.line != ":OUTP?") {
             owedLines << one.line;
+            if (one.line == ":OUTP 0")
+                owedLines << ":OUTP?";
+        }
     const QList<QByteArray> clean = LinesOf(Go(), lost);
     ASSERT_EQ(CurrentTest->Status().toStdString(), "PASS") << benchtest::RunEndReason().toStdString();
     int firstQuery = 1;

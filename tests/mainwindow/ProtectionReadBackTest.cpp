@@ -105,14 +105,17 @@ TEST_P(ProtectionReadBack, TheSourceEndsWithTheProtectionAsFound)
 
     // The protection is put back after the output's off line, its delay
     // first (the run's own set-up sets 0.2). The driver asks for its errors
-    // after each line, but where the program ends.
-    const bool errorQueries = c.end != End::Close;
+    // after each line at the run's end and as a read-back sends the lines
+    // again; a stop writes all its lines first, and so does the close.
     std::atomic<int> lossesLeft{c.times};
     std::atomic<bool> ended{c.end == End::RunsOut};
+    std::atomic<bool> firstPutBack{true};
     acSource.SetLineLog([&](bool sent, const QByteArray& line) {
         if (sent || !ended || lossesLeft == 0)
             return;
         if (c.lost == Lost::StateLine && line == "CURR:PROT:DELAY  1.5") {
+            const bool errorQueries = c.end == End::RunsOut || !firstPutBack;
+            firstPutBack = false;
             --lossesLeft;
             acSource.LoseMessages(errorQueries ? 2 : 1, 1);
         }

@@ -427,8 +427,12 @@ protected:
                     << " after the stop\n"
                     << traffic;
             if (!stops.isEmpty()) {
-                EXPECT_TRUE(StopAt(got.mid(before), stops) >= 0
-                            || (closes && StopAt(got.mid(before), WithoutReadBack(stops)) >= 0))
+                // The protection's lines, judged by the state, are written
+                // with the others, before the output is read back.
+                QList<QByteArray> after = got.mid(before);
+                if (PowerMagnetics())
+                    after.removeIf([](const QByteArray& line) { return PutsProtectionBack(line); });
+                EXPECT_TRUE(StopAt(after, stops) >= 0 || (closes && StopAt(after, WithoutReadBack(stops)) >= 0))
                     << where << ": the " << instrument.toStdString() << " did not get its stop lines\n"
                     << traffic;
             }

@@ -212,9 +212,10 @@ QList<Sent> LinesWrittenDownFor(const TypeLines (&table)[N], const QString& type
 // run, in their order (the error queries between them aside): the switch
 // types abort the switch; the source's list types end its list and switch
 // its output off; power magnetics takes the source to 0 V, switches it off
-// and puts its current protection back as a fresh bench had it, and reads
-// it back, once a run has read it (`protectionRead`): an engine that has
-// read none has nothing to put back.
+// and puts its current protection back as a fresh bench had it, once a run
+// has read it (`protectionRead`: an engine that has read none has nothing
+// to put back), and only then, every line written, reads the output and the
+// protection back.
 inline QList<Sent> StopLinesOf(const QString& type, bool protectionRead = true)
 {
     const QString acSwitch = QStringLiteral("AC switch");
@@ -223,9 +224,9 @@ inline QList<Sent> StopLinesOf(const QString& type, bool protectionRead = true)
     const QList<Sent> sourceListTypes{{acSource, "ABORT"}, {acSource, ":OUTP 0"}, {acSource, ":OUTP?"}};
     const QList<Sent> powerMagnetics{{acSource, ":SOUR:VOLT 0.0"},
                                      {acSource, ":OUTP 0"},
-                                     {acSource, ":OUTP?"},
                                      {acSource, "CURR:PROT:DELAY  .1"},
                                      {acSource, "CURR:PROT:STAT OFF"},
+                                     {acSource, ":OUTP?"},
                                      {acSource, "CURR:PROT:STAT?"},
                                      {acSource, "CURR:PROT:DELAY?"}};
     const TypeLines table[] = {
@@ -240,7 +241,9 @@ inline QList<Sent> StopLinesOf(const QString& type, bool protectionRead = true)
         {"POWER MAGNETICS BURST", powerMagnetics},
     };
     const QList<Sent> lines = LinesWrittenDownFor(table, type, "stop");
-    return IsPowerMagnetics(type) && !protectionRead ? lines.mid(0, 3) : lines;
+    if (!IsPowerMagnetics(type) || protectionRead)
+        return lines;
+    return {lines.at(0), lines.at(1), lines.at(4)};
 }
 
 // A type as a test's name reads it: "AC VOLTAGE DIPS (STANDARD STEP)" is

@@ -370,6 +370,9 @@ void CTavo_PowerMagnetics_Engine::RestoreProtection(const char* who)
     owedProtection_ = found;
     for (const LinkLedger::Line& line : PutBackLines(found->state, found->delay))
         CallSource(line.member, line.args);
+    // The stop's lines are all out: what the source confirms of them decides
+    // whether its protection is read back.
+    enginedrivers::ConfirmStopLinesWritten();
     // From here the source's ledger has them: confirmed, awaiting their
     // confirmation (the program ends) or owed.
     protectionPutBack_ = true;

@@ -19,7 +19,6 @@
 #include "vantor/base/ShellRoutines.h"
 #include "vantor/base/Globals.h"
 
-#include <QScopeGuard>
 
 namespace enginedrivers {
 
@@ -240,15 +239,67 @@ int SetTransportLimit(QObject* driver, const char* member, int milliseconds)
     return before;
 }
 
+// The instrument's answer after the stop's lines, asked as a line's own
+// error query is: its error on them, or its silence, is the run's record's
+// and the log's. What the answer proves is confirmed, the rest is owed.
+void AskAfterTheStopLines(QObject* driver, LinkLedger& ledger)
+{
+    const runstopgate::StopLinesPass pass;
+    const owedlines::ErrorQueriesOfDriver checked(driver, owedlines::ErrorQueries::On);
+    {
+        const owedlines::QueryReads reads(driver, owedlines::Reads::Once);
+        if (lostlinks::LinkOpen(driver))
+            SkipOnError([&] { CallByName(driver, QStringLiteral("CheckForInstrumentError"), CallType::Method, {true}); });
+    }
+    ledger.Judge(driver, LinkLedger::Unproven::Owed);
+}
+
+// The stop under way writes every line of every instrument before it reads
+// any answer: while it writes, no line awaits a reply, so that no
+// instrument's silence or lateness holds back the next line (the source's
+// output-off among them). Its confirmations follow (ConfirmStopLinesWritten).
+std::optional<NoReplyAwaited> writingStopLines;
+
+// The limits of a stop's questions on the driver's link, while one lives;
+// what an event served inside the stop's waits starts finds the link as its
+// driver set it.
+class StopReadLimits {
+public:
+    explicit StopReadLimits(QObject* link)
+        : link_(link)
+        , inStepBefore_(SetTransportLimit(link, "SetLongestInStepWait", kStopInStepWaitMs))
+        , readBefore_(SetTransportLimit(link, "SetLongestRead", kStopReadMs))
+        , ownWork_([this] { TakeOff(); },
+                   [this] {
+                       SetTransportLimit(link_, "SetLongestInStepWait", kStopInStepWaitMs);
+                       SetTransportLimit(link_, "SetLongestRead", kStopReadMs);
+                   })
+    {
+    }
+    ~StopReadLimits() { TakeOff(); }
+    StopReadLimits(const StopReadLimits&) = delete;
+    StopReadLimits& operator=(const StopReadLimits&) = delete;
+
+private:
+    void TakeOff() const
+    {
+        SetTransportLimit(link_, "SetLongestInStepWait", inStepBefore_);
+        SetTransportLimit(link_, "SetLongestRead", readBefore_);
+    }
+
+    QObject* link_;
+    int inStepBefore_;
+    int readBefore_;
+    platform::SetForOwnWork ownWork_;
+};
+
 // A stop line's call: it goes out whatever the instrument answers (a line
-// it refused reached it), and the link's ledger keeps whether the
-// instrument confirmed it. An instrument's error on it is the run's
-// record's, never a box. Once the instrument stopped answering the stop's
-// lines, its further lines of this stop are owed without being written into
-// a link that loses them, so that the stop does not wait a read's timeout
-// for each. Nor does a question of the stop wait long for the late replies
-// of a hung instrument: its line is owed until the instrument answers after
-// it.
+// it refused reached it), awaiting no reply while the stop writes its
+// lines; the link's ledger keeps it until the answer after the stop's lines
+// confirms it. An instrument's error on it is the run's record's, never a
+// box. An instrument that left an earlier stop's lines of this run
+// unanswered gets its further lines owed: they go out again once it
+// answers.
 QVariant StopLineCall(const std::shared_ptr<QObject>& driver, const QString& member, const QVariantList& args)
 {
     EndIfStopped();
@@ -260,33 +311,22 @@ QVariant StopLineCall(const std::shared_ptr<QObject>& driver, const QString& mem
         return CallByName(driver.get(), member, CallType::Method, args);
     bool silent = ledger->SilentInTheStop();
     ledger->Note(LinkLedger::Event::StopLineSent);
-    QObject* const link = driver.get();
-    const int inStepBefore = SetTransportLimit(link, "SetLongestInStepWait", kStopInStepWaitMs);
-    const int readBefore = SetTransportLimit(link, "SetLongestRead", kStopReadMs);
-    const auto takeOff = [&] {
-        SetTransportLimit(link, "SetLongestInStepWait", inStepBefore);
-        SetTransportLimit(link, "SetLongestRead", readBefore);
-    };
-    const auto restore = qScopeGuard(takeOff);
-    // What an event served inside the stop's waits starts finds the link as
-    // its driver set it.
-    const platform::SetForOwnWork ownWork(takeOff, [&] {
-        SetTransportLimit(link, "SetLongestInStepWait", kStopInStepWaitMs);
-        SetTransportLimit(link, "SetLongestRead", kStopReadMs);
-    });
+    const StopReadLimits limits(driver.get());
     const owedlines::InstrumentBoxesLogged boxes(owedlines::BoxesInto::LogAndRunRecord);
-    // What an earlier stop could not get confirmed goes first, in order;
-    // while the program ends (no reply awaited) it all goes from the
-    // close-down, after the run's record.
+    // What an earlier stop could not get confirmed goes first, in order,
+    // written as this stop's lines are; while the program ends (no reply
+    // awaited but by the close-down) it all goes from the close-down, after
+    // the run's record.
     if (!silent && ledger->Owes())
-        silent = ledger->SilentInTheRun() || !judgedlines::ErrorQueriesOn(driver.get())
-            || !lostlinks::LinkOpen(driver.get()) || !owedlines::Pay(driver.get(), *ledger, "Stop lines");
+        silent = ledger->SilentInTheRun() || !writingStopLines || !lostlinks::LinkOpen(driver.get());
     if (!silent)
         ReopenForStopLines(driver.get(), *ledger);
     if (silent) {
         owedlines::WriteOwed(driver.get(), *ledger, member, args);
         return QVariant();
     }
+    for (const LinkLedger::Line& owed : ledger->TakeOwed())
+        judgedlines::SendJudged(driver.get(), *ledger, owed.member, owed.args);
     const QVariant result = judgedlines::SendJudged(driver.get(), *ledger, member, args).answer;
     if (ledger->Owes())
         ledger->Note(LinkLedger::Event::SilentInTheRun);
@@ -542,12 +582,16 @@ void ReadBackTheSourceOutput()
     if (!source || !judgedlines::ErrorQueriesOn(source.get()))
         return;
     const owedlines::InstrumentBoxesLogged boxes(owedlines::BoxesInto::LogAndRunRecord);
+    // Written awaiting no reply, the off line left the display showing what
+    // it set: the display reads the source now, and its read is the stop's
+    // read-back, which the close-down does not take again.
+    if (ledger->OutputSetOff())
+        SkipOnError([] { RefreshEUTPowerState(); });
     judgedlines::ReadBackOutputOff(source.get(), *ledger, "Stop lines");
 }
 
 void LogStopLines()
 {
-    ReadBackTheSourceOutput();
     for (const char* name : {"AC source", "AC switch"}) {
         const QString instrument = QString::fromLatin1(name);
         LinkLedger* ledger = owedlines::LedgerOf(instrument);
@@ -592,8 +636,10 @@ bool StopLinesOwed()
 
 int StopAnsweredWithinMs()
 {
-    // What is left of the read is the bus's and the window's turn.
-    constexpr int kAnswersTurnMs = 500;
+    // The stop lines are out at once; what is left of the read is the bus's
+    // and the window's turn, so that the operator's notice is open and the
+    // client answered within two and a half seconds of the request.
+    constexpr int kAnswersTurnMs = 1000;
     return kStopReadMs - kAnswersTurnMs;
 }
 
@@ -623,14 +669,52 @@ StopLines::StopLines()
     // close-down confirms them after.
     if (ClosingForTheSystem || StoppedByAClose())
         noReplyAwaited_.emplace();
+    else if (stopsUnderWay == 1)
+        writingStopLines.emplace();
 }
 
 StopLines::~StopLines()
 {
+    // Confirmed while the stop is still under way: a stop or a close served
+    // inside the confirmations' waits is this stop.
+    if (stopsUnderWay == 1)
+        ConfirmStopLinesWritten();
     if (--stopsUnderWay == 0)
         LogStopLines();
     else
         RecordOwedSoFar();
+}
+
+void ConfirmStopLinesWritten()
+{
+    if (!writingStopLines)
+        return;
+    writingStopLines.reset();
+    // The ledgers live as long as the bench, which a close served inside a
+    // question may release.
+    const std::shared_ptr<CCommunications> bench = Communications;
+    if (!bench)
+        return;
+    for (const std::shared_ptr<QObject>& driver : {bench->mACSource(), bench->mAcSwitch()}) {
+        LinkLedger* ledger = driver ? owedlines::LedgerOf(driver.get()) : nullptr;
+        if (!ledger || !ledger->StopLinesSent() || !ledger->HasPending())
+            continue;
+        const StopReadLimits limits(driver.get());
+        const owedlines::InstrumentBoxesLogged boxes(owedlines::BoxesInto::LogAndRunRecord);
+        AskAfterTheStopLines(driver.get(), *ledger);
+        // One that answers again on its open link gets what it did not
+        // confirm at once, so that the log and the record say the same of
+        // each line as the stop ends; one that does not, or whose silence
+        // closed its link, is asked again once the stop is over.
+        if (ledger->Owes() && lostlinks::LinkOpen(driver.get())) {
+            qWarning("Stop lines: not confirmed by the %s at first: %s", qPrintable(ledger->Instrument()),
+                     qPrintable(ledger->OwedText()));
+            owedlines::Pay(driver.get(), *ledger, "Stop lines", owedlines::ClosedLink::LeaveClosed);
+        }
+        if (ledger->Owes())
+            ledger->Note(LinkLedger::Event::SilentInTheRun);
+    }
+    ReadBackTheSourceOutput();
 }
 
 bool SetSourceNominalOutputOfRun()

@@ -129,7 +129,9 @@ int StopAnsweredWithinMs();
 // answer: a refused line must not keep the next one from going out. They
 // pass a stopped run's gate. The first stop lines of a run open again the
 // links its error handling closed; the log says, when the last one ends,
-// whether each instrument got its stop lines.
+// whether each instrument got its stop lines. The outermost one writes
+// every line awaiting no reply; its end asks each instrument for the answer
+// that confirms them, unless ConfirmStopLinesWritten did.
 class StopLines {
 public:
     StopLines();
@@ -141,5 +143,10 @@ private:
     runstopgate::StopLinesPass pass_;
     std::optional<NoReplyAwaited> noReplyAwaited_;
 };
+
+// The stop lines under way are all written: each instrument is asked for
+// the answer after them, and the source's output is read back. Nothing when
+// no stop writes its lines (one that the close-down confirms among them).
+void ConfirmStopLinesWritten();
 
 } // namespace enginedrivers
