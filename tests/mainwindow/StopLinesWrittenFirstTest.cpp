@@ -31,6 +31,16 @@
 // says.
 namespace {
 
+// What came of each stop line, in the order named.
+QStringList Outcomes(const QString& fates)
+{
+    static const QRegularExpression outcome(QStringLiteral("not confirmed|confirmed once sent again|confirmed"));
+    QStringList found;
+    for (auto match = outcome.globalMatch(fates); match.hasNext();)
+        found << match.next().captured();
+    return found;
+}
+
 using namespace sweeptest;
 
 enum class Stopper { Client, Operator, Quit, Close };
@@ -315,10 +325,22 @@ TEST_P(StopLinesWrittenFirst, TheSafeLineGoesWithinASecondAndTheNoticeWithin2500
         const QStringList logged = log.Messages().filter(fatesOf);
         ASSERT_FALSE(logged.isEmpty()) << where << ": the log does not say what came of each stop line\n" << seen;
         const QString fates = logged.last().mid(logged.last().indexOf(fatesOf));
-        if (fates.contains(QLatin1String("not confirmed")) || fates.contains(QLatin1String("sent again")))
-            EXPECT_TRUE(answer.contains(fates + QLatin1Char('.'))) << where << ": the log says \"" << fates.toStdString()
-                                                                   << "\"\n" << seen;
-        else
+        if (fates.contains(QLatin1String("not confirmed")) || fates.contains(QLatin1String("sent again"))) {
+            // The record names each line as the instrument was sent it, the
+            // log by the driver's member; what came of each, in order, is
+            // the same in both.
+            const qsizetype at = answer.indexOf(fatesOf);
+            ASSERT_GE(at, 0) << where << ": the record does not say what came of the stop lines; the log says \""
+                             << fates.toStdString() << "\"\n" << seen;
+            const qsizetype end = answer.indexOf(QLatin1String(". "), at);
+            const QString recorded = answer.mid(at, end < 0 ? -1 : end - at);
+            EXPECT_EQ(Outcomes(recorded), Outcomes(fates))
+                << where << ": the record says \"" << recorded.toStdString() << "\", the log \"" << fates.toStdString()
+                << "\"\n" << seen;
+            for (const char* member : {"StopTest(", "Off(", "Voltage(", "SetCurrentProtection"})
+                EXPECT_FALSE(recorded.contains(QLatin1String(member)))
+                    << where << ": the record names a line by the driver's member: " << recorded.toStdString();
+        } else
             EXPECT_FALSE(answer.contains(QLatin1String("did not get all its stop lines")))
                 << where << ": the log says \"" << fates.toStdString() << "\"\n" << seen;
     }
