@@ -331,8 +331,9 @@ TEST_F(PtyBench, AStopLineWrittenWhileTheSwitchLostWhatItWasSentIsNotConfirmedBy
         LinkLedger ledger(QStringLiteral("AC switch"));
         judgedlines::SendJudged(&driver, ledger, QStringLiteral("StopTest"), {1});
         EXPECT_EQ(ledger.OwedText(), c.owed);
-        if (ledger.Owes())
+        if (ledger.Owes()) {
             EXPECT_TRUE(owedlines::Pay(&driver, ledger, "Owed lines"));
+        }
         EXPECT_FALSE(ledger.Owes());
         EXPECT_EQ(simSwitch.Received(), c.received);
         EXPECT_TRUE(driver.InstrumentFound());
