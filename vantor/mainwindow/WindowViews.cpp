@@ -170,11 +170,14 @@ void RunHandler(Handler handler)
 // hold).
 class WindowEvents : public QObject {
 public:
-    explicit WindowEvents(Pulse1Form* form) : QObject(form), form_(form) {}
+    // The editor's pages are kept apart from the form: the form's children
+    // still send events while the form itself is being destroyed, when its
+    // members may no longer be read.
+    explicit WindowEvents(Pulse1Form* form) : QObject(form), form_(form), pages_(form->picPulse) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == form_->picPulse) {
+        if (watched == pages_) {
             // The editor's pages changed what they hold: the pane takes the
             // room they need, as far as the window has it.
             if (event->type() == QEvent::LayoutRequest)
@@ -214,6 +217,7 @@ private:
     }
 
     Pulse1Form* form_;
+    const QObject* pages_;
 };
 
 QAction* FileItem(Pulse1Form* form, const QString& name)
