@@ -13,6 +13,7 @@
 #include "vantor/links/OwedLines.h"
 #include "vantor/links/RunStoppedError.h"
 #include "vantor/links/SourceOutput.h"
+#include "vantor/links/StopLinesRecord.h"
 #include "vantor/model/CTestInfo.h"
 #include "vantor/model/RunRefusal.h"
 #include "vantor/model/RunOutcome.h"
@@ -523,38 +524,6 @@ void CommandChecks::Finish() const
 
 namespace {
 
-// The driver of `instrument` ("AC source", "AC switch"), none without a
-// bench.
-std::shared_ptr<QObject> DriverOf(const QString& instrument)
-{
-    const std::shared_ptr<CCommunications> bench = Communications;
-    if (!bench)
-        return nullptr;
-    return instrument == QLatin1String("AC source") ? bench->mACSource() : bench->mAcSwitch();
-}
-
-void RecordStopLinesOwed(const QString& instrument)
-{
-    // An instrument that answered after them is not said to be silent: the
-    // loss on its link before that answer is what leaves them unproven.
-    const std::shared_ptr<QObject> driver = DriverOf(instrument);
-    const bool answered = driver && LinkLedger::LastQueryAnswered(driver.get());
-    AddToRunRecord(QStringLiteral("The %1 did not get all its stop lines. Not confirmed: %2")
-                       .arg(instrument, answered ? QStringLiteral("it answered after them, but its link lost "
-                                                                  "a send before that answer; they go out again.")
-                                                 : QStringLiteral("it did not answer after them; they go out "
-                                                                  "again once it answers.")));
-}
-
-// A run's record and its start call's answer say what came of each stop
-// line once one was not confirmed on its first send.
-void RecordStopLineFates(const LinkLedger& ledger)
-{
-    if (ledger.StopLinesDoubted())
-        AddToRunRecord(
-            QStringLiteral("Stop lines to the %1: %2.").arg(ledger.Instrument(), ledger.StopLinesFatesAsSent()));
-}
-
 // A stop served inside other stop lines (the operator's Stop, while the
 // stop lines of a run its lost instrument ended wait for it) writes the
 // run's record before the outer lines are judged: the record says now what
@@ -563,10 +532,8 @@ void RecordOwedSoFar()
 {
     for (const QString& instrument : {QStringLiteral("AC source"), QStringLiteral("AC switch")})
         if (const LinkLedger* ledger = owedlines::LedgerOf(instrument);
-            ledger && ledger->StopLinesSent() && ledger->Owes()) {
-            RecordStopLinesOwed(instrument);
-            RecordStopLineFates(*ledger);
-        }
+            ledger && ledger->StopLinesSent() && ledger->Owes())
+            stoplinesrecord::Record(*ledger);
 }
 
 // Stop lines that switched the source's output off, confirmed while
@@ -610,10 +577,11 @@ void LogStopLines()
                 qWarning("Stop lines: not all sent to the %s", qPrintable(instrument));
                 qWarning("Stop lines: not confirmed by the %s, owed: %s", qPrintable(instrument),
                          qPrintable(ledger->OwedText()));
-                RecordStopLinesOwed(instrument);
             }
             qWarning("Stop lines to the %s: %s", qPrintable(instrument), qPrintable(ledger->StopLinesFates()));
-            RecordStopLineFates(*ledger);
+            // What is owed, and what came of each line: the record says it
+            // as the log does, and follows the payments that settle them.
+            stoplinesrecord::Record(*ledger);
         }
         ledger->Note(LinkLedger::Event::StopEnds);
     }

@@ -10,6 +10,7 @@
 #include "vantor/links/LinkLedger.h"
 #include "vantor/links/LinksLostInRun.h"
 #include "vantor/links/RunStopGate.h"
+#include "vantor/links/StopLinesRecord.h"
 #include "vantor/model/RunOutcome.h"
 #include "vantor/model/WorkTurn.h"
 #include "platform/clock/Clock.h"
@@ -426,6 +427,9 @@ bool Pay(QObject* driver, LinkLedger& ledger, const char* who, ClosedLink closed
                  qPrintable(ledger.OwedText()));
     else
         qWarning("%s: the lines the %s owed sent again, confirmed", who, qPrintable(instrument));
+    // Lines of the last stop settled after it ended: the record of the run
+    // it stopped says what came of them as the log does now.
+    stoplinesrecord::Revise(ledger, who);
     return !ledger.Owes();
 }
 

@@ -25,6 +25,9 @@ void EnableTestControls(bool enabled);
 // of the run under way.
 void KeepTestAsTheRunStarts();
 void AddResultToReport(QString& status);
+// The run's report entry, while the report holds it, says `now` where it
+// said `before`.
+void ReviseRunEntry(const QString& before, const QString& now);
 void KillTemporaryFile();
 
 // The presses of the run buttons, as the operator's click and the automation

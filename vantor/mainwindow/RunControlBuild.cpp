@@ -215,6 +215,7 @@ void SetRunHooks()
     hooks.StartTest = [] { StartTest(); };
     hooks.KillTemporaryFile = [] { KillTemporaryFile(); };
     hooks.ShowRunEnd = [] { ShowRunVerdict(); };
+    hooks.ReviseRunEntry = [](const QString& before, const QString& now) { ReviseRunEntry(before, now); };
     if (!hooks.SetVisible)
         hooks.SetVisible = [](const QString& control, bool visible) {
             if (QWidget* widget = runpanel::Control(control))

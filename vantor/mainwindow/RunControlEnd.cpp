@@ -199,10 +199,17 @@ struct TestAtRunStart {
 };
 TestAtRunStart testAtRunStart;
 
+// The report entry of the run under way or of the last run, once made,
+// while the report holds it: a note of the run's record revised after the
+// run's end is revised there too, so that the report written after says
+// what the record does.
+std::weak_ptr<CTestInfo> entryOfTheRun;
+
 } // namespace
 
 void KeepTestAsTheRunStarts()
 {
+    entryOfTheRun.reset();
     testAtRunStart = TestAtRunStart();
     if (!CurrentTest)
         return;
@@ -223,6 +230,7 @@ void AddResultToReport(QString& status)
     report.AddTestToReport();
     const std::shared_ptr<CTestInfo> copy = report.TestSeq().Item(report.Count());
     copy->CopyInfo(test);
+    entryOfTheRun = copy;
     // Taken once: a record made later without a run's start has none.
     if (const TestAtRunStart atStart = std::exchange(testAtRunStart, TestAtRunStart());
         atStart.test.lock().get() == &test)
@@ -257,6 +265,17 @@ void AddResultToReport(QString& status)
             }
         }
     }
+}
+
+void ReviseRunEntry(const QString& before, const QString& now)
+{
+    const std::shared_ptr<CTestInfo> entry = entryOfTheRun.lock();
+    if (!entry)
+        return;
+    // The report view folds the entry's comments into its description the
+    // first time it shows it.
+    entry->SetCOMMENTS(entry->COMMENTS().replace(before, now));
+    entry->SetDescription(entry->Description().replace(before, now));
 }
 
 void KillTemporaryFile()

@@ -30,6 +30,9 @@ struct EngineHooks {
     std::function<void()> KillTemporaryFile;
     // The window's verdict shows the run's end as recorded (RunOutcome).
     std::function<void()> ShowRunEnd;
+    // The run's report entry, once made, says `now` where it said `before`
+    // (a note of the run's record revised after its end).
+    std::function<void(const QString& before, const QString& now)> ReviseRunEntry;
 
     std::function<void(const QString& control, bool visible)> SetVisible;
     std::function<bool(const QString& control)> IsVisible;

@@ -151,6 +151,43 @@ void AddToRunRecord(const QString& note)
     TellTheWindow();
 }
 
+namespace {
+
+// Puts `note` in the place of the note the record holds on `about`; whether
+// the record still said that note.
+bool ReplaceRunNote(const QString& about, const QString& note)
+{
+    const QString before = outcome.notesAbout.value(about);
+    if (before.isEmpty() || !outcome.reason.contains(before))
+        return false;
+    outcome.notesAbout.insert(about, note);
+    if (before == note)
+        return true;
+    outcome.reason.replace(before, note);
+    if (CurrentTest)
+        CurrentTest->SetCOMMENTS(CurrentTest->COMMENTS().replace(before, note));
+    if (EngineWindowHooks().ReviseRunEntry)
+        EngineWindowHooks().ReviseRunEntry(before, note);
+    TellTheWindow();
+    return true;
+}
+
+} // namespace
+
+void RecordRunNote(const QString& about, const QString& note)
+{
+    if (note.isEmpty() || ReplaceRunNote(about, note))
+        return;
+    outcome.notesAbout.insert(about, note);
+    AddToRunRecord(note);
+}
+
+void ReviseRunNote(const QString& about, const QString& note)
+{
+    if (!note.isEmpty())
+        ReplaceRunNote(about, note);
+}
+
 const RunOutcome& CurrentRunOutcome()
 {
     return outcome;

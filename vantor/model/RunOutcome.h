@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -60,6 +61,10 @@ struct RunOutcome {
     // further lines with it. The first found stands until the checks begin
     // again.
     QString endFound;
+    // The notes the record holds on one subject each (an instrument's stop
+    // lines), by subject, as the record says them now: a later note on the
+    // same subject takes the place of the one before.
+    QHash<QString, QString> notesAbout;
 
     bool Passed() const { return end == RunEnding::None || end == RunEnding::Passed || end == RunEnding::ContinuousStopped; }
     bool Aborted() const { return !Passed() && end != RunEnding::EutFailed; }
@@ -102,6 +107,16 @@ QString RefusalOfStart(const CTestInfo& test);
 // Adds what the end of the run left undone (a line the bench did not get)
 // to the recorded end: its reason, and the test's comment. Said once.
 void AddToRunRecord(const QString& note);
+
+// The record's note on `about` (an instrument's stop lines): the first is
+// added as AddToRunRecord adds a note; a later one takes the place of the
+// one before, wherever the record says it (the reason, the test's comment,
+// the run's report entry once made), or is added when that was taken out.
+void RecordRunNote(const QString& about, const QString& note);
+// The same, only where the record of the run under way, or of the last
+// run, holds a note on `about`: no note is added, nor one changed once a
+// new run has begun.
+void ReviseRunNote(const QString& about, const QString& note);
 
 const RunOutcome& CurrentRunOutcome();
 
