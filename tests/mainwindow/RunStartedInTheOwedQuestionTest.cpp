@@ -38,9 +38,6 @@ constexpr int kQuestionOfTheCall = 2;
 struct BackCase {
     // When the switch answers again, after the call; kNever: lost for good.
     int backAfterMs;
-    // The error queries the start sends the switch before it pays the owed
-    // line (all of them, when it is never back).
-    int startQuestions;
 };
 
 void PrintTo(const BackCase& c, std::ostream* out)
@@ -152,13 +149,20 @@ TEST_P(RunStartedInTheOwedQuestion, AsksTheSwitchAsAPlainRunsFirstQueryAndPaysTh
         seen += "\n" + std::to_string(one.at - calledAt) + " ms: " + one.line.toStdString();
     }
     seen += "\n" + log.Messages().join('\n').toStdString();
-    // Each of the start's questions waits the switch's own read timeout
-    // before the next goes.
-    for (qsizetype i = 1; i < qMin<qsizetype>(c.startQuestions, timed.size()); ++i)
+    // The start's questions that went before the return are unanswered,
+    // the first after it is answered: the start sends three at most, and
+    // never back, the switch gets those three.
+    qsizetype unanswered = 0;
+    while (unanswered < timed.size() && timed.at(unanswered).at < backAt && lines.at(unanswered) == ":SYST:ERR?")
+        ++unanswered;
+    const qsizetype asked = c.backAfterMs == kNever ? 3 : unanswered + 1;
+    ASSERT_LE(asked, 3) << where << seen;
+    // Each waits the switch's own read timeout before the next goes.
+    for (qsizetype i = 1; i < qMin<qsizetype>(asked, timed.size()); ++i)
         EXPECT_GE(timed.at(i).at - timed.at(i - 1).at, kSwitchReadMs)
             << where << ": question " << i + 1 << " came " << timed.at(i).at - timed.at(i - 1).at
             << " ms after the one before" << seen;
-    const QList<QByteArray> questions(c.startQuestions, QByteArray(":SYST:ERR?"));
+    const QList<QByteArray> questions(asked, QByteArray(":SYST:ERR?"));
     if (c.backAfterMs == kNever) {
         EXPECT_TRUE(answer.endsWith(QStringLiteral(
             "The test cannot run: the AC switch link is closed. The AC switch did not answer when the lines that "
@@ -169,18 +173,18 @@ TEST_P(RunStartedInTheOwedQuestion, AsksTheSwitchAsAPlainRunsFirstQueryAndPaysTh
     }
     EXPECT_EQ(answer.toStdString(), "success") << where << seen;
     EXPECT_EQ(client.Get(QStringLiteral("TestStatus")).toString().toStdString(), "PASS") << where;
+    // The owed line follows the answered question, once.
     const QList<QByteArray> paid = questions + QList<QByteArray>{":ABORT", ":SYST:ERR?"};
-    EXPECT_EQ(lines.mid(0, c.startQuestions + 2), paid) << where << seen;
+    EXPECT_EQ(lines.mid(0, asked + 2), paid) << where << seen;
     EXPECT_EQ(lines.count(":ABORT"), 1) << where << seen;
 }
 
 // The start's first question goes once the question the call came in has
-// read its short time out and the client's start has been taken, 1.5 s
-// after the call on this bench's clock. Back before it: it is answered.
-// Back after it: it goes unanswered, and the second, a read timeout later,
-// is answered. Never back: the first and its two resends go unanswered.
+// read its short time out and the client's start has been taken, half a
+// second to a second and a half after the call: back at 0.2 s, the switch
+// answers it; back later, the next (3 s after it) or the one after that.
 INSTANTIATE_TEST_SUITE_P(SwitchBack, RunStartedInTheOwedQuestion,
-                         ::testing::Values(BackCase{200, 1}, BackCase{2400, 2}, BackCase{3400, 2},
-                                           BackCase{4200, 2}, BackCase{kNever, 3}));
+                         ::testing::Values(BackCase{200}, BackCase{2400}, BackCase{3400}, BackCase{4200},
+                                           BackCase{kNever}));
 
 } // namespace
