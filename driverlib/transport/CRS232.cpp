@@ -197,6 +197,7 @@ int CRS232::Exchange(int index, const QString& sString, const QString& sInstrume
     Waiting waiting;
     waiting.index = index;
     waiting.form = replyform::Of(sString);
+    waiting.readMs = longestRead_ < 0 ? timeout_ : qMin(timeout_, double(longestRead_));
     // The system's close, come while the query waits, ends the program: the
     // query is not read further nor sent again. The close-down's own
     // queries, sent after it came, are read as any.
@@ -219,7 +220,7 @@ int CRS232::Exchange(int index, const QString& sString, const QString& sInstrume
     // comes after a read gave up, while the port is reopened for the
     // resend, or only in part before the resend is still the answer.
     ReplyLines taken;
-    const double readMs = longestRead_ < 0 ? timeout_ : qMin(timeout_, double(longestRead_));
+    const double readMs = waiting.readMs;
     result = Read(taken, readMs, waiting, wait);
     firstReadAnswered_ = taken.Count() > 0;
     for (int retry = 0; retry < resends_ && taken.Count() == 0 && !waiting.cut; ++retry) {
@@ -244,7 +245,7 @@ int CRS232::Exchange(int index, const QString& sString, const QString& sInstrume
         // Not a silence of the instrument: the wait was ended for it. Its
         // replies may still come, and are no later query's.
         if (!waiting.overtaken)
-            CountDue(waiting.form, sends, waiting.lastSent, Answer::GivenUp);
+            CountDue(waiting, 0, Answer::GivenUp);
         lastCut_ = true;
         return 2;
     }
@@ -252,7 +253,7 @@ int CRS232::Exchange(int index, const QString& sString, const QString& sInstrume
     // answers the query. Only a query the resends left unanswered counts.
     if (taken.Count() == 0) {
         unanswered_.Note(sString);
-        CountDue(waiting.form, sends, waiting.lastSent, Answer::GivenUp);
+        CountDue(waiting, 0, Answer::GivenUp);
         return result; // partial text is no reply
     }
     if (sends == 1) {
@@ -268,7 +269,7 @@ int CRS232::Exchange(int index, const QString& sString, const QString& sInstrume
         ++answered;
         taken.DropFirst();
     }
-    CountDue(waiting.form, sends - answered, waiting.lastSent, Answer::Taken);
+    CountDue(waiting, answered, Answer::Taken);
     return result;
 }
 
@@ -284,17 +285,19 @@ void CRS232::Overtake(int index)
     if (!waiting_ || waiting_->index != index || waiting_->overtaken)
         return;
     waiting_->overtaken = true;
-    CountDue(waiting_->form, waiting_->sends, waiting_->lastSent, Answer::GivenUp);
+    CountDue(*waiting_, 0, Answer::GivenUp);
 }
 
-void CRS232::CountDue(replyform::Form form, int sends, qint64 lastSent, Answer answer)
+void CRS232::CountDue(const Waiting& waiting, int answered, Answer answer)
 {
-    // Waited for no longer than one read timeout after the last send: an
-    // instrument that hung lost them, and a query of another form tells
-    // them from its answer whenever they come.
-    const qint64 waitedUntil = lastSent + static_cast<qint64>(timeout_);
-    for (int send = 0; send < sends; ++send)
-        due_.append(DueReply{form, waitedUntil, answer == Answer::GivenUp});
+    // Waited for no longer than the read the sends had after the last of
+    // them: an instrument that hung lost them, and a query of another form
+    // tells them from its answer whenever they come. A read shorter than
+    // the link's timeout (a stop's question, while a run's step had set a
+    // longer one) gave up on them sooner, and so do the queries after it.
+    const qint64 waitedUntil = waiting.lastSent + static_cast<qint64>(waiting.readMs);
+    for (int send = answered; send < waiting.sends; ++send)
+        due_.append(DueReply{waiting.form, waitedUntil, answer == Answer::GivenUp});
 }
 
 bool CRS232::BringInStep(Waiting& waiting, const platform::serial::ExchangeWait& wait)

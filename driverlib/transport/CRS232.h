@@ -116,6 +116,8 @@ private:
         replyform::Form form = replyform::Form::Any;
         int sends = 0;
         qint64 lastSent = 0;
+        // How long each send's read waits for its reply.
+        double readMs = 0;
         bool cutBySystemClose = false;
         // A line was sent on the same link from an event the wait served.
         bool overtaken = false;
@@ -155,9 +157,9 @@ private:
     void Overtake(int index);
     // Whether an exchange that counts replies due got its answer.
     enum class Answer { Taken, GivenUp };
-    // Counts a reply of `form` due to each of `sends` sends, the last
-    // of them at `lastSent`.
-    void CountDue(replyform::Form form, int sends, qint64 lastSent, Answer answer);
+    // Counts a reply due to each send of the exchange `waiting`, minus
+    // `answered`.
+    void CountDue(const Waiting& waiting, int answered, Answer answer);
     // Drops from the front of `lines` what cannot be the answer of form
     // `form` (earlier sends' replies); true when the first line left is
     // the answer.

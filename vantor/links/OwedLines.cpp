@@ -374,9 +374,16 @@ bool AnswersNow(QObject* driver, qint64 until, BackAsked asked)
     // query would; each send is read on its own, so that the answer proves
     // the instrument back on the send it answers.
     const int sends = 1 + (asked == BackAsked::AsARunAsks ? ResendsOf(driver) : 0);
-    for (int send = 0; send < sends && TimeToAsk(until); ++send)
+    for (int send = 0; send < sends && TimeToAsk(until); ++send) {
+        // Each send finds its link open, as a run's query does: a link its
+        // loss closed reads short (the switch's, half a second), and the
+        // opening gives it back the instrument's own read timeout. A send
+        // left unanswered closes it again.
+        if (asked == BackAsked::AsARunAsks && !lostlinks::LinkOpen(driver))
+            lostlinks::ReopenLink(driver);
         if (AskOnce(driver, Reads::Once, until, until > 0 ? kBackYetReadMs : 0))
             return true;
+    }
     return false;
 }
 

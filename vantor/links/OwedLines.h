@@ -96,7 +96,9 @@ enum class BackAsked { Once, AsARunAsks };
 
 // Whether the instrument answers one query now (its error query), asked
 // as whether it is back: with `until` (a time on the program's clock),
-// nothing is asked from then on and the read is short.
+// nothing is asked from then on and the read is short. Asked as a run
+// asks, each send opens the link first when it is closed, and reads the
+// instrument's own read timeout.
 bool AnswersNow(QObject* driver, qint64 until = 0, BackAsked asked = BackAsked::Once);
 
 // Whether the instrument answers, on its first send, one query (its error
