@@ -307,8 +307,10 @@ void PutBenchSafe(qint64 askedAt)
             steps[part].at(stepsTaken[part]++)();
         running = outer;
     };
-    if (source)
-        steps[OfTheSource] << [&] { ConfirmTheStopLines(source.get(), "AC source", retryUntil); };
+    steps[OfTheSource] << [&] {
+        if (source)
+            ConfirmTheStopLines(source.get(), "AC source", retryUntil);
+    };
     steps[OfTheSwitch] << [&] { ConfirmTheStopLines(acSwitch.get(), "AC switch", retryUntil); }
                        << [&] {
                               SendSafeLine(acSwitch.get(), "AC switch", ":PHASE:ENABLE ALLPH",
