@@ -6,6 +6,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/serial/SerialPortControl.h"
 #include "platform/serial/SystemClose.h"
+#include "platform/serial/WorkBesideWaits.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCoreApplication>
@@ -416,6 +417,10 @@ int CRS232::Read(ReplyLines& taken, double timeoutMs, Waiting& waiting, const pl
 {
     const qint64 start = serialtx::Now();
     const qint64 deadline = serialtx::ReadDeadline(start, timeoutMs);
+    // Work that need not wait for this instrument goes on beside its
+    // silence once its scope's grace is over; a reply that came meanwhile
+    // is taken on the next pass.
+    const auto beside = platform::serial::WorkBesideWaits::ForRead();
     qint64 elapsed = 0;
     do {
         elapsed = serialtx::Now() - start;

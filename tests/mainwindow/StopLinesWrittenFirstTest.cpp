@@ -384,10 +384,10 @@ void PrintTo(const HealthyCase& c, std::ostream* out)
 }
 
 // How long after the request the instrument that answers has its safe
-// lines: the close's own work (up to two seconds on the sweep's clock), one
-// short question to the lost one and its own questions, not the lost one's
-// reads, which take a read timeout each (the source's 3 s, the switch's
-// 5 s) and are asked again up to the close-down's limit of 8 s.
+// lines: the close's own work (up to two seconds on the sweep's clock), the
+// first second of a read of the lost one and its own questions, not the
+// lost one's reads, which take a read timeout each (the source's 3 s, the
+// switch's 5 s) and are asked again up to the close-down's limit of 8 s.
 constexpr qint64 kHealthyWithinMs = 3500;
 
 class HealthyInstrumentInTheCloseDown : public SweepBench, public ::testing::WithParamInterface<HealthyCase> {
@@ -417,10 +417,10 @@ protected:
     std::atomic<bool> lost_{false};
 };
 
-// The close-down still asks one instrument after the other: a lost one's
-// questions take the time of the close-down before the other's safe lines
-// (4 to 8 s after the request on the sweep's clock).
-TEST_P(HealthyInstrumentInTheCloseDown, DISABLED_ItsLinesAreConfirmedWhileTheOtherIsAsked)
+// Whichever instrument is lost, and whether it was lost in the delay or
+// while the run's query waited for it, the other's safe lines go while the
+// lost one's reads wait.
+TEST_P(HealthyInstrumentInTheCloseDown, ItsLinesAreConfirmedWhileTheOtherIsAsked)
 {
     const HealthyCase c = GetParam();
     const QString type = QString::fromLatin1(c.type);

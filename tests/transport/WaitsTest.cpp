@@ -4,6 +4,7 @@
 #include "driverlib/transport/CRS232.h"
 #include "driverlib/transport/CRS232Pexa.h"
 #include "platform/serial/SerialPortControl.h"
+#include "platform/serial/WorkBesideWaits.h"
 
 #include <QTimer>
 #include <cmath>
@@ -175,6 +176,31 @@ TEST_F(TransportWaitsTest, ReadsEndAtOnceWhenTheirInputIsThere)
         EXPECT_EQ(Measure(c.read, &served), 0);
         EXPECT_FALSE(served);
     }
+}
+
+// While a query waits for a silent instrument, the work set beside such
+// waits runs once, when the grace is over, from inside the wait; a reply
+// that came during that work answers the query at once, its read not
+// waited out.
+TEST_F(TransportWaitsTest, WorkBesideAReadRunsAfterItsGraceAndTheReplyItBroughtIsTaken)
+{
+    instrument.SetSilent(true);
+    platform::ScopedVirtualClock time;
+    const qint64 start = time.clock().NowMilliseconds();
+    QList<qint64> ranAt;
+    const platform::serial::WorkBesideWaits beside(
+        100, [&] { return ranAt.isEmpty(); },
+        [&] {
+            ranAt << time.clock().NowMilliseconds() - start;
+            Arrive("5\r\n");
+        });
+    QString command = QStringLiteral("LEVEL?\r\n");
+    QString resource = Resource(kPort);
+    QString reply;
+    EXPECT_EQ(serial.VISASend488(command, resource, sesn, reply).toInt(), 0);
+    EXPECT_EQ(reply, QStringLiteral("5\r\n"));
+    EXPECT_EQ(ranAt, QList<qint64>{100});
+    EXPECT_EQ(time.clock().NowMilliseconds() - start, 100);
 }
 
 // On the real clock a read sleeps on the port: the reply ends it as soon as

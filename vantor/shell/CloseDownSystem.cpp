@@ -17,6 +17,7 @@
 #include "vantor/links/LinksLostInRun.h"
 #include "vantor/links/OwedLines.h"
 #include "platform/clock/Clock.h"
+#include "platform/serial/WorkBesideWaits.h"
 #include "vantor/links/RunStopGate.h"
 #include "vantor/forms/Pulse1.h"
 #include "vantor/mainwindow/RemoteControlState.h"
@@ -33,6 +34,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 
 namespace {
@@ -82,6 +84,10 @@ constexpr int kQuestionsEndBeforeTheCutMs = 1000;
 int benchPutSafe = 0;
 bool NoTimeToWait() { return benchPutSafe > 1; }
 constexpr int kOwedLinesRetryEveryMs = 500;
+// How long the close-down waits for one instrument's answer before the
+// other's lines go on beside the wait: longer than a slow instrument's
+// answer takes, short enough that a lost one costs the other little.
+constexpr int kOtherGoesOnAfterMs = 1000;
 
 // Whether the link of `driver` is closed and no run lost it, and nothing is
 // owed on it: it was never opened (its instrument not live), or closed on
@@ -285,20 +291,54 @@ void PutBenchSafe(qint64 askedAt)
     ReopenForSafeLines(acSwitch.get(), "AC switch");
     if (source)
         ReopenForSafeLines(source.get(), "AC source");
-    if (source)
-        ConfirmTheStopLines(source.get(), "AC source", retryUntil);
-    ConfirmTheStopLines(acSwitch.get(), "AC switch", retryUntil);
-    SendSafeLine(acSwitch.get(), "AC switch", ":PHASE:ENABLE ALLPH", QStringLiteral("SelectPhaseToEnable"),
-                 {1, QStringLiteral("ALL")}, retryUntil, false);
-    SendSafeLine(acSwitch.get(), "AC switch", ":OUTPUT:POWER ACSOURCE", QStringLiteral("SetOutputConds"),
-                 {1, QStringLiteral("ACSOURCE")}, retryUntil, false);
+    LinkLedger* const sourceLedger = source ? owedlines::LedgerOf(source.get()) : nullptr;
+    bool sourceOwedFirst = false;
+    // Each instrument's part, step by step. They go in this order while
+    // both answer; while one's read waits past the grace, the other's steps
+    // go on from inside that wait, so that a lost instrument holds the
+    // other's lines no longer than the grace.
+    enum Part { OfTheSource, OfTheSwitch };
+    std::array<QList<std::function<void()>>, 2> steps;
+    std::array<qsizetype, 2> stepsTaken{0, 0};
+    Part running = OfTheSource;
+    const auto runUpTo = [&](Part part, qsizetype count) {
+        const Part outer = std::exchange(running, part);
+        while (stepsTaken[part] < qMin(count, steps[part].size()))
+            steps[part].at(stepsTaken[part]++)();
+        running = outer;
+    };
+    steps[OfTheSource] << [&] {
+        if (source)
+            ConfirmTheStopLines(source.get(), "AC source", retryUntil);
+    };
+    steps[OfTheSwitch] << [&] { ConfirmTheStopLines(acSwitch.get(), "AC switch", retryUntil); }
+                       << [&] {
+                              SendSafeLine(acSwitch.get(), "AC switch", ":PHASE:ENABLE ALLPH",
+                                           QStringLiteral("SelectPhaseToEnable"), {1, QStringLiteral("ALL")},
+                                           retryUntil, false);
+                          }
+                       << [&] {
+                              SendSafeLine(acSwitch.get(), "AC switch", ":OUTPUT:POWER ACSOURCE",
+                                           QStringLiteral("SetOutputConds"), {1, QStringLiteral("ACSOURCE")},
+                                           retryUntil, false);
+                          };
     // The source, once it owes nothing, ends its part at once: a switch
     // asked again until the limit does not hold its return to the front
     // panel. One that owes lines gets them first.
-    LinkLedger* const sourceLedger = source ? owedlines::LedgerOf(source.get()) : nullptr;
-    const bool sourceOwedFirst = sourceLedger && sourceLedger->Owes();
-    if (sourceLedger && !sourceOwedFirst)
-        SourceToLocal(source.get(), *sourceLedger, retryUntil);
+    steps[OfTheSource] << [&] {
+        sourceOwedFirst = sourceLedger && sourceLedger->Owes();
+        if (sourceLedger && !sourceOwedFirst)
+            SourceToLocal(source.get(), *sourceLedger, retryUntil);
+    };
+    {
+        const auto other = [&] { return running == OfTheSource ? OfTheSwitch : OfTheSource; };
+        const platform::serial::WorkBesideWaits beside(
+            kOtherGoesOnAfterMs, [&] { return stepsTaken[other()] < steps[other()].size(); },
+            [&] { runUpTo(other(), steps[other()].size()); });
+        runUpTo(OfTheSource, 1);
+        runUpTo(OfTheSwitch, steps[OfTheSwitch].size());
+        runUpTo(OfTheSource, steps[OfTheSource].size());
+    }
     RetryOwedLines(retryUntil);
     if (sourceOwedFirst) {
         SourceToLocal(source.get(), *sourceLedger, retryUntil);
