@@ -52,8 +52,12 @@ public:
         // events are served: nothing on the bench is waited for there. A wait
         // without an end (a client's start waiting for the window's timer to
         // take it) moves on a second at a time: skipped to its "deadline",
-        // the clock would run past the largest reading and wrap.
+        // the clock would run past the largest reading and wrap. What the
+        // events served wrote (a stop's lines) reaches the instruments
+        // before the clock moves on: the time they got it is the time it
+        // was written, however long a busy machine keeps their threads.
         if (wake.kind() == platform::WakeOn::Kind::Events) {
+            Settle();
             const qint64 now = NowMilliseconds();
             if (deadline > now)
                 Skip(deadline == std::numeric_limits<qint64>::max() ? qMin<qint64>(deadline - now, 1000)
