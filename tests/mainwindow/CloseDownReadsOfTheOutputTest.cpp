@@ -29,9 +29,7 @@ protected:
         FaultedSweepBench::SetUp();
         if (HasFatalFailure())
             return;
-        WaitOutReadsOf([this](const QString& instrument) {
-            return Instrument(instrument).FaultLeftUnanswered() || Instrument(instrument).LostAndSilent();
-        });
+        WaitOutReadsOfTheLostToo();
     }
     void TearDown() override
     {

@@ -172,9 +172,7 @@ TEST_P(FaultSweep, ALostLineNeverPasses)
     SmallTestOf(type);
     if (HasFatalFailure())
         return;
-    WaitOutReadsOf([this](const QString& instrument) {
-        return Instrument(instrument).FaultLeftUnanswered() || Instrument(instrument).LostAndSilent();
-    });
+    WaitOutReadsOfTheLostToo();
     const QList<Sent> clean = Go();
     ASSERT_EQ(CurrentTest->Status().toStdString(), "PASS") << RunEndReason().toStdString();
     int runs = 0;

@@ -38,6 +38,15 @@ protected:
         SweepBench::TearDown();
     }
 
+    // Besides a faulted line left unanswered, every read of an instrument
+    // that is lost and silent is waited out at once.
+    void WaitOutReadsOfTheLostToo()
+    {
+        WaitOutReadsOf([this](const QString& instrument) {
+            return Instrument(instrument).FaultLeftUnanswered() || Instrument(instrument).LostAndSilent();
+        });
+    }
+
     // Both instruments sound, both links open, no fault set.
     void HealBench()
     {

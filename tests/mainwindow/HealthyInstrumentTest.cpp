@@ -75,9 +75,7 @@ protected:
         if (HasFatalFailure())
             return;
         // The read of a lost send runs out at once.
-        WaitOutReadsOf([this](const QString& instrument) {
-            return Instrument(instrument).FaultLeftUnanswered() || Instrument(instrument).LostAndSilent();
-        });
+        WaitOutReadsOfTheLostToo();
         ui::TestResponder::Instance().SetUnexpectedHandler([this](const ui::DialogRecord& box) {
             if (!box.prompt.contains(QLatin1String("Switch Position")))
                 boxes << box.title + QStringLiteral(": ") + box.prompt.left(80);

@@ -107,9 +107,7 @@ TEST_P(LossBetweenRuns, TheOwedStopLinesGoFirstAtTheNextStartAndARefusedStartBet
     if (HasFatalFailure())
         return;
     HealBench();
-    WaitOutReadsOf([this](const QString& instrument) {
-        return Instrument(instrument).FaultLeftUnanswered() || Instrument(instrument).LostAndSilent();
-    });
+    WaitOutReadsOfTheLostToo();
     TestTiming->SetTestDuration(2);
     TestTiming->SetStepDelayMode(0);
     TestTiming->SetStepDelay(600);

@@ -2,6 +2,7 @@
 
 #include "platform/clock/Clock.h"
 #include "tests/support/LoggedMessages.h"
+#include "tests/support/UnexpectedBoxes.h"
 #include "vantor/links/OwedLines.h"
 #include "vantor/model/CTime.h"
 
@@ -48,10 +49,7 @@ protected:
         looking.look = nullptr;
         acSwitch.SetLineLog({});
         acSwitch.SetSilent(false);
-        ui::TestResponder::Instance().SetUnexpectedHandler([](const ui::DialogRecord& record) {
-            ADD_FAILURE() << "Unexpected " << record.kind.toStdString() << ": \"" << record.title.toStdString()
-                          << "\" / \"" << record.prompt.toStdString() << "\"";
-        });
+        testsupport::FailOnUnexpectedBoxes();
         ClientOnTheSweepBench::TearDown();
     }
 

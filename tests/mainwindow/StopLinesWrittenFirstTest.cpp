@@ -7,6 +7,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/NoOneToAnswer.h"
 #include "tests/support/FastClock.h"
+#include "tests/support/UnexpectedBoxes.h"
 #include "vantor/automation/Remotecontrol.h"
 #include "vantor/base/frmProgress.h"
 #include "vantor/mainwindow/RemoteControlState.h"
@@ -124,10 +125,7 @@ protected:
         Instrument(instrument_).SetReplyDelay(0);
         Instrument(instrument_).LoseMessages(1, 0);
         Instrument(instrument_).LoseMessagesStartingWith(QByteArray(), 0);
-        ui::TestResponder::Instance().SetUnexpectedHandler([](const ui::DialogRecord& record) {
-            ADD_FAILURE() << "Unexpected " << record.kind.toStdString() << ": \"" << record.title.toStdString()
-                          << "\" / \"" << record.prompt.toStdString() << "\"";
-        });
+        testsupport::FailOnUnexpectedBoxes();
         ui::SetNoOneToAnswer(false);
         ResetRemoteControlQuit();
         RemoteControlActive = false;
@@ -404,10 +402,7 @@ protected:
         clock.unanswered = nullptr;
         Instrument(lostName_).SetLineLog({});
         Instrument(lostName_).SetLinkDropped(false);
-        ui::TestResponder::Instance().SetUnexpectedHandler([](const ui::DialogRecord& record) {
-            ADD_FAILURE() << "Unexpected " << record.kind.toStdString() << ": \"" << record.title.toStdString()
-                          << "\" / \"" << record.prompt.toStdString() << "\"";
-        });
+        testsupport::FailOnUnexpectedBoxes();
         ResetRemoteControlQuit();
         RemoteControlActive = false;
         SweepBench::TearDown();
